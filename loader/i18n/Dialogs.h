@@ -1,0 +1,30 @@
+#pragma once
+// The only way the loader's flows reach the person: message boxes, the text prompt, file pickers,
+// the "Select base" choice and the progress dialog. The window installs QtDialogs; tests install
+// a scripted implementation that records what was shown and answers as told.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Dialogs {
+public:
+    enum class Kind { Warning, Error, Information, Confirmation, Custom };
+    // Standard buttons, as a bit set; the result of messageBox is one of them.
+    enum Button { Ok = 1, Cancel = 2, Yes = 4, No = 8 };
+
+    virtual ~Dialogs() = default;
+
+    // A modal message box. title and the Yes/No/Cancel captions arrive already translated.
+    virtual int messageBox(Kind kind, const QString &title, const QString &text, int buttons,
+                           const QString &yesText, const QString &noText, const QString &cancelText) = 0;
+    // A single-line text question; nothing when cancelled.
+    virtual std::optional<QString> askText(const QString &title, const QString &prompt, const QString &initial) = 0;
+    // Empty when cancelled.
+    virtual QString openFileName(const QString &title, const QString &folder, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &title, const QString &folder, const QString &filter,
+                                 const QString &defaultSuffix) = 0;
+    // The "Select base" choice: the chosen row, or -1 when cancelled.
+    virtual int chooseModule(const QStringList &captions) = 0;
+    // The progress dialog of reading and writing; the main window is disabled while it shows.
+    virtual void showProgress(bool visible) = 0;
+};

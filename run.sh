@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# ./run.sh               build and start the loader
+# ./run.sh --simulate [PROFILE]   start the loader with a virtual module
+# ./run.sh phrasepad     build and start the language editor
+set -u
+ROOT=$(cd "$(dirname "$0")" && pwd)
+. "$ROOT/scripts/setup.sh"
+install_missing
+build "$ROOT/build" -DRZ4M_TESTS=OFF -DRZ4M_BENCH=OFF
+BIN="$ROOT/build/bin"
+# The loader reads Functions.csv from the current directory; its car list lives in the data folder.
+seed_data() {
+  local data="${XDG_DATA_HOME:-$HOME/.local/share}/RZ4M Loader"
+  mkdir -p "$data"
+  [ -f "$data/CANDATA_FULL.csv" ] || cp "$ROOT/data/CANDATA_FULL.csv" "$data/" 2>/dev/null || true
+}
+if [ "${1:-}" = "phrasepad" ]; then
+  shift
+  exec "$BIN/PhrasePad" "$@"
+fi
+seed_data
+cd "$BIN" && exec ./RZ4M "$@"
