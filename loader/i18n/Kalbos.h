@@ -1,0 +1,51 @@
+#pragma once
+// The language engine: one global list of languages read from comps.txt, the applied language,
+// numbered messages and the translated message box.
+#include "Dialogs.h"
+#include "asciiTOunicode.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+struct tkomponentas {
+    QByteArray Name, ClassName, Text, Hint;
+};
+struct tforma {
+    QByteArray Name, Caption;
+    QList<tkomponentas> Components;
+};
+struct tkalba {
+    QByteArray Name;
+    int Charset = 0;
+    int DeviceCodePage = 0;
+    QList<tforma> Forms;
+    QList<QByteArray> Messages;
+};
+using TKalbos = QList<tkalba>;
+
+namespace Kalbos {
+TKalbos &Languages();
+// Index of the applied language; 0 before any is applied.
+int CurrentLanguage();
+// Table of the applied language's charset; Windows 1257 before any language is applied.
+const CodePageTable &CurrentCodePage();
+int CurrentCharset();
+bool LanguagesLoaded();
+void SetLanguagesLoaded(bool loaded);
+// Appends the file's languages; on failure *error holds the 8-bit error text.
+bool LoadLanguageFile(const QString &path, QByteArray *error);
+// Makes the language current and translates every form in forms (found by objectName).
+bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms);
+// Forgets every language and the applied one (tests and a fresh start).
+void Reset();
+} // namespace Kalbos
+
+// Message n (from 1) of the current language as stored; empty outside 1..count.
+QByteArray MessageText(int n);
+// The same, decoded through the current code page.
+QString WideMess(int n);
+// A message box titled and captioned in the current language; returns the pressed Dialogs::Button.
+int TranslatedMessageBox(Dialogs &dialogs, const QString &text, Dialogs::Kind kind, int buttons);

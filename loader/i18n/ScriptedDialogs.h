@@ -1,0 +1,73 @@
+#pragma once
+// Dialogs for tests: records every question and answers from queues set by the test.
+#include "Dialogs.h"
+#include <QList>
+#include <deque>
+
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        Kind kind;
+        QString title, text;
+        int buttons;
+    };
+    QList<Shown> messages;          // every message box, in order
+    std::deque<int> messageAnswers; // answers to message boxes; empty: Ok, or Yes when no Ok
+    std::deque<std::optional<QString>> textAnswers; // empty: cancel
+    std::deque<QString> fileAnswers;                // empty: cancel
+    std::deque<int> moduleAnswers;                  // empty: -1
+    QList<QStringList> moduleChoices;
+    QList<QPair<QString, QString>> textQuestions;   // (title, prompt)
+    QList<bool> progress;                           // every showProgress call
+    bool progressVisible = false;
+
+    int messageBox(Kind kind, const QString &title, const QString &text, int buttons, const QString &,
+                   const QString &, const QString &) override
+    {
+        messages.append({kind, title, text, buttons});
+        if (!messageAnswers.empty()) {
+            const int a = messageAnswers.front();
+            messageAnswers.pop_front();
+            return a;
+        }
+        return (buttons & Ok) ? Ok : (buttons & Yes) ? Yes : Cancel;
+    }
+    std::optional<QString> askText(const QString &title, const QString &prompt, const QString &) override
+    {
+        textQuestions.append({title, prompt});
+        if (textAnswers.empty())
+            return std::nullopt;
+        auto a = textAnswers.front();
+        textAnswers.pop_front();
+        return a;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return nextFile(); }
+    QString saveFileName(const QString &, const QString &, const QString &, const QString &) override
+    {
+        return nextFile();
+    }
+    int chooseModule(const QStringList &captions) override
+    {
+        moduleChoices.append(captions);
+        if (moduleAnswers.empty())
+            return -1;
+        const int a = moduleAnswers.front();
+        moduleAnswers.pop_front();
+        return a;
+    }
+    void showProgress(bool visible) override
+    {
+        progress.append(visible);
+        progressVisible = visible;
+    }
+
+private:
+    QString nextFile()
+    {
+        if (fileAnswers.empty())
+            return {};
+        QString f = fileAnswers.front();
+        fileAnswers.pop_front();
+        return f;
+    }
+};
