@@ -19,7 +19,8 @@ int main(int argc, char **argv)
         for (auto &b : buf) {
             // Mostly printable text with separators, sometimes any byte.
             const unsigned r = rng();
-            b = (i % 3 == 0) ? uint8_t(r) : uint8_t("0123456789ABCDEFabcdef\t\r\n;=[]\\ .,-+FNx"[r % 40]);
+            static const char alphabet[] = "0123456789ABCDEFabcdef\t\r\n;=[]\\ .,-+FNx";
+            b = (i % 3 == 0) ? uint8_t(r) : uint8_t(alphabet[r % (sizeof alphabet - 1)]);
         }
         LLVMFuzzerTestOneInput(buf.data(), buf.size());
     }
