@@ -33,8 +33,8 @@ def led(n, en, ru, lt):
 # form name, captions (en, ru, lt), components
 FORMS = [
     ("Form1", ("RZ4M Loader", "Загрузчик RZ4M", "RZ4M įkėlimo programa"), [
-        # Status line and bottom panel
-        c("TntLabel2", "TTntLabel", "No Module", "Нет модуля", "Nėra modulio"),
+        # Status line and bottom panel. TntLabel2 has no record: it shows the module's identity or
+        # message 26, and a record would overwrite the identity on every switch.
         c("TntLabel65", "TTntLabel", "(Ping TimeOut)", "(Нет ответа)", "(Neatsako)"),
         c("TntLabel68", "TTntLabel", "Scaning for bases...", "Поиск баз...", "Ieškoma bazių..."),
         c("TntLabel78", "TTntLabel", "Please connect LMT2 module...",
