@@ -57,13 +57,12 @@ FORMS = [
         led(41, "Base busy", "База занята", "Bazė užimta"),
         led(42, "Refused", "Отказ", "Atmesta"),
         # Pages of PC1
-        c("CarPage", "TTntTabSheet", "Car selection", "Выбор автомобиля", "Automobilio pasirinkimas"),
-        c("AlarmPage", "TTntTabSheet", "Alarm system settings", "Настройки охранной системы",
-          "Apsaugos sistemos nustatymai"),
+        c("CarPage", "TTntTabSheet", "Car selection", "Автомобиль", "Automobilis"),
+        c("AlarmPage", "TTntTabSheet", "Alarm system settings", "Охранная система", "Apsaugos sistema"),
         c("TemplatesPage", "TTntTabSheet", "Templates", "Шаблоны", "Šablonai"),
         c("LogPage", "TTntTabSheet", "Log", "Журнал", "Žurnalas"),
-        c("EngineStartPage", "TTntTabSheet", "Automatic engine start settings",
-          "Настройки автозапуска двигателя", "Automatinio variklio užvedimo nustatymai"),
+        c("EngineStartPage", "TTntTabSheet", "Automatic engine start settings", "Автозапуск двигателя",
+          "Automatinis užvedimas"),
         # Car page
         c("AutoRadioButton", "TTntRadioButton", "Auto", "Авто", "Automatinis",
           ("The module recognises the car by itself", "Модуль сам определяет автомобиль",
