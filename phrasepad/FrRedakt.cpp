@@ -66,30 +66,28 @@ TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *
     bold.setBold(true);
     SaveButton->setFont(bold);
 
-    auto *left = new QWidget;
-    auto *leftLayout = new QVBoxLayout(left);
-    auto *srcTop = new QHBoxLayout;
-    srcTop->addWidget(new QLabel("Source language"));
-    srcTop->addWidget(ComboBox1, 1);
-    leftLayout->addLayout(srcTop);
-    leftLayout->addWidget(VST2, 1);
-    auto *srcFilter = new QHBoxLayout;
-    srcFilter->addWidget(new QLabel("Filter:"));
-    srcFilter->addWidget(TntEdit2, 1);
-    leftLayout->addLayout(srcFilter);
-
-    auto *right = new QWidget;
-    auto *rightLayout = new QVBoxLayout(right);
-    auto *dstTop = new QHBoxLayout;
-    dstTop->addWidget(new QLabel("Destination language"));
-    dstTop->addWidget(ComboBox3, 1);
-    dstTop->addWidget(NewButton);
-    rightLayout->addLayout(dstTop);
-    rightLayout->addWidget(VST1, 1);
-    auto *dstFilter = new QHBoxLayout;
-    dstFilter->addWidget(new QLabel("Filter:"));
-    dstFilter->addWidget(TntEdit1, 1);
-    rightLayout->addLayout(dstFilter);
+    // One side: heading row, tree, filter row.
+    auto side = [](const char *heading, QComboBox *selector, QWidget *extra, QTreeView *tree, QLineEdit *filter,
+                   QVBoxLayout **layoutOut) {
+        auto *w = new QWidget;
+        auto *layout = new QVBoxLayout(w);
+        auto *top = new QHBoxLayout;
+        top->addWidget(new QLabel(heading));
+        top->addWidget(selector, 1);
+        if (extra)
+            top->addWidget(extra);
+        layout->addLayout(top);
+        layout->addWidget(tree, 1);
+        auto *filterRow = new QHBoxLayout;
+        filterRow->addWidget(new QLabel("Filter:"));
+        filterRow->addWidget(filter, 1);
+        layout->addLayout(filterRow);
+        *layoutOut = layout;
+        return w;
+    };
+    QVBoxLayout *leftLayout = nullptr, *rightLayout = nullptr;
+    QWidget *left = side("Source language", ComboBox1, nullptr, VST2, TntEdit2, &leftLayout);
+    QWidget *right = side("Destination language", ComboBox3, NewButton, VST1, TntEdit1, &rightLayout);
     auto *legend = new QVBoxLayout;
     legend->addWidget(UntranslatedCheck, 0, Qt::AlignLeft);
     legend->addWidget(editedLabel, 0, Qt::AlignLeft);
