@@ -24,10 +24,7 @@ namespace {
 
 QWidget *Colored(QWidget *w, const QColor &color)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, color);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
+    w->setStyleSheet(QStringLiteral("background-color: %1;").arg(color.name()));
     return w;
 }
 

@@ -27,6 +27,7 @@ TFormH::TFormH(QWidget *parent) : QDialog(parent)
     srcMemo_ = new QPlainTextEdit;
     srcMemo_->setReadOnly(true);
     srcMemo_->setFrameShape(QFrame::NoFrame);
+    srcMemo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *srcLayout = new QVBoxLayout(srcSide_);
     srcLayout->setContentsMargins(0, 0, 0, 0);
     srcLayout->addWidget(srcHeading_);

@@ -24,7 +24,7 @@ QString ReadError(const QByteArray &bytes, LanguageFile *into = nullptr)
 
 } // namespace
 
-TEST(ReadLanguageFile, ReadsRecordsOfEveryKind)
+TEST(PhrasePadRead, ReadsRecordsOfEveryKind)
 {
     const LanguageFile f = ReadOk(Lines({"@FileVersion\t3.00", "%Deutsch\t0\t0", "# a comment",
                                          "=Form1\tHaupt\tignored", "&Button1\tTButton\tSpeichern\tHinweis\tignored",
@@ -47,14 +47,14 @@ TEST(ReadLanguageFile, ReadsRecordsOfEveryKind)
     EXPECT_EQ(k.Messages[0].Text, "Text");
 }
 
-TEST(ReadLanguageFile, LinesEndAtCrLfLfOrCr)
+TEST(PhrasePadRead, LinesEndAtCrLfLfOrCr)
 {
     const LanguageFile f = ReadOk("%A\t0\t0\r$one\n$two\r\n$three");
     ASSERT_EQ(f.Kalbos.size(), 1u);
     EXPECT_EQ(f.Kalbos[0].Messages.size(), 3u);
 }
 
-TEST(ReadLanguageFile, NamesAreCutCaptionsAndMessagesKeptWhole)
+TEST(PhrasePadRead, NamesAreCutCaptionsAndMessagesKeptWhole)
 {
     const QByteArray longName(40, 'n'), longText(250, 't');
     const LanguageFile f = ReadOk(Lines({"%" + longName + "\t0\t0", "=" + longName + "\t" + longText,
@@ -67,7 +67,7 @@ TEST(ReadLanguageFile, NamesAreCutCaptionsAndMessagesKeptWhole)
     EXPECT_EQ(k.Messages[0].Text.size(), 250);
 }
 
-TEST(ReadLanguageFile, HeaderDeviceCodePage)
+TEST(PhrasePadRead, HeaderDeviceCodePage)
 {
     struct Case { const char *line; int charset, deviceCodePage; } cases[] = {
         {"%Russian\t204\t7", 204, 7},
@@ -84,7 +84,7 @@ TEST(ReadLanguageFile, HeaderDeviceCodePage)
     }
 }
 
-TEST(ReadLanguageFile, BadLinesNameFileAndLine)
+TEST(PhrasePadRead, BadLinesNameFileAndLine)
 {
     struct Case { QByteArray file; int line; size_t languagesLeft; } cases[] = {
         {Lines({"%A\t0\t0", "%B\tx\t0"}), 2, 0},             // bad charset empties the list
@@ -104,7 +104,7 @@ TEST(ReadLanguageFile, BadLinesNameFileAndLine)
     }
 }
 
-TEST(ReadLanguageFile, VersionLineSetsGeneration)
+TEST(PhrasePadRead, VersionLineSetsGeneration)
 {
     struct Case { const char *line; TModuleGeneration want; } cases[] = {
         {"@FileVersion\t3.00", TModuleGeneration::LMT3},
@@ -117,7 +117,7 @@ TEST(ReadLanguageFile, VersionLineSetsGeneration)
     EXPECT_EQ(ReadOk(Lines({"%A\t0\t0"})).Generation, TModuleGeneration::LMT2);
 }
 
-TEST(ReadLanguageFile, MissingFileIsNotFound)
+TEST(PhrasePadRead, MissingFileIsNotFound)
 {
     LanguageFile f;
     QString error;
@@ -125,7 +125,7 @@ TEST(ReadLanguageFile, MissingFileIsNotFound)
     EXPECT_EQ(error, "Not found comps.txt");
 }
 
-TEST(WriteLanguageFile, WritesRecordsAndVersionLine)
+TEST(PhrasePadWrite, WritesRecordsAndVersionLine)
 {
     LanguageFile f = ReadOk(Lines({"%A\t0\t3", "# dropped", "=F\tCap", "&C\tTComboBox\tx\t\ty",
                                    "&R\tTRadioGroup\tWahl\tEins\tZwei", "&B\tTButton\tText", "$M1"}));
@@ -135,7 +135,7 @@ TEST(WriteLanguageFile, WritesRecordsAndVersionLine)
     EXPECT_TRUE(f.Serialize().startsWith("@FileVersion\t3.00\r\n"));
 }
 
-TEST(WriteLanguageFile, SecondWriteIsByteIdentical)
+TEST(PhrasePadWrite, SecondWriteIsByteIdentical)
 {
     TempLanguageFile file(TwoLanguageFile(true, 100));
     LanguageFile f;
@@ -152,7 +152,7 @@ TEST(WriteLanguageFile, SecondWriteIsByteIdentical)
     EXPECT_EQ(file.Read(), first);
 }
 
-TEST(WriteLanguageFile, FailureKeepsOldFileAndChanged)
+TEST(PhrasePadWrite, FailureKeepsOldFileAndChanged)
 {
     TempLanguageFile file(Lines({"%A\t0\t0", "$old"}));
     LanguageFile f;
@@ -165,7 +165,7 @@ TEST(WriteLanguageFile, FailureKeepsOldFileAndChanged)
     EXPECT_EQ(file.Read(), Lines({"%A\t0\t0", "$old"}));
 }
 
-TEST(PadToReference, CompletesLaterLanguagesByPosition)
+TEST(PhrasePadCompletion, CompletesLaterLanguagesByPosition)
 {
     LanguageFile f = ReadOk(Lines({"%En\t0\t0", "=F1\tOne", "&A\tTButton\ta", "&B\tTButton\tb", "=F2\tTwo",
                                    "&C\tTButton\tc", "$m1", "$m2", "%Ru\t204\t0", "=F1\tOdin", "&A\tTButton\tA",
@@ -185,14 +185,14 @@ TEST(PadToReference, CompletesLaterLanguagesByPosition)
     EXPECT_EQ(f.Kalbos[0].Forms[1].Components[0].Text, "c");
 }
 
-TEST(PadToReference, CompleteFileStaysUnchanged)
+TEST(PhrasePadCompletion, CompleteFileStaysUnchanged)
 {
     LanguageFile f = ReadOk(Lines({"%En\t0\t0", "$m1", "%Ru\t204\t0", "$M1", "$M2"}));
     f.PadToReference();
     EXPECT_FALSE(f.Prognust.Changed);
 }
 
-TEST(AddLanguageSection, RefusesInOrder)
+TEST(PhrasePadNewSection, RefusesInOrder)
 {
     LanguageFile f = ReadOk(Lines({"%English\t0\t0", "=F\tCap", "$m"}));
     struct Case { QString name; std::optional<int> charset; const char *want; } cases[] = {
@@ -207,7 +207,7 @@ TEST(AddLanguageSection, RefusesInOrder)
     EXPECT_EQ(f.Kalbos.size(), 1u);
 }
 
-TEST(AddLanguageSection, CopiesFirstLanguageUnderNewName)
+TEST(PhrasePadNewSection, CopiesFirstLanguageUnderNewName)
 {
     LanguageFile f = ReadOk(Lines({"%English\t0\t0", "=F\tCap", "&B\tTButton\tSave\tHint", "$m", "%Lt\t186\t3"}));
     EXPECT_FALSE(f.AddLanguageSection("english", 204, std::nullopt)); // letter case differs: a new language
@@ -222,7 +222,7 @@ TEST(AddLanguageSection, CopiesFirstLanguageUnderNewName)
     EXPECT_EQ(ru.Messages.size(), 1u);
 }
 
-TEST(AddLanguageSection, RefusesWithoutFirstLanguageOrUnmappableName)
+TEST(PhrasePadNewSection, RefusesWithoutFirstLanguageOrUnmappableName)
 {
     LanguageFile empty;
     EXPECT_TRUE(empty.AddLanguageSection("Russian", 204, std::nullopt));
@@ -232,7 +232,7 @@ TEST(AddLanguageSection, RefusesWithoutFirstLanguageOrUnmappableName)
     EXPECT_EQ(f.Kalbos.size(), 1u);
 }
 
-TEST(CharsetList, PositionsStandForCharsets)
+TEST(PhrasePadCharsetList, PositionsStandForCharsets)
 {
     const int want[] = {255, 238, 186, 204, 0, 161, 162, 163};
     ASSERT_EQ(CharsetListItems().size(), 8);

@@ -8,7 +8,7 @@ namespace {
 constexpr int ButtonRow = 1, CurrentItemRow = 3, TabRow = 4;
 constexpr int MessageRow(int number) { return 4 + number; }
 
-struct PhraseEditorLogic : ::testing::Test {
+struct PhrasePadLogic : ::testing::Test {
     ScriptedPrompts prompts;
     std::unique_ptr<TempLanguageFile> file;
     std::unique_ptr<PhraseEditor> editor;
@@ -31,7 +31,7 @@ struct PhraseEditorLogic : ::testing::Test {
 
 } // namespace
 
-TEST_F(PhraseEditorLogic, OpensFirstAsSourceAndLastAsDestination)
+TEST_F(PhrasePadLogic, OpensFirstAsSourceAndLastAsDestination)
 {
     Open(TwoLanguageFile(true));
     EXPECT_EQ(editor->LanguageNames(), QStringList({"English", "Russian"}));
@@ -45,7 +45,7 @@ TEST_F(PhraseEditorLogic, OpensFirstAsSourceAndLastAsDestination)
     EXPECT_TRUE(prompts.Errors.isEmpty());
 }
 
-TEST_F(PhraseEditorLogic, UnreadableFileLeavesEditorEmpty)
+TEST_F(PhrasePadLogic, UnreadableFileLeavesEditorEmpty)
 {
     Open(TwoLanguageFile(true));
     PhraseEditor bad(prompts);
@@ -59,7 +59,7 @@ TEST_F(PhraseEditorLogic, UnreadableFileLeavesEditorEmpty)
     EXPECT_EQ(broken.Read(), Lines({"%English\t0\t0", "$m", "=\tno name"}));
 }
 
-TEST_F(PhraseEditorLogic, UntranslatedRowsCompareWithFirstLanguage)
+TEST_F(PhrasePadLogic, UntranslatedRowsCompareWithFirstLanguage)
 {
     Open(TwoLanguageFile(true));
     std::vector<int> untranslated;
@@ -76,7 +76,7 @@ TEST_F(PhraseEditorLogic, UntranslatedRowsCompareWithFirstLanguage)
     EXPECT_EQ(Visible(DestinationSide).size(), 145u);
 }
 
-TEST_F(PhraseEditorLogic, TextFilterIgnoresCaseAndPairsRows)
+TEST_F(PhrasePadLogic, TextFilterIgnoresCaseAndPairsRows)
 {
     Open(TwoLanguageFile(true));
     editor->ApplyTextFilter(SourceSide, "message 11");
@@ -94,7 +94,7 @@ TEST_F(PhraseEditorLogic, TextFilterIgnoresCaseAndPairsRows)
     EXPECT_EQ(Visible(SourceSide).size(), 145u);
 }
 
-TEST_F(PhraseEditorLogic, PairedRowCountsVisibleRows)
+TEST_F(PhrasePadLogic, PairedRowCountsVisibleRows)
 {
     Open(TwoLanguageFile(true));
     EXPECT_EQ(editor->PairedRow(SourceSide, 7), 7);
@@ -102,7 +102,7 @@ TEST_F(PhraseEditorLogic, PairedRowCountsVisibleRows)
     EXPECT_EQ(editor->PairedRow(SourceSide, 7), -1);
 }
 
-TEST_F(PhraseEditorLogic, EditStoresThroughDestinationCodePage)
+TEST_F(PhrasePadLogic, EditStoresThroughDestinationCodePage)
 {
     Open(TwoLanguageFile(true));
     ASSERT_TRUE(editor->StoreEdit(TabRow, u"Сервис"_qs));
@@ -113,7 +113,7 @@ TEST_F(PhraseEditorLogic, EditStoresThroughDestinationCodePage)
     EXPECT_EQ(editor->File.Kalbos[0].Forms[0].Components[2].Text, "Service");
 }
 
-TEST_F(PhraseEditorLogic, EditOfListItemKeepsEmptyItem)
+TEST_F(PhrasePadLogic, EditOfListItemKeepsEmptyItem)
 {
     Open(TwoLanguageFile(true));
     ASSERT_TRUE(editor->StoreEdit(CurrentItemRow, u"Текущий"_qs));
@@ -121,7 +121,7 @@ TEST_F(PhraseEditorLogic, EditOfListItemKeepsEmptyItem)
               *WideToAnsi(u"Авто\t\tТекущий"_qs, CodePage1251));
 }
 
-TEST_F(PhraseEditorLogic, UnmappableCharacterIsRefusedAndNamed)
+TEST_F(PhrasePadLogic, UnmappableCharacterIsRefusedAndNamed)
 {
     Open(TwoLanguageFile(true));
     const QByteArray before = editor->File.Kalbos[1].Forms[0].Components[0].Text;
@@ -137,7 +137,7 @@ TEST_F(PhraseEditorLogic, UnmappableCharacterIsRefusedAndNamed)
     EXPECT_EQ(editor->File.Kalbos[1].Forms[0].Components[0].Text, before);
 }
 
-TEST_F(PhraseEditorLogic, EditedColourLastsUntilSave)
+TEST_F(PhrasePadLogic, EditedColourLastsUntilSave)
 {
     Open(TwoLanguageFile(true));
     // Edited back to the English text: still edited, not untranslated, until saved.
@@ -150,7 +150,7 @@ TEST_F(PhraseEditorLogic, EditedColourLastsUntilSave)
     EXPECT_TRUE(file->Read().contains("&Button1\tTButton\tSave\t\r\n"));
 }
 
-TEST_F(PhraseEditorLogic, HintMarkers)
+TEST_F(PhrasePadLogic, HintMarkers)
 {
     for (bool lmt3 : {true, false}) {
         Open(TwoLanguageFile(lmt3));
@@ -165,7 +165,7 @@ TEST_F(PhraseEditorLogic, HintMarkers)
     }
 }
 
-TEST_F(PhraseEditorLogic, HintSavedOnMessageWithoutBackslash)
+TEST_F(PhrasePadLogic, HintSavedOnMessageWithoutBackslash)
 {
     Open(TwoLanguageFile(true));
     const int m115 = MessageRow(115);
@@ -184,7 +184,7 @@ TEST_F(PhraseEditorLogic, HintSavedOnMessageWithoutBackslash)
     EXPECT_TRUE(editor->HintPresent(DestinationSide, m115));
 }
 
-TEST_F(PhraseEditorLogic, ComponentHintAndItsRefusals)
+TEST_F(PhrasePadLogic, ComponentHintAndItsRefusals)
 {
     Open(TwoLanguageFile(true));
     prompts.HintAnswers = {std::nullopt, u"Записать"_qs, u"Ωμέγα"_qs};
@@ -200,7 +200,7 @@ TEST_F(PhraseEditorLogic, ComponentHintAndItsRefusals)
     EXPECT_FALSE(editor->EditHint(RowData::ListItem, 0, 1));
 }
 
-TEST_F(PhraseEditorLogic, CloseQuestionAfterCompletionAlone)
+TEST_F(PhrasePadLogic, CloseQuestionAfterCompletionAlone)
 {
     Open(TwoLanguageFile(true, 100)); // Russian lacks 40 messages
     EXPECT_TRUE(editor->Changed());
@@ -219,14 +219,14 @@ TEST_F(PhraseEditorLogic, CloseQuestionAfterCompletionAlone)
     EXPECT_EQ(prompts.Questions.size(), 3);
 }
 
-TEST_F(PhraseEditorLogic, CompleteFileClosesWithoutQuestion)
+TEST_F(PhrasePadLogic, CompleteFileClosesWithoutQuestion)
 {
     Open(TwoLanguageFile(true));
     EXPECT_TRUE(editor->CloseRequested());
     EXPECT_TRUE(prompts.Questions.isEmpty());
 }
 
-TEST_F(PhraseEditorLogic, FailedSaveKeepsChangesAndStaysOpen)
+TEST_F(PhrasePadLogic, FailedSaveKeepsChangesAndStaysOpen)
 {
     Open(TwoLanguageFile(true));
     ASSERT_TRUE(editor->StoreEdit(TabRow, u"Сервис"_qs));
@@ -238,7 +238,7 @@ TEST_F(PhraseEditorLogic, FailedSaveKeepsChangesAndStaysOpen)
     EXPECT_TRUE(editor->IsEdited(TabRow));
 }
 
-TEST_F(PhraseEditorLogic, NewLanguageShowsEveryRowUntranslated)
+TEST_F(PhrasePadLogic, NewLanguageShowsEveryRowUntranslated)
 {
     Open(TwoLanguageFile(true));
     EXPECT_EQ(editor->AddLanguage("Lietuviu", -1).value_or(""), "Select CharSet");
@@ -252,7 +252,7 @@ TEST_F(PhraseEditorLogic, NewLanguageShowsEveryRowUntranslated)
     EXPECT_EQ(editor->UntranslatedCount(), 145);
 }
 
-TEST_F(PhraseEditorLogic, MissingEntriesAreShownEmptyAndNotEditable)
+TEST_F(PhrasePadLogic, MissingEntriesAreShownEmptyAndNotEditable)
 {
     // The destination at open has 150 messages; the source has 140.
     QByteArray bytes = TwoLanguageFile(true);
@@ -268,7 +268,7 @@ TEST_F(PhraseEditorLogic, MissingEntriesAreShownEmptyAndNotEditable)
     EXPECT_EQ(prompts.Errors, QStringList({"Error occured while saving a phrase. Please restart the program."}));
 }
 
-TEST_F(PhraseEditorLogic, EditingRowGrowsWithItsPartner)
+TEST_F(PhrasePadLogic, EditingRowGrowsWithItsPartner)
 {
     Open(TwoLanguageFile(true));
     // Pretend each character needs 10 pixels of height.

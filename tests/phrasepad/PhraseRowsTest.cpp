@@ -3,7 +3,7 @@
 #include "PadTestSupport.h"
 #include <gtest/gtest.h>
 
-TEST(ReplaceListItem, Table)
+TEST(PhrasePadListItems, ReplaceTable)
 {
     struct Case { QByteArray list; int index; QByteArray item, want; } cases[] = {
         {"a\tb\tc", 1, "X", "a\tX\tc"},
@@ -19,7 +19,7 @@ TEST(ReplaceListItem, Table)
         EXPECT_EQ(ReplaceListItem(c.list, c.index, c.item), c.want) << c.list.constData() << " @" << c.index;
 }
 
-TEST(SplitItems, TrailingTabs)
+TEST(PhrasePadListItems, SplitTrailingTabs)
 {
     EXPECT_EQ(SplitItems("a\tb"), QByteArrayList({"a", "b"}));
     EXPECT_EQ(SplitItems("a\t"), QByteArrayList({"a"}));
@@ -39,7 +39,7 @@ tkalba Parse(const QByteArray &bytes)
 
 } // namespace
 
-TEST(BuildRows, SkipsEmptyTextsAndCountsEmptyItems)
+TEST(PhrasePadRows, SkipsEmptyTextsAndCountsEmptyItems)
 {
     const tkalba k = Parse(Lines({"%En\t0\t0", "=F0\t", "&Empty\tTButton\t", "&Combo\tttntcombobox\tone\t\tthree\t",
                                   "&Tab\tTTntTabSheet\tPage", "&Lbl\tTLabel\tLabel\thint", "=F1\tSecond",
@@ -61,7 +61,7 @@ TEST(BuildRows, SkipsEmptyTextsAndCountsEmptyItems)
     }
 }
 
-TEST(BuildRows, MessageHintsAt110To139)
+TEST(PhrasePadRows, MessageHintsAt110To139)
 {
     QByteArray file = "%En\t0\t0\r\n";
     for (int i = 1; i <= 150; ++i)
@@ -72,7 +72,7 @@ TEST(BuildRows, MessageHintsAt110To139)
         EXPECT_EQ(rows[i].HasHint, i >= 109 && i <= 138) << "message " << i + 1;
 }
 
-TEST(BuildRows, ComponentWithOnlyAHintGetsItsOwnRow)
+TEST(PhrasePadRows, ComponentWithOnlyAHintGetsItsOwnRow)
 {
     const tkalba k = Parse(Lines({"%En\t0\t0", "=F\tCap", "&Text\tTButton\tSave", "&Panel\tTPanel\t\tPanel hint",
                                   "&Tab\tTTabSheet\t\tnot a hint row"}));
@@ -86,7 +86,7 @@ TEST(BuildRows, ComponentWithOnlyAHintGetsItsOwnRow)
     EXPECT_EQ(RowBytes(k, rows[2]), QByteArray("Panel hint"));
 }
 
-TEST(RowBytes, MissingEntryGivesNothing)
+TEST(PhrasePadRows, MissingEntryGivesNothing)
 {
     const tkalba k = Parse(Lines({"%En\t0\t0", "=F\tCap", "$m"}));
     RowData message{RowData::Message, 0, 5, 0, false, false};
@@ -97,7 +97,7 @@ TEST(RowBytes, MissingEntryGivesNothing)
     EXPECT_FALSE(StoreRowBytes(copy, message, "x"));
 }
 
-TEST(GrownRowHeight, RoundsHalvesToEven)
+TEST(PhrasePadRows, GrownHeightRoundsHalvesToEven)
 {
     struct Case { int h, want; } cases[] = {
         {0, 18}, {7, 18}, {8, 36}, {14, 36}, {21, 54}, {35, 54}, {42, 72}, {49, 90},
