@@ -134,6 +134,21 @@ TEST_F(PhrasePadWindow, FilterAndSelectionKeepSidesTogether)
     EXPECT_EQ(form.VST2->verticalScrollBar()->value(), 300);
 }
 
+TEST_F(PhrasePadWindow, RightClickSelectsEnterEditsF2DoesNothing)
+{
+    QTest::mouseClick(form.VST2->viewport(), Qt::RightButton, {}, Cell(form.VST2, 6, 2));
+    EXPECT_EQ(form.VST2->currentIndex().row(), 6);
+    EXPECT_EQ(form.VST1->currentIndex().row(), 6);
+
+    form.VST1->setFocus();
+    QTest::keyClick(form.VST1, Qt::Key_F2);
+    EXPECT_FALSE(form.VST1->viewport()->findChild<PhraseTextEdit *>());
+    QTest::keyClick(form.VST1, Qt::Key_Return);
+    PhraseTextEdit *edit = form.VST1->viewport()->findChild<PhraseTextEdit *>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toPlainText(), u"Сообщение 2"_qs);
+}
+
 TEST_F(PhrasePadWindow, UntranslatedViewShowsOnlyRowsEqualToEnglish)
 {
     QTest::mouseClick(form.UntranslatedCheck, Qt::LeftButton);
