@@ -134,6 +134,12 @@ TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *
     StatusLabel->setText(Editor.StatusText());
 }
 
+TFRForm::~TFRForm()
+{
+    // The trees talk to Editor while they go, so they go first.
+    delete takeCentralWidget();
+}
+
 void TFRForm::FillSelectors()
 {
     const QStringList names = Editor.LanguageNames();
@@ -175,6 +181,7 @@ void TFRForm::NewClicked()
 
 void TFRForm::closeEvent(QCloseEvent *event)
 {
+    VST1->FinishEditing();
     if (Editor.CloseRequested())
         event->accept();
     else

@@ -16,6 +16,7 @@ class TFRForm : public QMainWindow {
 public:
     // Opens the language file at once; an unreadable one leaves the window empty.
     TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *parent = nullptr);
+    ~TFRForm() override;
 
     PhraseEditor Editor;
     PhraseTreeView *VST2; // source

@@ -221,6 +221,16 @@ void PhraseTreeView::ApplyVisibility()
     }
 }
 
+void PhraseTreeView::FinishEditing()
+{
+    if (state() != EditingState)
+        return;
+    if (auto *edit = viewport()->findChild<PhraseTextEdit *>()) {
+        commitData(edit);
+        closeEditor(edit, QAbstractItemDelegate::NoHint);
+    }
+}
+
 int PhraseTreeView::TextHeight(const QString &text) const
 {
     const int width = std::max(1, columnWidth(2) - 8);

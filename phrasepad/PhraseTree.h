@@ -69,6 +69,8 @@ public:
     // Shows and hides rows as the editor's filters decided.
     void ApplyVisibility();
     void RelayoutRows() { scheduleDelayedItemsLayout(); }
+    // Accepts an edit in progress, as leaving the editor would.
+    void FinishEditing();
     // Height that a text needs in the text column, wrapped at its width.
     int TextHeight(const QString &text) const;
 

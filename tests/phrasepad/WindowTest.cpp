@@ -221,6 +221,17 @@ TEST_F(PhrasePadWindow, CloseAsksWhenChanged)
     EXPECT_EQ(file.Read(), TwoLanguageFile(true));
 }
 
+TEST_F(PhrasePadWindow, CloseAcceptsEditInProgressBeforeAsking)
+{
+    PhraseTextEdit *edit = OpenEditor(TabRow);
+    ASSERT_NE(edit, nullptr);
+    TypeText(edit, "!");
+    prompts.Answers = {PadPrompts::Answer::Yes};
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(prompts.Questions.size(), 1);
+    EXPECT_TRUE(file.Read().contains("&TabSheet1\tTTabSheet\tService!\t\r\n"));
+}
+
 TEST_F(PhrasePadWindow, WindowSizes)
 {
     EXPECT_EQ(form.windowTitle(), "Language editor v1.39");
