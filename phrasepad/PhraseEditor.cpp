@@ -203,11 +203,16 @@ int PhraseEditor::GrownRowHeight(int textHeight)
     return int(std::nearbyint(textHeight / 14.0)) * 18 + 18;
 }
 
-void PhraseEditor::BeginEdit(int row, const std::function<int(const QString &)> &textHeight)
+void PhraseEditor::BeginEdit(int row, const std::function<int(const QString &)> &textHeight,
+                             const std::optional<QString> &typed)
 {
+    const QString text = typed ? *typed : RowText(DestinationSide, row, language_[DestinationSide]);
+    const int height = std::max(GrownRowHeight(textHeight(text)),
+                                GrownRowHeight(textHeight(RowText(SourceSide, row, language_[SourceSide]))));
+    if (row == editingRow_ && height == editingHeight_)
+        return;
     editingRow_ = row;
-    editingHeight_ = std::max(GrownRowHeight(textHeight(RowText(DestinationSide, row, language_[DestinationSide]))),
-                              GrownRowHeight(textHeight(RowText(SourceSide, row, language_[SourceSide]))));
+    editingHeight_ = height;
     emit RowHeightsChanged();
 }
 

@@ -56,7 +56,9 @@ public:
 
     // In-place editing: the edited row and its source partner grow to show their texts.
     static int GrownRowHeight(int textHeight);
-    void BeginEdit(int row, const std::function<int(const QString &)> &textHeight);
+    // typed: the editor's text so far, which replaces the stored one while the person types.
+    void BeginEdit(int row, const std::function<int(const QString &)> &textHeight,
+                   const std::optional<QString> &typed = std::nullopt);
     void EndEdit();
     int EditingRow() const { return editingRow_; }
     int RowHeight(TSide side, int row) const;

@@ -150,8 +150,14 @@ QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         emit const_cast<PhraseDelegate *>(this)->commitData(edit);
         emit const_cast<PhraseDelegate *>(this)->closeEditor(edit, QAbstractItemDelegate::NoHint);
     });
-    if (auto *view = qobject_cast<PhraseTreeView *>(parent->parentWidget()))
-        editor_.BeginEdit(index.row(), [view](const QString &text) { return view->TextHeight(text); });
+    if (auto *view = qobject_cast<PhraseTreeView *>(parent->parentWidget())) {
+        const int row = index.row();
+        auto measure = [view](const QString &text) { return view->TextHeight(text); };
+        editor_.BeginEdit(row, measure);
+        // The row keeps growing with what is typed.
+        connect(edit, &QPlainTextEdit::textChanged, this,
+                [this, edit, row, measure] { editor_.BeginEdit(row, measure, edit->toPlainText()); });
+    }
     return edit;
 }
 

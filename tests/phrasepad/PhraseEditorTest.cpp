@@ -277,6 +277,11 @@ TEST_F(PhrasePadLogic, EditingRowGrowsWithItsPartner)
     EXPECT_EQ(editor->RowHeight(DestinationSide, ButtonRow), 126);
     EXPECT_EQ(editor->RowHeight(SourceSide, ButtonRow), 126);
     EXPECT_EQ(editor->RowHeight(DestinationSide, 0), PhraseEditor::DefaultRowHeight);
+    // What is typed counts instead of the stored text; the source's text still sets the floor.
+    editor->BeginEdit(ButtonRow, [](const QString &t) { return int(t.size()) * 10; }, QString(20, 'x'));
+    EXPECT_EQ(editor->RowHeight(SourceSide, ButtonRow), 14 * 18 + 18);
+    editor->BeginEdit(ButtonRow, [](const QString &t) { return int(t.size()) * 10; }, QString());
+    EXPECT_EQ(editor->RowHeight(DestinationSide, ButtonRow), 72);
     editor->EndEdit();
     EXPECT_EQ(editor->RowHeight(DestinationSide, ButtonRow), PhraseEditor::DefaultRowHeight);
 }
