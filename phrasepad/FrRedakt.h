@@ -1,0 +1,50 @@
+#pragma once
+// The editor's window: source tree on the left, destination tree on the right, rows paired by position.
+#include "PhraseEditor.h"
+#include <QMainWindow>
+
+class PhraseTreeView;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TNLForm;
+
+class TFRForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Opens the language file at once; an unreadable one leaves the window empty.
+    TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *parent = nullptr);
+    ~TFRForm() override;
+
+    PhraseEditor Editor;
+    PhraseTreeView *VST2; // source
+    PhraseTreeView *VST1; // destination
+    QComboBox *ComboBox1; // source language
+    QComboBox *ComboBox3; // destination language
+    QLineEdit *TntEdit2;  // source filter
+    QLineEdit *TntEdit1;  // destination filter
+    QCheckBox *UntranslatedCheck;
+    QPushButton *NewButton;
+    QPushButton *SaveButton;
+    QLabel *StatusLabel;
+
+    // The new-language dialog, created on first use.
+    TNLForm *NLForm();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FillSelectors();
+    void FocusedRowChanged(TSide side, int row);
+    void NewClicked();
+
+    PadPrompts &prompts_;
+    TNLForm *nlForm_ = nullptr;
+    bool syncing_ = false;
+};
+
+// comps.txt in the executable's folder.
+QString DefaultLanguageFilePath();

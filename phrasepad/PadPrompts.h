@@ -1,0 +1,36 @@
+#pragma once
+// The only way the editor's logic reaches the person. The window installs QtPadPrompts;
+// tests install a scripted one that records what was shown and answers as told.
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+class PadPrompts {
+public:
+    enum class Answer { Yes, No, Cancel };
+    struct HintRequest {
+        QString DestinationName, SourceName;
+        QString DestinationHint, SourceHint;
+    };
+
+    virtual ~PadPrompts() = default;
+    // An error box with an OK button.
+    virtual void ShowError(const QString &text) = 0;
+    // A confirmation box with Yes, No and Cancel.
+    virtual Answer Ask(const QString &text) = 0;
+    // The hint dialog: the new destination hint, or nothing when cancelled.
+    virtual std::optional<QString> AskHint(const HintRequest &request) = 0;
+};
+
+class QtPadPrompts : public PadPrompts {
+public:
+    explicit QtPadPrompts(QWidget *parent = nullptr) : parent_(parent) {}
+    void SetParent(QWidget *parent) { parent_ = parent; }
+    void ShowError(const QString &text) override;
+    Answer Ask(const QString &text) override;
+    std::optional<QString> AskHint(const HintRequest &request) override;
+
+private:
+    QWidget *parent_;
+};

@@ -1,0 +1,97 @@
+#pragma once
+// The editor window's logic: the two row lists paired by position, the languages they show,
+// filters, edits, hints, saving and the close question. The widgets only show what it says.
+#include "LanguageFile.h"
+#include "PadPrompts.h"
+#include "PhraseRows.h"
+#include <QList>
+#include <QObject>
+#include <functional>
+
+enum TSide { SourceSide = 0, DestinationSide = 1 };
+
+class PhraseEditor : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int DefaultRowHeight = 36;
+
+    explicit PhraseEditor(PadPrompts &prompts, QObject *parent = nullptr);
+
+    LanguageFile File;
+    // Positions of the destination rows edited since the last save (repeats allowed).
+    QList<int> EditedRows;
+    bool OnlyUntranslated = false;
+
+    // Reads, completes and shows the file; on failure shows the error and stays empty.
+    bool Open(const QString &path);
+    bool Loaded() const { return loaded_; }
+    bool Changed() const { return File.Prognust.Changed; }
+
+    QStringList LanguageNames() const;
+    int Language(TSide side) const { return language_[side]; }
+    void SetSourceLanguage(int index);
+    void SetDestinationLanguage(int index);
+
+    void BuildRows(TSide side, int languageIndex);
+    const std::vector<RowData> &Rows(TSide side) const { return rows_[side]; }
+    int RowCount(TSide side) const { return int(rows_[side].size()); }
+
+    QString RowText(TSide side, int row, int languageIndex) const;
+    // Text of a cell: 0 the position, 1 the hint marker, 2 the text in the tree's language.
+    QString CellText(TSide side, int row, int column) const;
+    bool HintPresent(TSide side, int row) const;
+    bool IsUntranslated(int row) const;
+    bool IsEdited(int row) const;
+    bool CanEdit(int row) const;
+    int UntranslatedCount() const;
+    int EditedCount() const;
+    QString StatusText() const;
+
+    bool IsRowVisible(TSide side, int row) const { return visible_[side][row]; }
+    void ApplyTextFilter(TSide filtered, const QString &filter);
+    void ApplyUntranslatedFilter();
+    void SetOnlyUntranslated(bool on);
+    // The row at the same position among the other tree's visible rows, or -1.
+    int PairedRow(TSide from, int row) const;
+
+    // In-place editing: the edited row and its source partner grow to show their texts.
+    static int GrownRowHeight(int textHeight);
+    // typed: the editor's text so far, which replaces the stored one while the person types.
+    void BeginEdit(int row, const std::function<int(const QString &)> &textHeight,
+                   const std::optional<QString> &typed = std::nullopt);
+    void EndEdit();
+    int EditingRow() const { return editingRow_; }
+    int RowHeight(TSide side, int row) const;
+
+    // Stores an accepted edit of the destination row; false (after telling why) when refused.
+    bool StoreEdit(int row, const QString &text);
+    // Opens the hint dialog for a destination row and stores what it returns.
+    bool EditHint(int row);
+    bool EditHint(int kind, int formIndex, int itemIndex);
+    // Returns the message to show when refused.
+    std::optional<QString> AddLanguage(const QString &name, int charsetPosition);
+    bool Save();
+    // Asks about unsaved changes; true when the window may close.
+    bool CloseRequested();
+
+signals:
+    void RowsRebuilt(TSide side);
+    void LanguagesChanged();
+    void TextsChanged(TSide side);
+    void VisibilityChanged();
+    void RowHeightsChanged();
+    void StatusChanged();
+
+private:
+    const tkalba *LanguageAt(int index) const;
+    void DestinationChanged();
+    std::optional<QByteArray> Narrow(const QString &text, const tkalba &lang, bool allowTabs);
+
+    PadPrompts &prompts_;
+    bool loaded_ = false;
+    int language_[2] = {-1, -1};
+    std::vector<RowData> rows_[2];
+    std::vector<char> visible_[2];
+    int editingRow_ = -1;
+    int editingHeight_ = DefaultRowHeight;
+};

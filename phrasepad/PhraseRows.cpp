@@ -1,0 +1,176 @@
+#include "PhraseRows.h"
+#include "ByteHelpers.h"
+
+namespace {
+
+bool IsTabSheetClass(const QByteArray &className)
+{
+    const QByteArray c = className.toLower();
+    return c == "ttnttabsheet" || c == "ttabsheet";
+}
+
+const tkomponentas *ComponentOf(const tkalba &lang, const RowData &row)
+{
+    if (row.FormIndex < 0 || size_t(row.FormIndex) >= lang.Forms.size())
+        return nullptr;
+    const auto &comps = lang.Forms[row.FormIndex].Components;
+    if (row.ItemIndex < 0 || size_t(row.ItemIndex) >= comps.size())
+        return nullptr;
+    return &comps[row.ItemIndex];
+}
+
+tkomponentas *ComponentOf(tkalba &lang, const RowData &row)
+{
+    return const_cast<tkomponentas *>(ComponentOf(std::as_const(lang), row));
+}
+
+const tsoobshenije *MessageOf(const tkalba &lang, const RowData &row)
+{
+    if (row.ItemIndex < 0 || size_t(row.ItemIndex) >= lang.Messages.size())
+        return nullptr;
+    return &lang.Messages[row.ItemIndex];
+}
+
+} // namespace
+
+std::vector<RowData> BuildRows(const tkalba &lang)
+{
+    std::vector<RowData> rows;
+    for (size_t f = 0; f < lang.Forms.size(); ++f) {
+        const tforma &form = lang.Forms[f];
+        if (!form.Caption.isEmpty())
+            rows.push_back({RowData::FormCaption, int(f), 0, 0, false, false});
+        for (size_t c = 0; c < form.Components.size(); ++c) {
+            const tkomponentas &comp = form.Components[c];
+            if (IsComboBoxClass(comp.ClassName)) {
+                const QByteArrayList items = SplitItems(comp.Text);
+                for (int i = 0; i < items.size(); ++i)
+                    if (!items[i].isEmpty())
+                        rows.push_back({RowData::ListItem, int(f), int(c), i, false, false});
+                continue;
+            }
+            const bool hasHint = !IsTabSheetClass(comp.ClassName);
+            if (!comp.Text.isEmpty())
+                rows.push_back({RowData::ComponentText, int(f), int(c), 0, hasHint, false});
+            else if (hasHint && !comp.Hint.isEmpty())
+                rows.push_back({RowData::ComponentText, int(f), int(c), 0, true, true});
+        }
+    }
+    for (size_t m = 0; m < lang.Messages.size(); ++m)
+        if (!lang.Messages[m].Text.isEmpty())
+            rows.push_back({RowData::Message, 0, int(m), 0,
+                            int(m) >= FirstHintMessage && int(m) <= LastHintMessage, false});
+    return rows;
+}
+
+QByteArrayList SplitItems(QByteArray list)
+{
+    QByteArrayList items;
+    while (!list.isEmpty()) {
+        QByteArray head;
+        SplitFirst(list, '\t', head);
+        items << head;
+    }
+    return items;
+}
+
+QByteArray ReplaceListItem(const QByteArray &list, int listIndex, const QByteArray &item)
+{
+    const QByteArrayList items = SplitItems(list);
+    QByteArray out;
+    for (int p = 0; p < listIndex; ++p) {
+        if (p < items.size())
+            out += items[p];
+        out += '\t';
+    }
+    out += item;
+    for (int p = listIndex + 1; p < items.size(); ++p)
+        out += '\t' + items[p];
+    return out;
+}
+
+std::optional<QByteArray> RowBytes(const tkalba &lang, const RowData &row)
+{
+    switch (row.Kind) {
+    case RowData::FormCaption:
+        if (row.FormIndex < 0 || size_t(row.FormIndex) >= lang.Forms.size())
+            return std::nullopt;
+        return lang.Forms[row.FormIndex].Caption;
+    case RowData::Message:
+        if (const tsoobshenije *m = MessageOf(lang, row))
+            return m->Text;
+        return std::nullopt;
+    case RowData::ComponentText:
+        if (const tkomponentas *c = ComponentOf(lang, row))
+            return row.HintOnly ? c->Hint : c->Text;
+        return std::nullopt;
+    case RowData::ListItem:
+        if (const tkomponentas *c = ComponentOf(lang, row)) {
+            const QByteArrayList items = SplitItems(c->Text);
+            return row.ListIndex >= 0 && row.ListIndex < items.size() ? items[row.ListIndex] : QByteArray();
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool StoreRowBytes(tkalba &lang, const RowData &row, const QByteArray &bytes)
+{
+    switch (row.Kind) {
+    case RowData::FormCaption:
+        if (row.FormIndex < 0 || size_t(row.FormIndex) >= lang.Forms.size())
+            return false;
+        lang.Forms[row.FormIndex].Caption = bytes;
+        return true;
+    case RowData::Message:
+        if (!MessageOf(lang, row))
+            return false;
+        lang.Messages[row.ItemIndex].Text = bytes;
+        return true;
+    case RowData::ComponentText:
+        if (tkomponentas *c = ComponentOf(lang, row)) {
+            (row.HintOnly ? c->Hint : c->Text) = bytes;
+            return true;
+        }
+        return false;
+    case RowData::ListItem:
+        if (tkomponentas *c = ComponentOf(lang, row)) {
+            c->Text = ReplaceListItem(c->Text, row.ListIndex, bytes);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+std::optional<QByteArray> RowHint(const tkalba &lang, const RowData &row)
+{
+    if (row.Kind == RowData::ComponentText) {
+        if (const tkomponentas *c = ComponentOf(lang, row))
+            return c->Hint;
+    } else if (row.Kind == RowData::Message) {
+        if (const tsoobshenije *m = MessageOf(lang, row)) {
+            const qsizetype slash = m->Text.indexOf('\\');
+            return slash < 0 ? QByteArray() : m->Text.mid(slash + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+bool StoreRowHint(tkalba &lang, const RowData &row, const QByteArray &hint)
+{
+    if (row.Kind == RowData::ComponentText) {
+        if (tkomponentas *c = ComponentOf(lang, row)) {
+            c->Hint = hint;
+            return true;
+        }
+    } else if (row.Kind == RowData::Message) {
+        if (MessageOf(lang, row)) {
+            QByteArray &text = lang.Messages[row.ItemIndex].Text;
+            const qsizetype slash = text.indexOf('\\');
+            text = (slash < 0 ? text : text.left(slash)) + '\\' + hint;
+            return true;
+        }
+    }
+    return false;
+}

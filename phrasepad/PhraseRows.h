@@ -1,0 +1,36 @@
+#pragma once
+// The rows of the editor's trees: each row points at one translatable entry by position,
+// so the same row shows whichever language its tree currently shows.
+#include "LanguageFile.h"
+#include <QByteArrayList>
+#include <vector>
+
+struct RowData {
+    enum TKind { FormCaption = 0, Message = 1, ComponentText = 2, ListItem = 3 };
+    int Kind = FormCaption;
+    int FormIndex = 0;
+    int ItemIndex = 0;
+    int ListIndex = 0;
+    bool HasHint = false;
+    // A component without text but with a hint: the row shows the hint and only the hint is edited.
+    bool HintOnly = false;
+};
+
+// Messages 110 to 139 carry a translator's hint after their first backslash in LMT3 files.
+constexpr int FirstHintMessage = 109;
+constexpr int LastHintMessage = 138;
+
+std::vector<RowData> BuildRows(const tkalba &lang);
+
+// Splits at TAB while text remains: one trailing TAB gives no empty item, two give one.
+QByteArrayList SplitItems(QByteArray list);
+QByteArray ReplaceListItem(const QByteArray &list, int listIndex, const QByteArray &item);
+
+// The stored bytes of a row in a language; nothing when the language lacks the entry.
+std::optional<QByteArray> RowBytes(const tkalba &lang, const RowData &row);
+// Stores new bytes at the row's entry; false when the language lacks the entry.
+bool StoreRowBytes(tkalba &lang, const RowData &row, const QByteArray &bytes);
+
+// The hint of a row (component hint, or the part of a message after its first backslash).
+std::optional<QByteArray> RowHint(const tkalba &lang, const RowData &row);
+bool StoreRowHint(tkalba &lang, const RowData &row, const QByteArray &hint);

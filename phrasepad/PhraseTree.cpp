@@ -1,0 +1,292 @@
+#include "PhraseTree.h"
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+
+PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *parent)
+    : QAbstractTableModel(parent), editor_(editor), side_(side)
+{
+    connect(&editor_, &PhraseEditor::RowsRebuilt, this, [this](TSide s) {
+        if (s != side_)
+            return;
+        beginResetModel();
+        endResetModel();
+    });
+    connect(&editor_, &PhraseEditor::TextsChanged, this, [this](TSide s) {
+        if (s == side_ && rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    });
+}
+
+int PhraseTreeModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : editor_.RowCount(side_);
+}
+
+int PhraseTreeModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant PhraseTreeModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return editor_.CellText(side_, row, index.column());
+    case Qt::BackgroundRole:
+        if (side_ == DestinationSide) {
+            if (editor_.IsEdited(row))
+                return EditedRowColor();
+            if (editor_.IsUntranslated(row))
+                return UntranslatedRowColor();
+        }
+        return QVariant();
+    case Qt::FontRole:
+        if (index.column() == 2 && editor_.Rows(side_)[row].HintOnly) {
+            QFont f;
+            f.setItalic(true);
+            return f;
+        }
+        return QVariant();
+    case Qt::ToolTipRole:
+        if (index.column() == 2 && editor_.Rows(side_)[row].HintOnly)
+            return QStringLiteral("Hint of a component without text");
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return QVariant();
+}
+
+bool PhraseTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || side_ != DestinationSide || index.column() != 2)
+        return false;
+    return editor_.StoreEdit(index.row(), value.toString());
+}
+
+Qt::ItemFlags PhraseTreeModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (side_ == DestinationSide && index.column() == 2 && editor_.CanEdit(index.row()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+PhraseTextEdit::PhraseTextEdit(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setTabChangesFocus(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void PhraseTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit Accepted();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void PhraseTextEdit::insertFromMimeData(const QMimeData *source)
+{
+    QString text = source->text();
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : text)
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            c = u' ';
+    insertPlainText(text);
+}
+
+PhraseDelegate::PhraseDelegate(PhraseEditor &editor, TSide side, QObject *parent)
+    : QStyledItemDelegate(parent), editor_(editor), side_(side)
+{
+}
+
+void PhraseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    if (index.column() == 1 && editor_.HintPresent(side_, index.row())) {
+        // A red question mark: the row has a hint, not only room for one.
+        const QVariant bg = index.data(Qt::BackgroundRole);
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        else
+            painter->fillRect(option.rect, bg.isValid() ? bg.value<QColor>() : option.palette.base().color());
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(Qt::red);
+        const QFontMetrics fm(bold);
+        painter->drawText(QPoint(option.rect.left() + 5, option.rect.top() + 2 + fm.ascent()), QStringLiteral("?"));
+    }
+    painter->setPen(QColor(0xD0, 0xD0, 0xD0));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+}
+
+QSize PhraseDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return QSize(option.rect.width(), editor_.RowHeight(side_, index.row()));
+}
+
+QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    if (side_ != DestinationSide || index.column() != 2)
+        return nullptr;
+    auto *edit = new PhraseTextEdit(parent);
+    connect(edit, &PhraseTextEdit::Accepted, this, [this, edit] {
+        emit const_cast<PhraseDelegate *>(this)->commitData(edit);
+        emit const_cast<PhraseDelegate *>(this)->closeEditor(edit, QAbstractItemDelegate::NoHint);
+    });
+    if (auto *view = qobject_cast<PhraseTreeView *>(parent->parentWidget())) {
+        const int row = index.row();
+        auto measure = [view](const QString &text) { return view->TextHeight(text); };
+        editor_.BeginEdit(row, measure);
+        // The row keeps growing with what is typed.
+        connect(edit, &QPlainTextEdit::textChanged, this,
+                [this, edit, row, measure] { editor_.BeginEdit(row, measure, edit->toPlainText()); });
+    }
+    return edit;
+}
+
+void PhraseDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    editor_.EndEdit();
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void PhraseDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *edit = static_cast<PhraseTextEdit *>(editor);
+    edit->setPlainText(index.data(Qt::EditRole).toString());
+    edit->moveCursor(QTextCursor::End);
+}
+
+void PhraseDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    model->setData(index, static_cast<PhraseTextEdit *>(editor)->toPlainText(), Qt::EditRole);
+}
+
+void PhraseDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    editor->setGeometry(option.rect.adjusted(0, 0, -1, -1));
+}
+
+PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent)
+    : QTreeView(parent), editor_(editor), side_(side), model_(new PhraseTreeModel(editor, side, this))
+{
+    setModel(model_);
+    setItemDelegate(new PhraseDelegate(editor, side, this));
+    setRootIsDecorated(false);
+    setHeaderHidden(true);
+    setUniformRowHeights(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(false);
+    setColumnWidth(0, PositionWidth);
+    setColumnWidth(1, MarkerWidth);
+    setColumnWidth(2, 400);
+    if (side == SourceSide)
+        verticalScrollBar()->setSingleStep(18);
+
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { shown_.assign(model_->rowCount(), 1); });
+    connect(&editor_, &PhraseEditor::VisibilityChanged, this, &PhraseTreeView::ApplyVisibility);
+    connect(&editor_, &PhraseEditor::RowHeightsChanged, this, &PhraseTreeView::RelayoutRows);
+    connect(this, &QAbstractItemView::clicked, this, &PhraseTreeView::Clicked);
+    connect(this, &QAbstractItemView::doubleClicked, this, &PhraseTreeView::Clicked);
+}
+
+void PhraseTreeView::ApplyVisibility()
+{
+    const int n = model_->rowCount();
+    shown_.resize(n, 1);
+    for (int row = 0; row < n; ++row) {
+        const char want = editor_.IsRowVisible(side_, row);
+        if (shown_[row] != want) {
+            shown_[row] = want;
+            setRowHidden(row, QModelIndex(), !want);
+        }
+    }
+}
+
+void PhraseTreeView::FinishEditing()
+{
+    if (state() != EditingState)
+        return;
+    if (auto *edit = viewport()->findChild<PhraseTextEdit *>()) {
+        commitData(edit);
+        closeEditor(edit, QAbstractItemDelegate::NoHint);
+    }
+}
+
+int PhraseTreeView::TextHeight(const QString &text) const
+{
+    const int width = std::max(1, columnWidth(2) - 8);
+    return fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height();
+}
+
+void PhraseTreeView::Clicked(const QModelIndex &index)
+{
+    if (side_ != DestinationSide || !index.isValid())
+        return;
+    if (index.column() == 2 && (model_->flags(index) & Qt::ItemIsEditable) && state() != EditingState)
+        edit(index);
+    else if (index.column() == 1 && editor_.Rows(side_)[index.row()].HasHint)
+        emit HintRequested(index.row());
+}
+
+void PhraseTreeView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    switch (event->key()) {
+    case Qt::Key_F2:
+        event->accept();
+        return;
+    case Qt::Key_F1:
+        if (side_ == DestinationSide && current.isValid() && editor_.Rows(side_)[current.row()].HasHint)
+            emit HintRequested(current.row());
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (side_ == DestinationSide && current.isValid() && state() != EditingState) {
+            const QModelIndex text = model_->index(current.row(), 2);
+            if (model_->flags(text) & Qt::ItemIsEditable) {
+                setCurrentIndex(text);
+                edit(text);
+            }
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void PhraseTreeView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    setColumnWidth(2, std::max(20, width() - PositionWidth - MarkerWidth - 20));
+    if (side_ == DestinationSide)
+        RelayoutRows();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Model, delegate and view of one of the editor's two trees. They show what PhraseEditor says;
+// the destination tree also edits texts in place.
+#include "PhraseEditor.h"
+#include <QAbstractTableModel>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+// Background of rows edited and not saved (the label beside the save button uses it too).
+inline QColor EditedRowColor() { return QColor(255, 230, 250); }
+inline QColor UntranslatedRowColor() { return QColor(255, 255, 0); }
+
+class PhraseTreeModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    TSide Side() const { return side_; }
+
+private:
+    PhraseEditor &editor_;
+    TSide side_;
+};
+
+// The in-place editor: wraps like the row, Enter accepts, and it never takes a line break.
+class PhraseTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit PhraseTextEdit(QWidget *parent = nullptr);
+signals:
+    void Accepted();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+};
+
+class PhraseDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    PhraseDelegate(PhraseEditor &editor, TSide side, QObject *parent = nullptr);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    PhraseEditor &editor_;
+    TSide side_;
+};
+
+class PhraseTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    static constexpr int PositionWidth = 30;
+    static constexpr int MarkerWidth = 25;
+
+    PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent = nullptr);
+    PhraseTreeModel *Model() const { return model_; }
+    TSide Side() const { return side_; }
+    // Shows and hides rows as the editor's filters decided.
+    void ApplyVisibility();
+    void RelayoutRows() { scheduleDelayedItemsLayout(); }
+    // Accepts an edit in progress, as leaving the editor would.
+    void FinishEditing();
+    // Height that a text needs in the text column, wrapped at its width.
+    int TextHeight(const QString &text) const;
+
+signals:
+    void HintRequested(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Clicked(const QModelIndex &index);
+
+    PhraseEditor &editor_;
+    TSide side_;
+    PhraseTreeModel *model_;
+    std::vector<char> shown_;
+};

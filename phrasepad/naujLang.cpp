@@ -1,0 +1,57 @@
+#include "naujLang.h"
+#include "PhraseEditor.h"
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TNLForm::TNLForm(PhraseEditor &editor, PadPrompts &prompts, QWidget *parent)
+    : QDialog(parent), editor_(editor), prompts_(prompts)
+{
+    setObjectName("NLForm");
+    setWindowTitle("New language section");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    nameEdit_ = new QLineEdit;
+    nameEdit_->setObjectName("Edit1");
+    charsetList_ = new QComboBox;
+    charsetList_->setObjectName("ComboBox1");
+    charsetList_->addItems(CharsetListItems());
+    okButton_ = new QPushButton("&OK");
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton("&Cancel");
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel("Language name"), 0, 0);
+    grid->addWidget(nameEdit_, 1, 0);
+    grid->addWidget(new QLabel("CharSet"), 2, 0);
+    grid->addWidget(charsetList_, 3, 0);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
+    grid->addLayout(buttons, 4, 0);
+    setFixedSize(243, 147);
+
+    connect(okButton_, &QPushButton::clicked, this, &TNLForm::OkClicked);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TNLForm::showEvent(QShowEvent *event)
+{
+    nameEdit_->clear();
+    charsetList_->setCurrentIndex(-1);
+    nameEdit_->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TNLForm::OkClicked()
+{
+    if (const auto refused = editor_.AddLanguage(nameEdit_->text(), charsetList_->currentIndex())) {
+        prompts_.ShowError(*refused);
+        nameEdit_->setFocus();
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,244 @@
+#include "LanguageFile.h"
+#include "PadTestSupport.h"
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+LanguageFile ReadOk(const QByteArray &bytes)
+{
+    LanguageFile f;
+    QString error;
+    EXPECT_TRUE(f.ReadLanguageBytes(bytes, "comps.txt", &error)) << error.toStdString();
+    return f;
+}
+
+QString ReadError(const QByteArray &bytes, LanguageFile *into = nullptr)
+{
+    LanguageFile local;
+    LanguageFile &f = into ? *into : local;
+    QString error;
+    EXPECT_FALSE(f.ReadLanguageBytes(bytes, "comps.txt", &error));
+    return error;
+}
+
+} // namespace
+
+TEST(PhrasePadRead, ReadsRecordsOfEveryKind)
+{
+    const LanguageFile f = ReadOk(Lines({"@FileVersion\t3.00", "%Deutsch\t0\t0", "# a comment",
+                                         "=Form1\tHaupt\tignored", "&Button1\tTButton\tSpeichern\tHinweis\tignored",
+                                         "&Combo\tTFlatComboBox\tA\tB\t", "&Radio\ttradiogroup\tWahl\tEins\tZwei",
+                                         "", "$Text\tafter tab"}));
+    ASSERT_EQ(f.Kalbos.size(), 1u);
+    const tkalba &k = f.Kalbos[0];
+    EXPECT_EQ(k.Name, "Deutsch");
+    EXPECT_EQ(f.Generation, TModuleGeneration::LMT3);
+    ASSERT_EQ(k.Forms.size(), 1u);
+    EXPECT_EQ(k.Forms[0].Caption, "Haupt");
+    const auto &c = k.Forms[0].Components;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].Text, "Speichern");
+    EXPECT_EQ(c[0].Hint, "Hinweis");
+    EXPECT_EQ(c[1].Text, "A\tB\t");
+    EXPECT_EQ(c[2].Text, "Wahl");
+    EXPECT_EQ(c[2].Hint, "Eins\tZwei"); // any letter case of the radio group class
+    ASSERT_EQ(k.Messages.size(), 1u);
+    EXPECT_EQ(k.Messages[0].Text, "Text");
+}
+
+TEST(PhrasePadRead, LinesEndAtCrLfLfOrCr)
+{
+    const LanguageFile f = ReadOk("%A\t0\t0\r$one\n$two\r\n$three");
+    ASSERT_EQ(f.Kalbos.size(), 1u);
+    EXPECT_EQ(f.Kalbos[0].Messages.size(), 3u);
+}
+
+TEST(PhrasePadRead, NamesAreCutCaptionsAndMessagesKeptWhole)
+{
+    const QByteArray longName(40, 'n'), longText(250, 't');
+    const LanguageFile f = ReadOk(Lines({"%" + longName + "\t0\t0", "=" + longName + "\t" + longText,
+                                         "&" + longName + "\t" + longName + "\tx", "$" + longText}));
+    const tkalba &k = f.Kalbos[0];
+    EXPECT_EQ(k.Name.size(), 30);
+    EXPECT_EQ(k.Forms[0].Name.size(), 30);
+    EXPECT_EQ(k.Forms[0].Caption.size(), 250);
+    EXPECT_EQ(k.Forms[0].Components[0].ClassName.size(), 30);
+    EXPECT_EQ(k.Messages[0].Text.size(), 250);
+}
+
+TEST(PhrasePadRead, HeaderDeviceCodePage)
+{
+    struct Case { const char *line; int charset, deviceCodePage; } cases[] = {
+        {"%Russian\t204\t7", 204, 7},
+        {"%Russian\t204", 204, 0},         // no third field
+        {"%Russian\t204\tseven", 204, 0},  // not a number: 0, no error
+        {"%Russian\t204\t", 204, 0},
+    };
+    for (const auto &c : cases) {
+        const LanguageFile f = ReadOk(Lines({c.line}));
+        ASSERT_EQ(f.Kalbos.size(), 1u) << c.line;
+        EXPECT_EQ(f.Kalbos[0].Charset, c.charset) << c.line;
+        EXPECT_EQ(f.Kalbos[0].DeviceCodePage, c.deviceCodePage) << c.line;
+        EXPECT_EQ(f.Kalbos[0].CodePageRow, &CodePage1251) << c.line;
+    }
+}
+
+TEST(PhrasePadRead, BadLinesNameFileAndLine)
+{
+    struct Case { QByteArray file; int line; size_t languagesLeft; } cases[] = {
+        {Lines({"%A\t0\t0", "%B\tx\t0"}), 2, 0},             // bad charset empties the list
+        {Lines({"%A\t0\t0", "%B"}), 2, 0},                    // missing charset
+        {Lines({"%A\t0\t0", "@FileVersion\t1.00"}), 2, 1},   // names neither generation
+        {Lines({"@FileVersion"}), 1, 0},                      // no version at all
+        {Lines({"=Form1\tCaption"}), 1, 0},                   // no language yet
+        {Lines({"%A\t0\t0", "&B\tTButton\tx"}), 2, 1},        // no form yet
+        {Lines({"%A\t0\t0", "=\tCaption"}), 2, 1},            // empty form name
+        {Lines({"%A\t0\t0", "=F\tC", "&B\t\tx"}), 3, 1},      // empty class name
+        {Lines({"$orphan"}), 1, 0},
+    };
+    for (const auto &c : cases) {
+        LanguageFile f;
+        EXPECT_EQ(ReadError(c.file, &f), "comps.txt: error in line " + QString::number(c.line)) << c.file.constData();
+        EXPECT_EQ(f.Kalbos.size(), c.languagesLeft) << c.file.constData();
+    }
+}
+
+TEST(PhrasePadRead, VersionLineSetsGeneration)
+{
+    struct Case { const char *line; TModuleGeneration want; } cases[] = {
+        {"@FileVersion\t3.00", TModuleGeneration::LMT3},
+        {"@FileVersion\t2.00", TModuleGeneration::LMT2},
+        {"@Anything\tv2.3", TModuleGeneration::LMT2}, // only up to the first full stop counts
+        {"@FileVersion\t23", TModuleGeneration::LMT3},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReadOk(Lines({c.line})).Generation, c.want) << c.line;
+    EXPECT_EQ(ReadOk(Lines({"%A\t0\t0"})).Generation, TModuleGeneration::LMT2);
+}
+
+TEST(PhrasePadRead, MissingFileIsNotFound)
+{
+    LanguageFile f;
+    QString error;
+    EXPECT_FALSE(f.ReadLanguageFile(QDir::temp().filePath("no/such/comps.txt"), &error));
+    EXPECT_EQ(error, "Not found comps.txt");
+}
+
+TEST(PhrasePadWrite, WritesRecordsAndVersionLine)
+{
+    LanguageFile f = ReadOk(Lines({"%A\t0\t3", "# dropped", "=F\tCap", "&C\tTComboBox\tx\t\ty",
+                                   "&R\tTRadioGroup\tWahl\tEins\tZwei", "&B\tTButton\tText", "$M1"}));
+    EXPECT_EQ(f.Serialize(), Lines({"@FileVersion\t2.00", "%A\t0\t3", "=F\tCap", "&C\tTComboBox\tx\t\ty",
+                                    "&R\tTRadioGroup\tWahl\tEins\tZwei", "&B\tTButton\tText\t", "$M1"}));
+    f.Generation = TModuleGeneration::LMT3;
+    EXPECT_TRUE(f.Serialize().startsWith("@FileVersion\t3.00\r\n"));
+}
+
+TEST(PhrasePadWrite, SecondWriteIsByteIdentical)
+{
+    TempLanguageFile file(TwoLanguageFile(true, 100));
+    LanguageFile f;
+    QString error;
+    ASSERT_TRUE(f.ReadLanguageFile(file.path, &error));
+    f.PadToReference();
+    ASSERT_TRUE(f.WriteLanguageFile(file.path, &error));
+    const QByteArray first = file.Read();
+    LanguageFile again;
+    ASSERT_TRUE(again.ReadLanguageFile(file.path, &error));
+    again.PadToReference();
+    EXPECT_FALSE(again.Prognust.Changed);
+    ASSERT_TRUE(again.WriteLanguageFile(file.path, &error));
+    EXPECT_EQ(file.Read(), first);
+}
+
+TEST(PhrasePadWrite, FailureKeepsOldFileAndChanged)
+{
+    TempLanguageFile file(Lines({"%A\t0\t0", "$old"}));
+    LanguageFile f;
+    QString error;
+    ASSERT_TRUE(f.ReadLanguageFile(file.path, &error));
+    f.Prognust.Changed = true;
+    EXPECT_FALSE(f.WriteLanguageFile(file.dir.filePath("missing/comps.txt"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(f.Prognust.Changed);
+    EXPECT_EQ(file.Read(), Lines({"%A\t0\t0", "$old"}));
+}
+
+TEST(PhrasePadCompletion, CompletesLaterLanguagesByPosition)
+{
+    LanguageFile f = ReadOk(Lines({"%En\t0\t0", "=F1\tOne", "&A\tTButton\ta", "&B\tTButton\tb", "=F2\tTwo",
+                                   "&C\tTButton\tc", "$m1", "$m2", "%Ru\t204\t0", "=F1\tOdin", "&A\tTButton\tA",
+                                   "$M1", "$M2", "$M3"}));
+    f.PadToReference();
+    EXPECT_TRUE(f.Prognust.Changed);
+    const tkalba &ru = f.Kalbos[1];
+    ASSERT_EQ(ru.Forms.size(), 2u);
+    EXPECT_EQ(ru.Forms[0].Caption, "Odin");
+    ASSERT_EQ(ru.Forms[0].Components.size(), 2u);
+    EXPECT_EQ(ru.Forms[0].Components[1].Text, "b");
+    EXPECT_EQ(ru.Forms[1].Components[0].Text, "c");
+    EXPECT_EQ(ru.Messages.size(), 3u); // extra messages stay
+
+    // Copies are independent of the first language.
+    f.Kalbos[1].Forms[1].Components[0].Text = "changed";
+    EXPECT_EQ(f.Kalbos[0].Forms[1].Components[0].Text, "c");
+}
+
+TEST(PhrasePadCompletion, CompleteFileStaysUnchanged)
+{
+    LanguageFile f = ReadOk(Lines({"%En\t0\t0", "$m1", "%Ru\t204\t0", "$M1", "$M2"}));
+    f.PadToReference();
+    EXPECT_FALSE(f.Prognust.Changed);
+}
+
+TEST(PhrasePadNewSection, RefusesInOrder)
+{
+    LanguageFile f = ReadOk(Lines({"%English\t0\t0", "=F\tCap", "$m"}));
+    struct Case { QString name; std::optional<int> charset; const char *want; } cases[] = {
+        {"", std::nullopt, "Enter language name"},
+        {"", 204, "Enter language name"},
+        {"English", std::nullopt, "Language already exsists"},
+        {"Russian", std::nullopt, "Select CharSet"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(f.AddLanguageSection(c.name, c.charset, std::nullopt).value_or("accepted"), c.want)
+            << c.name.toStdString();
+    EXPECT_EQ(f.Kalbos.size(), 1u);
+}
+
+TEST(PhrasePadNewSection, CopiesFirstLanguageUnderNewName)
+{
+    LanguageFile f = ReadOk(Lines({"%English\t0\t0", "=F\tCap", "&B\tTButton\tSave\tHint", "$m", "%Lt\t186\t3"}));
+    EXPECT_FALSE(f.AddLanguageSection("english", 204, std::nullopt)); // letter case differs: a new language
+    EXPECT_FALSE(f.AddLanguageSection(u"Русский"_qs, 204, std::nullopt));
+    ASSERT_EQ(f.Kalbos.size(), 4u);
+    const tkalba &ru = f.Kalbos[3];
+    EXPECT_EQ(ru.Name, *WideToAnsi(u"Русский"_qs, CodePage1251));
+    EXPECT_EQ(ru.Charset, 204);
+    EXPECT_EQ(ru.DeviceCodePage, 0);
+    EXPECT_EQ(ru.CodePageRow, &CodePage1251);
+    EXPECT_EQ(ru.Forms[0].Components[0].Hint, "Hint");
+    EXPECT_EQ(ru.Messages.size(), 1u);
+}
+
+TEST(PhrasePadNewSection, RefusesWithoutFirstLanguageOrUnmappableName)
+{
+    LanguageFile empty;
+    EXPECT_TRUE(empty.AddLanguageSection("Russian", 204, std::nullopt));
+    EXPECT_TRUE(empty.Kalbos.empty());
+    LanguageFile f = ReadOk(Lines({"%English\t0\t0"}));
+    EXPECT_TRUE(f.AddLanguageSection(u"Ελληνικά"_qs, 204, std::nullopt)); // Greek in the Cyrillic code page
+    EXPECT_EQ(f.Kalbos.size(), 1u);
+}
+
+TEST(PhrasePadCharsetList, PositionsStandForCharsets)
+{
+    const int want[] = {255, 238, 186, 204, 0, 161, 162, 163};
+    ASSERT_EQ(CharsetListItems().size(), 8);
+    EXPECT_EQ(CharsetListItems()[1], "(238) Easteurope ");
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(CharsetListToCharset(i), want[i]);
+    EXPECT_EQ(CharsetListToCharset(-1), std::nullopt);
+    EXPECT_EQ(CharsetListToCharset(8), std::nullopt);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Scripted prompts and small language files for the PhrasePad tests.
+#include "PadPrompts.h"
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+
+class ScriptedPrompts : public PadPrompts {
+public:
+    QStringList Errors;
+    QStringList Questions;
+    std::deque<Answer> Answers;
+    std::deque<std::optional<QString>> HintAnswers;
+    std::vector<HintRequest> HintRequests;
+
+    void ShowError(const QString &text) override { Errors << text; }
+    Answer Ask(const QString &text) override
+    {
+        Questions << text;
+        if (Answers.empty())
+            return Answer::Cancel;
+        const Answer a = Answers.front();
+        Answers.pop_front();
+        return a;
+    }
+    std::optional<QString> AskHint(const HintRequest &request) override
+    {
+        HintRequests.push_back(request);
+        if (HintAnswers.empty())
+            return std::nullopt;
+        auto a = HintAnswers.front();
+        HintAnswers.pop_front();
+        return a;
+    }
+};
+
+// Lines joined with CR LF, each one as given (bytes).
+inline QByteArray Lines(std::initializer_list<QByteArray> lines)
+{
+    QByteArray out;
+    for (const QByteArray &l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+// A comps.txt in its own temporary folder.
+struct TempLanguageFile {
+    QTemporaryDir dir;
+    QString path;
+    explicit TempLanguageFile(const QByteArray &bytes) : path(dir.filePath("comps.txt"))
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    QByteArray Read() const
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+};
+
+// English and Russian (charset 204) with a caption, a button with a hint, a combo box with an
+// empty item, a tab sheet and 140 messages (LMT3 when asked); Russian leaves row texts as given.
+QByteArray TwoLanguageFile(bool lmt3, int russianMessages = 140);

@@ -1,0 +1,287 @@
+#include "PhraseEditor.h"
+#include "PadTestSupport.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows of TwoLanguageFile: 0 caption, 1 button, 2 and 3 combo items, 4 tab sheet, 5.. messages.
+constexpr int ButtonRow = 1, CurrentItemRow = 3, TabRow = 4;
+constexpr int MessageRow(int number) { return 4 + number; }
+
+struct PhrasePadLogic : ::testing::Test {
+    ScriptedPrompts prompts;
+    std::unique_ptr<TempLanguageFile> file;
+    std::unique_ptr<PhraseEditor> editor;
+
+    void Open(const QByteArray &bytes)
+    {
+        file = std::make_unique<TempLanguageFile>(bytes);
+        editor = std::make_unique<PhraseEditor>(prompts);
+        ASSERT_TRUE(editor->Open(file->path));
+    }
+    std::vector<int> Visible(TSide side) const
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < editor->RowCount(side); ++r)
+            if (editor->IsRowVisible(side, r))
+                rows.push_back(r);
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST_F(PhrasePadLogic, OpensFirstAsSourceAndLastAsDestination)
+{
+    Open(TwoLanguageFile(true));
+    EXPECT_EQ(editor->LanguageNames(), QStringList({"English", "Russian"}));
+    EXPECT_EQ(editor->Language(SourceSide), 0);
+    EXPECT_EQ(editor->Language(DestinationSide), 1);
+    EXPECT_EQ(editor->RowCount(SourceSide), 145);
+    EXPECT_EQ(editor->RowCount(DestinationSide), 145);
+    EXPECT_EQ(editor->CellText(DestinationSide, ButtonRow, 2), u"Сохранить"_qs);
+    EXPECT_EQ(editor->CellText(DestinationSide, 2, 0), "2");
+    EXPECT_FALSE(editor->Changed());
+    EXPECT_TRUE(prompts.Errors.isEmpty());
+}
+
+TEST_F(PhrasePadLogic, UnreadableFileLeavesEditorEmpty)
+{
+    Open(TwoLanguageFile(true));
+    PhraseEditor bad(prompts);
+    TempLanguageFile broken(Lines({"%English\t0\t0", "$m", "=\tno name"}));
+    EXPECT_FALSE(bad.Open(broken.path));
+    EXPECT_EQ(prompts.Errors, QStringList({"comps.txt: error in line 3"}));
+    EXPECT_TRUE(bad.LanguageNames().isEmpty());
+    EXPECT_EQ(bad.RowCount(DestinationSide), 0);
+    EXPECT_FALSE(bad.Save()); // a half-read file is never written over the whole one
+    EXPECT_TRUE(bad.AddLanguage("New", 3).has_value());
+    EXPECT_EQ(broken.Read(), Lines({"%English\t0\t0", "$m", "=\tno name"}));
+}
+
+TEST_F(PhrasePadLogic, UntranslatedRowsCompareWithFirstLanguage)
+{
+    Open(TwoLanguageFile(true));
+    std::vector<int> untranslated;
+    for (int r = 0; r < editor->RowCount(DestinationSide); ++r)
+        if (editor->IsUntranslated(r))
+            untranslated.push_back(r);
+    EXPECT_EQ(untranslated, std::vector<int>({CurrentItemRow, TabRow, MessageRow(3)}));
+    EXPECT_EQ(editor->UntranslatedCount(), 3);
+
+    editor->SetOnlyUntranslated(true);
+    EXPECT_EQ(Visible(DestinationSide), untranslated);
+    EXPECT_EQ(Visible(SourceSide), untranslated);
+    editor->SetOnlyUntranslated(false);
+    EXPECT_EQ(Visible(DestinationSide).size(), 145u);
+}
+
+TEST_F(PhrasePadLogic, TextFilterIgnoresCaseAndPairsRows)
+{
+    Open(TwoLanguageFile(true));
+    editor->ApplyTextFilter(SourceSide, "message 11");
+    std::vector<int> want = {MessageRow(11)};
+    for (int n = 110; n <= 119; ++n)
+        want.push_back(MessageRow(n));
+    EXPECT_EQ(Visible(SourceSide), want);
+    EXPECT_EQ(Visible(DestinationSide), want);
+    // The destination filter reads the destination's own texts.
+    editor->ApplyTextFilter(DestinationSide, u"сохранить"_qs);
+    EXPECT_EQ(Visible(DestinationSide), std::vector<int>({ButtonRow}));
+    EXPECT_EQ(Visible(SourceSide), std::vector<int>({ButtonRow}));
+    EXPECT_EQ(editor->PairedRow(DestinationSide, ButtonRow), ButtonRow);
+    editor->ApplyTextFilter(DestinationSide, "");
+    EXPECT_EQ(Visible(SourceSide).size(), 145u);
+}
+
+TEST_F(PhrasePadLogic, PairedRowCountsVisibleRows)
+{
+    Open(TwoLanguageFile(true));
+    EXPECT_EQ(editor->PairedRow(SourceSide, 7), 7);
+    editor->ApplyTextFilter(SourceSide, "zzz");
+    EXPECT_EQ(editor->PairedRow(SourceSide, 7), -1);
+}
+
+TEST_F(PhrasePadLogic, EditStoresThroughDestinationCodePage)
+{
+    Open(TwoLanguageFile(true));
+    ASSERT_TRUE(editor->StoreEdit(TabRow, u"Сервис"_qs));
+    EXPECT_EQ(editor->File.Kalbos[1].Forms[0].Components[2].Text, *WideToAnsi(u"Сервис"_qs, CodePage1251));
+    EXPECT_TRUE(editor->Changed());
+    EXPECT_TRUE(editor->IsEdited(TabRow));
+    EXPECT_EQ(editor->EditedCount(), 1);
+    EXPECT_EQ(editor->File.Kalbos[0].Forms[0].Components[2].Text, "Service");
+}
+
+TEST_F(PhrasePadLogic, EditOfListItemKeepsEmptyItem)
+{
+    Open(TwoLanguageFile(true));
+    ASSERT_TRUE(editor->StoreEdit(CurrentItemRow, u"Текущий"_qs));
+    EXPECT_EQ(editor->File.Kalbos[1].Forms[0].Components[1].Text,
+              *WideToAnsi(u"Авто\t\tТекущий"_qs, CodePage1251));
+}
+
+TEST_F(PhrasePadLogic, UnmappableCharacterIsRefusedAndNamed)
+{
+    Open(TwoLanguageFile(true));
+    const QByteArray before = editor->File.Kalbos[1].Forms[0].Components[0].Text;
+    EXPECT_FALSE(editor->StoreEdit(ButtonRow, u"Išsaugoti"_qs)); // š is not in code page 1251
+    ASSERT_EQ(prompts.Errors.size(), 1);
+    EXPECT_TRUE(prompts.Errors[0].contains(u"\"š\""_qs)) << prompts.Errors[0].toStdString();
+    EXPECT_TRUE(prompts.Errors[0].contains("1251"));
+    EXPECT_EQ(editor->File.Kalbos[1].Forms[0].Components[0].Text, before);
+    EXPECT_FALSE(editor->Changed());
+    EXPECT_TRUE(editor->EditedRows.isEmpty());
+
+    EXPECT_FALSE(editor->StoreEdit(ButtonRow, "two\nlines"));
+    EXPECT_EQ(editor->File.Kalbos[1].Forms[0].Components[0].Text, before);
+}
+
+TEST_F(PhrasePadLogic, EditedColourLastsUntilSave)
+{
+    Open(TwoLanguageFile(true));
+    // Edited back to the English text: still edited, not untranslated, until saved.
+    ASSERT_TRUE(editor->StoreEdit(ButtonRow, "Save"));
+    EXPECT_TRUE(editor->IsEdited(ButtonRow));
+    ASSERT_TRUE(editor->Save());
+    EXPECT_FALSE(editor->IsEdited(ButtonRow));
+    EXPECT_TRUE(editor->IsUntranslated(ButtonRow));
+    EXPECT_FALSE(editor->Changed());
+    EXPECT_TRUE(file->Read().contains("&Button1\tTButton\tSave\t\r\n"));
+}
+
+TEST_F(PhrasePadLogic, HintMarkers)
+{
+    for (bool lmt3 : {true, false}) {
+        Open(TwoLanguageFile(lmt3));
+        const int m115 = MessageRow(115);
+        EXPECT_EQ(editor->CellText(SourceSide, m115, 1), lmt3 ? "?" : "") << lmt3;
+        EXPECT_EQ(editor->HintPresent(SourceSide, m115), lmt3) << lmt3;      // "Message 115\on screen"
+        EXPECT_FALSE(editor->HintPresent(DestinationSide, m115)) << lmt3;    // no backslash
+        EXPECT_EQ(editor->CellText(SourceSide, ButtonRow, 1), "?");
+        EXPECT_TRUE(editor->HintPresent(SourceSide, ButtonRow));
+        EXPECT_FALSE(editor->HintPresent(DestinationSide, ButtonRow));
+        EXPECT_EQ(editor->CellText(SourceSide, TabRow, 1), "");
+    }
+}
+
+TEST_F(PhrasePadLogic, HintSavedOnMessageWithoutBackslash)
+{
+    Open(TwoLanguageFile(true));
+    const int m115 = MessageRow(115);
+    prompts.HintAnswers = {QString()};
+    ASSERT_TRUE(editor->EditHint(m115));
+    ASSERT_EQ(prompts.HintRequests.size(), 1u);
+    EXPECT_EQ(prompts.HintRequests[0].SourceHint, "on screen");
+    EXPECT_EQ(prompts.HintRequests[0].DestinationHint, "");
+    EXPECT_EQ(prompts.HintRequests[0].DestinationName, "Russian");
+    EXPECT_EQ(editor->File.Kalbos[1].Messages[114].Text, *WideToAnsi(u"Сообщение 115\\"_qs, CodePage1251));
+    EXPECT_TRUE(editor->Changed());
+
+    prompts.HintAnswers = {u"на экране"_qs};
+    ASSERT_TRUE(editor->EditHint(m115));
+    EXPECT_EQ(editor->File.Kalbos[1].Messages[114].Text, *WideToAnsi(u"Сообщение 115\\на экране"_qs, CodePage1251));
+    EXPECT_TRUE(editor->HintPresent(DestinationSide, m115));
+}
+
+TEST_F(PhrasePadLogic, ComponentHintAndItsRefusals)
+{
+    Open(TwoLanguageFile(true));
+    prompts.HintAnswers = {std::nullopt, u"Записать"_qs, u"Ωμέγα"_qs};
+    EXPECT_FALSE(editor->EditHint(ButtonRow)); // cancelled
+    EXPECT_FALSE(editor->Changed());
+    EXPECT_EQ(prompts.HintRequests[0].SourceHint, "Writes all");
+    ASSERT_TRUE(editor->EditHint(ButtonRow));
+    EXPECT_TRUE(editor->HintPresent(DestinationSide, ButtonRow));
+    EXPECT_FALSE(editor->EditHint(ButtonRow)); // Greek in code page 1251
+    EXPECT_EQ(prompts.Errors.size(), 1);
+    EXPECT_EQ(editor->File.Kalbos[1].Forms[0].Components[0].Hint, *WideToAnsi(u"Записать"_qs, CodePage1251));
+    EXPECT_FALSE(editor->EditHint(TabRow)); // no hint on tab sheets
+    EXPECT_FALSE(editor->EditHint(RowData::ListItem, 0, 1));
+}
+
+TEST_F(PhrasePadLogic, CloseQuestionAfterCompletionAlone)
+{
+    Open(TwoLanguageFile(true, 100)); // Russian lacks 40 messages
+    EXPECT_TRUE(editor->Changed());
+    prompts.Answers = {PadPrompts::Answer::Cancel, PadPrompts::Answer::No};
+    EXPECT_FALSE(editor->CloseRequested());
+    EXPECT_TRUE(editor->CloseRequested());
+    EXPECT_EQ(prompts.Questions.size(), 2);
+    EXPECT_EQ(prompts.Questions[0], "Language file has been changed. Do you wish to save changes?");
+    EXPECT_EQ(file->Read(), TwoLanguageFile(true, 100)); // No writes nothing
+
+    prompts.Answers = {PadPrompts::Answer::Yes};
+    EXPECT_TRUE(editor->CloseRequested());
+    EXPECT_TRUE(file->Read().contains("$Message 140\r\n"));
+    EXPECT_FALSE(editor->Changed());
+    EXPECT_TRUE(editor->CloseRequested()); // nothing to ask now
+    EXPECT_EQ(prompts.Questions.size(), 3);
+}
+
+TEST_F(PhrasePadLogic, CompleteFileClosesWithoutQuestion)
+{
+    Open(TwoLanguageFile(true));
+    EXPECT_TRUE(editor->CloseRequested());
+    EXPECT_TRUE(prompts.Questions.isEmpty());
+}
+
+TEST_F(PhrasePadLogic, FailedSaveKeepsChangesAndStaysOpen)
+{
+    Open(TwoLanguageFile(true));
+    ASSERT_TRUE(editor->StoreEdit(TabRow, u"Сервис"_qs));
+    editor->File.Prognust.LanguageFilePath = file->dir.filePath("gone/comps.txt");
+    prompts.Answers = {PadPrompts::Answer::Yes};
+    EXPECT_FALSE(editor->CloseRequested());
+    EXPECT_EQ(prompts.Errors.size(), 1);
+    EXPECT_TRUE(editor->Changed());
+    EXPECT_TRUE(editor->IsEdited(TabRow));
+}
+
+TEST_F(PhrasePadLogic, NewLanguageShowsEveryRowUntranslated)
+{
+    Open(TwoLanguageFile(true));
+    EXPECT_EQ(editor->AddLanguage("Lietuviu", -1).value_or(""), "Select CharSet");
+    EXPECT_EQ(editor->AddLanguage("Russian", 3).value_or(""), "Language already exsists");
+    EXPECT_FALSE(editor->AddLanguage("russian", 2)); // letter case differs: accepted
+    EXPECT_TRUE(editor->Changed());
+    EXPECT_EQ(editor->Language(DestinationSide), 2);
+    EXPECT_EQ(editor->LanguageNames().last(), "russian");
+    editor->SetOnlyUntranslated(true);
+    EXPECT_EQ(Visible(DestinationSide).size(), 145u);
+    EXPECT_EQ(editor->UntranslatedCount(), 145);
+}
+
+TEST_F(PhrasePadLogic, MissingEntriesAreShownEmptyAndNotEditable)
+{
+    // The destination at open has 150 messages; the source has 140.
+    QByteArray bytes = TwoLanguageFile(true);
+    for (int i = 141; i <= 150; ++i)
+        bytes += "$extra " + QByteArray::number(i) + "\r\n";
+    Open(bytes);
+    const int extra = MessageRow(145);
+    EXPECT_EQ(editor->CellText(DestinationSide, extra, 2), "extra 145");
+    editor->SetDestinationLanguage(0);
+    EXPECT_EQ(editor->CellText(DestinationSide, extra, 2), "");
+    EXPECT_FALSE(editor->CanEdit(extra));
+    EXPECT_FALSE(editor->StoreEdit(extra, "x"));
+    EXPECT_EQ(prompts.Errors, QStringList({"Error occured while saving a phrase. Please restart the program."}));
+}
+
+TEST_F(PhrasePadLogic, EditingRowGrowsWithItsPartner)
+{
+    Open(TwoLanguageFile(true));
+    // Pretend each character needs 10 pixels of height.
+    editor->BeginEdit(ButtonRow, [](const QString &t) { return int(t.size()) * 10; });
+    // "Сохранить" 9 chars -> 90 -> round(6.43)=6 -> 126; "Save" 4 -> 40 -> 3 -> 72.
+    EXPECT_EQ(editor->RowHeight(DestinationSide, ButtonRow), 126);
+    EXPECT_EQ(editor->RowHeight(SourceSide, ButtonRow), 126);
+    EXPECT_EQ(editor->RowHeight(DestinationSide, 0), PhraseEditor::DefaultRowHeight);
+    // What is typed counts instead of the stored text; the source's text still sets the floor.
+    editor->BeginEdit(ButtonRow, [](const QString &t) { return int(t.size()) * 10; }, QString(20, 'x'));
+    EXPECT_EQ(editor->RowHeight(SourceSide, ButtonRow), 14 * 18 + 18);
+    editor->BeginEdit(ButtonRow, [](const QString &t) { return int(t.size()) * 10; }, QString());
+    EXPECT_EQ(editor->RowHeight(DestinationSide, ButtonRow), 72);
+    editor->EndEdit();
+    EXPECT_EQ(editor->RowHeight(DestinationSide, ButtonRow), PhraseEditor::DefaultRowHeight);
+}

@@ -1,0 +1,107 @@
+#include "PhraseEditor.h"
+#include "PhraseRows.h"
+#include "PadTestSupport.h"
+#include <gtest/gtest.h>
+
+TEST(PhrasePadListItems, ReplaceTable)
+{
+    struct Case { QByteArray list; int index; QByteArray item, want; } cases[] = {
+        {"a\tb\tc", 1, "X", "a\tX\tc"},
+        {"a\t\tc", 2, "X", "a\t\tX"},        // the empty item is kept
+        {"a\t\tc", 1, "X", "a\tX\tc"},
+        {"a\tb\t", 1, "X", "a\tX"},          // a trailing TAB is not kept
+        {"a\tb\t\t", 2, "X", "a\tb\tX"},     // two trailing TABs: one empty last item
+        {"a", 3, "X", "a\t\t\tX"},           // positions past the list become empty items
+        {"", 0, "X", "X"},
+        {"a\tb", 0, "", "\tb"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReplaceListItem(c.list, c.index, c.item), c.want) << c.list.constData() << " @" << c.index;
+}
+
+TEST(PhrasePadListItems, SplitTrailingTabs)
+{
+    EXPECT_EQ(SplitItems("a\tb"), QByteArrayList({"a", "b"}));
+    EXPECT_EQ(SplitItems("a\t"), QByteArrayList({"a"}));
+    EXPECT_EQ(SplitItems("a\t\t"), QByteArrayList({"a", ""}));
+    EXPECT_TRUE(SplitItems("").isEmpty());
+}
+
+namespace {
+
+tkalba Parse(const QByteArray &bytes)
+{
+    LanguageFile f;
+    QString error;
+    EXPECT_TRUE(f.ReadLanguageBytes(bytes, "comps.txt", &error)) << error.toStdString();
+    return f.Kalbos.at(0);
+}
+
+} // namespace
+
+TEST(PhrasePadRows, SkipsEmptyTextsAndCountsEmptyItems)
+{
+    const tkalba k = Parse(Lines({"%En\t0\t0", "=F0\t", "&Empty\tTButton\t", "&Combo\tttntcombobox\tone\t\tthree\t",
+                                  "&Tab\tTTntTabSheet\tPage", "&Lbl\tTLabel\tLabel\thint", "=F1\tSecond",
+                                  "&R\tTRadioGroup\tChoice\tA\tB", "$", "$first"}));
+    const std::vector<RowData> rows = BuildRows(k);
+    struct Want { int kind, form, item, list; bool hint; } want[] = {
+        {RowData::ListItem, 0, 1, 0, false},  {RowData::ListItem, 0, 1, 2, false},
+        {RowData::ComponentText, 0, 2, 0, false}, // tab sheets take no hint
+        {RowData::ComponentText, 0, 3, 0, true},  {RowData::FormCaption, 1, 0, 0, false},
+        {RowData::ComponentText, 1, 0, 0, true},  {RowData::Message, 0, 1, 0, false},
+    };
+    ASSERT_EQ(rows.size(), std::size(want));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].Kind, want[i].kind) << i;
+        EXPECT_EQ(rows[i].FormIndex, want[i].form) << i;
+        EXPECT_EQ(rows[i].ItemIndex, want[i].item) << i;
+        EXPECT_EQ(rows[i].ListIndex, want[i].list) << i;
+        EXPECT_EQ(rows[i].HasHint, want[i].hint) << i;
+    }
+}
+
+TEST(PhrasePadRows, MessageHintsAt110To139)
+{
+    QByteArray file = "%En\t0\t0\r\n";
+    for (int i = 1; i <= 150; ++i)
+        file += "$m" + QByteArray::number(i) + "\r\n";
+    const std::vector<RowData> rows = BuildRows(Parse(file));
+    ASSERT_EQ(rows.size(), 150u);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(rows[i].HasHint, i >= 109 && i <= 138) << "message " << i + 1;
+}
+
+TEST(PhrasePadRows, ComponentWithOnlyAHintGetsItsOwnRow)
+{
+    const tkalba k = Parse(Lines({"%En\t0\t0", "=F\tCap", "&Text\tTButton\tSave", "&Panel\tTPanel\t\tPanel hint",
+                                  "&Tab\tTTabSheet\t\tnot a hint row"}));
+    const std::vector<RowData> rows = BuildRows(k);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FALSE(rows[1].HintOnly);
+    EXPECT_EQ(rows[1].ItemIndex, 0);
+    EXPECT_TRUE(rows[2].HintOnly);
+    EXPECT_TRUE(rows[2].HasHint);
+    EXPECT_EQ(rows[2].ItemIndex, 1);
+    EXPECT_EQ(RowBytes(k, rows[2]), QByteArray("Panel hint"));
+}
+
+TEST(PhrasePadRows, MissingEntryGivesNothing)
+{
+    const tkalba k = Parse(Lines({"%En\t0\t0", "=F\tCap", "$m"}));
+    RowData message{RowData::Message, 0, 5, 0, false, false};
+    RowData component{RowData::ComponentText, 0, 0, 0, true, false};
+    EXPECT_FALSE(RowBytes(k, message));
+    EXPECT_FALSE(RowBytes(k, component));
+    tkalba copy = k;
+    EXPECT_FALSE(StoreRowBytes(copy, message, "x"));
+}
+
+TEST(PhrasePadRows, GrownHeightRoundsHalvesToEven)
+{
+    struct Case { int h, want; } cases[] = {
+        {0, 18}, {7, 18}, {8, 36}, {14, 36}, {21, 54}, {35, 54}, {42, 72}, {49, 90},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PhraseEditor::GrownRowHeight(c.h), c.want) << c.h;
+}

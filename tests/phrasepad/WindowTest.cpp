@@ -1,0 +1,262 @@
+// The window offscreen, driven with Qt Test's mouse and key helpers.
+#include "FrRedakt.h"
+#include "HForm.h"
+#include "PadTestSupport.h"
+#include "PhraseTree.h"
+#include "naujLang.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int ButtonRow = 1, TabRow = 4;
+
+// QTest::keyClicks only sends Latin-1; this sends any text, one character per key.
+void TypeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// With PHRASEPAD_SHOTS set to a folder, the tests leave pictures of what they drove there.
+void Shot(QWidget *w, const char *name)
+{
+    const QByteArray dir = qgetenv("PHRASEPAD_SHOTS");
+    if (!dir.isEmpty())
+        w->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+struct PhrasePadWindow : ::testing::Test {
+    ScriptedPrompts prompts;
+    TempLanguageFile file{TwoLanguageFile(true)};
+    TFRForm form{prompts, file.path};
+
+    void SetUp() override
+    {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    QPoint Cell(PhraseTreeView *view, int row, int column)
+    {
+        const QModelIndex index = view->Model()->index(row, column);
+        view->scrollTo(index);
+        return view->visualRect(index).center();
+    }
+    PhraseTextEdit *OpenEditor(int row)
+    {
+        QTest::mouseClick(form.VST1->viewport(), Qt::LeftButton, {}, Cell(form.VST1, row, 2));
+        return form.VST1->viewport()->findChild<PhraseTextEdit *>();
+    }
+};
+
+} // namespace
+
+TEST_F(PhrasePadWindow, EditCyrillicRowSaveAndReadBytesBack)
+{
+    EXPECT_EQ(form.ComboBox1->currentText(), "English");
+    EXPECT_EQ(form.ComboBox3->currentText(), "Russian");
+    PhraseTextEdit *edit = OpenEditor(TabRow);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toPlainText(), "Service");
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    TypeText(edit, u"Сервис"_qs);
+    QApplication::processEvents();
+    Shot(&form, "editing");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form.VST1->viewport()->findChild<PhraseTextEdit *>());
+
+    const QModelIndex cell = form.VST1->Model()->index(TabRow, 2);
+    EXPECT_EQ(cell.data().toString(), u"Сервис"_qs);
+    EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 230, 250));
+    EXPECT_TRUE(form.StatusLabel->text().contains("1 edited")) << form.StatusLabel->text().toStdString();
+
+    QTest::mouseClick(form.SaveButton, Qt::LeftButton);
+    EXPECT_FALSE(cell.data(Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(prompts.Errors.isEmpty());
+    // The Russian section holds the text in code page 1251.
+    const QByteArray bytes = file.Read();
+    const qsizetype russian = bytes.indexOf("%Russian\t204\t5\r\n");
+    ASSERT_GT(russian, 0);
+    EXPECT_GT(bytes.indexOf("&TabSheet1\tTTabSheet\t\xD1\xE5\xF0\xE2\xE8\xF1\t\r\n", russian), russian);
+}
+
+TEST_F(PhrasePadWindow, EditingRowGrowsInBothTrees)
+{
+    form.Editor.File.Kalbos[1].Forms[0].Components[0].Text = QByteArray(300, 'w') + " " + QByteArray(300, 'w');
+    PhraseTextEdit *edit = OpenEditor(ButtonRow);
+    ASSERT_NE(edit, nullptr);
+    QApplication::processEvents();
+    const int want = form.Editor.RowHeight(DestinationSide, ButtonRow);
+    EXPECT_GT(want, PhraseEditor::DefaultRowHeight);
+    EXPECT_EQ(form.VST1->visualRect(form.VST1->Model()->index(ButtonRow, 2)).height(), want);
+    EXPECT_EQ(form.VST2->visualRect(form.VST2->Model()->index(ButtonRow, 2)).height(), want);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(form.VST1->visualRect(form.VST1->Model()->index(ButtonRow, 2)).height(), PhraseEditor::DefaultRowHeight);
+    EXPECT_FALSE(form.Editor.Changed());
+}
+
+TEST_F(PhrasePadWindow, UnmappableTextKeepsRowAndShowsError)
+{
+    PhraseTextEdit *edit = OpenEditor(ButtonRow);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    TypeText(edit, u"Išsaugoti"_qs);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(prompts.Errors.size(), 1);
+    EXPECT_EQ(form.VST1->Model()->index(ButtonRow, 2).data().toString(), u"Сохранить"_qs);
+    EXPECT_FALSE(form.Editor.Changed());
+}
+
+TEST_F(PhrasePadWindow, FilterAndSelectionKeepSidesTogether)
+{
+    QTest::keyClicks(form.TntEdit2, "message 11");
+    QApplication::processEvents();
+    Shot(&form, "filtered");
+    for (PhraseTreeView *view : {form.VST1, form.VST2}) {
+        EXPECT_TRUE(view->isRowHidden(0, QModelIndex()));
+        EXPECT_FALSE(view->isRowHidden(4 + 115, QModelIndex()));
+    }
+    QTest::mouseClick(form.VST2->viewport(), Qt::LeftButton, {}, Cell(form.VST2, 4 + 115, 2));
+    EXPECT_EQ(form.VST1->currentIndex().row(), 4 + 115);
+
+    form.TntEdit2->clear();
+    QApplication::processEvents();
+    form.VST1->verticalScrollBar()->setValue(300);
+    EXPECT_EQ(form.VST2->verticalScrollBar()->value(), 300);
+}
+
+TEST_F(PhrasePadWindow, RightClickSelectsEnterEditsF2DoesNothing)
+{
+    QTest::mouseClick(form.VST2->viewport(), Qt::RightButton, {}, Cell(form.VST2, 6, 2));
+    EXPECT_EQ(form.VST2->currentIndex().row(), 6);
+    EXPECT_EQ(form.VST1->currentIndex().row(), 6);
+
+    form.VST1->setFocus();
+    QTest::keyClick(form.VST1, Qt::Key_F2);
+    EXPECT_FALSE(form.VST1->viewport()->findChild<PhraseTextEdit *>());
+    QTest::keyClick(form.VST1, Qt::Key_Return);
+    PhraseTextEdit *edit = form.VST1->viewport()->findChild<PhraseTextEdit *>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toPlainText(), u"Сообщение 2"_qs);
+}
+
+TEST_F(PhrasePadWindow, UntranslatedViewShowsOnlyRowsEqualToEnglish)
+{
+    QTest::mouseClick(form.UntranslatedCheck, Qt::LeftButton);
+    int shown = 0;
+    for (int r = 0; r < form.VST1->Model()->rowCount(); ++r)
+        shown += !form.VST1->isRowHidden(r, QModelIndex());
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(form.VST1->Model()->index(TabRow, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+}
+
+TEST_F(PhrasePadWindow, HintColumnAndF1OpenHintEditor)
+{
+    prompts.HintAnswers = {u"Записать всё"_qs, std::nullopt};
+    QTest::mouseClick(form.VST1->viewport(), Qt::LeftButton, {}, Cell(form.VST1, ButtonRow, 1));
+    ASSERT_EQ(prompts.HintRequests.size(), 1u);
+    EXPECT_EQ(prompts.HintRequests[0].SourceHint, "Writes all");
+    EXPECT_TRUE(form.Editor.HintPresent(DestinationSide, ButtonRow));
+
+    form.VST1->setFocus();
+    form.VST1->setCurrentIndex(form.VST1->Model()->index(TabRow, 0));
+    QTest::keyClick(form.VST1, Qt::Key_F1); // tab sheets take no hint
+    EXPECT_EQ(prompts.HintRequests.size(), 1u);
+    form.VST1->setCurrentIndex(form.VST1->Model()->index(ButtonRow, 0));
+    QTest::keyClick(form.VST1, Qt::Key_F1);
+    EXPECT_EQ(prompts.HintRequests.size(), 2u);
+    EXPECT_EQ(prompts.HintRequests[1].DestinationHint, u"Записать всё"_qs);
+}
+
+TEST_F(PhrasePadWindow, NewLanguageBecomesDestination)
+{
+    QTest::mouseClick(form.NewButton, Qt::LeftButton);
+    TNLForm *dialog = form.NLForm();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "New language section");
+    EXPECT_EQ(dialog->CharsetList()->currentIndex(), -1);
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(prompts.Errors, QStringList({"Enter language name"}));
+    EXPECT_TRUE(dialog->isVisible());
+
+    QTest::keyClicks(dialog->NameEdit(), "Latviesu");
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(prompts.Errors.last(), "Select CharSet");
+    dialog->CharsetList()->setCurrentIndex(2);
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(form.ComboBox3->count(), 3);
+    EXPECT_EQ(form.ComboBox3->currentText(), "Latviesu");
+    EXPECT_EQ(form.ComboBox1->currentText(), "English");
+    EXPECT_TRUE(form.StatusLabel->text().contains("145 untranslated")) << form.StatusLabel->text().toStdString();
+    EXPECT_EQ(form.Editor.File.Kalbos[2].Charset, 186);
+
+    // Reopened, the dialog starts empty again.
+    QTest::mouseClick(form.NewButton, Qt::LeftButton);
+    EXPECT_TRUE(dialog->NameEdit()->text().isEmpty());
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(form.ComboBox3->count(), 3);
+}
+
+TEST_F(PhrasePadWindow, CloseAsksWhenChanged)
+{
+    PhraseTextEdit *edit = OpenEditor(TabRow);
+    ASSERT_NE(edit, nullptr);
+    TypeText(edit, "!");
+    QTest::keyClick(edit, Qt::Key_Return);
+    prompts.Answers = {PadPrompts::Answer::Cancel, PadPrompts::Answer::No};
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(prompts.Questions.size(), 2);
+    EXPECT_EQ(file.Read(), TwoLanguageFile(true));
+}
+
+TEST_F(PhrasePadWindow, CloseAcceptsEditInProgressBeforeAsking)
+{
+    PhraseTextEdit *edit = OpenEditor(TabRow);
+    ASSERT_NE(edit, nullptr);
+    TypeText(edit, "!");
+    prompts.Answers = {PadPrompts::Answer::Yes};
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(prompts.Questions.size(), 1);
+    EXPECT_TRUE(file.Read().contains("&TabSheet1\tTTabSheet\tService!\t\r\n"));
+}
+
+TEST_F(PhrasePadWindow, WindowSizes)
+{
+    EXPECT_EQ(form.windowTitle(), "Language editor v1.39");
+    EXPECT_EQ(form.size(), QSize(879, 521));
+    EXPECT_EQ(form.minimumSize(), QSize(879, 400));
+    EXPECT_EQ(form.VST1->columnWidth(2), form.VST1->width() - 30 - 25 - 20);
+}
+
+TEST(PhrasePadHintDialog, SourceSideOnlyWithSourceHint)
+{
+    TFormH dialog;
+    dialog.Prepare({"Russian", "English", u"подсказка"_qs, ""});
+    dialog.show();
+    EXPECT_FALSE(dialog.SourceSide()->isVisible());
+    EXPECT_EQ(dialog.DestinationHeading()->text(), "Destination: Russian");
+    QTest::keyClick(dialog.DestinationMemo(), Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+    dialog.Prepare({"Russian", "English", u"подсказка"_qs, "hint"});
+    dialog.show();
+    Shot(&dialog, "hint");
+    EXPECT_TRUE(dialog.SourceSide()->isVisible());
+    EXPECT_EQ(dialog.SourceMemo()->toPlainText(), "hint");
+    TypeText(dialog.DestinationMemo(), "!");
+    QTest::keyClick(dialog.DestinationMemo(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.DestinationHint(), u"подсказка!"_qs); // caret was after the last character
+}
