@@ -120,26 +120,28 @@ bool SameCarName(const QByteArray &a, const QByteArray &b)
     return true;
 }
 
+namespace {
+
+// Index of the element named name, appended when missing. Searches from the back:
+// rows of one make and model usually follow each other.
+template <class T>
+qsizetype findOrAppendNamed(QList<T> &items, const QByteArray &name)
+{
+    for (qsizetype i = items.size() - 1; i >= 0; --i)
+        if (SameCarName(items[i].Name, name))
+            return i;
+    items.append(T{name, {}});
+    return items.size() - 1;
+}
+
+} // namespace
+
 TCanParamData &FindOrAddCarRow(TCanDataArr &list, const QByteArray &make, const QByteArray &model)
 {
-    // Search from the back: rows of one model usually follow each other.
-    qsizetype mi = list.size() - 1;
-    while (mi >= 0 && !SameCarName(list[mi].Name, make))
-        --mi;
-    if (mi < 0) {
-        list.append(TCanData{make, {}});
-        mi = list.size() - 1;
-    }
-    auto &models = list[mi].Models;
-    qsizetype mo = models.size() - 1;
-    while (mo >= 0 && !SameCarName(models[mo].Name, model))
-        --mo;
-    if (mo < 0) {
-        models.append(TCanModelData{model, {}});
-        mo = models.size() - 1;
-    }
-    models[mo].Params.append(TCanParamData{});
-    return models[mo].Params.last();
+    auto &models = list[findOrAppendNamed(list, make)].Models;
+    auto &rows = models[findOrAppendNamed(models, model)].Params;
+    rows.append(TCanParamData{});
+    return rows.last();
 }
 
 QList<QByteArray> SplitTextLines(const QByteArray &text)
