@@ -51,13 +51,16 @@ void showRow(QWidget *label, QComboBox *box, bool visible)
 
 TCanDataArr FilterCarList(const TCanDataArr &full, const TRZ4GrPgrArr &modulePrograms)
 {
+    std::vector<bool> has(65536, false);
+    for (const TRZ4GrPgr &pair : modulePrograms)
+        has[size_t(pair.Group) << 8 | pair.Subgroup] = true;
     TCanDataArr out;
     for (const TCanData &make : full)
         for (const TCanModelData &model : make.Models)
             for (const TCanParamData &row : model.Params) {
                 TCanParamData *target = nullptr;
                 for (const TRZ4GrPgr &pair : row.GrPgr) {
-                    if (!modulePrograms.contains(pair))
+                    if (!has[size_t(pair.Group) << 8 | pair.Subgroup])
                         continue;
                     if (!target) {
                         target = &FindOrAddCarRow(out, make.Name, model.Name);
