@@ -1,5 +1,7 @@
 #include "CarSelection.h"
 #include "CarPageView.h"
+#include "FnMap.h"
+#include "ParamTree.h"
 #include "Kalbos.h"
 
 #include <QCheckBox>
@@ -48,6 +50,31 @@ void showRow(QWidget *label, QComboBox *box, bool visible)
 }
 
 } // namespace
+
+void Set_vst2_node_visibility(ParamTree &tree, const TFnMap &map, int modeBits)
+{
+    ParamNode *chapter = nullptr;
+    bool functionShown = false;
+    tree.forEach([&](ParamNode *node) {
+        const bool inMode = (node->Data.TableMask & modeBits) != 0;
+        switch (node->level()) {
+        case 0:
+            chapter = node;
+            functionShown = false;
+            tree.setVisible(node, false);
+            break;
+        case 1:
+            functionShown = inMode && map.has(node->Data.Number);
+            tree.setVisible(node, functionShown);
+            if (functionShown && chapter)
+                tree.setVisible(chapter, true);
+            break;
+        default:
+            tree.setVisible(node, inMode && functionShown);
+            break;
+        }
+    });
+}
 
 TCanDataArr FilterCarList(const TCanDataArr &full, const TRZ4GrPgrArr &modulePrograms)
 {
@@ -290,15 +317,6 @@ void CarSelectionFlow::SelectFn57(uint8_t value)
 void CarSelectionFlow::ShowLearned(const QString &text)
 {
     view_.BtrValueLabel->setText(text);
-}
-
-void CarSelectionFlow::PreStep()
-{
-    if (mode_ != ModeAuto || !Links.DeviceSetFN_NN)
-        return;
-    Links.DeviceSetFN_NN(0x57, 1);
-    if (Links.PauseMs)
-        Links.PauseMs(20);
 }
 
 void CarSelectionFlow::ApplyStep()

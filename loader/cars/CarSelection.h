@@ -25,6 +25,13 @@ using TFlatNameStructArr = QList<TFlatNameStruct>;
 // Mode bits of the program source; also the masks of the car page's tree nodes.
 enum CarMode : int { ModeAuto = 1, ModeManual = 2, ModeCurrent = 4 };
 
+struct TFnMap;
+class ParamTree;
+
+// Shows the car page's tree nodes of the mode: functions the module has and whose mask shares a
+// bit with the mode, their chapters, and their values of the mode. Every other node is hidden.
+void Set_vst2_node_visibility(ParamTree &tree, const TFnMap &map, int modeBits);
+
 // Module car list from the full list: rows that carry a program the module has, with only those programs.
 TCanDataArr FilterCarList(const TCanDataArr &full, const TRZ4GrPgrArr &modulePrograms);
 // Pairs of one program page (4 pairs in bytes 0-7; group 0 or 255 is an empty slot). False when short.
@@ -34,8 +41,6 @@ bool AddFn57Chunk(QList<uint8_t> &values, const tduomenys &chunk);
 
 // What the car page needs from the rest of the loader, set by the main window.
 struct TCarPageLinks {
-    // Set-function command of the device component (the Auto pre-step).
-    std::function<void(uint8_t fn, uint8_t value)> DeviceSetFN_NN;
     // Over the active link: directly to the module or through the base.
     std::function<void()> ResetCar;
     std::function<void(uint8_t group, uint8_t sub)> SetCar;
@@ -93,8 +98,8 @@ public:
     // New text of the label after "Btr:".
     void ShowLearned(const QString &text);
 
-    // Early in every write-all: in Auto the module gets FN57 = 1 at once.
-    void PreStep();
+    // The write-all's pre-step (FN57 = 1 at once) asks this.
+    bool AutoSelected() const { return mode_ == ModeAuto; }
     // Save only, after the trees went into the map and before the map is written.
     void ApplyStep();
 

@@ -1,5 +1,7 @@
 #include "CarPageView.h"
 #include "CarSelection.h"
+#include "FnMap.h"
+#include "ParamTree.h"
 #include "PumpedWait.h"
 
 #include <QCheckBox>
@@ -40,7 +42,6 @@ protected:
     void SetUp() override
     {
         ParseCarList(SplitTextLines(kList), flow.FullCarList);
-        flow.Links.DeviceSetFN_NN = [this](uint8_t fn, uint8_t v) { log << QString("device %1=%2").arg(fn, 0, 16).arg(v); };
         flow.Links.ResetCar = [this] { log << "ResetCar"; };
         flow.Links.SetCar = [this](uint8_t g, uint8_t s) { log << QString("SetCar %1/%2").arg(g).arg(s); };
         flow.Links.PauseMs = [this](int ms) { log << QString("pause %1").arg(ms); };
@@ -208,7 +209,6 @@ TEST_P(CarApply, SendsAndStages)
     flow.SelectFn57(7);
     flow.SelectMode(c.mode);
     log.clear();
-    flow.PreStep();
     flow.ApplyStep();
     EXPECT_EQ(log, c.expected);
 }
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, CarApply,
     ::testing::Values(
         ApplyCase{"auto", ModeAuto, {}, -1,
-                  {"device 57=1", "pause 20", "ResetCar", "pause 50", "stage 57=1", "stage 82=2", "stage 83=2", "stage 84=2"}},
+                  {"ResetCar", "pause 50", "stage 57=1", "stage 82=2", "stage 83=2", "stage 84=2"}},
         ApplyCase{"manualSecondFn57Item", ModeManual, {{12, 4}, {13, 1}}, -1, {"SetCar 12/4", "pause 3000", "stage 57=3"}},
         ApplyCase{"manualWithoutFn57Values", ModeManual, {{20, 3}, {12, 9}}, -1, {"SetCar 12/9", "pause 3000", "stage 57=1"}},
         ApplyCase{"manualNothingChosen", ModeManual, {}, -1, {}},
@@ -252,6 +252,45 @@ TEST(CarItems, TextIsMessageThenNumber)
 {
     EXPECT_TRUE(CarSelectionFlow::ItemText({86, 12, 0}).endsWith("12"));
     EXPECT_FALSE(CarSelectionFlow::ItemText({88, -1, 1}).contains("-1"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CarTree, ModeShowsFunctionsTheModuleHasWithTheirChapter)
+{
+    ParamTree tree("VST2");
+    const auto add = [&](ParamNode *parent, uint8_t number, uint8_t mask) {
+        ParamNode *n = tree.addChild(parent ? parent : tree.root());
+        n->Data.Number = number;
+        n->Data.TableMask = mask;
+        return n;
+    };
+    ParamNode *can = add(nullptr, 0, 7);
+    ParamNode *locks = add(can, 0x82, 3);
+    ParamNode *lockA = add(locks, 1, 3);
+    ParamNode *lockB = add(locks, 2, 2);
+    ParamNode *hood = add(can, 0x85, 4);
+    ParamNode *other = add(nullptr, 0, 1);
+    ParamNode *absent = add(other, 0x90, 1);
+    ParamNode *absentValue = add(absent, 1, 1);
+    TFnMap map;
+    map[0].Fn = 0x82;
+    map[5].Fn = 0x85;
+
+    const auto visible = [&] {
+        QList<bool> v;
+        for (ParamNode *n : {can, locks, lockA, lockB, hood, other, absent, absentValue})
+            v << n->Visible;
+        return v;
+    };
+    Set_vst2_node_visibility(tree, map, ModeAuto);
+    EXPECT_EQ(visible(), (QList<bool>{true, true, true, false, false, false, false, false}));
+    Set_vst2_node_visibility(tree, map, ModeManual);
+    EXPECT_EQ(visible(), (QList<bool>{true, true, true, true, false, false, false, false}));
+    Set_vst2_node_visibility(tree, map, ModeCurrent);
+    EXPECT_EQ(visible(), (QList<bool>{true, false, false, false, true, false, false, false}));
 }
 
 } // namespace
