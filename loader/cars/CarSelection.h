@@ -60,6 +60,7 @@ public:
     explicit CarSelectionFlow(CarPageView &view, QObject *parent = nullptr);
 
     TCarPageLinks Links;
+    CarPageView &View() const { return view_; }
 
     TCanDataArr FullCarList;
     TCanDataArr ModuleCarList;

@@ -7,11 +7,17 @@
 #include "RZ4M_SDK.h"
 #include "ReadOut.h"
 #include "ScriptedDialogs.h"
+#include "TestHttpServer.h"
+#include "UpdateCheckFlow.h"
+#include "AppSettings.h"
 #include "Simulation.h"
 #include "VirtualModule.h"
 #include "WriteAll.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -193,6 +199,38 @@ TEST_F(CarEndToEnd, ModuleWithoutLearnedCarOrProgramsGivesAutoAndEmptyChoosers)
     EXPECT_EQ(view.MakeComboBox->count(), 0);
     EXPECT_EQ(view.ModelComboBox->count(), 0);
     EXPECT_EQ(view.YearComboBox->count(), 0);
+}
+
+TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+    ASSERT_TRUE(WriteSetting("Settings", "AutoUpdate", "1"));
+    TestHttpServer server(
+        {{"/files/HJ9Loader/CANDATA_FULL.csv", {200, "x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Lada Niva;2020;33/7;1 2\n"}},
+         {"/files/HJ9Loader/Updates.txt", {200, "rz4ml:v1.21\thttp://example.com/l.exe\nrz4mf:v6.20\thttp://example.com/f.bin\n"}}});
+    UpdateCheckFlow update(car.FullCarList);
+    ConnectUpdateToCarPage(update, car);
+    EXPECT_TRUE(view.AutoUpdateCheckBox->isChecked());
+    update.BaseUrl = server.base();
+    update.moduleFirmware = [this] { return device->Connected ? std::optional(device->FirmwareVersion) : std::nullopt; };
+    QList<TUpdateOffers> offers;
+    update.showOffers = [&](const TUpdateOffers &o) { offers.append(o); };
+    QObject::connect(&readOut, &TReadOut::finished, &update, [&](bool ok) {
+        if (ok)
+            update.ReadingCompleted();
+    });
+
+    update.UpdateCheckTimer.start();
+    ASSERT_TRUE(WaitUntil([&] { return update.ComparisonPending; }, 20000));
+    EXPECT_TRUE(offers.isEmpty()); // the offer waits for a reading
+    ASSERT_TRUE(read());
+    ASSERT_TRUE(WaitUntil([&] { return !offers.isEmpty(); }, 2000));
+    EXPECT_FALSE(offers[0].loaderOffered);
+    EXPECT_EQ(offers[0].firmwareLink, "http://example.com/f.bin");
+    EXPECT_EQ(view.MakeComboBox->currentText(), "Lada");
+    EXPECT_EQ(view.ModelComboBox->currentText(), "Niva");
 }
 
 } // namespace
