@@ -83,6 +83,9 @@ CarPageView::CarPageView(QWidget *parent)
     column_->addWidget(LearnedPanel);
     column_->addStretch(1);
 
+    // The panels keep their natural height; the tree takes the rest.
+    ManualPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    LearnedPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     ManualPanel->hide();
     LearnedPanel->hide();
     ProgramLabel->hide();

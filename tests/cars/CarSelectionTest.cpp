@@ -2,6 +2,7 @@
 #include "CarSelection.h"
 #include "FnMap.h"
 #include "ParamTree.h"
+#include "Kalbos.h"
 #include "PumpedWait.h"
 
 #include <QCheckBox>
@@ -234,13 +235,20 @@ TEST_F(CarPage, CurrentWithoutSelectionStagesOne)
 
 TEST_F(CarPage, LanguageRefreshKeepsSelectedIndices)
 {
+    QByteArray error;
+    ASSERT_TRUE(Kalbos::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
+    ASSERT_TRUE(Kalbos::ApplyLanguage("English"));
     programs({{12, 3}, {12, 4}, {13, 1}});
+    const QString english = view.ProgramComboBox->itemText(2);
     view.ProgramComboBox->setCurrentIndex(2);
     view.Fn57ComboBox->setCurrentIndex(0);
     flow.ModuleFn57List = {1, 2};
     flow.RebuildCurrentFn57();
     view.CurrentFn57ComboBox->setCurrentIndex(2);
+    ASSERT_TRUE(Kalbos::ApplyLanguage("Russian"));
     flow.RefreshLanguage();
+    EXPECT_NE(view.ProgramComboBox->itemText(2), english);
+    Kalbos::Reset();
     EXPECT_EQ(view.ProgramComboBox->currentIndex(), 2);
     EXPECT_EQ(view.Fn57ComboBox->currentIndex(), 0);
     EXPECT_EQ(view.CurrentFn57ComboBox->currentIndex(), 2);
