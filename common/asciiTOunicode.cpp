@@ -1,5 +1,8 @@
 #include "asciiTOunicode.h"
 
+#include <algorithm>
+#include <limits>
+
 const CodePageTable &CodePageForCharset(int charset)
 {
     switch (charset) {
@@ -89,9 +92,10 @@ QString HexDigitsOnly(const QString &text)
 
 int DigitsToInt(const QString &text)
 {
-    int value = 0;
+    // Saturates instead of overflowing: version texts come from a server.
+    qint64 value = 0;
     for (QChar c : text)
         if (c >= u'0' && c <= u'9')
-            value = value * 10 + (c.unicode() - u'0');
-    return value;
+            value = std::min<qint64>(value * 10 + (c.unicode() - u'0'), std::numeric_limits<int>::max());
+    return int(value);
 }

@@ -1,5 +1,6 @@
 #include "asciiTOunicode.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(CodePages, CharsetChoosesTable)
 {
@@ -54,4 +55,5 @@ TEST(TextHelpers, DigitFilters)
     EXPECT_EQ(HexDigitsOnly("0x1f:zz,Ag"), "01FA");
     EXPECT_EQ(DigitsToInt("v1.21"), 121);
     EXPECT_EQ(DigitsToInt("none"), 0);
+    EXPECT_EQ(DigitsToInt("99999999999999"), std::numeric_limits<int>::max());
 }
