@@ -1,0 +1,94 @@
+#pragma once
+// TForm1, the loader's main window: creates the flows, owns the widgets and the timers that
+// no flow owns, and wires them together. The behaviour lives in the flows.
+#include "AccessModes.h"
+#include "WindowLayout.h"
+
+#include <QList>
+#include <QWidget>
+
+class Dialogs;
+class LedWidget;
+class LogPage;
+class PageControl;
+class ProgressDialog;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class StatusTrace;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        int screenHeight = 0; // 0: the screen the window opens on
+    };
+    enum Page { CarPage = 0, SettingsPage = 1, TemplatesPage = 2, LogPageIndex = 3, EngineStartPage = 4 };
+
+    explicit TForm1(Dialogs &dialogs, Options options);
+    explicit TForm1(Dialogs &dialogs) : TForm1(dialogs, Options{}) {}
+    ~TForm1() override;
+
+    // Access switches, fixed at start.
+    bool Restricted = true;
+    bool OpenPagesAtStart = false;
+    bool TestingNumbers = false;
+
+    // Widgets, named as the language file knows them.
+    QScrollArea *Scroll;
+    QWidget *Content;
+    PageControl *PC1;
+    QWidget *TntTabSheet1, *TntTabSheet2, *TntTabSheet3, *TntTabSheet4, *TntTabSheet5;
+    QWidget *Panel3; // start picture and text, behind the pages
+    QLabel *Image1, *TntLabel1;
+    QWidget *Panel1; // bottom panel
+    QLabel *TntLabel3;
+    QComboBox *ComboBox6;
+    QPushButton *Button1, *Button11, *TntButton21;
+    QWidget *Panel2; // status line
+    QLabel *TntLabel2, *TntLabel65, *TntLabel68, *TntLabel78, *TntLabel66, *TntLabel67;
+    LedWidget *VrUserLed34, *VrUserLed40, *VrUserLed41, *VrUserLed42;
+    LogPage *Log;
+
+    StatusTrace *Status;
+    ProgressDialog *Progress = nullptr;
+    SmallScreenLayout ScreenLayout;
+
+    // Timer of the timer table by name (nullptr when there is none).
+    QTimer *Timer(const QString &name) const;
+    // A page's content area: a flow's page widget goes in here.
+    void SetPageContent(Page page, QWidget *content);
+    // Rows of captioned controls that the caption fit places after a language change.
+    void RegisterCaptionRow(const QList<QWidget *> &row, const QList<QWidget *> &units = {});
+    void CaptionFitRelayout();
+    // Whether trace lines may enter the Log memo now.
+    bool TraceToMemoAllowed() const;
+
+    Dialogs &Dlg() { return dialogs; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void FormCreate();
+    void BuildWidgets();
+    void ApplySmallScreenLayout();
+    void CreatePlaceholderTimers();
+    void LoadTestingNumbers();
+    void SaveTestingNumbers();
+    bool FormCloseQuery();
+    void FormClose();
+    void TntFormActivate();
+    QTimer *AddTimer(const QString &name, int interval, bool singleShot);
+
+    Dialogs &dialogs;
+    Options options;
+    bool closed = false;
+    struct CaptionRow {
+        QList<QWidget *> row, units;
+    };
+    QList<CaptionRow> captionRows;
+};
