@@ -3,10 +3,42 @@
 #include "Main.h"
 #include "ProgressDialog.h"
 #include "SingleInstance.h"
-#include "WindowDialogs.h"
+#include "QtDialogs.h"
 
 #include <QApplication>
-#include <QMessageBox>
+
+namespace {
+// The main window is created before the dialogs that centre on it ("Select base" among them),
+// so it starts with this stand-in, which hands every question to the real dialogs once they exist.
+class LateDialogs : public Dialogs {
+public:
+    Dialogs *target = nullptr;
+    int messageBox(Kind kind, const QString &title, const QString &text, int buttons, const QString &yes,
+                   const QString &no, const QString &cancel) override
+    {
+        return target ? target->messageBox(kind, title, text, buttons, yes, no, cancel) : Cancel;
+    }
+    std::optional<QString> askText(const QString &title, const QString &prompt, const QString &initial) override
+    {
+        return target ? target->askText(title, prompt, initial) : std::nullopt;
+    }
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override
+    {
+        return target ? target->openFileName(title, folder, filter) : QString();
+    }
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter,
+                         const QString &suffix) override
+    {
+        return target ? target->saveFileName(title, folder, filter, suffix) : QString();
+    }
+    int chooseModule(const QStringList &captions) override { return target ? target->chooseModule(captions) : -1; }
+    void showProgress(bool visible) override
+    {
+        if (target)
+            target->showProgress(visible);
+    }
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -20,10 +52,16 @@ int main(int argc, char **argv)
     if (!instance.Acquire())
         return 0;
 
-    WindowDialogs dialogs;
-    TForm1 form(dialogs);
-    dialogs.SetParentWindow(&form);
-    dialogs.SetProgressDialog(form.Progress);
+    LateDialogs late;
+    TForm1 form(late);
+    QtDialogs dialogs(&form);
+    late.target = &dialogs;
+    dialogs.setProgressHandler([&form](bool visible) {
+        if (visible)
+            form.Progress->ShowProgress();
+        else
+            form.Progress->HideProgress();
+    });
     QObject::connect(&instance, &SingleInstance::raiseRequested, &form, [&form] {
         form.showNormal();
         form.raise();

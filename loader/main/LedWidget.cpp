@@ -6,7 +6,21 @@ LedWidget::LedWidget(const QString &name, QWidget *parent, QColor colour)
     : QWidget(parent), colour(colour)
 {
     setObjectName(name);
-    setFixedSize(13, 13);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize LedWidget::sizeHint() const
+{
+    if (caption.isEmpty())
+        return {13, 13};
+    return {13 + 5 + fontMetrics().horizontalAdvance(caption), std::max(13, fontMetrics().height())};
+}
+
+void LedWidget::setText(const QString &text)
+{
+    caption = text;
+    updateGeometry();
+    update();
 }
 
 void LedWidget::setActive(bool on)
@@ -21,7 +35,7 @@ void LedWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF r(1, (height() - 13) / 2.0 + 1, 11, 11);
     QRadialGradient g(r.center() - QPointF(2, 2), r.width() / 1.4);
     const QColor base = active ? colour : colour.darker(400);
     g.setColorAt(0, active ? base.lighter(170) : base.lighter(130));
@@ -29,6 +43,10 @@ void LedWidget::paintEvent(QPaintEvent *)
     p.setPen(QPen(QColor(60, 60, 60), 1));
     p.setBrush(g);
     p.drawEllipse(r);
+    if (!caption.isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRect(18, 0, width() - 18, height()), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    }
 }
 
 LevelBar::LevelBar(const QString &name, int maximum, QWidget *parent) : QWidget(parent), max(maximum)

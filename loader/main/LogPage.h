@@ -26,7 +26,7 @@ public:
     QPushButton *TntButton19; // "Read settings"
     QCheckBox *CheckBox1;     // "Lock"
     QCheckBox *CheckBox12;    // "Put Registers into LOG"
-    QPushButton *TntButton20; // "Clear"
+    QPushButton *ClearLogButton;
     QCheckBox *TntCheckBox27; // "Read DRW-CAN settings on connect"
     // Testing-number list, shown only in the testing access mode.
     QWidget *TestingPanel;

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Dialogs.h"
+#include "LanguageFlow.h"
 #include "LedWidget.h"
 #include "NamedWidgets.h"
 #include "LogPage.h"
@@ -111,39 +112,41 @@ void TForm1::BuildWidgets()
     Image1->setPixmap(StartPicture());
     Image1->setAlignment(Qt::AlignCenter);
     start->addWidget(Image1);
-    TntLabel1 = Named<QLabel>(QStringLiteral("TntLabel1"), QStringLiteral("Please connect LMT2 module..."), Panel3);
-    QFont big = TntLabel1->font();
+    ConnectPromptLabel = Named<QLabel>(QStringLiteral("ConnectPromptLabel"), QStringLiteral("Please connect LMT2 module..."), Panel3);
+    QFont big = ConnectPromptLabel->font();
     big.setPointSize(18);
     big.setBold(true);
-    TntLabel1->setFont(big);
-    TntLabel1->setAlignment(Qt::AlignCenter);
-    TntLabel1->setWordWrap(true);
-    start->addWidget(TntLabel1);
+    ConnectPromptLabel->setFont(big);
+    ConnectPromptLabel->setAlignment(Qt::AlignCenter);
+    ConnectPromptLabel->setWordWrap(true);
+    start->addWidget(ConnectPromptLabel);
     start->addStretch(3);
     stack->addWidget(Panel3, 0, 0);
 
     PC1 = new PageControl(Content);
-    TntTabSheet1 = new QWidget;
-    TntTabSheet2 = new QWidget;
-    TntTabSheet3 = new QWidget;
-    TntTabSheet4 = new QWidget;
-    TntTabSheet5 = new QWidget;
-    const QList<QPair<QWidget *, QString>> pages = {
-        {TntTabSheet1, QStringLiteral("Car")},
-        {TntTabSheet2, QStringLiteral("Alarm system settings")},
-        {TntTabSheet3, QStringLiteral("Templates")},
-        {TntTabSheet4, QStringLiteral("Log")},
-        {TntTabSheet5, QStringLiteral("Automatic engine start settings")},
+    Log = new LogPage;
+    CarPage = new QWidget;
+    AlarmPage = new QWidget;
+    TemplatesPage = new QWidget;
+    EngineStartPage = new QWidget;
+    const struct {
+        QWidget *sheet;
+        const char *name, *caption;
+    } pages[] = {
+        {CarPage, "CarPage", "Car selection"},
+        {AlarmPage, "AlarmPage", "Alarm system settings"},
+        {TemplatesPage, "TemplatesPage", "Templates"},
+        {Log, "LogPage", "Log"},
+        {EngineStartPage, "EngineStartPage", "Automatic engine start settings"},
     };
-    int n = 1;
-    for (const auto &[sheet, caption] : pages) {
-        sheet->setObjectName(QStringLiteral("TntTabSheet%1").arg(n++));
-        auto *l = new QVBoxLayout(sheet);
-        l->setContentsMargins(0, 0, 0, 0);
-        PC1->addTab(sheet, caption);
+    for (const auto &p : pages) {
+        p.sheet->setObjectName(QString::fromLatin1(p.name));
+        if (!p.sheet->layout()) {
+            auto *l = new QVBoxLayout(p.sheet);
+            l->setContentsMargins(0, 0, 0, 0);
+        }
+        PC1->addTab(p.sheet, QString::fromLatin1(p.caption));
     }
-    Log = new LogPage(TntTabSheet4);
-    TntTabSheet4->layout()->addWidget(Log);
     stack->addWidget(PC1, 0, 0);
     column->addLayout(stack, 1);
 
@@ -153,7 +156,7 @@ void TForm1::BuildWidgets()
     auto *bottom = new QHBoxLayout(Panel1);
     bottom->setContentsMargins(6, 4, 6, 4);
     bottom->setSpacing(5);
-    TntLabel3 = Named<QLabel>(QStringLiteral("TntLabel3"), QStringLiteral("Language:"), Panel1);
+    LanguageLabel = Named<QLabel>(QStringLiteral("LanguageLabel"), QStringLiteral("Language:"), Panel1);
     ComboBox6 = new QComboBox(Panel1);
     ComboBox6->setObjectName(QStringLiteral("ComboBox6"));
     ComboBox6->setMinimumWidth(110);
@@ -161,7 +164,7 @@ void TForm1::BuildWidgets()
     Button11 = Named<QPushButton>(QStringLiteral("Button11"), QStringLiteral("Set default"), Panel1);
     TntButton21 = Named<QPushButton>(QStringLiteral("TntButton21"), QStringLiteral("Scan for another base"), Panel1);
     TntButton21->hide();
-    bottom->addWidget(TntLabel3);
+    bottom->addWidget(LanguageLabel);
     bottom->addWidget(ComboBox6);
     bottom->addStretch(1);
     bottom->addWidget(TntButton21);
@@ -208,7 +211,7 @@ void TForm1::BuildWidgets()
     column->addWidget(Panel2);
 
     Status = new StatusTrace(Log, [this] { return TraceToMemoAllowed(); }, this);
-    connect(Log->TntButton20, &QPushButton::clicked, this, [this] { Status->Clear(); });
+    connect(Log->ClearLogButton, &QPushButton::clicked, this, [this] { Status->Clear(); });
     connect(Log->Button3, &QPushButton::clicked, this, [this] {
         const QString number = Log->Edit1->text().trimmed();
         if (number.size() == 11 && Log->ListBox1->count() < 3) {
@@ -237,7 +240,7 @@ void TForm1::CreatePlaceholderTimers()
         bool singleShot;
     };
     const Spec specs[] = {
-        {"Timer3", 100, true},         {"NuskTimer", 10, true},    {"NuskaitymoKlaidosTimer", 3000, false},
+        {"NuskTimer", 10, true},    {"NuskaitymoKlaidosTimer", 3000, false},
         {"RZ4MPingTimer", 1000, false}, {"RZ4MTimeOutTimer", 3000, false}, {"TimeOutTimer", 1000, false},
         {"BaseSelectTimer", 1, true},  {"ApplyParamsTimer", 1, true}, {"UpdateCheckTimer", 1, true},
         {"Timer1", 200, false},        {"Timer2", 1, true},        {"Timer4", 100, false},
@@ -257,7 +260,7 @@ void TForm1::FormCreate()
 {
     // 1. The language files are not loaded yet.
     // 2. The engine-start tab appears when the module reports its settings.
-    PC1->setTabVisible(EngineStartPage, false);
+    PC1->setTabVisible(EngineStartPageIndex, false);
     // 3.
     PC1->SetOwnerDraw(true);
     // 4.
@@ -268,7 +271,7 @@ void TForm1::FormCreate()
     Timer(QStringLiteral("UpdateCheckTimer"))->start();
     // 9. TraceLog belongs to StatusTrace.
     // 10.
-    PC1->setCurrentIndex(CarPage);
+    PC1->setCurrentIndex(CarPageIndex);
     // 11.
     const AccessSwitches access =
         AccessFromCode(ReadSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QStringLiteral("0")));
@@ -292,7 +295,12 @@ void TForm1::FormCreate()
     }
     // 15.-17. The device and base components come with the connection flow.
     // 18.
-    Timer(QStringLiteral("Timer3"))->start();
+    LanguageFlow::Hooks hooks;
+    hooks.relayout = [this] { CaptionFitRelayout(); };
+    hooks.forms = [this] { return QList<QWidget *>{this, Progress}; };
+    Language = new LanguageFlow(this, ComboBox6, dialogs, hooks, options.languageFile, this);
+    Language->Timer3.setParent(Language);
+    Language->start();
 }
 
 void TForm1::ApplySmallScreenLayout()
@@ -360,7 +368,7 @@ bool TForm1::TraceToMemoAllowed() const
 {
     // Lines also reach the memo while the Log page itself is shown: that is where they are read.
     const int page = PC1->currentIndex();
-    return !Restricted && (page == CarPage || page == LogPageIndex);
+    return !Restricted && (page == CarPageIndex || page == LogPageIndex);
 }
 
 bool TForm1::FormCloseQuery()

@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class LanguageFlow;
 class StatusTrace;
 
 class TForm1 : public QWidget {
@@ -24,8 +25,9 @@ class TForm1 : public QWidget {
 public:
     struct Options {
         int screenHeight = 0; // 0: the screen the window opens on
+        QString languageFile;  // empty: comps.txt beside the executable
     };
-    enum Page { CarPage = 0, SettingsPage = 1, TemplatesPage = 2, LogPageIndex = 3, EngineStartPage = 4 };
+    enum Page { CarPageIndex = 0, SettingsPageIndex = 1, TemplatesPageIndex = 2, LogPageIndex = 3, EngineStartPageIndex = 4 };
 
     explicit TForm1(Dialogs &dialogs, Options options);
     explicit TForm1(Dialogs &dialogs) : TForm1(dialogs, Options{}) {}
@@ -40,11 +42,11 @@ public:
     QScrollArea *Scroll;
     QWidget *Content;
     PageControl *PC1;
-    QWidget *TntTabSheet1, *TntTabSheet2, *TntTabSheet3, *TntTabSheet4, *TntTabSheet5;
+    QWidget *CarPage, *AlarmPage, *TemplatesPage, *EngineStartPage; // the Log page is Log
     QWidget *Panel3; // start picture and text, behind the pages
-    QLabel *Image1, *TntLabel1;
+    QLabel *Image1, *ConnectPromptLabel;
     QWidget *Panel1; // bottom panel
-    QLabel *TntLabel3;
+    QLabel *LanguageLabel;
     QComboBox *ComboBox6;
     QPushButton *Button1, *Button11, *TntButton21;
     QWidget *Panel2; // status line
@@ -53,6 +55,7 @@ public:
     LogPage *Log;
 
     StatusTrace *Status;
+    LanguageFlow *Language;
     ProgressDialog *Progress = nullptr;
     SmallScreenLayout ScreenLayout;
 

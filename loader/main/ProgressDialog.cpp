@@ -50,7 +50,7 @@ ProgressDialog::ProgressDialog(QWidget *mainWindow)
     // Not a child of the main window: disabling that window must not grey the dialog.
     : QDialog(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), mainWindow(mainWindow)
 {
-    setObjectName(QStringLiteral("Form3"));
+    setObjectName(QStringLiteral("ProgressForm"));
     setFixedSize(243, 100);
     setModal(false);
     setAutoFillBackground(true);
@@ -60,9 +60,9 @@ ProgressDialog::ProgressDialog(QWidget *mainWindow)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 12);
     title = new QLabel(this);
-    title->setObjectName(QStringLiteral("TntLabel1"));
+    title->setObjectName(QStringLiteral("TitleLabel"));
     subtitle = new QLabel(this);
-    subtitle->setObjectName(QStringLiteral("TntLabel2"));
+    subtitle->setObjectName(QStringLiteral("WaitLabel"));
     for (QLabel *l : {title, subtitle}) {
         l->setAlignment(Qt::AlignCenter);
         layout->addWidget(l);
