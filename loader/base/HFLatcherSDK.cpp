@@ -25,9 +25,19 @@ THFLatcher::THFLatcher(QObject *parent) : QObject(parent)
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(WatchdogMs);
     connect(&m_watchdog, &QTimer::timeout, this, &THFLatcher::watchdogTimer);
+
+    m_controller = new HidController(this);
+    connect(m_controller, &HidController::DeviceChange, this, &THFLatcher::deviceChanged);
+    connect(m_controller, &HidController::DeviceUnplug, this, &THFLatcher::deviceUnplugged);
+    deviceChanged();
 }
 
-THFLatcher::~THFLatcher() = default;
+THFLatcher::~THFLatcher()
+{
+    m_resendTimer.stop();
+    m_watchdog.stop();
+    detachDevice();
+}
 
 template <typename Signal> bool THFLatcher::assigned(Signal signal) const
 {
@@ -67,16 +77,57 @@ tduomenys THFLatcher::UseCommonAddressFrame(bool on)
 
 // ---------------------------------------------------------------- device handling
 
-void THFLatcher::DeviceConnected()
+// Every device change enumerates again, so a base in use connects again too.
+void THFLatcher::deviceChanged()
+{
+    m_controller->Enumerate([this](const HidDeviceInfo &info) { return enumerateDevice(info); });
+}
+
+bool THFLatcher::enumerateDevice(const HidDeviceInfo &info)
+{
+    if (info.VendorID != VendorId || info.ProductID != ProductId)
+        return true;
+    if (m_device && m_device->Info().Path == info.Path) {
+        connectBase();
+        return true;
+    }
+    HidDevice *device = m_controller->CheckOut(info);
+    if (!device)
+        return true;
+    detachDevice();
+    m_device = device;
+    connect(device, &HidDevice::InputReport, this, &THFLatcher::inputReport);
+    connectBase();
+    return true;
+}
+
+void THFLatcher::connectBase()
 {
     Connected = true;
     emit OnConnect();
 }
 
-void THFLatcher::DeviceDisconnected()
+void THFLatcher::deviceUnplugged(const HidDeviceInfo &info)
 {
+    if (info.VendorID != VendorId || info.ProductID != ProductId)
+        return;
     Connected = false;
     emit OnDisconnect();
+    detachDevice();
+}
+
+void THFLatcher::detachDevice()
+{
+    if (!m_device)
+        return;
+    HidDevice *device = std::exchange(m_device, nullptr);
+    disconnect(device, nullptr, this, nullptr);
+    m_controller->CheckIn(device);
+}
+
+void THFLatcher::inputReport(const QByteArray &data)
+{
+    ProcessReport(tduomenys(data.begin(), data.end()));
 }
 
 // ---------------------------------------------------------------- transport
@@ -91,8 +142,8 @@ bool THFLatcher::Send(const tduomenys &frame)
         QByteArray report(1 + FrameSize, '\0');
         for (int i = 0; i < FrameSize && i < int(frame.size()); ++i)
             report[1 + i] = char(frame[i]);
-        if (m_writer)
-            m_writer(report);
+        if (m_device)
+            m_device->WriteReport(report); // a lost write shows up as a resend or a time-out
         PumpedSleep(PauseMs);
     }
     return Connected;

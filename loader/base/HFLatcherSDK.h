@@ -2,13 +2,13 @@
 // THFLatcher: the programming base, a second HID device that relays bus commands to the
 // module whose serial number it was given, and relays the module's answers back.
 #include "ByteHelpers.h"
+#include "HidController.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
-#include <functional>
 
 class THFLatcher : public QObject {
     Q_OBJECT
@@ -77,14 +77,7 @@ public:
     static tduomenys SetBaseSerNumFrame(uint64_t value);
     static tduomenys UseCommonAddressFrame(bool on);
 
-    // Where output reports go (25 bytes, report ID first). The HID layer installs it on
-    // connect; without one a send is dropped.
-    using ReportWriter = std::function<void(const QByteArray &report)>;
-    void SetReportWriter(ReportWriter writer) { m_writer = std::move(writer); }
-
-    // Device handling: a base was found and checked out, or it went away.
-    void DeviceConnected();
-    void DeviceDisconnected();
+    HidController *Controller() const { return m_controller; }
 
 signals:
     void OnConnect();
@@ -100,6 +93,12 @@ signals:
     void OnInputStateArrived(uint8_t Stat, uint8_t Nr, uint8_t ImpA, uint8_t ImpB, uint8_t Sal1, uint8_t Sal2);
 
 private:
+    void deviceChanged();
+    bool enumerateDevice(const HidDeviceInfo &info);
+    void connectBase();
+    void deviceUnplugged(const HidDeviceInfo &info);
+    void detachDevice();
+    void inputReport(const QByteArray &data);
     void processReportBody(const tduomenys &b);
     void replyArrived();
     void step(uint8_t code, uint8_t index);
@@ -115,5 +114,6 @@ private:
     QStringList m_listas;
     QTimer m_resendTimer;
     QTimer m_watchdog;
-    ReportWriter m_writer;
+    HidController *m_controller = nullptr;
+    HidDevice *m_device = nullptr;
 };
