@@ -1,0 +1,712 @@
+#include "RZ4M_SDK.h"
+#include "PumpedWait.h"
+#include <QMetaMethod>
+#include <climits>
+#include <exception>
+
+namespace {
+
+// Read sequence: function-list pages, FN57 chunk, program count.
+struct SequenceRow {
+    quint8 Code;
+    quint8 LastIndex;
+};
+constexpr SequenceRow kSequence[3] = {{0x39, 15}, {0x3B, 0}, {0x3C, 0}};
+
+quint32 Dword(const tduomenys &a, int pos)
+{
+    return (quint32(a[pos]) << 24) | (quint32(a[pos + 1]) << 16) | (quint32(a[pos + 2]) << 8) | a[pos + 3];
+}
+
+quint16 Word(const tduomenys &a, int pos)
+{
+    return quint16((a[pos] << 8) | a[pos + 1]);
+}
+
+tduomenys Slice(const tduomenys &a, int pos, int count)
+{
+    tduomenys out(count, 0);
+    CopyBytes(out, a, 0, count, pos);
+    return out;
+}
+
+// A fixed-width text field: blank-padded on the right, cut at the width.
+void PutText(tduomenys &block, int pos, const QByteArray &text, int width)
+{
+    for (int i = 0; i < width; ++i)
+        block[pos + i] = i < text.size() ? quint8(text[i]) : quint8(' ');
+}
+
+QByteArray TrimTrailingBlanks(QByteArray s)
+{
+    while (!s.isEmpty() && s.endsWith(' '))
+        s.chop(1);
+    return s;
+}
+
+QString TrimBlanks(const QString &s)
+{
+    int from = 0, to = int(s.size());
+    while (from < to && s[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && s[to - 1] == QLatin1Char(' '))
+        --to;
+    return s.mid(from, to - from);
+}
+
+tduomenys NewBlock(quint8 code)
+{
+    tduomenys block(TRZ4M::BlockLength, 0);
+    block[0] = code;
+    return block;
+}
+
+} // namespace
+
+TRZ4M::TRZ4M(QObject *owner) : QObject(owner)
+{
+    m_controller = new HidController(this);
+    connect(m_controller, &HidController::DeviceChange, this, &TRZ4M::DeviceChanged);
+    connect(m_controller, &HidController::DeviceUnplug, this, &TRZ4M::DeviceUnplugged);
+
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setSingleShot(true);
+    m_pauseTimer->setInterval(PauseMs);
+    m_pauseTimer->setTimerType(Qt::PreciseTimer);
+
+    m_watchdog = new QTimer(this);
+    m_watchdog->setSingleShot(true);
+    m_watchdog->setInterval(SequenceTimeoutMs);
+    connect(m_watchdog, &QTimer::timeout, this, &TRZ4M::WatchdogExpired);
+    m_creating = false;
+}
+
+TRZ4M::~TRZ4M()
+{
+    m_pauseTimer->stop();
+    m_watchdog->stop();
+    DetachDevice();
+}
+
+template <typename Signal>
+bool TRZ4M::Assigned(Signal signal) const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
+}
+
+// ---------------------------------------------------------------- connecting
+
+void TRZ4M::DeviceChanged()
+{
+    if (m_creating || m_device)
+        return;
+    m_controller->Enumerate([this](const HidDeviceInfo &info) { return EnumerateDevice(info); });
+}
+
+bool TRZ4M::EnumerateDevice(const HidDeviceInfo &info)
+{
+    if (info.VendorID != VendorID || info.ProductID != ProductID)
+        return true;
+    HidDevice *device = m_controller->CheckOut(info);
+    if (!device)
+        return true;
+    // A second matching device takes over; the first goes back so that it can be found again.
+    DetachDevice();
+    m_device = device;
+    Connect();
+    AttachDevice(device);
+    return true;
+}
+
+void TRZ4M::Connect()
+{
+    Connected = true;
+    FirstReport = true;
+    SerialNumber = TrimBlanks(m_device->Info().SerialNumber);
+    ProductName = m_device->Info().ProductName;
+    FirmwareVersion = FirmwareVersionOf(ProductName);
+    emit OnConnect();
+}
+
+void TRZ4M::AttachDevice(HidDevice *device)
+{
+    connect(device, &HidDevice::InputReport, this, &TRZ4M::ProcessReport);
+}
+
+void TRZ4M::DetachDevice()
+{
+    if (!m_device)
+        return;
+    HidDevice *device = m_device;
+    m_device = nullptr;
+    disconnect(device, nullptr, this, nullptr);
+    m_controller->CheckIn(device);
+}
+
+void TRZ4M::DeviceUnplugged(const HidDeviceInfo &info)
+{
+    if (info.VendorID != VendorID || info.ProductID != ProductID)
+        return;
+    Connected = false;
+    Monitoring = false;
+    ModuleError = false;
+    Busy = false;
+    ProductName.clear();
+    SerialNumber.clear();
+    FirmwareVersion = 0;
+    emit OnDisconnect();
+    DetachDevice();
+}
+
+int TRZ4M::FirmwareVersionOf(const QString &productName)
+{
+    const qsizetype blank = productName.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return 0;
+    const QString part = productName.mid(blank + 1);
+    const qsizetype v = part.indexOf(QLatin1Char('v'));
+    if (v < 0)
+        return 0;
+    qint64 version = 0;
+    for (qsizetype i = v + 1; i < part.size(); ++i) {
+        const char16_t c = part[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            version = std::min<qint64>(version * 10 + (c - u'0'), INT_MAX);   // absurd strings saturate
+    }
+    return int(version);
+}
+
+// ---------------------------------------------------------------- receiving
+
+void TRZ4M::ProcessReport(const QByteArray &data)
+{
+    try {
+        if (data.size() >= InputDataLength) {
+            tduomenys d(InputDataLength);
+            std::copy(data.begin(), data.begin() + InputDataLength, d.begin());
+            ProcessReportUnguarded(d);
+        } else if (data.size() >= 3) {
+            // A short report carries no whole content; only its status byte counts.
+            const quint8 s = quint8(data[2]);
+            Busy = s & 0x80;
+            ModuleError = s & 0x40;
+            Monitoring = s & 0x20;
+            PasswordRequired = s & 0x10;
+        }
+        FirstReport = false;
+        ++ReportCounter;
+    } catch (...) {
+        // Dropped per report: the link stays up.
+    }
+}
+
+void TRZ4M::ProcessReportUnguarded(const tduomenys &d)
+{
+    const quint8 status = d[2];
+    Busy = status & 0x80;
+    ModuleError = status & 0x40;
+    Monitoring = status & 0x20;
+    PasswordRequired = status & 0x10;
+
+    if (d[0] == 0x20) {
+        if (Monitoring)
+            ParseStateBlock(d);
+        const quint8 toggle = status & 3;
+        if (toggle != LastMessageToggle) {
+            LastMessageToggle = toggle;
+            if (!FirstReport)
+                ParseMessage(Slice(d, 2, 62));
+        }
+    } else if (d[0] == 0x10 && d[1] == 0x64) {
+        ParseBusReply(d);
+    } else if (d[0] == 0x40 && d[1] == 0x25 && d[2] == 0x64) {
+        emit OnZoneStatus(Dword(d, 3));
+    }
+}
+
+void TRZ4M::ParseStateBlock(const tduomenys &d)
+{
+    emit OnState(d[3], d[4], d[5], Word(d, 6), d[8], d[9]);
+    if (!Assigned(&TRZ4M::OnUsart))
+        return;
+    const quint8 toggle = d[10] & 3;
+    if (toggle == LastUsartToggle)
+        return;
+    LastUsartToggle = toggle;
+    const int n = std::min<int>(d[11], 52);
+    emit OnUsart(BytesToString(d, 12, n), !(d[10] & 0x40));
+}
+
+void TRZ4M::ParseMessage(const tduomenys &m)
+{
+    // m[0] is the status byte d[2]; d[i] is m[i - 2].
+    enum : int { None = -1 };
+    struct Row {
+        quint8 Code;
+        int Width;   // text width; 0 none
+    };
+    static constexpr Row kWidths[] = {{0x80, 50}, {0x81, 50}, {0x82, 32}, {0x83, 32}, {0x85, 50},
+                                      {0x86, 50}, {0x87, 16}, {0x88, 4},  {0x89, 16}, {0x8B, 17},
+                                      {0x90, 51}, {0x93, 43}, {0x94, 8},  {0x97, 17}};
+    const quint8 code = m[1];
+    int width = 0;
+    for (const Row &row : kWidths)
+        if (row.Code == code)
+            width = row.Width;
+    const QByteArray text = TrimTrailingBlanks(BytesToString(m, 2, width));
+    const auto d = [&m](int i) { return m[i - 2]; };
+    const auto wide = [&m] {
+        QString w = BytesToWide(m, 3, 48);
+        while (w.endsWith(QLatin1Char(' ')))
+            w.chop(1);
+        return w;
+    };
+    const quint32 dword = Dword(m, 2);
+    const quint16 word = Word(m, 2);
+
+    int step = None;
+    // Raises the event when it has a handler; the step follows only then.
+    const auto raise = [&](auto signal, int stepIndex, auto... args) {
+        if (!Assigned(signal))
+            return;
+        (this->*signal)(args...);
+        step = stepIndex;
+    };
+    switch (code) {
+    case 0x80: raise(&TRZ4M::OnConnectionString, 0, text); break;
+    case 0x81: raise(&TRZ4M::OnAPN, 0, text); break;
+    case 0x82: raise(&TRZ4M::OnUserName, 0, text); break;
+    case 0x83: raise(&TRZ4M::OnPassword, 0, text); break;
+    case 0x84: raise(&TRZ4M::OnTCPCR, 0, dword); break;
+    case 0x85: raise(&TRZ4M::OnConnectionString2, 0, text); break;
+    case 0x86: raise(&TRZ4M::OnConnectionString3, 0, text); break;
+    case 0x87: raise(&TRZ4M::OnUSBPassword, 0, text); break;
+    case 0x88: raise(&TRZ4M::OnReserveAccount, 0, text); break;
+    case 0x89: raise(&TRZ4M::OnLMTOwnerName, 0, text); break;
+    case 0x8A: raise(&TRZ4M::OnRZ4MCR, 0, dword); break;
+    case 0x8B: raise(&TRZ4M::OnPhoneNumber, d(4), d(4), d(5), text.mid(2)); break;
+    case 0x8C: raise(&TRZ4M::OnSMSPSTNCR, 0, dword); break;
+    case 0x8D: raise(&TRZ4M::OnSMSPhrase, d(4), quint8(1), d(4), wide()); break;
+    case 0x8E: raise(&TRZ4M::OnHelpMessage, d(4), d(4), Slice(m, 3, 47)); break;
+    case 0x8F: raise(&TRZ4M::OnTCPServerPort, 0, word); break;
+    case 0x90: raise(&TRZ4M::OnAdditionalSMSText, d(4), int(d(4)), text.mid(1)); break;
+    case 0x91: raise(&TRZ4M::OnMemoryData, None, Slice(m, 0, 62)); break;
+    case 0x92: raise(&TRZ4M::OnPageRCRArrived, None, Slice(m, 0, 62)); break;
+    case 0x93: raise(&TRZ4M::OnModemData, 0, text); break;
+    case 0x94: raise(&TRZ4M::OnSIMpin, 0, text); break;
+    case 0x95: raise(&TRZ4M::OnHeartBeatEventId, 0, word); break;
+    case 0x96: raise(&TRZ4M::OnPhoneNumberAdditionalCR, d(4), d(4), d(5), QByteArray()); break;
+    case 0x97: raise(&TRZ4M::OnAES128Key, d(4), d(4), text.mid(1)); break;
+    case 0x98: raise(&TRZ4M::OnAlarmSettings, 0, dword, Dword(m, 6)); break;
+    case 0x99: raise(&TRZ4M::OnSMSPhrase, d(4), quint8(2), d(4), wide()); break;
+    case 0x9E: raise(&TRZ4M::OnRZ4MFlags, 0, dword); break;
+    case 0x9F: raise(&TRZ4M::OnParametersMap, d(4), d(4), Slice(m, 3, 32)); break;
+    case 0xA1: raise(&TRZ4M::OnAutoStartParameters, 0, Slice(m, 2, 48)); break;
+    default: break;
+    }
+    if (step != None)
+        SequenceStep(code, quint8(step));
+}
+
+void TRZ4M::ParseBusReply(const tduomenys &d)
+{
+    ReplyError = d[11] == 0x65;
+    const quint8 code = d[2];
+    if (code == 0x39 && Assigned(&TRZ4M::OnRZ4MFNMemoryMap)) {
+        const quint8 idx = d[11] & 0x7F;
+        emit OnRZ4MFNMemoryMap(idx, Slice(d, 3, 8));
+        SequenceStep(0x39, idx);
+    }
+    if (ReplyError)
+        return;
+    switch (code) {
+    case 0x38:
+        emit OnFNandNN(d[3], d[4]);
+        break;
+    case 0x3B:
+        if (Assigned(&TRZ4M::OnWriteProg))
+            emit OnWriteProg(Slice(d, 3, 8));
+        SequenceStep(0x3B, 0);
+        break;
+    case 0x3C:
+        if (Assigned(&TRZ4M::OnReadProgCnt))
+            emit OnReadProgCnt(Word(d, 3));
+        SequenceStep(0x3C, 0);
+        break;
+    case 0x3D:
+        emit OnReadProg(Slice(d, 3, 8));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- read sequence
+
+void TRZ4M::StartReadSequence()
+{
+    SequenceFailed = false;
+    SequenceActive = true;
+    RestartWatchdog();
+    ReadFNMap(0);
+}
+
+void TRZ4M::ResetSequenceFlags()
+{
+    SequenceActive = false;
+    SequenceFailed = false;
+}
+
+void TRZ4M::RestartWatchdog()
+{
+    m_watchdog->stop();
+    m_watchdog->start();
+}
+
+void TRZ4M::SequenceStep(quint8 code, quint8 idx)
+{
+    int row = -1;
+    for (int r = 0; r < 3; ++r) {
+        if (kSequence[r].Code == code) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0) {
+        SequenceFailed = true;
+        SequenceActive = false;
+        return;
+    }
+    if (!SequenceActive)
+        return;
+    const quint8 next = quint8(idx + 1);
+    if (next <= kSequence[row].LastIndex) {
+        RestartWatchdog();
+        RequestNext(kSequence[row].Code, next);
+    } else if (row < 2) {
+        RestartWatchdog();
+        RequestNext(kSequence[row + 1].Code, 0);
+    } else {
+        m_watchdog->stop();
+        SequenceFailed = false;
+        SequenceActive = false;
+        SendEndOfBatch();
+    }
+}
+
+void TRZ4M::WatchdogExpired()
+{
+    m_watchdog->stop();
+    SequenceFailed = true;
+    SequenceActive = false;
+    SendEndOfBatch();
+}
+
+// ---------------------------------------------------------------- sending
+
+bool TRZ4M::PauseOver() const
+{
+    // remainingTime(): -1 when the timer is not running, 0 when it is due.
+    return m_pauseTimer->remainingTime() <= 0;
+}
+
+void TRZ4M::WriteReport(const QByteArray &report)
+{
+    if (m_device)
+        m_device->WriteReport(report);   // a failed write shows up later as a time-out
+}
+
+void TRZ4M::PauseAfterWrite()
+{
+    m_pauseTimer->start();
+    WaitUntil([this] { return PauseOver(); }, -1);
+    m_pauseTimer->stop();
+}
+
+void TRZ4M::SendBlock(tduomenys &block)
+{
+    if (TemplateFlag) {
+        if (block.size() < 2)
+            return;
+        block[0] |= 0x80;
+        if (TemplateImage.size() < 16 || TemplateImage[1] == 255)
+            return;   // the header counts records in one byte
+        tduomenys record(BlockLength, 0);
+        CopyBytes(record, block, 0, BlockLength, 0);
+        TemplateImage.insert(TemplateImage.end(), record.begin(), record.end());
+        ++TemplateImage[1];
+        return;
+    }
+    if (!Connected)
+        return;
+    ReportCounter = 0;
+    // Until the module is not busy (but at most two reports), and the last report's pause is over:
+    // a send from an event handler inside another send's pause keeps the 20 ms spacing.
+    WaitUntil([this] { return !Connected || Closing || ((!Busy || ReportCounter >= 2) && PauseOver()); }, -1);
+    if (!Connected || Closing)
+        return;
+    Busy = true;
+    QByteArray report(OutputReportLength, 0);
+    report[1] = 0x20;
+    report[2] = 0x00;
+    for (int i = 0; i < 62 && i < int(block.size()); ++i)
+        report[3 + i] = char(block[i]);
+    WriteReport(report);
+    PauseAfterWrite();
+}
+
+void TRZ4M::SendRaw(const tduomenys &bytes)
+{
+    if (!Connected)
+        return;
+    WaitUntil([this] { return !Connected || Closing || (!Busy && PauseOver()); }, -1);
+    if (!Connected || Closing)
+        return;
+    Busy = true;
+    QByteArray report(OutputReportLength, 0);
+    for (int i = 0; i < 64 && i < int(bytes.size()); ++i)
+        report[1 + i] = char(bytes[i]);
+    WriteReport(report);
+    PauseAfterWrite();
+}
+
+void TRZ4M::SendRZCommand(const tduomenys &data)
+{
+    ReplyError = false;
+    tduomenys frame(BlockLength, 0);
+    frame[0] = 0x10;
+    frame[1] = quint8(data.size());
+    CopyBytes(frame, data, 2, 10, 0);
+    SendRaw(frame);
+}
+
+// ---------------------------------------------------------------- templates
+
+void TRZ4M::BeginTemplate()
+{
+    TemplateImage.assign(16, 0);
+    TemplateImage[0] = 4;
+    TemplateImage[1] = 0;
+    TemplateImage[2] = BlockLength;
+    TemplateFlag = true;
+}
+
+void TRZ4M::EndTemplate()
+{
+    TemplateFlag = false;
+    TemplateImage.clear();
+}
+
+void TRZ4M::GetTemplate(tduomenys &image) const
+{
+    image = TemplateImage;
+}
+
+void TRZ4M::ReplayMessage(const tduomenys &record)
+{
+    try {
+        ParseMessage(Slice(record, 0, 62));
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------- settings commands
+
+void TRZ4M::WritePhoneNumber(quint8 idx, quint8 flags, const QByteArray &number)
+{
+    if (!Connected)
+        return;
+    tduomenys block = NewBlock(0x0B);
+    block[1] = idx;
+    block[2] = flags;
+    PutText(block, 3, number, 15);
+    SendBlock(block);
+}
+
+void TRZ4M::WriteSMSPSTNCR(quint32 value)
+{
+    if (!Connected)
+        return;
+    tduomenys block = NewBlock(0x0C);
+    block[1] = quint8(value >> 24);
+    block[2] = quint8(value >> 16);
+    block[3] = quint8(value >> 8);
+    block[4] = quint8(value);
+    SendBlock(block);
+}
+
+void TRZ4M::WritePhoneAdditionalCR(quint8 idx, quint8 flags)
+{
+    if (!Connected)
+        return;
+    tduomenys block = NewBlock(0x16);
+    block[1] = idx;
+    block[2] = flags;
+    SendBlock(block);
+}
+
+void TRZ4M::SendUSBPassword(const QByteArray &password)
+{
+    if (!Connected)
+        return;
+    tduomenys block = NewBlock(0x42);
+    PutText(block, 1, password, 16);
+    SendBlock(block);
+}
+
+void TRZ4M::SendEndOfBatch()
+{
+    if (!Connected)
+        return;
+    SendBlock(NewBlock(0x41));
+}
+
+void TRZ4M::RequestPhrase(quint8 nr)
+{
+    if (!Connected)
+        return;
+    tduomenys block = NewBlock(0x8D);
+    block[1] = nr;
+    SendBlock(block);
+}
+
+void TRZ4M::RequestParametersPage(quint8 page)
+{
+    if (!Connected)
+        return;
+    tduomenys block = NewBlock(0x9F);
+    block[1] = page;
+    SendBlock(block);
+}
+
+void TRZ4M::RequestMemoryInfo()
+{
+    if (!Connected)
+        return;
+    SendBlock(NewBlock(0x91));
+}
+
+void TRZ4M::BeginMemoryPage(quint16 page, quint16 count)
+{
+    if (!Connected)
+        return;
+    tduomenys block = NewBlock(0x11);
+    block[1] = quint8(page);
+    block[2] = quint8(page >> 8);
+    block[3] = quint8(count);
+    block[4] = quint8(count >> 8);
+    SendBlock(block);
+}
+
+void TRZ4M::WriteMemoryChunk(quint8 idx, const tduomenys &data)
+{
+    if (!Connected)
+        return;
+    tduomenys block = NewBlock(0x12);
+    const int length = std::min<int>(int(data.size()), 59);
+    block[1] = idx;
+    block[2] = quint8(length);
+    CopyBytes(block, data, 3, length, 0);
+    SendBlock(block);
+}
+
+quint8 TRZ4M::PageCheckByte(const tduomenys &page)
+{
+    quint8 crc = 0;
+    for (quint8 byte : page) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80) ? quint8((crc << 1) ^ 0x07) : quint8(crc << 1);
+    }
+    return quint8(~crc);
+}
+
+void TRZ4M::CheckMemoryPage(quint16 page, const tduomenys &check)
+{
+    if (!Connected)
+        return;
+    tduomenys block = NewBlock(0x92);
+    block[1] = quint8(page);
+    block[2] = quint8(page >> 8);
+    block[3] = PageCheckByte(check);
+    SendBlock(block);
+}
+
+// ---------------------------------------------------------------- bus commands
+
+namespace {
+tduomenys BusData(std::initializer_list<quint8> bytes, int length = TRZ4M::BlockLength)
+{
+    tduomenys data(length, 0);
+    int i = 0;
+    for (quint8 b : bytes)
+        data[i++] = b;
+    return data;
+}
+} // namespace
+
+void TRZ4M::RequestNext(quint8 code, quint8 idx)
+{
+    if (Connected)
+        SendRZCommand(BusData({code, idx}));
+}
+
+void TRZ4M::ReadFNMap(quint8 idx)
+{
+    if (Connected)
+        SendRZCommand(BusData({0x39, idx}));
+}
+
+void TRZ4M::GetFNandNN(quint8 fn, quint8 nn)
+{
+    if (Connected)
+        SendRZCommand(BusData({0x38, fn, nn}));
+}
+
+void TRZ4M::SetFN_NN(quint8 fn, quint8 value)
+{
+    if (Connected)
+        SendRZCommand(BusData({0x14, fn, value}));
+}
+
+void TRZ4M::RestoreRZ4MDefaults()
+{
+    if (Connected)
+        SendRZCommand(BusData({0x14, 0x99, 0x01}, 3));
+}
+
+void TRZ4M::ResetCar()
+{
+    if (Connected)
+        SendRZCommand(BusData({0x14, 0x59, 0x02}, 3));
+}
+
+void TRZ4M::SetPIN(quint8 b1, quint8 b2, quint8 b3, quint8 b4)
+{
+    if (Connected)
+        SendRZCommand(BusData({0x3A, b1, b2, b3, b4}));
+}
+
+void TRZ4M::GetGrPgr(quint16 first)
+{
+    if (Connected)
+        SendRZCommand(BusData({0x3D, quint8(first >> 8), quint8(first)}));
+}
+
+void TRZ4M::GetWriteProg(quint8 idx)
+{
+    if (Connected)
+        SendRZCommand(BusData({0x3B, idx}));
+}
+
+void TRZ4M::SetCar(quint8 group, quint8 sub)
+{
+    if (Connected)
+        SendRZCommand(BusData({0x50, group, sub}));
+}
+
+void TRZ4M::GetZoneStatus()
+{
+    if (Connected)
+        SendRaw(BusData({0x40, 0x25}));
+}

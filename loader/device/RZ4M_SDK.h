@@ -1,0 +1,178 @@
+#pragma once
+// TRZ4M: the loader's link to an RZ4M module on USB. Finds and checks out the module, keeps
+// its status, writes command blocks paced by the module's busy bit, turns input reports into
+// events, runs the connect-time read sequence and captures templates.
+#include "ByteHelpers.h"
+#include "HidController.h"
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+
+class TRZ4M : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool TemplateFlag MEMBER TemplateFlag)
+public:
+    static constexpr quint16 VendorID = 0x3A6E;
+    static constexpr quint16 ProductID = 0x1D94;
+    static constexpr int BlockLength = 63;      // a command block
+    static constexpr int OutputReportLength = 65;
+    static constexpr int InputDataLength = 64;
+    static constexpr int PauseMs = 20;           // after every written report
+    static constexpr int SequenceTimeoutMs = 5000;
+
+    // Create: controller, its notifications, the pause timer and the sequence watchdog.
+    explicit TRZ4M(QObject *owner = nullptr);
+    // Destroy: timers, data handler, controller.
+    ~TRZ4M() override;
+
+    // --- state read by the main window ---
+    bool Connected = false;
+    bool Busy = false;
+    bool ModuleError = false;
+    bool Monitoring = false;
+    bool PasswordRequired = false;
+    bool ReplyError = false;
+    bool SequenceActive = false;
+    bool SequenceFailed = false;
+    bool FirstReport = false;
+    quint8 LastMessageToggle = 0;
+    quint8 LastUsartToggle = 0;
+    bool Closing = false;            // set by the main window; no report is written after it
+    QString ProductName;
+    QString SerialNumber;
+    int FirmwareVersion = 0;
+    bool TemplateFlag = false;
+    quint8 ReportCounter = 0;
+    tduomenys TemplateImage;
+
+    // --- transport ---
+    // Sends or, in template mode, captures one command block (marks bit 7 of the caller's byte 0).
+    void SendBlock(tduomenys &block);
+    void SendBlock(tduomenys &&block) { SendBlock(block); }
+    // Writes one report carrying the bytes after the report ID; not captured in template mode.
+    void SendRaw(const tduomenys &bytes);
+    // Wraps a bus command (code and up to 9 bytes) in its frame and sends it with SendRaw.
+    void SendRZCommand(const tduomenys &data);
+
+    // --- templates ---
+    void BeginTemplate();
+    void EndTemplate();
+    void GetTemplate(tduomenys &image) const;
+    tduomenys GetTemplate() const { return TemplateImage; }
+    // Runs the message parser on a record: byte 0 stands for the status byte, byte 1 the code.
+    void ReplayMessage(const tduomenys &record);
+
+    // --- settings commands (SendBlock) ---
+    void WritePhoneNumber(quint8 idx, quint8 flags, const QByteArray &number);
+    void WriteSMSPSTNCR(quint32 value);
+    void WritePhoneAdditionalCR(quint8 idx, quint8 flags);
+    void SendUSBPassword(const QByteArray &password);
+    void SendEndOfBatch();
+    void RequestPhrase(quint8 nr);
+    void RequestParametersPage(quint8 page);
+    void RequestMemoryInfo();
+    void BeginMemoryPage(quint16 page, quint16 count);
+    void WriteMemoryChunk(quint8 idx, const tduomenys &data);
+    // check: the page's bytes; the block carries the one's complement of their CRC-8.
+    void CheckMemoryPage(quint16 page, const tduomenys &check);
+    static quint8 PageCheckByte(const tduomenys &page);
+
+    // --- bus commands (SendRZCommand) ---
+    void RequestNext(quint8 code, quint8 idx);
+    void ReadFNMap(quint8 idx);
+    void GetFNandNN(quint8 fn, quint8 nn);
+    void SetFN_NN(quint8 fn, quint8 value);
+    void RestoreRZ4MDefaults();
+    void ResetCar();
+    void SetPIN(quint8 b1, quint8 b2, quint8 b3, quint8 b4);
+    void GetGrPgr(quint16 first);
+    void GetWriteProg(quint8 idx);
+    void SetCar(quint8 group, quint8 sub);
+    // --- zone poll (SendRaw) ---
+    void GetZoneStatus();
+
+    // --- read sequence ---
+    void StartReadSequence();
+    void ResetSequenceFlags();
+
+    // Version from a product string: digits after the first 'v' of the part after the first blank.
+    static int FirmwareVersionOf(const QString &productName);
+    // Processes one input report (data bytes without the report ID), as the reader delivers it.
+    void ProcessReport(const QByteArray &data);
+
+    HidController *Controller() const { return m_controller; }
+    QTimer *PauseTimer() const { return m_pauseTimer; }
+    QTimer *SequenceWatchdog() const { return m_watchdog; }
+
+signals:
+    void OnConnect();
+    void OnDisconnect();
+    void OnState(quint8 MC55iFlags, quint8 MC55iCR, quint8 MC55iSR, quint16 TCPSR,
+                 quint8 OutBufMessCount, quint8 SentCounter);
+    void OnUsart(const QByteArray &Output, bool OutGoing);
+    void OnConnectionString(const QByteArray &Output);
+    void OnAPN(const QByteArray &Output);
+    void OnUserName(const QByteArray &Output);
+    void OnPassword(const QByteArray &Output);
+    void OnTCPCR(quint32 Data);
+    void OnConnectionString2(const QByteArray &Output);
+    void OnConnectionString3(const QByteArray &Output);
+    void OnUSBPassword(const QByteArray &Output);
+    void OnReserveAccount(const QByteArray &Output);
+    void OnLMTOwnerName(const QByteArray &Output);
+    void OnRZ4MCR(quint32 Data);
+    void OnPhoneNumber(quint8 Idx, quint8 CR, const QByteArray &Number);
+    void OnSMSPSTNCR(quint32 Data);
+    void OnSMSPhrase(quint8 Idx, quint8 Nr, const QString &Phrase);
+    void OnHelpMessage(quint8 Idx, const tduomenys &Data);
+    void OnTCPServerPort(quint16 Data);
+    void OnAdditionalSMSText(int Idx, const QByteArray &s);
+    void OnMemoryData(const tduomenys &Data);
+    void OnPageRCRArrived(const tduomenys &Data);
+    void OnModemData(const QByteArray &Output);
+    void OnSIMpin(const QByteArray &Output);
+    void OnHeartBeatEventId(quint16 Data);
+    void OnPhoneNumberAdditionalCR(quint8 Idx, quint8 CR, const QByteArray &Number);
+    void OnAES128Key(quint8 Idx, const QByteArray &phrase);
+    void OnAlarmSettings(quint32 CR1, quint32 CR2);
+    void OnRZ4MFlags(quint32 Data);
+    void OnParametersMap(quint8 Idx, const tduomenys &Data);
+    void OnAutoStartParameters(const tduomenys &Data);
+    void OnRZ4MFNMemoryMap(quint8 Idx, const tduomenys &Data);
+    void OnFNandNN(quint8 B1, quint8 B2);
+    void OnWriteProg(const tduomenys &Data);
+    void OnReadProgCnt(quint16 Data);
+    void OnReadProg(const tduomenys &Data);
+    void OnZoneStatus(quint32 Data);
+    // Part of the interface; the module never reports them.
+    void OnSMSBackupPhoneNumber(quint8 Idx, quint8 CR, const QByteArray &Number);
+    void OnTB40Phrase(quint8 Idx, quint8 Nr, const QString &Phrase);
+
+private:
+    void DeviceChanged();
+    void DeviceUnplugged(const HidDeviceInfo &info);
+    bool EnumerateDevice(const HidDeviceInfo &info);
+    void Connect();
+    void AttachDevice(HidDevice *device);
+    void DetachDevice();
+    void ProcessReportUnguarded(const tduomenys &d);
+    void ParseStateBlock(const tduomenys &d);
+    // m: the message from the status byte on (m[0] = status, m[1] = code).
+    void ParseMessage(const tduomenys &m);
+    void ParseBusReply(const tduomenys &d);
+    void SequenceStep(quint8 code, quint8 idx);
+    void WatchdogExpired();
+    void RestartWatchdog();
+    void WriteReport(const QByteArray &report);
+    void PauseAfterWrite();
+    bool PauseOver() const;
+    template <typename Signal> bool Assigned(Signal signal) const;
+
+    HidController *m_controller = nullptr;
+    HidDevice *m_device = nullptr;
+    QTimer *m_pauseTimer = nullptr;
+    QTimer *m_watchdog = nullptr;
+    bool m_creating = true;
+};

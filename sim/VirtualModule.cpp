@@ -1,0 +1,377 @@
+#include "VirtualModule.h"
+#include <QJsonArray>
+#include <QJsonValue>
+
+namespace {
+constexpr int kReportLength = 64;
+} // namespace
+
+VirtualModule::VirtualModule(const ModuleProfile &profile, QObject *parent)
+    : VirtualHidDevice(parent), m_profile(profile)
+{
+    connect(&m_frameTimer, &QTimer::timeout, this, &VirtualModule::SendIdleFrame);
+    connect(&m_traceTimer, &QTimer::timeout, this, &VirtualModule::NextTraceLine);
+    m_workTimer.setSingleShot(true);
+    connect(&m_workTimer, &QTimer::timeout, this, &VirtualModule::FinishWork);
+    m_settingsTimer.setSingleShot(true);
+    connect(&m_settingsTimer, &QTimer::timeout, this, &VirtualModule::SendOwnMessages);
+}
+
+VirtualModule::~VirtualModule()
+{
+    SimBus::Instance().Unplug(this);
+}
+
+HidDeviceInfo VirtualModule::Identity() const
+{
+    HidDeviceInfo info;
+    info.VendorID = m_profile.VendorID;
+    info.ProductID = m_profile.ProductID;
+    info.Release = m_profile.Release;
+    info.ProductName = m_profile.Product;
+    info.SerialNumber = m_profile.Serial;
+    return info;
+}
+
+void VirtualModule::Opened()
+{
+    m_passwordAccepted = false;
+    m_working = false;
+    m_pending.clear();
+    m_messages.clear();
+    m_traceIndex = 0;
+    m_traceToggle = 1;   // differs from a fresh host's 0, so the first line counts as new
+    if (m_profile.FrameIntervalMs > 0)
+        m_frameTimer.start(m_profile.FrameIntervalMs);
+    if (m_profile.Monitoring && !m_profile.Trace.isEmpty() && m_profile.TraceIntervalMs > 0)
+        m_traceTimer.start(m_profile.TraceIntervalMs);
+    Emit(Frame());
+}
+
+void VirtualModule::Closed()
+{
+    m_frameTimer.stop();
+    m_traceTimer.stop();
+    m_workTimer.stop();
+    m_settingsTimer.stop();
+    m_pending.clear();
+    m_messages.clear();
+    m_working = false;
+}
+
+bool VirtualModule::Silent() const
+{
+    const int limit = m_profile.Faults.SilentAfterRequests;
+    return limit >= 0 && m_requests > limit;
+}
+
+bool VirtualModule::Locked() const
+{
+    return !m_profile.UsbPassword.isEmpty() && !m_passwordAccepted;
+}
+
+quint8 VirtualModule::StatusByte() const
+{
+    quint8 status = m_messageToggle & 3;
+    if (m_working || m_profile.Faults.StayBusy)
+        status |= 0x80;
+    if (Locked())
+        status |= 0x10;
+    return status;
+}
+
+// A status frame; with monitoring on it carries the state block and the current trace line.
+QByteArray VirtualModule::Frame() const
+{
+    QByteArray frame(kReportLength, 0);
+    frame[0] = 0x20;
+    quint8 status = StatusByte();
+    if (m_profile.Monitoring) {
+        status |= 0x20;
+        frame[3] = char(m_profile.MC55iFlags);
+        frame[4] = char(m_profile.MC55iCR);
+        frame[5] = char(m_profile.MC55iSR);
+        frame[6] = char(m_profile.TCPSR >> 8);
+        frame[7] = char(m_profile.TCPSR);
+        frame[8] = char(m_profile.OutBufMessCount);
+        frame[9] = char(m_profile.SentCounter);
+        if (!m_profile.Trace.isEmpty()) {
+            const ModuleTraceLine &line = m_profile.Trace[m_traceIndex % m_profile.Trace.size()];
+            const int n = std::min<int>(int(line.Text.size()), 52);
+            frame[10] = char((m_traceToggle & 3) | (line.OutGoing ? 0 : 0x40));
+            frame[11] = char(n);
+            for (int i = 0; i < n; ++i)
+                frame[12 + i] = line.Text[i];
+        }
+    }
+    frame[2] = char(status);
+    return frame;
+}
+
+void VirtualModule::Emit(QByteArray report)
+{
+    if (Silent() || !IsOpen())
+        return;
+    report.resize(kReportLength, '\0');
+    ++m_sentReports;
+    const ModuleFaults &faults = m_profile.Faults;
+    if (faults.RandomReportEvery > 0 && m_sentReports % faults.RandomReportEvery == 0) {
+        QByteArray junk(int(m_random() % 80), '\0');
+        for (char &c : junk)
+            c = char(m_random());
+        emit InputReport(junk);
+    }
+    if (faults.ShortReportEvery > 0 && m_sentReports % faults.ShortReportEvery == 0)
+        report.truncate(int(m_random() % kReportLength));
+    emit InputReport(report);
+}
+
+void VirtualModule::SendIdleFrame()
+{
+    if (!m_working)
+        Emit(Frame());
+}
+
+void VirtualModule::NextTraceLine()
+{
+    m_traceIndex = (m_traceIndex + 1) % std::max<int>(1, int(m_profile.Trace.size()));
+    m_traceToggle = (m_traceToggle + 1) & 3;
+    if (!m_working)
+        Emit(Frame());
+}
+
+void VirtualModule::QueueMessage(quint8 code, const tduomenys &payload)
+{
+    ModuleMessage message;
+    message.Code = code;
+    message.Payload = payload;
+    m_messages.push_back(message);
+    if (!m_working)
+        FinishWork();
+}
+
+void VirtualModule::QueueEngineStart()
+{
+    if (!m_profile.EngineStart.empty())
+        QueueMessage(0xA1, m_profile.EngineStart);
+}
+
+void VirtualModule::SendOwnMessages()
+{
+    QueueEngineStart();
+    for (const ModuleMessage &message : m_profile.Messages)
+        QueueMessage(message.Code, message.Payload);
+}
+
+// The work on a command is done: answers, then messages, each in its own report; a command
+// without an answer gets a status frame that clears the busy bit.
+void VirtualModule::FinishWork()
+{
+    const bool hadWork = m_working;
+    m_working = false;
+    if (hadWork && m_pending.empty() && m_messages.empty())
+        Emit(Frame());
+    while (!m_pending.empty()) {
+        Emit(m_pending.front());
+        m_pending.pop_front();
+    }
+    while (!m_messages.empty()) {
+        const ModuleMessage message = m_messages.front();
+        m_messages.pop_front();
+        m_messageToggle = (m_messageToggle + 1) & 3;
+        QByteArray frame(kReportLength, 0);
+        frame[0] = 0x20;
+        frame[2] = char(StatusByte());   // no state block: the message starts at d[3]
+        frame[3] = char(message.Code);
+        for (int i = 0; i < int(message.Payload.size()) && 4 + i < kReportLength; ++i)
+            frame[4 + i] = char(message.Payload[i]);
+        Emit(frame);
+        if (m_profile.Faults.RepeatToggles)
+            Emit(frame);
+    }
+}
+
+void VirtualModule::OutputReport(const QByteArray &report)
+{
+    m_received.append(report);
+    ++m_requests;
+    const ModuleFaults &faults = m_profile.Faults;
+    if (faults.UnplugAfterRequests >= 0 && m_requests > faults.UnplugAfterRequests) {
+        SimBus::Instance().Unplug(this);
+        return;
+    }
+    if (Silent())
+        return;
+    if (faults.StayBusy) {
+        Emit(Frame());
+        return;
+    }
+    tduomenys r(65, 0);
+    for (int i = 0; i < 65 && i < report.size(); ++i)
+        r[i] = quint8(report[i]);
+
+    bool zonePoll = false;
+    if (r[1] == 0x20) {
+        HandleSettingsBlock(tduomenys(r.begin() + 3, r.end()));
+    } else if (r[1] == 0x10) {
+        if (!Locked()) {
+            if (const auto reply = HandleBusCommand(tduomenys(r.begin() + 3, r.begin() + 13)))
+                m_pending.push_back(BusReplyReport(*reply));
+        }
+    } else if (r[1] == 0x40 && r[2] == 0x25) {
+        zonePoll = true;
+        if (!Locked()) {
+            QByteArray zone(kReportLength, 0);
+            zone[0] = 0x40;
+            zone[1] = 0x25;
+            zone[2] = 0x64;
+            for (int i = 0; i < 4; ++i)
+                zone[3 + i] = char(m_profile.ZoneStatus >> (24 - 8 * i));
+            m_pending.push_back(zone);
+        }
+    }
+    // Its own messages wait until the loader has been quiet for a while after a reading.
+    if (!zonePoll && m_settingsTimer.isActive())
+        m_settingsTimer.start();
+
+    m_working = true;
+    if (faults.BusyMs > 0) {
+        Emit(Frame());
+        m_workTimer.start(faults.BusyMs);
+    } else {
+        FinishWork();
+    }
+}
+
+void VirtualModule::HandleSettingsBlock(const tduomenys &block)
+{
+    const quint8 code = block[0];
+    if (Locked() && code != 0x42)
+        return;
+    switch (code) {
+    case 0x42: {   // USB password, blank-padded
+        QByteArray typed = BytesToString(block, 1, 16);
+        while (typed.endsWith(' '))
+            typed.chop(1);
+        if (!m_profile.UsbPassword.isEmpty() && typed == m_profile.UsbPassword)
+            m_passwordAccepted = true;
+        break;
+    }
+    case 0x41:     // end of batch
+        ++m_endOfBatchCount;
+        if (m_profile.SettingsDelayMs >= 0)
+            m_settingsTimer.start(m_profile.SettingsDelayMs);
+        break;
+    case 0x9F: {   // parameters page: 32 values of the function list
+        const quint8 page = block[1];
+        tduomenys payload(33, 0);
+        payload[0] = page;
+        for (int k = 0; k < 32; ++k) {
+            const int entry = page * 32 + k;
+            if (entry < 128)
+                payload[1 + k] = m_profile.Values[m_profile.FunctionList[entry]];
+        }
+        m_messages.push_back({0x9F, payload});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::optional<BusReply> VirtualModule::HandleBusCommand(const tduomenys &command)
+{
+    tduomenys c(10, 0);
+    CopyBytes(c, command, 0, 10, 0);
+    BusReply reply;
+    reply.Code = c[0];
+    const auto error = [&reply] {
+        reply.Data.assign(8, 0);
+        reply.Mark = 0x65;
+        return reply;
+    };
+    ModuleProfile &p = m_profile;
+    switch (c[0]) {
+    case 0x39: {   // function list page
+        const quint8 page = c[1];
+        if (page > 15)
+            return error();
+        for (int k = 0; k < 8; ++k)
+            reply.Data[k] = p.FunctionList[page * 8 + k];
+        reply.Mark = page;
+        return reply;
+    }
+    case 0x38: {   // one function value
+        const quint8 fn = c[1];
+        if (fn == 0 || fn == 0xFF || std::find(p.FunctionList.begin(), p.FunctionList.end(), fn) == p.FunctionList.end())
+            return error();
+        reply.Data[0] = fn;
+        reply.Data[1] = p.Values[fn];
+        return reply;
+    }
+    case 0x3B: {   // FN57 list chunk: index, total, up to 6 values
+        const int total = int(p.FN57List.size());
+        const int chunk = c[1];
+        if (chunk > total / 6)
+            return error();
+        reply.Data[0] = quint8(chunk);
+        reply.Data[1] = quint8(total);
+        for (int k = 0; k < 6 && chunk * 6 + k < total; ++k)
+            reply.Data[2 + k] = p.FN57List[chunk * 6 + k];
+        return reply;
+    }
+    case 0x3C: {   // program count
+        const int count = int(p.Programs.size());
+        reply.Data[0] = quint8(count >> 8);
+        reply.Data[1] = quint8(count);
+        return reply;
+    }
+    case 0x3D: {   // four programs from the given one on
+        const int first = c[1] * 256 + c[2];
+        if (first >= p.Programs.size())
+            return error();
+        for (int k = 0; k < 4 && first + k < p.Programs.size(); ++k) {
+            reply.Data[2 * k] = p.Programs[first + k].first;
+            reply.Data[2 * k + 1] = p.Programs[first + k].second;
+        }
+        return reply;
+    }
+    case 0x14: {   // set a function; two values are commands
+        const quint8 fn = c[1], value = c[2];
+        if (fn == 0x99 && value == 1) {
+            p.Values = p.Defaults;
+        } else if (fn == 0x59 && value == 2) {
+            p.Values[0x59] = 2;   // forget the learned car, learn it again
+            p.Values[0x06] = 0xFF;
+            p.Values[0x07] = 0xFF;
+        } else {
+            p.Values[fn] = value;
+        }
+        return std::nullopt;
+    }
+    case 0x3A:     // PIN: functions 1 to 4
+        for (int k = 0; k < 4; ++k)
+            p.Values[1 + k] = c[1 + k];
+        return std::nullopt;
+    case 0x50:     // set the car, when the firmware carries its program
+        if (p.Programs.contains(qMakePair(c[1], c[2]))) {
+            p.Values[0x06] = c[1];
+            p.Values[0x07] = c[2];
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+QByteArray VirtualModule::BusReplyReport(const BusReply &reply)
+{
+    QByteArray report(kReportLength, 0);
+    report[0] = 0x10;
+    report[1] = 0x64;
+    report[2] = char(reply.Code);
+    for (int k = 0; k < 8 && k < int(reply.Data.size()); ++k)
+        report[3 + k] = char(reply.Data[k]);
+    report[11] = char(reply.Mark);
+    return report;
+}

@@ -1,0 +1,135 @@
+#pragma once
+// A virtual RZ4M module: answers on the simulated HID bus as a module does, byte for byte.
+// Status frames with the busy bit while it works, message toggles, state blocks with trace
+// lines, bus replies, zone replies, writes that change its memory, the USB password.
+// Faults on demand for tests and the demo mode.
+#include "ByteHelpers.h"
+#include "VirtualHid.h"
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <deque>
+#include <optional>
+#include <random>
+
+struct ModuleTraceLine {
+    QByteArray Text;       // at most 52 bytes reach the loader
+    bool OutGoing = true;
+};
+
+struct ModuleMessage {
+    quint8 Code = 0;
+    tduomenys Payload;     // d[4] on
+};
+
+struct ModuleFaults {
+    int SilentAfterRequests = -1;   // stop answering (and sending anything) after N output reports
+    int UnplugAfterRequests = -1;   // unplug from the bus after N output reports
+    int BusyMs = 0;                 // report busy this long after each command before answering
+    bool StayBusy = false;          // never leave busy: every frame says busy, nothing is answered
+    int ShortReportEvery = 0;       // every Nth report sent is cut short (0: never)
+    int RandomReportEvery = 0;      // every Nth report sent is random bytes (0: never)
+    bool RepeatToggles = false;     // every message frame is sent twice with the same toggle
+};
+
+struct ModuleProfile {
+    QString Product = QStringLiteral("RZ4M v6.05");
+    QString Serial = QStringLiteral("RZ4M00001");
+    quint16 Release = 0x0605;
+    quint16 VendorID = 0x3A6E;
+    quint16 ProductID = 0x1D94;
+    QByteArray UsbPassword;                  // empty: the module never asks
+    std::array<quint8, 128> FunctionList{};  // 16 pages of 8 function numbers; 0 = empty slot
+    std::array<quint8, 256> Values{};        // value of every function number
+    std::array<quint8, 256> Defaults{};      // restored by RestoreRZ4MDefaults
+    QList<QPair<quint8, quint8>> Programs;   // group, subgroup
+    tduomenys FN57List;
+    tduomenys EngineStart;                   // 48 bytes of message 0xA1; empty: not reported
+    QList<ModuleMessage> Messages;           // settings messages sent on its own after a reading
+    quint8 MC55iFlags = 0, MC55iCR = 0, MC55iSR = 0;   // state block
+    quint16 TCPSR = 0;
+    quint8 OutBufMessCount = 0, SentCounter = 0;
+    quint32 ZoneStatus = 0;
+    bool Monitoring = true;                  // frames carry state blocks
+    QList<ModuleTraceLine> Trace;            // cycled, one new line per trace interval
+    int FrameIntervalMs = 100;               // idle status frames
+    int TraceIntervalMs = 400;
+    int SettingsDelayMs = 500;               // quiet time after a reading before its own messages
+    ModuleFaults Faults;
+
+    // Fills a profile from one entry of a profile's "modules" list; false with a reason on error.
+    static bool FromJson(const QJsonObject &json, ModuleProfile &profile, QString *error);
+};
+
+// What a module answers to a bus command: echoed code, 8 data bytes, error mark or page index.
+struct BusReply {
+    quint8 Code = 0;
+    tduomenys Data = tduomenys(8, 0);
+    quint8 Mark = 0;   // d[11]: 0x65 error; for 0x39 the page index
+};
+
+class VirtualModule : public VirtualHidDevice {
+    Q_OBJECT
+public:
+    explicit VirtualModule(const ModuleProfile &profile, QObject *parent = nullptr);
+    ~VirtualModule() override;
+
+    HidDeviceInfo Identity() const override;
+    void OutputReport(const QByteArray &report) override;
+    void Opened() override;
+    void Closed() override;
+
+    // The module's side of a bus command (code first), also used by a base that relays to it.
+    // Empty when the command has no reply; writes change the memory.
+    std::optional<BusReply> HandleBusCommand(const tduomenys &command);
+    // Input report bytes of a bus reply.
+    static QByteArray BusReplyReport(const BusReply &reply);
+
+    // Queues a settings message; it goes out in its own frame with a new toggle.
+    void QueueMessage(quint8 code, const tduomenys &payload);
+    void QueueEngineStart();
+
+    // Memory and state, for tests and the base.
+    ModuleProfile &Profile() { return m_profile; }
+    const ModuleProfile &Profile() const { return m_profile; }
+    quint8 FunctionValue(quint8 fn) const { return m_profile.Values[fn]; }
+    bool PasswordAccepted() const { return m_passwordAccepted; }
+    int RequestCount() const { return m_requests; }
+    const QList<QByteArray> &Received() const { return m_received; }
+    void ClearReceived() { m_received.clear(); }
+    ModuleFaults &Faults() { return m_profile.Faults; }
+    int EndOfBatchCount() const { return m_endOfBatchCount; }
+
+private:
+    void HandleSettingsBlock(const tduomenys &block);
+    void Emit(QByteArray report);
+    void SendIdleFrame();
+    void NextTraceLine();
+    void FinishWork();
+    void SendOwnMessages();
+    QByteArray Frame() const;
+    quint8 StatusByte() const;
+    bool Silent() const;
+    bool Locked() const;   // waits for the USB password
+
+    ModuleProfile m_profile;
+    QTimer m_frameTimer;
+    QTimer m_traceTimer;
+    QTimer m_workTimer;
+    QTimer m_settingsTimer;
+    std::deque<QByteArray> m_pending;       // answers held back while busy
+    std::deque<ModuleMessage> m_messages;   // messages not sent yet
+    bool m_working = false;
+    bool m_passwordAccepted = false;
+    quint8 m_messageToggle = 0;
+    quint8 m_traceToggle = 0;
+    int m_traceIndex = 0;
+    int m_requests = 0;
+    int m_sentReports = 0;
+    int m_endOfBatchCount = 0;
+    QList<QByteArray> m_received;
+    std::mt19937 m_random{4711};
+};
