@@ -2,6 +2,7 @@
 #include "VirtualModule.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 constexpr uint8_t kReplyMark = 0x64;
@@ -26,13 +27,16 @@ VirtualBase::VirtualBase(QObject *parent) : VirtualHidDevice(parent)
 
 VirtualBase::~VirtualBase() = default;
 
-VirtualBase *VirtualBase::FromJson(const QJsonObject &json, QString *error, QObject *parent)
+VirtualBase *VirtualBase::FromJson(const QJsonValue &value, QString *error, QObject *parent)
 {
     auto fail = [error](const QString &why) {
         if (error)
             *error = QStringLiteral("base: ") + why;
         return nullptr;
     };
+    if (!value.isObject())
+        return fail(QStringLiteral("the entry must be an object"));
+    const QJsonObject json = value.toObject();
     auto base = std::make_unique<VirtualBase>(parent);
     if (json.contains(QStringLiteral("product")))
         base->Product = json.value(QStringLiteral("product")).toString();

@@ -5,7 +5,7 @@
 #include "ByteHelpers.h"
 #include "VirtualHid.h"
 
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QTimer>
@@ -40,7 +40,7 @@ public:
     ~VirtualBase() override;
 
     // {"product": ..., "serial": ..., "modules": [{"address": n, "major": n, "minor": n, ...module profile}]}
-    static VirtualBase *FromJson(const QJsonObject &json, QString *error, QObject *parent = nullptr);
+    static VirtualBase *FromJson(const QJsonValue &json, QString *error, QObject *parent = nullptr);
 
     HidDeviceInfo Identity() const override;
     void OutputReport(const QByteArray &report) override;

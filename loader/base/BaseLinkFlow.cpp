@@ -12,9 +12,6 @@ BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObjec
     RZ4MTimeOutTimer.setInterval(PingTimeOutMs);
     BaseSelectTimer.setObjectName(QStringLiteral("BaseSelectTimer"));
     BaseSelectTimer.setInterval(1);
-    TimeOutTimer.setObjectName(QStringLiteral("TimeOutTimer"));
-    TimeOutTimer.setInterval(WriteBusyLimitMs);
-    TimeOutTimer.setSingleShot(true);
 
     connect(&RZ4MPingTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MPingTimerTimer);
     connect(&RZ4MTimeOutTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MTimeOutTimerTimer);
@@ -178,18 +175,4 @@ void BaseLinkFlow::ModuleConnectedDirectly()
 void BaseLinkFlow::RestartPinging()
 {
     RZ4MPingTimer.start();
-}
-
-bool BaseLinkFlow::WriteFunction(uint8_t fn, uint8_t value)
-{
-    TimeOutTimer.start();
-    WaitUntil([this] { return !m_hf.Busy || !m_hf.Connected || !TimeOutTimer.isActive(); }, -1);
-    TimeOutTimer.stop();
-    if (m_hf.Busy && m_hf.Connected) {
-        TranslatedMessageBox(m_dialogs, WideMess(66), Dialogs::Kind::Error, Dialogs::Ok);
-        return false;
-    }
-    m_hf.SetFN_NN(fn, value);
-    pauseMs(10);
-    return true;
 }

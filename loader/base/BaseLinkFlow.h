@@ -29,7 +29,6 @@ public:
     static constexpr int ScanFollowMs = 200;    // pinging while answers come in
     static constexpr int WatchPingMs = 10000;   // pinging the chosen module
     static constexpr int PingTimeOutMs = 3000;
-    static constexpr int WriteBusyLimitMs = 1000;
     static constexpr int ScanAnswers = 6;       // a scan ends with this many answers
     static constexpr int OldestFirmware = 602;  // this version and older are not read
 
@@ -60,10 +59,12 @@ public:
     bool Selecting = false;
     QList<THFBase> Found;
 
+    // ConnectionMode 2 needs this (and no module plugged in directly).
+    bool ModuleReachable() const { return m_hf.Connected && ModuleSelected && !PingTimedOut; }
+
     QTimer RZ4MPingTimer;
     QTimer RZ4MTimeOutTimer;
     QTimer BaseSelectTimer;
-    QTimer TimeOutTimer; // base busy limit while writing
 
     static QString CaptionFor(uint8_t major, uint8_t minor, uint64_t serialNo);
 
@@ -80,10 +81,6 @@ public:
     void ModuleConnectedDirectly();
     // After a read-out through the base: ping the module again at the interval in force.
     void RestartPinging();
-
-    // One function of the write-all through the base: waits for a busy base at most
-    // WriteBusyLimitMs; a base still busy then gets message 66 and false, and nothing is sent.
-    bool WriteFunction(uint8_t fn, uint8_t value);
 
     THFLatcher &Latcher() { return m_hf; }
 

@@ -28,6 +28,7 @@ TEST(HFLatcherReading, SilenceEndsInFailureByTheWatchdog)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    HidController::useSimulatedBackend();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

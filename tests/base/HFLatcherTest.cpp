@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HFLatcher, NothingIsWrittenWithoutABase)
 {
     ScriptedBase base;
-    base.hf.Connected = false;
+    SimBus::Instance().Unplug(&base.device);
+    ASSERT_TRUE(WaitUntil([&] { return !base.hf.Connected; }, 2000));
     base.hf.Ping();
     base.hf.SetFN_NN(0x40, 1);
     base.hf.UseCommonAddress(true);
@@ -258,7 +259,7 @@ TEST(HFLatcher, BaseFreedWithinTheLimitGetsTheFrame)
 {
     ScriptedBase base;
     base.hf.Busy = true;
-    QTimer::singleShot(100, &base.hf, [&base] { base.hf.ProcessReport(Bytes({0x00}, 24)); });
+    QTimer::singleShot(100, &base.hf, [&base] { base.device.Send(Bytes({0x00}, 24)); });
     base.hf.Send(THFLatcher::UseCommonAddressFrame(true));
     EXPECT_EQ(base.writes.size(), 1);
 }
@@ -267,7 +268,7 @@ TEST(HFLatcher, UnplugEndsTheBusyWait)
 {
     ScriptedBase base;
     base.hf.Busy = true;
-    QTimer::singleShot(50, &base.hf, [&base] { base.hf.DeviceDisconnected(); });
+    QTimer::singleShot(50, &base.hf, [&base] { SimBus::Instance().Unplug(&base.device); });
     EXPECT_FALSE(base.hf.Send(THFLatcher::UseCommonAddressFrame(true)));
     EXPECT_TRUE(base.writes.isEmpty());
 }
@@ -330,6 +331,7 @@ TEST(HFLatcherReading, FullListStopsAtPageTwentyOne)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    HidController::useSimulatedBackend();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,11 +1,12 @@
 #pragma once
-// A base behind THFLatcher's report writer for tests: records every written report and
-// answers through a script, a moment later, as a device would.
+// A base on the simulated HID bus for tests: records every report THFLatcher writes and answers
+// through a script, as a device would (the host gets the answers queued).
 #include "HFLatcherSDK.h"
+#include "PumpedWait.h"
+#include "VirtualHid.h"
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -25,28 +26,50 @@ inline tduomenys Written(const QByteArray &report)
     return tduomenys(report.begin(), report.end());
 }
 
-// A base behind the writer: records every report and answers through a script, asynchronously
-// as a device would.
-struct ScriptedBase {
-    THFLatcher hf;
+class ScriptedBaseDevice : public VirtualHidDevice {
+public:
     QList<QByteArray> writes;
     QList<qint64> writeTimes;
     QElapsedTimer clock;
     std::function<QList<tduomenys>(const tduomenys &frame)> answer;
 
-    ScriptedBase()
+    ScriptedBaseDevice() { clock.start(); }
+    HidDeviceInfo Identity() const override
     {
-        clock.start();
-        hf.Connected = true;
-        hf.SetReportWriter([this](const QByteArray &report) {
-            writes.append(report);
-            writeTimes.append(clock.elapsed());
-            if (!answer)
-                return;
-            const tduomenys frame(report.begin() + 1, report.end());
-            for (const tduomenys &reply : answer(frame))
-                QTimer::singleShot(1, &hf, [this, reply] { hf.ProcessReport(reply); });
-        });
+        HidDeviceInfo info;
+        info.VendorID = THFLatcher::VendorId;
+        info.ProductID = THFLatcher::ProductId;
+        info.ProductName = QStringLiteral("Scripted base");
+        return info;
+    }
+    void OutputReport(const QByteArray &report) override
+    {
+        writes.append(report);
+        writeTimes.append(clock.elapsed());
+        if (!answer)
+            return;
+        for (const tduomenys &reply : answer(tduomenys(report.begin() + 1, report.end())))
+            Send(reply);
+    }
+    void Send(const tduomenys &report)
+    {
+        emit InputReport(QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size())));
     }
 };
 
+// The scripted device plugged in, and a THFLatcher connected to it.
+struct ScriptedBase {
+    ScriptedBaseDevice device;
+    THFLatcher hf;
+    QList<QByteArray> &writes = device.writes;
+    QList<qint64> &writeTimes = device.writeTimes;
+    std::function<QList<tduomenys>(const tduomenys &frame)> &answer = device.answer;
+
+    ScriptedBase()
+    {
+        HidController::useSimulatedBackend();
+        SimBus::Instance().Plug(&device);
+        WaitUntil([this] { return hf.Connected; }, 2000);
+    }
+    ~ScriptedBase() { SimBus::Instance().Unplug(&device); }
+};
