@@ -1,0 +1,307 @@
+#include "ParamTreeView.h"
+#include "ParamTreeModel.h"
+#include "ParameterTrees.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+const QColor ChapterColour(232, 116, 0);
+const QColor FunctionColour(255, 242, 230);
+const QColor LiveColour(203, 241, 254);
+const QColor SilverColour(192, 192, 192);
+const QColor SummaryColour(128, 128, 128);
+const QColor GridColour(224, 224, 224);
+constexpr int IndicatorSize = 13;
+} // namespace
+
+// ---- spin box ----
+
+ValueSpinBox::ValueSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
+{
+    setDecimals(1);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setKeyboardTracking(false);
+    setFrame(false);
+    lineEdit()->setReadOnly(true); // no typing, no paste; the buttons and arrow keys still work
+}
+
+double ValueSpinBox::finalValue() const
+{
+    if (cleanText().trimmed().isEmpty())
+        return minimum();
+    return qBound(minimum(), value(), maximum());
+}
+
+void ValueSpinBox::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        QDoubleSpinBox::keyPressEvent(event);
+        return;
+    default:
+        event->ignore(); // Enter and Escape go on to the delegate
+    }
+}
+
+// ---- delegate ----
+
+ParamTreeDelegate::ParamTreeDelegate(ParamTreeModel &model, QTreeView &view)
+    : QStyledItemDelegate(&view), model_(model), view_(view)
+{
+}
+
+QRect ParamTreeDelegate::indicatorRect(const QRect &cell)
+{
+    return QRect(cell.left() + 3, cell.top() + (qMin(cell.height(), DefaultRowHeight) - IndicatorSize) / 2,
+                 IndicatorSize, IndicatorSize);
+}
+
+int ParamTreeDelegate::rowHeight(const ParamNode *node) const
+{
+    if (!node->isParameter())
+        return DefaultRowHeight;
+    const int width = view_.columnWidth(0);
+    if (width < 79)
+        return DefaultRowHeight;
+    const QString text = model_.trees().CellText(node, 0);
+    const int textWidth = view_.fontMetrics().horizontalAdvance(text);
+    return (textWidth / (width - 78) + 1) * DefaultRowHeight;
+}
+
+QSize ParamTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const ParamNode *n = model_.nodeAt(index);
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(n ? rowHeight(n) : DefaultRowHeight);
+    return s;
+}
+
+void ParamTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const ParamNode *n = model_.nodeAt(index);
+    if (!n)
+        return;
+    const TParameterTrees &trees = model_.trees();
+    const TDescriptionNode &d = n->Data;
+    const int column = index.column();
+    QRect cell = option.rect;
+
+    QColor background;
+    QColor text = option.palette.color(QPalette::Text);
+    QFont font = option.font;
+    if (n->isChapter()) {
+        background = ChapterColour;
+        text = Qt::white;
+        font.setBold(true);
+    } else if (n->level() == 1 && d.AssignedFn1 == 0 && d.AssignedFn2 == 0) {
+        background = FunctionColour;
+    }
+    if (d.IsFlag && column == 1 && d.LiveOn)
+        background = LiveColour;
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected && !n->isChapter()) {
+        background = option.palette.color(QPalette::Highlight);
+        text = option.palette.color(QPalette::HighlightedText);
+    }
+    if (n->isParameter() && column > 0 && (d.AssignedFn1 != 0 || d.AssignedFn2 != 0) && !n->Checked)
+        text = SilverColour;
+
+    painter->save();
+    if (background.isValid())
+        painter->fillRect(cell, background);
+    painter->setPen(GridColour);
+    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+    painter->drawLine(cell.topRight(), cell.bottomRight());
+
+    QRect textRect = cell.adjusted(3, 0, -3, 0);
+    if (column == 0 && n->Check != CheckType::None) {
+        QStyleOptionButton box;
+        box.rect = indicatorRect(cell);
+        box.state = (n->Checked ? QStyle::State_On : QStyle::State_Off) |
+                    (n->Enabled ? QStyle::State_Enabled : QStyle::State_None);
+        const QWidget *w = option.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        style->drawPrimitive(n->Check == CheckType::Radio ? QStyle::PE_IndicatorRadioButton
+                                                          : QStyle::PE_IndicatorCheckBox,
+                             &box, painter, w);
+        textRect.setLeft(box.rect.right() + 5);
+    }
+
+    const QString caption = trees.CellText(n, column);
+    painter->setFont(font);
+    painter->setPen(text);
+    const bool wrap = column == 0 && n->MultiLine;
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | (wrap ? Qt::TextWordWrap : 0), caption);
+
+    if (column == 0 && n->isFunction() && !n->Expanded) {
+        const QString summary = trees.CollapsedSummary(n);
+        if (!summary.isEmpty()) {
+            const QFontMetrics fm(font);
+            const int x = textRect.left() + fm.horizontalAdvance(caption + "    ");
+            QFont italic = font;
+            italic.setItalic(true);
+            painter->setFont(italic);
+            painter->setPen(SummaryColour);
+            const QRect r(x, cell.top(), cell.right() - x, cell.height());
+            if (r.width() > 0)
+                painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                                  QFontMetrics(italic).elidedText(summary, Qt::ElideRight, r.width()));
+        }
+    }
+    painter->restore();
+}
+
+bool ParamTreeDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    const ParamNode *n = model_.nodeAt(index);
+    if (n && index.column() == 0 && n->Check != CheckType::None && n->Enabled) {
+        bool toggle = false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            toggle = me->button() == Qt::LeftButton &&
+                     indicatorRect(option.rect).adjusted(-2, -2, 2, 2).contains(me->position().toPoint());
+        } else if (event->type() == QEvent::KeyPress) {
+            toggle = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space;
+        }
+        if (toggle) {
+            const bool on = n->Check == CheckType::Radio ? true : !n->Checked;
+            model->setData(index, on, ParamTreeModel::CheckedRole);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QWidget *ParamTreeDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const ParamNode *n = model_.nodeAt(index);
+    if (!n || !model_.trees().CanEdit(n, index.column()))
+        return nullptr;
+    const auto range = model_.trees().EditRangeFor(n, index.column());
+    auto *spin = new ValueSpinBox(parent);
+    spin->setRange(range.minimum, range.maximum);
+    spin->setSingleStep(range.step);
+    spin->setValue(range.value);
+    editor_ = spin;
+    return spin;
+}
+
+void ParamTreeDelegate::setEditorData(QWidget *, const QModelIndex &) const
+{
+    // The start value is set once, when the editor is made.
+}
+
+void ParamTreeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *spin = qobject_cast<ValueSpinBox *>(editor);
+    if (!spin)
+        return;
+    model->setData(index, TParameterTrees::FormatNumber(spin->finalValue()), Qt::EditRole);
+}
+
+void ParamTreeDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                             const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
+}
+
+void ParamTreeDelegate::commitAndCloseEditor()
+{
+    if (QWidget *e = editor_) {
+        editor_ = nullptr;
+        emit commitData(e);
+        emit closeEditor(e, QAbstractItemDelegate::NoHint);
+    }
+}
+
+// ---- view ----
+
+ParamTreeView::ParamTreeView(TParameterTrees &trees, ParamTree &tree, QWidget *parent)
+    : QTreeView(parent), tree_(tree)
+{
+    setObjectName(tree.name());
+    model_ = new ParamTreeModel(trees, tree, this);
+    setModel(model_);
+    delegate_ = new ParamTreeDelegate(*model_, *this);
+    setItemDelegate(delegate_);
+    setUniformRowHeights(false);
+    setAllColumnsShowFocus(true);
+    setMouseTracking(true);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+
+    QHeaderView *h = header();
+    h->setSectionsMovable(true);
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setStretchLastSection(false);
+    h->setFixedHeight(20);
+    setColumnWidth(1, 70);
+    setColumnWidth(2, tree.name() == "VST2" ? 381 : 383);
+
+    connect(h, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 0)
+            scheduleDelayedItemsLayout(); // parameter rows grow and shrink with the "Name" column
+    });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &i) {
+        if (ParamNode *n = model_->nodeAt(i))
+            tree_.setExpanded(n, true);
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &i) {
+        if (ParamNode *n = model_->nodeAt(i))
+            tree_.setExpanded(n, false);
+    });
+    connect(&tree_, &ParamTree::expandedChanged, this, [this](ParamNode *n) { syncNode(n); });
+    connect(&tree_, &ParamTree::visibilityChanged, this, [this](ParamNode *n) { syncNode(n); });
+    connect(&tree_, &ParamTree::rebuilt, this, [this] { syncAll(); });
+    connect(&tree_, &ParamTree::endEditRequested, delegate_, &ParamTreeDelegate::commitAndCloseEditor);
+    connect(model_, &ParamTreeModel::repaintRequested, viewport(), qOverload<>(&QWidget::update));
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
+    if (tree.name() == "VST2") {
+        // The car page's tree edits on a single click.
+        connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
+            if (model_->flags(i) & Qt::ItemIsEditable)
+                edit(i);
+        });
+    }
+    syncAll();
+}
+
+bool ParamTreeView::editNode(ParamNode *node, int column)
+{
+    const QModelIndex i = model_->indexOf(node, column);
+    if (!i.isValid() || !(model_->flags(i) & Qt::ItemIsEditable))
+        return false;
+    setCurrentIndex(i);
+    edit(i);
+    return delegate_->activeEditor() != nullptr;
+}
+
+void ParamTreeView::syncNode(ParamNode *n)
+{
+    const QModelIndex i = model_->indexOf(n);
+    if (!i.isValid())
+        return;
+    if (isExpanded(i) != n->Expanded)
+        setExpanded(i, n->Expanded);
+    if (isRowHidden(i.row(), i.parent()) == n->Visible)
+        setRowHidden(i.row(), i.parent(), !n->Visible);
+}
+
+void ParamTreeView::syncAll()
+{
+    tree_.forEach([this](ParamNode *n) { syncNode(n); });
+}
+
+void ParamTreeView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    setColumnWidth(0, qMax(40, viewport()->width() - 150));
+}

@@ -1,0 +1,472 @@
+#include "ParameterTrees.h"
+#include "Kalbos.h"
+#include "asciiTOunicode.h"
+
+#include <QLocale>
+#include <cmath>
+
+TParameterTrees::TParameterTrees(QObject *parent) : QObject(parent)
+{
+    VT.setParent(this);
+    VST2.setParent(this);
+}
+
+ParamTree &TParameterTrees::treeOf(const ParamNode *node)
+{
+    const ParamNode *n = node;
+    while (n->parent())
+        n = n->parent();
+    return n == VST2.root() ? VST2 : VT;
+}
+
+bool TParameterTrees::isReferenced(uint8_t fn) const
+{
+    for (uint8_t r : ReferencedFns)
+        if (r == fn)
+            return true;
+    return false;
+}
+
+void TParameterTrees::addReferenced(uint8_t fn)
+{
+    if (fn != 0 && !isReferenced(fn))
+        ReferencedFns.push_back(fn);
+}
+
+static QString asciiLower(QString s)
+{
+    for (QChar &c : s)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return s;
+}
+
+void TParameterTrees::SelectDescriptionLanguage(const QString &uiLanguageName)
+{
+    const QString ui = asciiLower(uiLanguageName);
+    for (int i = 0; i < FuncLang.Names.size() && i < 256; ++i) {
+        const QString n = asciiLower(FuncLang.Names[i]);
+        if (!n.isEmpty() && ui.contains(n)) {
+            FuncLang.Current = uint8_t(i);
+            break;
+        }
+    }
+    emit languageChanged();
+    VT.repaint();
+    VST2.repaint();
+}
+
+void TParameterTrees::ResetTrees()
+{
+    for (ParamTree *t : {&VT, &VST2}) {
+        t->endEdit();
+        t->forEach([t](ParamNode *n) {
+            if (n->level() < 2 && !n->Data.IsFlag)
+                t->setExpanded(n, false);
+        });
+    }
+    PinText.clear();
+    PinEnabled = false;
+    TreeLoaded = false;
+    emit pinFieldChanged();
+}
+
+// ---- map into the trees ----
+
+void TParameterTrees::ApplyMapToTrees()
+{
+    ResetTrees();
+    applyMapToTree(VT);
+    applyMapToTree(VST2);
+    if (CarPage.ChooseProgramSource)
+        CarPage.ChooseProgramSource(LearnedValid);
+}
+
+void TParameterTrees::applyMapToTree(ParamTree &tree)
+{
+    for (const TFnMapEntry &e : FnMap.Entries) {
+        if (e.Fn == 0 || e.Fn == 0xFF)
+            continue;
+        if (isReferenced(e.Fn))
+            applyReferenced(tree, e.Fn, e.Value);
+        else
+            applyFunction(tree, e.Fn, e.Value);
+    }
+    tree.repaint();
+}
+
+void TParameterTrees::applyReferenced(ParamTree &tree, uint8_t fn, uint8_t value)
+{
+    tree.forEach([&](ParamNode *n) {
+        TDescriptionNode &d = n->Data;
+        if (n->isParameter()) {
+            bool changed = false;
+            if (d.AssignedFn1 == fn) {
+                d.Value1 = value;
+                changed = true;
+            }
+            if (d.AssignedFn2 == fn) {
+                d.Value2 = value;
+                changed = true;
+            }
+            if (changed)
+                tree.touch(n);
+        } else if (n->level() == 1 && d.IsFlag && d.Number == fn) {
+            TreeLoaded = true;
+            tree.setExpanded(n->parent(), true);
+            tree.setChecked(n, (value & d.AssignedFn1) != 0);
+        }
+    });
+}
+
+void TParameterTrees::applySpecial(uint8_t fn, uint8_t value)
+{
+    switch (fn) {
+    case 0x57:
+        if (CarPage.SelectFn57)
+            CarPage.SelectFn57(value);
+        break;
+    case 0x71:
+    case 0x72:
+    case 0x73: {
+        const int i = fn - 0x71;
+        LastEventCodes[size_t(i)] = value;
+        LastEventTexts[size_t(i)] = WideMess(value > 18 ? value : value + 67);
+        emit lastEventsChanged();
+        break;
+    }
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        PinDigits[size_t(fn - 1)] = value;
+        if (fn == 4) {
+            PinEnabled = true;
+            SavePinEnabled = true;
+            PinText.clear();
+            for (uint8_t d : PinDigits)
+                PinText += QString::number(d);
+            emit pinFieldChanged();
+        }
+        break;
+    case 6:
+        LearnedValid = value != 0xFF;
+        LearnedText = LearnedValid ? QString::number(value) : WideMess(62);
+        if (CarPage.ShowLearned)
+            CarPage.ShowLearned(LearnedText);
+        break;
+    case 7:
+        if (value != 0xFF)
+            LearnedText += "/" + QString::number(value);
+        else
+            LearnedText = WideMess(62);
+        if (CarPage.ShowLearned)
+            CarPage.ShowLearned(LearnedText);
+        break;
+    default:
+        break;
+    }
+}
+
+void TParameterTrees::applyFunction(ParamTree &tree, uint8_t fn, uint8_t value)
+{
+    applySpecial(fn, value);
+    ParamNode *found = nullptr;
+    tree.forEach([&](ParamNode *n) {
+        if (!found && n->level() == 1 && n->Data.Number == fn)
+            found = n;
+    });
+    if (!found)
+        return;
+    tree.setExpanded(found, true);
+    tree.setExpanded(found->parent(), true);
+    for (int i = 0; i < found->childCount(); ++i) {
+        ParamNode *c = found->child(i);
+        if (c->Data.IsValueParameter) {
+            c->Data.Number = value;
+            tree.touch(c);
+            tree.touch(found);
+            break;
+        }
+        if (i + 1 == value) {
+            tree.setChecked(c, true);
+            tree.touch(found);
+            break;
+        }
+    }
+}
+
+// ---- trees into the map ----
+
+void TParameterTrees::StoreTreesToMap()
+{
+    storeTree(VT);
+    storeTree(VST2);
+}
+
+void TParameterTrees::storeTree(ParamTree &tree)
+{
+    tree.forEach([&](ParamNode *n) {
+        const TDescriptionNode &d = n->Data;
+        if (n->isParameter()) {
+            const uint8_t parentFn = n->parent()->Data.Number;
+            if (d.IsValueParameter) {
+                FnMap.SetMapValue(parentFn, d.Number);
+                return;
+            }
+            if (d.AssignedFn1 != 0)
+                FnMap.SetMapValue(d.AssignedFn1, d.Value1);
+            if (d.AssignedFn2 != 0)
+                FnMap.SetMapValue(d.AssignedFn2, d.Value2);
+            if (n->Checked)
+                FnMap.SetMapValue(parentFn, uint8_t(n->row() + 1));
+        } else if (n->level() == 1 && d.IsFlag) {
+            FnMap.SetMapBits(d.Number, d.AssignedFn1, n->Checked);
+        }
+    });
+}
+
+void TParameterTrees::SetLiveFlagStates(uint32_t bits)
+{
+    for (ParamTree *t : {&VT, &VST2}) {
+        ParamNode *chapter = nullptr;
+        for (const auto &c : t->root()->children())
+            if (c->childCount() > 0 && c->child(0)->Data.IsFlag) {
+                chapter = c.get();
+                break;
+            }
+        if (!chapter) {
+            t->repaint();
+            continue;
+        }
+        for (const auto &c : chapter->children()) {
+            TDescriptionNode &d = c->Data;
+            const uint32_t mask = uint32_t(d.AssignedFn1) << (8 * (d.Number % 4));
+            const bool on = d.IsFlag && (mask & bits) != 0;
+            if (d.LiveOn != on) {
+                d.LiveOn = on;
+                t->touch(c.get());
+            }
+        }
+    }
+}
+
+// ---- arrivals ----
+
+void TParameterTrees::FunctionListChunk(int idx, const std::vector<uint8_t> &numbers, int chunkLength)
+{
+    if (idx == 0)
+        FnMap.clearFns();
+    for (size_t k = 0; k < numbers.size(); ++k) {
+        const long pos = long(idx) * chunkLength + long(k);
+        if (pos >= 0 && pos < TFnMap::Size)
+            FnMap[int(pos)].Fn = numbers[k];
+    }
+}
+
+void TParameterTrees::ValuesChunk(int idx, const std::vector<uint8_t> &values)
+{
+    if (idx == 0) {
+        ResetTrees();
+        FnMap.clearValues();
+    }
+    for (size_t k = 0; k < values.size(); ++k) {
+        const long pos = long(idx) * long(values.size()) + long(k);
+        if (pos >= 0 && pos < TFnMap::Size)
+            FnMap[int(pos)].Value = values[k];
+    }
+    ApplyMapToTrees();
+}
+
+bool TParameterTrees::FunctionValue(uint8_t fn, uint8_t value)
+{
+    bool any = false;
+    for (TFnMapEntry &e : FnMap.Entries)
+        if (e.Fn == fn) {
+            e.Value = value;
+            any = true;
+        }
+    return any;
+}
+
+// ---- PIN ----
+
+void TParameterTrees::SetPinText(const QString &text)
+{
+    const QString t = DigitsOnly(text).left(4);
+    if (t == PinText)
+        return;
+    PinText = t;
+    emit pinFieldChanged();
+}
+
+bool TParameterTrees::IsValidPin(const QString &pin)
+{
+    if (pin.size() != 4)
+        return false;
+    for (QChar c : pin)
+        if (c < u'1' || c > u'9')
+            return false;
+    return true;
+}
+
+// ---- cells ----
+
+QString TParameterTrees::FormatNumber(double v)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'g', 15);
+}
+
+static bool readNumber(const QString &text, double *out)
+{
+    QLocale l;
+    bool ok = false;
+    double v = l.toDouble(text, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(text, &ok);
+    if (ok)
+        *out = v;
+    return ok;
+}
+
+QString TParameterTrees::CellText(const ParamNode *node, int column) const
+{
+    const TDescriptionNode &d = node->Data;
+    const int lang = FuncLang.Current;
+    switch (node->level()) {
+    case 0:
+        return column == NameColumn ? LangText(d.Names, lang) : QString();
+    case 1:
+        if (column != NameColumn)
+            return {};
+        if (d.IsFlag)
+            return LangText(d.Names, lang);
+        return WideMess(87) + QString::number(d.Number, 16).toUpper() + " - " + LangText(d.Names, lang);
+    case 2:
+        if (column == NameColumn)
+            return QString::number(node->row() + 1) + ") " + LangText(d.Names, lang);
+        if (column == Param1Column) {
+            if (d.IsValueParameter)
+                return FormatNumber(d.Number * d.Step1) + " " + LangText(d.Fn1Captions, lang);
+            if (d.AssignedFn1 != 0)
+                return FormatNumber(d.Value1 * d.Step1) + " " + LangText(d.Fn1Captions, lang);
+            return {};
+        }
+        if (column == Param2Column && d.AssignedFn2 != 0)
+            return FormatNumber(d.Value2 * d.Step2) + " " + LangText(d.Fn2Captions, lang);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QString TParameterTrees::HintText(const ParamNode *node) const
+{
+    return LangText(node->Data.Hints, FuncLang.Current);
+}
+
+QString TParameterTrees::CollapsedSummary(const ParamNode *node) const
+{
+    if (!node->isFunction() || node->childCount() == 0)
+        return {};
+    const ParamNode *first = node->child(0);
+    if (first->Data.IsValueParameter)
+        return QString::number(first->Data.Number);
+    for (int i = 0; i < node->childCount(); ++i) {
+        const ParamNode *c = node->child(i);
+        if (c->Check == CheckType::Radio && c->Checked)
+            return QString::number(i + 1) + " - " + LangText(c->Data.Names, FuncLang.Current);
+    }
+    return {};
+}
+
+bool TParameterTrees::CanEdit(const ParamNode *node, int column) const
+{
+    if (!node->isParameter() || node->Data.IsFlag)
+        return false;
+    const TDescriptionNode &d = node->Data;
+    // A zero step cannot turn a shown value back into a stored one.
+    if (column == Param1Column)
+        return (d.IsValueParameter || (d.AssignedFn1 != 0 && node->Checked)) && d.Step1 != 0;
+    if (column == Param2Column)
+        return d.AssignedFn2 != 0 && node->Checked && d.Step2 != 0;
+    return false;
+}
+
+TParameterTrees::EditRange TParameterTrees::EditRangeFor(const ParamNode *node, int column) const
+{
+    const TDescriptionNode &d = node->Data;
+    EditRange r;
+    if (column == Param2Column) {
+        r.minimum = d.Min2 * d.Step2;
+        r.maximum = d.Max2 * d.Step2;
+        r.step = d.Step2;
+        r.value = d.Value2 * d.Step2;
+    } else {
+        r.minimum = d.Min1 * d.Step1;
+        r.maximum = d.Max1 * d.Step1;
+        r.step = d.Step1;
+        r.value = (d.IsValueParameter ? d.Number : d.Value1) * d.Step1;
+    }
+    return r;
+}
+
+void TParameterTrees::NewCellText(ParamTree &tree, ParamNode *node, int column, const QString &text)
+{
+    if (!node->isParameter() || (column != Param1Column && column != Param2Column))
+        return;
+    if (DigitsOnly(text).isEmpty())
+        return;
+    double number = 0;
+    if (!readNumber(text.trimmed(), &number))
+        return;
+    TDescriptionNode &d = node->Data;
+    const bool second = column == Param2Column;
+    const double step = second ? d.Step2 : d.Step1;
+    if (step == 0)
+        return;
+    const double minimum = second ? d.Min2 : d.Min1;
+    const double maximum = second ? d.Max2 : d.Max1;
+    double value = number / step;
+    if (value < minimum)
+        value = minimum;
+    if (!(value <= maximum))
+        value = maximum;
+    const uint8_t stored = uint8_t(std::nearbyint(value)); // the default rounding mode: ties to even
+
+    uint8_t fn = 0;
+    if (!second && d.IsValueParameter) {
+        d.Number = stored;
+    } else if (!second && d.AssignedFn1 != 0) {
+        fn = d.AssignedFn1;
+    } else if (second && d.AssignedFn2 != 0) {
+        fn = d.AssignedFn2;
+    }
+    if (fn != 0) {
+        // Every option that keeps its value in the same function shows the new value.
+        tree.forEach([&](ParamNode *n) {
+            if (!n->isParameter())
+                return;
+            bool changed = false;
+            if (n->Data.AssignedFn1 == fn) {
+                n->Data.Value1 = stored;
+                changed = true;
+            }
+            if (n->Data.AssignedFn2 == fn) {
+                n->Data.Value2 = stored;
+                changed = true;
+            }
+            if (changed)
+                tree.touch(n);
+        });
+        if (second)
+            d.Value2 = stored;
+        else
+            d.Value1 = stored;
+    }
+    tree.touch(node);
+    if (node->parent())
+        tree.touch(node->parent());
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The settings description, the function map and the two parameter trees (VT on the
+// "Alarm system settings" page, VST2 on the car page), with every operation that moves
+// values between map and trees. No widget code: the pages and views sit on top.
+#include "FnMap.h"
+#include "ParamTree.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <vector>
+
+class Dialogs;
+
+// What the car page does when function values reach the trees (kept as hooks so the car page
+// can live in its own library).
+struct TCarPageHooks {
+    // Function 0x57 arrived: select the FN57 item whose stored code equals value.
+    std::function<void(uint8_t value)> SelectFn57;
+    // New text for the value label after "Btr:" in the "Learned" panel.
+    std::function<void(const QString &text)> ShowLearned;
+    // End of ApplyMapToTrees: show and select "Current" when learnedValid, else select "Auto".
+    std::function<void(bool learnedValid)> ChooseProgramSource;
+};
+
+class TParameterTrees : public QObject {
+    Q_OBJECT
+public:
+    explicit TParameterTrees(QObject *parent = nullptr);
+
+    // Description
+    TFuncLang FuncLang;
+    std::vector<uint8_t> ReferencedFns;
+    ParamTree VT{"VT"};
+    ParamTree VST2{"VST2"};
+
+    // Function map and what the map feeds outside the trees
+    TFnMap FnMap;
+    std::array<uint8_t, 4> PinDigits{};
+    std::array<uint8_t, 3> LastEventCodes{};
+    std::array<QString, 3> LastEventTexts{"-", "-", "-"};
+    QString LearnedText;
+    bool LearnedValid = false;
+    bool TreeLoaded = false;
+    bool PinFromTemplate = false;
+
+    // The PIN field above VT and the "Save PIN to template" box follow these.
+    QString PinText;
+    bool PinEnabled = false;
+    bool SavePinEnabled = false;
+
+    TCarPageHooks CarPage;
+
+    // Parses the description; problems are shown through dialogs (fixed English texts).
+    void LoadFunctionsDescription(const QString &fileName, Dialogs &dialogs);
+    void SelectDescriptionLanguage(const QString &uiLanguageName);
+    void ResetTrees();
+
+    void ApplyMapToTrees();
+    void StoreTreesToMap();
+    void SetMapValue(uint8_t fn, uint8_t value) { FnMap.SetMapValue(fn, value); }
+    void SetMapBits(uint8_t fn, uint8_t mask, bool on) { FnMap.SetMapBits(fn, mask, on); }
+    void SetLiveFlagStates(uint32_t bits);
+
+    // Arrivals into the map. chunkLength is 8 for the module's function list, 6 through the base.
+    void FunctionListChunk(int idx, const std::vector<uint8_t> &numbers, int chunkLength);
+    void ValuesChunk(int idx, const std::vector<uint8_t> &values);
+    // Every entry holding fn gets value; false when none does.
+    bool FunctionValue(uint8_t fn, uint8_t value);
+
+    // The PIN field: typed text is kept to digits, at most four.
+    void SetPinText(const QString &text);
+    static bool IsValidPin(const QString &pin);
+    bool PinValid() const { return IsValidPin(PinText); }
+
+    // Cells
+    enum Column { NameColumn = 0, Param1Column = 1, Param2Column = 2 };
+    QString CellText(const ParamNode *node, int column) const;
+    QString HintText(const ParamNode *node) const;
+    // The grey summary after a collapsed function's caption; empty when there is none.
+    QString CollapsedSummary(const ParamNode *node) const;
+    bool CanEdit(const ParamNode *node, int column) const;
+    // Spin box range of an editable cell, in shown units.
+    struct EditRange {
+        double minimum = 0, maximum = 0, step = 1, value = 0;
+    };
+    EditRange EditRangeFor(const ParamNode *node, int column) const;
+    // New text of an edited value cell (see CanEdit).
+    void NewCellText(ParamTree &tree, ParamNode *node, int column, const QString &text);
+    // A value shown to the person: general decimal, up to 15 significant digits.
+    static QString FormatNumber(double v);
+
+    ParamTree &treeOf(const ParamNode *node);
+
+signals:
+    void pinFieldChanged();
+    void lastEventsChanged();
+    void languageChanged();
+
+private:
+    void applyMapToTree(ParamTree &tree);
+    void applyReferenced(ParamTree &tree, uint8_t fn, uint8_t value);
+    void applyFunction(ParamTree &tree, uint8_t fn, uint8_t value);
+    void applySpecial(uint8_t fn, uint8_t value);
+    void storeTree(ParamTree &tree);
+    bool isReferenced(uint8_t fn) const;
+    void addReferenced(uint8_t fn);
+};

@@ -1,0 +1,182 @@
+#include "ReadOut.h"
+#include "ParameterTrees.h"
+
+static QString Hex2(int v)
+{
+    return QString::asprintf("%02X", v & 0xFF);
+}
+
+TReadOut::TReadOut(TParameterTrees &trees, TSettingsHooks &hooks, QObject *parent)
+    : QObject(parent), trees_(trees), hooks_(hooks)
+{
+    NuskTimer.setObjectName("NuskTimer");
+    NuskTimer.setSingleShot(true);
+    NuskTimer.setInterval(10);
+    NuskaitymoKlaidosTimer.setObjectName("NuskaitymoKlaidosTimer");
+    NuskaitymoKlaidosTimer.setSingleShot(true);
+    NuskaitymoKlaidosTimer.setInterval(3000);
+    connect(&NuskTimer, &QTimer::timeout, this, &TReadOut::NuskTimerTimer);
+    connect(&NuskaitymoKlaidosTimer, &QTimer::timeout, this, &TReadOut::NuskaitymoKlaidosTimerTimer);
+}
+
+void TReadOut::StartReadOut()
+{
+    ReadOutActive = true;
+    Fn57Phase = ValuesPhase = ProgramsPhase = Phase{true, false};
+    ProgramListReset = true;
+    ReadOutPos = 0;
+}
+
+void TReadOut::fail()
+{
+    ReadOutActive = false;
+    ReadOutFailed = true;
+    emit finished(false);
+}
+
+void TReadOut::NuskTimerTimer()
+{
+    NuskTimer.stop();
+    const int mode = hooks_.mode();
+    TSettingsLink *link = hooks_.link(mode);
+    if (mode == 0 || !link) {
+        fail();
+        return;
+    }
+    const bool viaBase = mode == 2;
+
+    if (Fn57Phase.pending && !Fn57Phase.done && WriteProgChunkCount > 0) {
+        if (ReadOutPos < WriteProgChunkCount) {
+            if (!NuskaitymoKlaidosTimer.isActive())
+                startReplyTimeout();
+            const int i = ReadOutPos++;
+            if (viaBase)
+                TSettingsHooks::call(hooks_.SetLabel66, Hex2(ReadOutPos));
+            link->GetWriteProg(uint8_t(i));
+            return;
+        }
+        Fn57Phase.done = true;
+        ReadOutPos = 0;
+        TSettingsHooks::call(hooks_.Fn57ListComplete);
+    }
+
+    if (ValuesPhase.pending && !ValuesPhase.done) {
+        while (ReadOutPos < TFnMap::Size) {
+            const TFnMapEntry e = trees_.FnMap[ReadOutPos++];
+            if (e.Fn == 0 || e.Fn == 0xFF)
+                continue;
+            startReplyTimeout();
+            if (viaBase)
+                TSettingsHooks::call(hooks_.SetLabel66, Hex2(e.Fn));
+            link->GetFNandNN(e.Fn, e.Value);
+            return;
+        }
+        ValuesPhase.done = true;
+        ReadOutPos = 0;
+    }
+
+    if (ProgramsPhase.pending && !ProgramsPhase.done && ProgramPageCount > 0) {
+        if (ReadOutPos / 4 < ProgramPageCount) {
+            startReplyTimeout();
+            const int first = ReadOutPos;
+            ReadOutPos += 4;
+            if (viaBase)
+                TSettingsHooks::call(hooks_.SetLabel66, "GR - PGR " + Hex2(ReadOutPos));
+            link->GetGrPgr(uint16_t(first));
+            return;
+        }
+        ProgramsPhase.done = true;
+        ReadOutPos = 0;
+        TSettingsHooks::call(hooks_.ProgramListComplete);
+    }
+
+    if (viaBase)
+        TSettingsHooks::call(hooks_.ReadOutEndedThroughBase);
+    const bool wasActive = ReadOutActive;
+    ReadOutActive = false;
+    trees_.ApplyMapToTrees();
+    if (wasActive)
+        emit finished(true);
+}
+
+void TReadOut::NuskaitymoKlaidosTimerTimer()
+{
+    NuskTimer.stop();
+    NuskaitymoKlaidosTimer.stop();
+    fail();
+}
+
+void TReadOut::OnRZ4MFNMemoryMap(uint8_t Idx, const tduomenys &Data)
+{
+    trees_.FunctionListChunk(Idx, Data, 8);
+    if (Idx == 15 || Idx == 0x65) {
+        StartReadOut();
+        hooks_.log("NT - OnFOnRZ4MMemoryMap");
+        NuskTimer.start();
+    }
+}
+
+void TReadOut::OnHFRZ4MFNMap(int cnt, int Idx, const tduomenys &Data)
+{
+    trees_.FunctionListChunk(Idx, Data, 6);
+    if (Idx + 1 == (cnt + 5) / 6)
+        StartReadOut(); // the base's reading starts the ticks with its last reply
+}
+
+void TReadOut::OnFNandNN(uint8_t B1, uint8_t B2)
+{
+    for (TFnMapEntry &e : trees_.FnMap.Entries)
+        if (e.Fn == B1) {
+            NuskaitymoKlaidosTimer.stop();
+            e.Value = B2;
+            TSettingsHooks::call(hooks_.SetLabel67, Hex2(B1));
+        }
+    NuskTimer.start();
+    hooks_.log("NT - OnFNanNN");
+}
+
+void TReadOut::OnReadProgCnt(uint16_t Data)
+{
+    ProgramPageCount = (Data + 3) / 4;
+    NuskaitymoKlaidosTimer.stop();
+    hooks_.log("NT - OnReadProg");
+    NuskTimer.start();
+}
+
+void TReadOut::OnReadProg(const tduomenys &Data)
+{
+    if (Data.size() < 8)
+        return;
+    if (ProgramListReset) {
+        TSettingsHooks::call(hooks_.ClearProgramList);
+        ProgramListReset = false;
+    }
+    TSettingsHooks::call(hooks_.AddProgramPage, Data);
+    NuskaitymoKlaidosTimer.stop();
+    TSettingsHooks::call(hooks_.SetLabel67, Hex2(ReadOutPos));
+    hooks_.log("NT - OnReadProg");
+    NuskTimer.start();
+}
+
+void TReadOut::OnWriteProg(const tduomenys &Data)
+{
+    if (Data.size() < 2)
+        return;
+    TSettingsHooks::call(hooks_.AddFn57Chunk, Data);
+    WriteProgChunkCount = Data[1] / 6 + 1;
+    NuskaitymoKlaidosTimer.stop();
+    if (!(hooks_.ReadingRuns && hooks_.ReadingRuns())) {
+        hooks_.log("NT - OnWriteProg");
+        NuskTimer.start();
+    }
+}
+
+void TReadOut::OnParametersMap(uint8_t Idx, const tduomenys &Data)
+{
+    trees_.ValuesChunk(Idx, Data);
+}
+
+void TReadOut::OnZoneStatus(uint32_t Data)
+{
+    trees_.SetLiveFlagStates(Data);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Program read-out: after the function list is complete, asks one request at a time for the
+// FN57 chunks, every function value and every program page, then rebuilds the trees.
+#include "ByteHelpers.h"
+#include "SettingsLink.h"
+
+#include <QObject>
+#include <QTimer>
+
+class TParameterTrees;
+
+class TReadOut : public QObject {
+    Q_OBJECT
+public:
+    TReadOut(TParameterTrees &trees, TSettingsHooks &hooks, QObject *parent = nullptr);
+
+    bool ReadOutActive = false;
+    bool ReadOutFailed = false;
+    int ReadOutPos = 0;
+    struct Phase {
+        bool pending = false, done = false;
+    };
+    Phase Fn57Phase, ValuesPhase, ProgramsPhase;
+    bool ProgramListReset = false;
+    int ProgramPageCount = 0;
+    int WriteProgChunkCount = 0;
+    QTimer NuskTimer;                // one-shot, 10 ms
+    QTimer NuskaitymoKlaidosTimer;   // reply time-out, 3000 ms
+
+    void StartReadOut();
+
+public slots:
+    void NuskTimerTimer();
+    void NuskaitymoKlaidosTimerTimer();
+
+    // Reply handlers (events of the device and the base)
+    void OnRZ4MFNMemoryMap(uint8_t Idx, const tduomenys &Data);
+    void OnHFRZ4MFNMap(int cnt, int Idx, const tduomenys &Data);
+    void OnFNandNN(uint8_t B1, uint8_t B2);
+    void OnReadProgCnt(uint16_t Data);
+    void OnReadProg(const tduomenys &Data);
+    void OnWriteProg(const tduomenys &Data);
+    // Values chunk of the parameters map and the live-state word: straight into the trees.
+    void OnParametersMap(uint8_t Idx, const tduomenys &Data);
+    void OnZoneStatus(uint32_t Data);
+
+signals:
+    // The read-out ended, well or not.
+    void finished(bool ok);
+
+private:
+    void startReplyTimeout() { NuskaitymoKlaidosTimer.start(); }
+    void fail();
+
+    TParameterTrees &trees_;
+    TSettingsHooks &hooks_;
+};

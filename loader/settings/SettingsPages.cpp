@@ -1,0 +1,93 @@
+#include "SettingsPages.h"
+#include "ParamTreeView.h"
+#include "ParameterTrees.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+AlarmSettingsPage::AlarmSettingsPage(TParameterTrees &trees, QWidget *parent) : QWidget(parent), trees_(trees)
+{
+    setObjectName("AlarmSettingsPage");
+    auto *panel = new QWidget(this);
+    panel->setObjectName("VTPanel");
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 2, 4, 2);
+
+    auto *pinLabel = new QLabel("PIN:", panel);
+    pinLabel->setObjectName("PinLabel");
+    pin_ = new QLineEdit(panel);
+    pin_->setObjectName("PinEdit");
+    pin_->setMaxLength(4);
+    pin_->setFixedWidth(48);
+    pin_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), pin_));
+    row->addWidget(pinLabel);
+    row->addWidget(pin_);
+    row->addSpacing(16);
+
+    auto *eventsLabel = new QLabel("Last events:", panel);
+    eventsLabel->setObjectName("LastEventsLabel");
+    row->addWidget(eventsLabel);
+    for (int i = 0; i < 3; ++i) {
+        lastEvents_[size_t(i)] = new QLabel("-", panel);
+        lastEvents_[size_t(i)]->setObjectName(QString("LastEvent%1").arg(i + 1));
+        row->addWidget(lastEvents_[size_t(i)]);
+    }
+    row->addStretch(1);
+    expand_ = new QCheckBox("Expand", panel);
+    expand_->setObjectName("ExpandCheckBox");
+    row->addWidget(expand_);
+
+    tree_ = new ParamTreeView(trees, trees.VT, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel);
+    layout->addWidget(tree_, 1);
+
+    connect(expand_, &QCheckBox::toggled, this, [this](bool on) { trees_.VT.setAllExpanded(on); });
+    connect(pin_, &QLineEdit::textEdited, this, [this](const QString &t) { trees_.SetPinText(t); });
+    connect(&trees_, &TParameterTrees::pinFieldChanged, this, &AlarmSettingsPage::showPinField);
+    connect(&trees_, &TParameterTrees::lastEventsChanged, this, [this] {
+        for (int i = 0; i < 3; ++i)
+            lastEvents_[size_t(i)]->setText(trees_.LastEventTexts[size_t(i)]);
+    });
+    showPinField();
+}
+
+void AlarmSettingsPage::showPinField()
+{
+    if (pin_->text() != trees_.PinText)
+        pin_->setText(trees_.PinText);
+    pin_->setEnabled(trees_.PinEnabled);
+    // Disabled it takes the menu colour of the system, enabled it turns white.
+    QPalette p = pin_->palette();
+    p.setColor(QPalette::Base, trees_.PinEnabled ? QColor(Qt::white) : palette().color(QPalette::Window));
+    pin_->setPalette(p);
+}
+
+TemplatesPage::TemplatesPage(TParameterTrees &trees, QWidget *parent) : QWidget(parent)
+{
+    setObjectName("TemplatesPage");
+    save_ = new QPushButton("Save New Template", this);
+    save_->setObjectName("SaveTemplateButton");
+    load_ = new QPushButton("Load Template", this);
+    load_->setObjectName("LoadTemplateButton");
+    savePin_ = new QCheckBox("Save PIN to template", this);
+    savePin_->setObjectName("SavePinToTemplate");
+    savePin_->setEnabled(trees.SavePinEnabled);
+
+    auto *layout = new QVBoxLayout(this);
+    for (QWidget *w : {static_cast<QWidget *>(save_), static_cast<QWidget *>(load_), static_cast<QWidget *>(savePin_)})
+        layout->addWidget(w, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+
+    connect(save_, &QPushButton::clicked, this, &TemplatesPage::saveTemplateClicked);
+    connect(load_, &QPushButton::clicked, this, &TemplatesPage::loadTemplateClicked);
+    connect(&trees, &TParameterTrees::pinFieldChanged, this,
+            [this, &trees] { savePin_->setEnabled(trees.SavePinEnabled); });
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Ready page contents for the main window: the "Alarm system settings" page (panel with the PIN
+// field, "Last events:" and "Expand" above the tree VT) and the "Templates" page.
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ParamTreeView;
+class TParameterTrees;
+
+class AlarmSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit AlarmSettingsPage(TParameterTrees &trees, QWidget *parent = nullptr);
+    ParamTreeView *tree() const { return tree_; }
+    QLineEdit *pinEdit() const { return pin_; }
+    QCheckBox *expandBox() const { return expand_; }
+    QLabel *lastEventLabel(int i) const { return lastEvents_[size_t(i)]; }
+
+private:
+    void showPinField();
+    TParameterTrees &trees_;
+    ParamTreeView *tree_;
+    QLineEdit *pin_;
+    QCheckBox *expand_;
+    std::array<QLabel *, 3> lastEvents_{};
+};
+
+class TemplatesPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TemplatesPage(TParameterTrees &trees, QWidget *parent = nullptr);
+    QPushButton *saveButton() const { return save_; }
+    QPushButton *loadButton() const { return load_; }
+    QCheckBox *savePinBox() const { return savePin_; }
+
+signals:
+    void saveTemplateClicked();
+    void loadTemplateClicked();
+
+private:
+    QPushButton *save_;
+    QPushButton *load_;
+    QCheckBox *savePin_;
+};

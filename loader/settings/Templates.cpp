@@ -1,0 +1,174 @@
+#include "Templates.h"
+#include "FileUtil.h"
+#include "Kalbos.h"
+#include "ParameterTrees.h"
+#include "Rc4.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+constexpr int HeaderSize = 16;
+constexpr uint8_t FormatVersion = 4;
+constexpr uint8_t RecordSize = 63;
+const char *const TemplateFilter = "Templates (*.tpl)";
+
+unsigned le16(const QByteArray &b, int at)
+{
+    return uint8_t(b[at]) | (unsigned(uint8_t(b[at + 1])) << 8);
+}
+void putLe16(QByteArray &b, int at, unsigned v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+} // namespace
+
+QByteArray EmptyTemplateImage()
+{
+    QByteArray h(HeaderSize, '\0');
+    h[0] = char(FormatVersion);
+    h[2] = char(RecordSize);
+    return h;
+}
+
+QByteArray AppendMapToTemplate(QByteArray image, const TFnMap &map, bool savePin)
+{
+    if (image.size() < HeaderSize)
+        image = EmptyTemplateImage();
+    putLe16(image, 3, unsigned(image.size()));
+    putLe16(image, 5, TFnMap::Size);
+    for (const TFnMapEntry &e : map.Entries) {
+        const bool pinDigit = e.Fn >= 1 && e.Fn <= 4;
+        const bool neverSaved = e.Fn >= 5 && e.Fn <= 7;
+        image.append(char((neverSaved || (pinDigit && !savePin)) ? 0xFF : e.Fn));
+    }
+    for (const TFnMapEntry &e : map.Entries)
+        image.append(char(e.Value));
+    return image;
+}
+
+TTemplates::TTemplates(TParameterTrees &trees, Dialogs &dialogs, Hooks hooks, QObject *parent)
+    : QObject(parent), trees_(trees), dialogs_(dialogs), hooks_(std::move(hooks))
+{
+    Folder = QCoreApplication::applicationDirPath();
+}
+
+bool &TTemplates::PinFromTemplate()
+{
+    return trees_.PinFromTemplate;
+}
+
+void TTemplates::errorBox(const QString &text)
+{
+    TranslatedMessageBox(dialogs_, text, Dialogs::Kind::Error, Dialogs::Ok);
+}
+
+void TTemplates::SaveTemplate()
+{
+    QString fileName = dialogs_.saveFileName(QString(), Folder, TemplateFilter, "tpl");
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += ".tpl";
+
+    QByteArray image;
+    if (hooks_.BeginTemplate && hooks_.GetTemplate && hooks_.EndTemplate) {
+        hooks_.BeginTemplate();
+        if (hooks_.RunSaveAction)
+            hooks_.RunSaveAction();
+        image = hooks_.GetTemplate();
+        hooks_.EndTemplate();
+    }
+
+    trees_.StoreTreesToMap();
+    bool savePin = hooks_.SavePinChecked && hooks_.SavePinChecked() && trees_.PinEnabled;
+    if (savePin) {
+        if (trees_.PinValid()) {
+            for (int i = 0; i < 4; ++i)
+                trees_.SetMapValue(uint8_t(i + 1), uint8_t(trees_.PinText[i].unicode() - u'0'));
+        } else {
+            errorBox(WideMess(61) + " (" + trees_.PinText + ")");
+        }
+    }
+    const QByteArray plain = AppendMapToTemplate(image, trees_.FnMap, hooks_.SavePinChecked && hooks_.SavePinChecked());
+    const QByteArray cipher = Rc4(TemplateKey(TemplatePassPhrase()), plain);
+    if (cipher.size() != plain.size()) {
+        errorBox(WideMess(52));
+        return;
+    }
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QString error;
+    if (!WriteFileAtomically(fileName, cipher, &error)) {
+        errorBox(error);
+        return;
+    }
+    TranslatedMessageBox(dialogs_, WideMess(53), Dialogs::Kind::Information, Dialogs::Ok);
+}
+
+void TTemplates::LoadTemplate()
+{
+    const QString fileName = dialogs_.openFileName(QString(), Folder, TemplateFilter);
+    if (fileName.isEmpty())
+        return;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        errorBox(WideMess(54));
+        return;
+    }
+    const QByteArray cipher = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        errorBox(WideMess(54));
+        return;
+    }
+    const QByteArray plain = Rc4(TemplateKey(TemplatePassPhrase()), cipher);
+    trees_.ResetTrees();
+    if (TemplateFromBytes(plain))
+        TranslatedMessageBox(dialogs_, WideMess(56), Dialogs::Kind::Information, Dialogs::Ok);
+}
+
+bool TTemplates::TemplateFromBytes(const QByteArray &bytes)
+{
+    auto sizeError = [this](int n) {
+        errorBox(WideMess(55) + " (" + QString::number(n) + ")");
+        return false;
+    };
+    if (bytes.size() < HeaderSize)
+        return sizeError(1);
+    const int version = uint8_t(bytes[0]);
+    const int count = uint8_t(bytes[1]);
+    const int recordSize = uint8_t(bytes[2]);
+    if (bytes.size() < HeaderSize + count * recordSize)
+        return sizeError(2);
+
+    // Each record goes to the parser one byte early, so its first byte stands where the parser
+    // takes the message code; its last byte is not passed.
+    if (hooks_.ReplayMessage && recordSize > 0)
+        for (int k = 0; k < count; ++k) {
+            const int start = HeaderSize + recordSize * k - 1;
+            const auto *p = reinterpret_cast<const uint8_t *>(bytes.constData()) + start;
+            hooks_.ReplayMessage(tduomenys(p, p + recordSize));
+        }
+
+    if (version < 3) {
+        errorBox(WideMess(63));
+        return false;
+    }
+    const int mapOffset = int(le16(bytes, 3));
+    const int mapCount = int(le16(bytes, 5));
+    if (bytes.size() < mapOffset + 2 * mapCount)
+        return sizeError(6);
+    if (version < 4) {
+        errorBox(WideMess(63));
+        return false;
+    }
+    const auto *base = reinterpret_cast<const uint8_t *>(bytes.constData());
+    trees_.FunctionListChunk(0, tduomenys(base + mapOffset, base + mapOffset + mapCount), mapCount);
+    trees_.ValuesChunk(0, tduomenys(base + mapOffset + mapCount, base + mapOffset + 2 * mapCount));
+    for (const TFnMapEntry &e : trees_.FnMap.Entries)
+        if (e.Fn >= 1 && e.Fn <= 4)
+            trees_.PinFromTemplate = true;
+    return true;
+}

@@ -1,0 +1,125 @@
+#include "WriteAll.h"
+#include "Kalbos.h"
+#include "ParameterTrees.h"
+
+TWriteAll::TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, Dialogs &dialogs, QObject *parent)
+    : QObject(parent), trees_(trees), hooks_(hooks), dialogs_(dialogs)
+{
+    TimeOutTimer.setObjectName("TimeOutTimer");
+    TimeOutTimer.setSingleShot(true);
+    TimeOutTimer.setInterval(1000);
+}
+
+void TWriteAll::setFnOnModule(uint8_t fn, uint8_t value)
+{
+    // Only a directly connected module gets these; the device component drops them otherwise.
+    if (TSettingsLink *direct = hooks_.link(1))
+        direct->SetFN_NN(fn, value);
+}
+
+void TWriteAll::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
+{
+    if (TSettingsLink *l = hooks_.link(hooks_.mode()))
+        l->SetPIN(b1, b2, b3, b4);
+}
+
+void TWriteAll::sendPin()
+{
+    if (!trees_.PinEnabled)
+        return;
+    const QString pin = trees_.PinText;
+    if (!trees_.PinValid()) {
+        TranslatedMessageBox(dialogs_, WideMess(61) + " (" + pin + ")", Dialogs::Kind::Error, Dialogs::Ok);
+        return;
+    }
+    const auto &d = trees_.PinDigits;
+    if (trees_.PinFromTemplate) {
+        SetPINOnLink(d[0], d[1], d[2], d[3]);
+        return;
+    }
+    uint8_t typed[4];
+    bool differs = false;
+    for (int i = 0; i < 4; ++i) {
+        typed[i] = uint8_t(pin[i].unicode() - u'0');
+        differs |= typed[i] != d[size_t(i)];
+    }
+    if (!differs)
+        return;
+    if (TranslatedMessageBox(dialogs_, WideMess(60) + " " + pin, Dialogs::Kind::Confirmation,
+                             Dialogs::Yes | Dialogs::No) == Dialogs::Yes)
+        SetPINOnLink(typed[0], typed[1], typed[2], typed[3]);
+}
+
+void TWriteAll::WriteAll(bool fromDefaults)
+{
+    TSettingsHooks::call(hooks_.ResetSequenceFlags);
+    const bool capturing = hooks_.capturing();
+    TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
+    if (!capturing) {
+        TSettingsHooks::call(hooks_.SetProgressTitle, WideMess(47));
+        dialogs_.showProgress(true);
+    }
+    trees_.VT.endEdit();
+    trees_.VST2.endEdit();
+
+    if (hooks_.AutoSelected && hooks_.AutoSelected()) {
+        setFnOnModule(0x57, 1);
+        hooks_.pause(20);
+    }
+
+    bool written = true;
+    if (!capturing && !fromDefaults) {
+        sendPin();
+        trees_.StoreTreesToMap();
+        TSettingsHooks::call(hooks_.CarApplyStep);
+        written = WriteMapToModule();
+    }
+
+    setFnOnModule(0x11, 1); // end mark of a write
+
+    if (!capturing)
+        dialogs_.showProgress(false);
+    TSettingsHooks::call(hooks_.SetMainWindowEnabled, true);
+    if (!capturing && written)
+        TSettingsHooks::call(hooks_.StartReadAll);
+}
+
+bool TWriteAll::WriteMapToModule()
+{
+    for (const TFnMapEntry &e : trees_.FnMap.Entries) {
+        if (e.Fn < 0x10 || e.Fn > 0xFE)
+            continue;
+        const int mode = hooks_.mode();
+        TSettingsLink *link = hooks_.link(mode);
+        if (!link)
+            continue;
+        if (mode == 2) {
+            TimeOutTimer.start();
+            while (link->Busy() && TimeOutTimer.isActive())
+                hooks_.pause(1);
+            if (link->Busy()) {
+                TimeOutTimer.stop();
+                TranslatedMessageBox(dialogs_, WideMess(66), Dialogs::Kind::Error, Dialogs::Ok);
+                return false;
+            }
+            TimeOutTimer.stop();
+        }
+        link->SetFN_NN(e.Fn, e.Value);
+        hooks_.pause(10);
+    }
+    return true;
+}
+
+void TWriteAll::RestoreDefaults()
+{
+    if (hooks_.IsReading && hooks_.IsReading() != 0)
+        return;
+    if (TranslatedMessageBox(dialogs_, WideMess(27), Dialogs::Kind::Confirmation, Dialogs::Yes | Dialogs::No) !=
+        Dialogs::Yes)
+        return;
+    TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
+    if (TSettingsLink *l = hooks_.link(hooks_.mode()))
+        l->RestoreRZ4MDefaults();
+    TSettingsHooks::call(hooks_.SetMainWindowEnabled, true);
+    WriteAll(true);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// "Save" and "Set default": the PIN, the trees and the car choice into the map, the map to the
+// module, the end mark, and a new reading.
+#include "SettingsLink.h"
+
+#include <QObject>
+#include <QTimer>
+
+class Dialogs;
+class TParameterTrees;
+
+class TWriteAll : public QObject {
+    Q_OBJECT
+public:
+    TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, Dialogs &dialogs, QObject *parent = nullptr);
+
+    // The bottom "Save" button calls WriteAll(false) after clearing the base's diagnostic list;
+    // template saving calls it while the device captures.
+    void WriteAll(bool fromDefaults);
+    // One SetFN_NN per map function 0x10..0xFE over the active link; false when the base stayed busy.
+    bool WriteMapToModule();
+    // "Set default"
+    void RestoreDefaults();
+    // SetPIN on the active link; nothing without one.
+    void SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4);
+
+    QTimer TimeOutTimer; // base busy limit while writing, 1000 ms
+
+private:
+    void sendPin();
+    // The device component's set-function command (pre-step and end mark go to it alone).
+    void setFnOnModule(uint8_t fn, uint8_t value);
+
+    TParameterTrees &trees_;
+    TSettingsHooks &hooks_;
+    Dialogs &dialogs_;
+};
