@@ -15,6 +15,7 @@ constexpr int kFreeMomentMs = 4;
 VirtualBase::VirtualBase(QObject *parent) : VirtualHidDevice(parent)
 {
     m_busyTimer.setSingleShot(true);
+    m_busyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_busyTimer, &QTimer::timeout, this, [this] {
         m_busy = false;
         const QList<tduomenys> held = std::exchange(m_held, {});
@@ -22,6 +23,8 @@ VirtualBase::VirtualBase(QObject *parent) : VirtualHidDevice(parent)
             emitStatus();
         for (const tduomenys &r : held)
             emitReport(r);
+        if (!m_nextSpells.isEmpty())
+            QTimer::singleShot(kFreeMomentMs, Qt::PreciseTimer, this, [this] { goBusy(m_nextSpells.takeFirst(), {}); });
     });
 }
 
@@ -266,8 +269,7 @@ void VirtualBase::handleBusCommand(const tduomenys &command)
     if (code == 0x14 && m_writes == m_faults.BusyAfterWrites && m_faults.BusyAfterWritesMs > 0) {
         // A short spell that the write itself waits out, a free moment, then the long one, which
         // the next write of the loader finds.
+        m_nextSpells = {m_faults.BusyAfterWritesMs};
         QTimer::singleShot(1, this, [this] { goBusy(kLeadingSpellMs, {}); });
-        QTimer::singleShot(1 + kLeadingSpellMs + kFreeMomentMs, this,
-                           [this] { goBusy(m_faults.BusyAfterWritesMs, {}); });
     }
 }

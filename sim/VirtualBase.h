@@ -83,4 +83,5 @@ private:
     int m_writes = 0;
     QTimer m_busyTimer;
     QList<tduomenys> m_held; // answers waiting for the busy spell to end
+    QList<int> m_nextSpells; // busy spells that follow this one after a free moment
 };
