@@ -4,8 +4,15 @@
 #include "PumpedWait.h"
 
 BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObject *parent)
-    : QObject(parent), m_hf(hf), m_dialogs(dialogs), m_hooks(std::move(hooks))
+    : QObject(parent),
+      ModuleSelected(hooks.ModuleSelected ? *hooks.ModuleSelected : m_ownModuleSelected),
+      PingTimedOut(hooks.PingTimedOut ? *hooks.PingTimedOut : m_ownPingTimedOut),
+      m_hf(hf),
+      m_dialogs(dialogs),
+      m_hooks(std::move(hooks))
 {
+    for (QTimer *t : {&RZ4MPingTimer, &RZ4MTimeOutTimer, &BaseSelectTimer})
+        t->setParent(this);
     RZ4MPingTimer.setObjectName(QStringLiteral("RZ4MPingTimer"));
     RZ4MPingTimer.setInterval(ScanPingMs);
     RZ4MTimeOutTimer.setObjectName(QStringLiteral("RZ4MTimeOutTimer"));

@@ -48,13 +48,17 @@ public:
         std::function<void(bool)> ShowScanButton;             // TntButton21
         std::function<void()> StartTimer2;                     // connect-time reading
         std::function<void(int)> PauseMs;
+        // Where the main window keeps ModuleSelected and PingTimedOut, which ConnectionMode
+        // reads; the flow keeps its own when these are null.
+        bool *ModuleSelected = nullptr;
+        bool *PingTimedOut = nullptr;
     };
 
     BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObject *parent = nullptr);
 
     // Main-window state of the base link.
-    bool ModuleSelected = false;
-    bool PingTimedOut = false;
+    bool &ModuleSelected;
+    bool &PingTimedOut;
     int ScanCount = 0;
     bool Selecting = false;
     QList<THFBase> Found;
@@ -62,6 +66,7 @@ public:
     // ConnectionMode 2 needs this (and no module plugged in directly).
     bool ModuleReachable() const { return m_hf.Connected && ModuleSelected && !PingTimedOut; }
 
+    // Children of the flow, so the window finds them by name.
     QTimer RZ4MPingTimer;
     QTimer RZ4MTimeOutTimer;
     QTimer BaseSelectTimer;
@@ -93,6 +98,8 @@ private:
             f(args...);
     }
 
+    bool m_ownModuleSelected = false;
+    bool m_ownPingTimedOut = false;
     THFLatcher &m_hf;
     Dialogs &m_dialogs;
     Hooks m_hooks;
