@@ -1,31 +1,508 @@
-// Placeholder until the language engine lands: no languages, no texts.
+// The language engine: reads comps.txt into the language list and translates live widgets.
 #include "Kalbos.h"
+#include "ByteHelpers.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaProperty>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace Kalbos {
 namespace {
 TKalbos languages;
 int current = 0;
+const CodePageTable *codePage = &CodePage1257;
 bool loaded = false;
+
+constexpr int NameLimit = 30;
+constexpr int CaptionLimit = 100;
+constexpr int MessageLimit = 200;
+
+QByteArray NextField(QByteArray &rest)
+{
+    QByteArray head;
+    SplitFirst(rest, '\t', head);
+    return head;
+}
+
+// A decimal integer with an optional sign that fits 32 bits; nothing else.
+bool ParseInt(const QByteArray &s, int &value)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    if (i == s.size())
+        return false;
+    qint64 v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > qint64(INT32_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX || v < INT32_MIN)
+        return false;
+    value = int(v);
+    return true;
+}
+
+bool IsComboClass(const QByteArray &cls)
+{
+    const QByteArray lower = cls.toLower();
+    return lower == "tcombobox" || lower == "ttntcombobox" || lower == "tflatcombobox";
+}
+
+// One line without its first character; false when the line is bad.
+bool ParseLine(char kind, QByteArray rest)
+{
+    switch (kind) {
+    case '%': {
+        tkalba lang;
+        lang.Name = NextField(rest).left(NameLimit);
+        if (!ParseInt(NextField(rest), lang.Charset) || !ParseInt(NextField(rest), lang.DeviceCodePage)) {
+            languages.clear();
+            return false;
+        }
+        languages.append(lang);
+        return true;
+    }
+    case '=': {
+        // A form before any language header has nowhere to go.
+        if (languages.isEmpty())
+            return false;
+        tforma form;
+        form.Name = NextField(rest).left(NameLimit);
+        form.Caption = NextField(rest).left(CaptionLimit);
+        if (form.Name.isEmpty())
+            return false;
+        languages.last().Forms.append(form);
+        return true;
+    }
+    case '&': {
+        if (languages.isEmpty() || languages.last().Forms.isEmpty())
+            return false;
+        tkomponentas comp;
+        comp.Name = NextField(rest).left(NameLimit);
+        comp.ClassName = NextField(rest).left(NameLimit);
+        if (comp.Name.isEmpty() || comp.ClassName.isEmpty())
+            return false;
+        if (IsComboClass(comp.ClassName)) {
+            comp.Text = rest;
+        } else if (comp.ClassName == "TRadioGroup" || comp.ClassName == "TTntRadioGroup") {
+            comp.Text = NextField(rest);
+            comp.Hint = rest;
+        } else {
+            comp.Text = NextField(rest);
+            comp.Hint = NextField(rest);
+        }
+        languages.last().Forms.last().Components.append(comp);
+        return true;
+    }
+    case '$':
+        if (languages.isEmpty())
+            return false;
+        languages.last().Messages.append(NextField(rest).left(MessageLimit));
+        return true;
+    default:
+        return true;
+    }
+}
+
+// Stored, decoded and widened texts all end up as Unicode through the current language's
+// code page here: there is no other ANSI code page on this platform.
+QString Shown(const QByteArray &text)
+{
+    return AnsiToWide(text, *codePage);
+}
+
+// Unicode to the current code page, a '?' for what it cannot hold (as the system would).
+QByteArray ToAnsi(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const auto b = WideToAnsi(QString(c), *codePage);
+        out.append(b ? *b : QByteArray("?"));
+    }
+    return out;
+}
+
+enum class Target {
+    ToolButton, PushButton, TabPage, Panel, GroupBox, Label, CheckBox, RadioButton, Led,
+    LabeledEdit, MenuItem, ShrinkPanel, ComboBox, RadioGroup
+};
+
+struct ClassRow {
+    const char *name;
+    bool anyCase;
+    Target target;
+};
+
+// The record's class name picks the row; the row decides which widget kind it expects.
+const ClassRow ClassTable[] = {
+    {"TToolButton", false, Target::ToolButton},
+    {"ttnttabsheet", true, Target::TabPage},
+    {"TSpeedButton", false, Target::PushButton},
+    {"TPanel", false, Target::Panel},
+    {"TGroupBox", false, Target::GroupBox},
+    {"TLabel", false, Target::Label},
+    {"TCheckBox", false, Target::CheckBox},
+    {"TButton", false, Target::PushButton},
+    {"TRadioButton", false, Target::RadioButton},
+    {"ttntgroupbox", true, Target::GroupBox},
+    {"ttntcheckbox", true, Target::CheckBox},
+    {"TTntLabel", false, Target::Label},
+    {"TTntButton", false, Target::PushButton},
+    {"TTntRadioButton", false, Target::RadioButton},
+    {"tflatbutton", true, Target::PushButton},
+    {"tflatcheckbox", true, Target::CheckBox},
+    {"tflatradiobutton", true, Target::RadioButton},
+    {"TVrLed", false, Target::Led},
+    {"TTabSheet", false, Target::TabPage},
+    {"TLabeledEdit", false, Target::LabeledEdit},
+    {"TMenuItem", false, Target::MenuItem},
+    {"tschrinkpanel", true, Target::ShrinkPanel},
+    {"TComboBox", false, Target::ComboBox},
+    {"ttntcombobox", true, Target::ComboBox},
+    {"tflatcombobox", true, Target::ComboBox},
+    {"TRadioGroup", false, Target::RadioGroup},
+};
+
+const ClassRow *FindRow(const QByteArray &cls)
+{
+    for (const ClassRow &row : ClassTable)
+        if (row.anyCase ? cls.compare(row.name, Qt::CaseInsensitive) == 0 : cls == row.name)
+            return &row;
+    return nullptr;
+}
+
+// Push, tool and speed buttons; check boxes and radio buttons are other kinds.
+QAbstractButton *PlainButton(QObject *c)
+{
+    if (qobject_cast<QCheckBox *>(c) || qobject_cast<QRadioButton *>(c))
+        return nullptr;
+    return qobject_cast<QAbstractButton *>(c);
+}
+
+void TranslateTabPage(QWidget *page, const QString &text, const QString &hint)
+{
+    // A page sits in the tab widget's stack: page -> QStackedWidget -> QTabWidget.
+    QWidget *stack = page->parentWidget();
+    auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+    if (!tabs)
+        return;
+    const int index = tabs->indexOf(page);
+    if (index < 0)
+        return;
+    tabs->setTabText(index, text);
+    tabs->setTabToolTip(index, hint);
+    // Kept on the page too, for whoever takes a tab out and puts it back.
+    page->setWindowTitle(text);
+}
+
+void FillCombo(QComboBox *combo, const QList<QByteArray> &items)
+{
+    // No change event: the handler must not run for a translation.
+    const QSignalBlocker block(combo);
+    const int index = combo->currentIndex();
+    combo->clear();
+    for (const QByteArray &item : items)
+        combo->addItem(Shown(item));
+    if (index < 0)
+        combo->setCurrentIndex(-1);
+    else
+        combo->setCurrentIndex(index < combo->count() ? index : 0);
+}
+
+void FillRadioGroup(QGroupBox *group, const QString &title, const QList<QByteArray> &items)
+{
+    group->setTitle(title);
+    for (QRadioButton *old : group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+        delete old;
+    QLayout *layout = group->layout();
+    if (!layout)
+        layout = new QVBoxLayout(group);
+    for (const QByteArray &item : items) {
+        auto *button = new QRadioButton(Shown(item), group);
+        layout->addWidget(button);
+    }
+}
+
+void SetCaptionText(QGroupBox *w, const QString &text) { w->setTitle(text); }
+void SetCaptionText(QFrame *, const QString &) {}
+template <class W> void SetCaptionText(W *w, const QString &text) { w->setText(text); }
+
+// Caption and hint onto a widget or action of the expected kind; false when c was not one.
+template <class W> bool Caption(W *c, const QString &text, const QString &hint)
+{
+    if (!c)
+        return false;
+    SetCaptionText(c, text);
+    c->setToolTip(hint);
+    return true;
+}
+
+QLabel *AttachedLabel(QLineEdit *edit)
+{
+    for (QLabel *label : edit->window()->findChildren<QLabel *>())
+        if (label->buddy() == edit)
+            return label;
+    return nullptr;
+}
+
+QObject *FindIn(QObject *parent, const QString &name)
+{
+    const QObjectList children = parent->children();
+    for (QObject *c : children)
+        if (c->objectName() == name)
+            return c;
+    for (QObject *c : children) {
+        // Dialogs that a form owns are forms of their own; popup menus belong to the form.
+        auto *w = qobject_cast<QWidget *>(c);
+        if (w && w->isWindow() && !qobject_cast<QMenu *>(w))
+            continue;
+        if (QObject *found = FindIn(c, name))
+            return found;
+    }
+    return nullptr;
+}
 } // namespace
+
 TKalbos &Languages() { return languages; }
 int CurrentLanguage() { return current; }
-const CodePageTable &CurrentCodePage() { return CodePage1257; }
-int CurrentCharset() { return 0; }
+const CodePageTable &CurrentCodePage() { return *codePage; }
+const tkalba *CurrentKalba()
+{
+    return current >= 0 && current < languages.size() ? &languages[current] : nullptr;
+}
+int CurrentCharset()
+{
+    const tkalba *lang = CurrentKalba();
+    return lang ? lang->Charset : 0;
+}
 bool LanguagesLoaded() { return loaded; }
 void SetLanguagesLoaded(bool l) { loaded = l; }
-bool LoadLanguageFile(const QString &, QByteArray *error)
+
+bool LoadLanguageBytes(const QByteArray &data, QByteArray *error)
 {
-    if (error)
-        *error = "Not found comps.txt";
-    return false;
+    int lineNo = 0;
+    qsizetype pos = 0;
+    const qsizetype size = data.size();
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QByteArray line = data.mid(pos, end - pos);
+        ++lineNo;
+        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
+            pos = end + 2;
+        else
+            pos = end + 1;
+        if (line.isEmpty())
+            continue;
+        if (!ParseLine(line[0], line.mid(1))) {
+            if (error)
+                *error = QByteArray::number(lineNo) + " bloga eilute KWXcomps.txt";
+            return false;
+        }
+    }
+    return true;
 }
-bool ApplyLanguage(const QByteArray &, const QList<QWidget *> &) { return false; }
-void Reset() { languages.clear(); current = 0; loaded = false; }
+
+bool LoadLanguageFile(const QString &path, QByteArray *error)
+{
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = "Not found " + ToAnsi(info.fileName());
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = "Not found " + ToAnsi(info.fileName());
+        return false;
+    }
+    return LoadLanguageBytes(data, error);
+}
+
+void TranslateComponent(const tkomponentas &record, QObject *c)
+{
+    const ClassRow *row = FindRow(record.ClassName);
+    if (!row || !c)
+        return;
+    const QString text = Shown(record.Text);
+    const QString hint = Shown(record.Hint);
+    switch (row->target) {
+    case Target::ToolButton:
+        Caption(qobject_cast<QAction *>(c), text, hint) || Caption(PlainButton(c), text, hint);
+        return;
+    case Target::PushButton:
+        Caption(PlainButton(c), text, hint);
+        return;
+    case Target::TabPage:
+        if (auto *page = qobject_cast<QWidget *>(c))
+            TranslateTabPage(page, text, hint);
+        return;
+    case Target::Panel:
+        // A bare frame has no caption to show; its hint still applies.
+        Caption(qobject_cast<QLabel *>(c), text, hint) || Caption(qobject_cast<QGroupBox *>(c), text, hint) ||
+            Caption(qobject_cast<QFrame *>(c), text, hint);
+        return;
+    case Target::GroupBox:
+        Caption(qobject_cast<QGroupBox *>(c), text, hint);
+        return;
+    case Target::Label:
+        Caption(qobject_cast<QLabel *>(c), text, hint);
+        return;
+    case Target::CheckBox:
+        Caption(qobject_cast<QCheckBox *>(c), text, hint);
+        return;
+    case Target::RadioButton:
+        Caption(qobject_cast<QRadioButton *>(c), text, hint);
+        return;
+    case Target::Led: {
+        // Lamps are our own widgets: their class itself declares a writable "text" property,
+        // which keeps labels, buttons and check boxes out of this row.
+        auto *w = qobject_cast<QWidget *>(c);
+        if (!w || qobject_cast<QLabel *>(c))
+            return;
+        const QMetaObject *meta = w->metaObject();
+        const int index = meta->indexOfProperty("text");
+        if (index < meta->propertyOffset() || !meta->property(index).isWritable())
+            return;
+        w->setProperty("text", text);
+        w->setToolTip(hint);
+        return;
+    }
+    case Target::LabeledEdit:
+        if (auto *edit = qobject_cast<QLineEdit *>(c)) {
+            if (QLabel *label = AttachedLabel(edit))
+                label->setText(text);
+            edit->setToolTip(hint);
+        }
+        return;
+    case Target::MenuItem:
+        if (!Caption(qobject_cast<QAction *>(c), text, hint))
+            if (auto *menu = qobject_cast<QMenu *>(c)) {
+                menu->setTitle(text);
+                menu->menuAction()->setToolTip(hint);
+            }
+        return;
+    case Target::ShrinkPanel: {
+        // The panel's button caption is 8-bit: the decoded text goes back through the ANSI code page.
+        const QString caption = Shown(ToAnsi(text));
+        Caption(qobject_cast<QGroupBox *>(c), caption, hint) || Caption(PlainButton(c), caption, hint);
+        return;
+    }
+    case Target::ComboBox:
+        if (auto *combo = qobject_cast<QComboBox *>(c))
+            FillCombo(combo, SplitItems(record.Text));
+        return;
+    case Target::RadioGroup:
+        if (auto *group = qobject_cast<QGroupBox *>(c))
+            FillRadioGroup(group, text, SplitItems(record.Hint));
+        return;
+    }
+}
+
+QObject *FindComponent(QWidget *form, const QString &name)
+{
+    return form ? FindIn(form, name) : nullptr;
+}
+
+QList<QByteArray> SplitItems(QByteArray text)
+{
+    QList<QByteArray> items;
+    while (!text.isEmpty())
+        items.append(NextField(text));
+    return items;
+}
+
+bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms)
+{
+    int index = -1;
+    for (int i = 0; i < languages.size(); ++i)
+        if (languages[i].Name == name) {
+            index = i;
+            break;
+        }
+    if (index < 0)
+        return false;
+    current = index;
+    codePage = &CodePageForCharset(languages[index].Charset);
+    const tkalba &lang = languages[index];
+    for (const tforma &formRecord : lang.Forms) {
+        const QString formName = QString::fromLatin1(formRecord.Name);
+        QWidget *form = nullptr;
+        for (QWidget *w : forms)
+            if (w && w->objectName() == formName) {
+                form = w;
+                break;
+            }
+        if (!form)
+            continue;
+        form->setWindowTitle(Shown(formRecord.Caption));
+        for (const tkomponentas &record : formRecord.Components)
+            TranslateComponent(record, FindComponent(form, QString::fromLatin1(record.Name)));
+    }
+    return true;
+}
+
+bool ApplyLanguage(const QByteArray &name)
+{
+    return ApplyLanguage(name, QApplication::topLevelWidgets());
+}
+
+void Reset()
+{
+    languages.clear();
+    current = 0;
+    codePage = &CodePage1257;
+    loaded = false;
+}
 } // namespace Kalbos
 
-QByteArray MessageText(int) { return {}; }
+QByteArray MessageText(int n)
+{
+    const tkalba *lang = Kalbos::CurrentKalba();
+    if (!lang || n < 1 || n > lang->Messages.size())
+        return {};
+    return lang->Messages[n - 1];
+}
+
 QString WideMess(int n) { return AnsiToWide(MessageText(n), Kalbos::CurrentCodePage()); }
+
 int TranslatedMessageBox(Dialogs &dialogs, const QString &text, Dialogs::Kind kind, int buttons)
 {
-    return dialogs.messageBox(kind, QString(), text, buttons, QString(), QString(), QString());
+    int titleMessage = 0;
+    switch (kind) {
+    case Dialogs::Kind::Warning: titleMessage = 37; break;
+    case Dialogs::Kind::Error: titleMessage = 34; break;
+    case Dialogs::Kind::Information: titleMessage = 35; break;
+    case Dialogs::Kind::Confirmation: titleMessage = 36; break;
+    case Dialogs::Kind::Custom: break;
+    }
+    const QString title = titleMessage ? WideMess(titleMessage) : QString();
+    const QString yes = (buttons & Dialogs::Yes) ? WideMess(38) : QString();
+    const QString no = (buttons & Dialogs::No) ? WideMess(39) : QString();
+    const QString cancel = (buttons & Dialogs::Cancel) ? WideMess(40) : QString();
+    return dialogs.messageBox(kind, title, text, buttons, yes, no, cancel);
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+class QObject;
 class QWidget;
 
 struct tkomponentas {
@@ -37,8 +38,20 @@ bool LanguagesLoaded();
 void SetLanguagesLoaded(bool loaded);
 // Appends the file's languages; on failure *error holds the 8-bit error text.
 bool LoadLanguageFile(const QString &path, QByteArray *error);
+// The same over the file's bytes already in memory.
+bool LoadLanguageBytes(const QByteArray &data, QByteArray *error);
 // Makes the language current and translates every form in forms (found by objectName).
 bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms);
+// The same over every top-level widget of the application.
+bool ApplyLanguage(const QByteArray &name);
+// One component record onto a live widget or action; a widget of the wrong kind is left alone.
+void TranslateComponent(const tkomponentas &record, QObject *component);
+// The component named name inside form, not looking into other windows that it owns.
+QObject *FindComponent(QWidget *form, const QString &name);
+// A TAB-separated item list: a trailing TAB adds no empty item, two trailing TABs add one.
+QList<QByteArray> SplitItems(QByteArray text);
+// The applied language (the first one before any is applied); nullptr while none is loaded.
+const tkalba *CurrentKalba();
 // Forgets every language and the applied one (tests and a fresh start).
 void Reset();
 } // namespace Kalbos

@@ -10,6 +10,7 @@ public:
         Kind kind;
         QString title, text;
         int buttons;
+        QString yesText, noText, cancelText; // captions as asked for; empty keeps the standard one
     };
     QList<Shown> messages;          // every message box, in order
     std::deque<int> messageAnswers; // answers to message boxes; empty: Ok, or Yes when no Ok
@@ -21,10 +22,10 @@ public:
     QList<bool> progress;                           // every showProgress call
     bool progressVisible = false;
 
-    int messageBox(Kind kind, const QString &title, const QString &text, int buttons, const QString &,
-                   const QString &, const QString &) override
+    int messageBox(Kind kind, const QString &title, const QString &text, int buttons, const QString &yesText,
+                   const QString &noText, const QString &cancelText) override
     {
-        messages.append({kind, title, text, buttons});
+        messages.append({kind, title, text, buttons, yesText, noText, cancelText});
         if (!messageAnswers.empty()) {
             const int a = messageAnswers.front();
             messageAnswers.pop_front();

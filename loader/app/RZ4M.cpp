@@ -1,0 +1,84 @@
+// Program entry of the loader: one instance, the main window and the windows after it,
+// and the message loop. "--simulate [profile]" runs it on virtual devices.
+#include "Main.h"
+#include "ProgressDialog.h"
+#include "SingleInstance.h"
+#include "QtDialogs.h"
+#include "Simulation.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+// The main window is created before the dialogs that centre on it ("Select base" among them),
+// so it starts with this stand-in, which hands every question to the real dialogs once they exist.
+class LateDialogs : public Dialogs {
+public:
+    Dialogs *target = nullptr;
+    int messageBox(Kind kind, const QString &title, const QString &text, int buttons, const QString &yes,
+                   const QString &no, const QString &cancel) override
+    {
+        return target ? target->messageBox(kind, title, text, buttons, yes, no, cancel) : Cancel;
+    }
+    std::optional<QString> askText(const QString &title, const QString &prompt, const QString &initial) override
+    {
+        return target ? target->askText(title, prompt, initial) : std::nullopt;
+    }
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override
+    {
+        return target ? target->openFileName(title, folder, filter) : QString();
+    }
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter,
+                         const QString &suffix) override
+    {
+        return target ? target->saveFileName(title, folder, filter, suffix) : QString();
+    }
+    int chooseModule(const QStringList &captions) override { return target ? target->chooseModule(captions) : -1; }
+    void showProgress(bool visible) override
+    {
+        if (target)
+            target->showProgress(visible);
+    }
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("RZ4M"));
+
+    const QStringList args = QApplication::arguments();
+    const qsizetype simulate = args.indexOf(QStringLiteral("--simulate"));
+
+    SingleInstance instance(SingleInstance::DefaultKey());
+    if (!instance.Acquire())
+        return 0;
+
+    // The virtual devices must be on the bus before the device component is created.
+    if (simulate >= 0) {
+        const QString profile = simulate + 1 < args.size() ? args[simulate + 1] : QString();
+        QString error;
+        if (!StartSimulation(profile, &error)) {
+            QMessageBox::critical(nullptr, QStringLiteral("RZ4M"), error);
+            return 1;
+        }
+    }
+
+    LateDialogs late;
+    TForm1 form(late);
+    QtDialogs dialogs(&form);
+    late.target = &dialogs;
+    dialogs.setProgressHandler([&form](bool visible) {
+        if (visible)
+            form.Progress->ShowProgress();
+        else
+            form.Progress->HideProgress();
+    });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &form, [&form] {
+        form.showNormal();
+        form.raise();
+        form.activateWindow();
+    });
+    form.show();
+    return app.exec();
+}

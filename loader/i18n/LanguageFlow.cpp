@@ -1,0 +1,104 @@
+#include "LanguageFlow.h"
+#include "AppSettings.h"
+#include "Kalbos.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace {
+// Language names are shown decoded through their own language's code page.
+QString ShownName(const tkalba &lang)
+{
+    return AnsiToWide(lang.Name, CodePageForCharset(lang.Charset));
+}
+} // namespace
+
+LanguageFlow::LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, Hooks hooks, QString languageFile,
+                           QObject *parent)
+    : QObject(parent), form(form), ComboBox6(combo), dialogs(dialogs), hooks(std::move(hooks)),
+      file(languageFile.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("comps.txt")
+                                  : languageFile)
+{
+    Timer3.setObjectName("Timer3");
+    Timer3.setInterval(100);
+    Timer3.setSingleShot(true);
+    connect(&Timer3, &QTimer::timeout, this, &LanguageFlow::Timer3Timer);
+    // Only the person's pick is a change; filling the selector from code is not.
+    if (combo)
+        connect(combo, &QComboBox::activated, this, [this] { ComboBox6Change(false); });
+}
+
+void LanguageFlow::ShowNoModuleText()
+{
+    if (hooks.isModuleConnected && hooks.isModuleConnected())
+        return;
+    const QString text = WideMess(26);
+    if (hooks.setStatusText)
+        hooks.setStatusText(text);
+    else if (auto *label = form ? form->findChild<QLabel *>("TntLabel2") : nullptr)
+        label->setText(text);
+}
+
+void LanguageFlow::Timer3Timer()
+{
+    Timer3.stop();
+    QByteArray error;
+    if (!Kalbos::LoadLanguageFile(file, &error)) {
+        TranslatedMessageBox(dialogs, AnsiToWide(error, Kalbos::CurrentCodePage()), Dialogs::Kind::Error,
+                             Dialogs::Ok);
+        return;
+    }
+    Kalbos::SetLanguagesLoaded(true);
+    if (ComboBox6) {
+        const QSignalBlocker block(ComboBox6);
+        ComboBox6->clear();
+    }
+    ShowNoModuleText();
+    if (ComboBox6) {
+        const QSignalBlocker block(ComboBox6);
+        for (const tkalba &lang : Kalbos::Languages())
+            ComboBox6->addItem(ShownName(lang));
+        // A saved name that no longer names a language leaves the selector empty.
+        const QString saved = ReadSetting("Settings", "Language", "English");
+        ComboBox6->setCurrentIndex(ComboBox6->findText(saved, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    ComboBox6Change(true);
+}
+
+QByteArray LanguageFlow::LanguageNameFor(const QString &shown) const
+{
+    for (const tkalba &lang : Kalbos::Languages())
+        if (ShownName(lang) == shown)
+            return lang.Name;
+    return {};
+}
+
+void LanguageFlow::ComboBox6Change(bool forced)
+{
+    const QString chosen = ComboBox6 ? ComboBox6->currentText() : QString();
+    const tkalba *current = Kalbos::CurrentKalba();
+    if (!forced && current && chosen == ShownName(*current))
+        return;
+    // The result is not checked: with nothing chosen the rest still runs for the current language.
+    const QByteArray name = LanguageNameFor(chosen);
+    if (!name.isEmpty())
+        Kalbos::ApplyLanguage(name, hooks.forms ? hooks.forms() : QApplication::topLevelWidgets());
+    // The page control's font charset has no meaning under Qt: the code page is all there is.
+    if (form && !form->windowTitle().endsWith(VersionText))
+        form->setWindowTitle(form->windowTitle() + VersionText);
+    WriteSetting("Settings", "Language", chosen);
+    ShowNoModuleText();
+    if (hooks.selectTreeLanguage)
+        hooks.selectTreeLanguage(chosen);
+    if (hooks.rebuildComposedTexts)
+        hooks.rebuildComposedTexts();
+    if (hooks.relayout)
+        hooks.relayout();
+    if (form)
+        if (QWidget *focused = form->focusWidget())
+            focused->clearFocus();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The main window's language start-up (Timer3Timer) and switch (ComboBox6Change). The window
+// hands over its language selector and hooks for what stays its own business.
+#include "Dialogs.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class QComboBox;
+class QWidget;
+
+class LanguageFlow : public QObject {
+    Q_OBJECT
+public:
+    // Appended to the main window's caption; the update check compares the same text.
+    static constexpr const char *VersionText = " v1.21";
+
+    struct Hooks {
+        // Whether a module is connected (Part of connection supervision); default: never.
+        std::function<bool()> isModuleConnected;
+        // The status label's text while no module is connected; default: the form's TntLabel2.
+        std::function<void(const QString &)> setStatusText;
+        // The parameter tree picks its description language from the language name.
+        std::function<void(const QString &)> selectTreeLanguage;
+        // Texts the window composes from message numbers (tree column titles, "Last events", car lists).
+        std::function<void()> rebuildComposedTexts;
+        // Caption-fit relayout after the texts changed.
+        std::function<void()> relayout;
+        // The forms to translate; default: every top-level window of the application.
+        std::function<QList<QWidget *>()> forms;
+    };
+
+    // form: the main window (Form1); combo: its language selector ComboBox6.
+    // languageFile: empty for comps.txt beside the executable.
+    LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, Hooks hooks = {},
+                 QString languageFile = QString(), QObject *parent = nullptr);
+
+    QTimer Timer3;
+    // Starts Timer3, whose first tick loads the language file.
+    void start() { Timer3.start(); }
+
+    // Loads comps.txt, fills the selector and applies the saved language (runs once).
+    void Timer3Timer();
+    // Applies the selector's language; unless forced, nothing when it is the current one already.
+    void ComboBox6Change(bool forced = false);
+
+    QString languageFile() const { return file; }
+
+private:
+    QByteArray LanguageNameFor(const QString &shown) const;
+    void ShowNoModuleText();
+
+    QPointer<QWidget> form;
+    QPointer<QComboBox> ComboBox6;
+    Dialogs &dialogs;
+    Hooks hooks;
+    QString file;
+};

@@ -1,0 +1,145 @@
+#include "QtDialogs.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TForm7::TForm7(QWidget *parent) : QDialog(parent)
+{
+    setObjectName("Form7");
+    setWindowTitle("Select base");
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(263, 104);
+    StringGrid1 = new QTableWidget(this);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->setColumnCount(1);
+    StringGrid1->horizontalHeader()->hide();
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(16);
+    StringGrid1->setColumnWidth(0, 300);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(StringGrid1);
+    connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int) {
+        chosen = row;
+        accept();
+    });
+}
+
+void TForm7::setCaptions(const QStringList &captions)
+{
+    chosen = -1;
+    StringGrid1->clearContents();
+    StringGrid1->setRowCount(int(captions.size()));
+    for (int i = 0; i < captions.size(); ++i)
+        StringGrid1->setItem(i, 0, new QTableWidgetItem(captions[i]));
+}
+
+QtDialogs::QtDialogs(QWidget *parent) : parent(parent), form7(new TForm7(parent)) {}
+
+int QtDialogs::messageBox(Kind kind, const QString &title, const QString &text, int buttons,
+                          const QString &yesText, const QString &noText, const QString &cancelText)
+{
+    QMessageBox box(parent);
+    switch (kind) {
+    case Kind::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Kind::Error: box.setIcon(QMessageBox::Critical); break;
+    case Kind::Information: box.setIcon(QMessageBox::Information); break;
+    case Kind::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case Kind::Custom: break;
+    }
+    box.setWindowTitle(title);
+    box.setText(text);
+    QMessageBox::StandardButtons standard;
+    if (buttons & Ok)
+        standard |= QMessageBox::Ok;
+    if (buttons & Yes)
+        standard |= QMessageBox::Yes;
+    if (buttons & No)
+        standard |= QMessageBox::No;
+    if (buttons & Cancel)
+        standard |= QMessageBox::Cancel;
+    if (!standard)
+        standard = QMessageBox::Ok;
+    box.setStandardButtons(standard);
+    // An empty caption keeps the standard one (no translation loaded yet).
+    const auto caption = [&box](QMessageBox::StandardButton which, const QString &t) {
+        if (QAbstractButton *b = box.button(which); b && !t.isEmpty())
+            b->setText(t);
+    };
+    caption(QMessageBox::Yes, yesText);
+    caption(QMessageBox::No, noText);
+    caption(QMessageBox::Cancel, cancelText);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Ok;
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::No: return No;
+    default: return Cancel;
+    }
+}
+
+std::optional<QString> QtDialogs::askText(const QString &title, const QString &prompt, const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogs::QtFilter(const QString &filter)
+{
+    if (!filter.contains(u'|'))
+        return filter;
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = QString(parts[i + 1]).replace(u';', u' ');
+        out << (parts[i].contains(u'(') ? parts[i] : parts[i] + " (" + patterns + ")");
+    }
+    return out.join(";;");
+}
+
+QString QtDialogs::openFileName(const QString &title, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder, QtFilter(filter));
+}
+
+QString QtDialogs::saveFileName(const QString &title, const QString &folder, const QString &filter,
+                                const QString &defaultSuffix)
+{
+    QFileDialog dialog(parent, title, folder, QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+int QtDialogs::chooseModule(const QStringList &captions)
+{
+    form7->setCaptions(captions);
+    if (parent)
+        form7->move(parent->geometry().center() - form7->rect().center());
+    if (form7->exec() != QDialog::Accepted)
+        return -1;
+    return form7->chosenRow();
+}
+
+void QtDialogs::showProgress(bool visible)
+{
+    if (progressHandler)
+        progressHandler(visible);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The real Dialogs: Qt message boxes, text prompt, file pickers and the "Select base" chooser.
+#include "Dialogs.h"
+
+#include <QDialog>
+#include <functional>
+
+class QTableWidget;
+class QWidget;
+
+// The "Select base" dialog: one row per module found; a click on a row chooses it.
+class TForm7 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm7(QWidget *parent = nullptr);
+    void setCaptions(const QStringList &captions);
+    // The clicked row after exec() returned Accepted; -1 otherwise.
+    int chosenRow() const { return chosen; }
+    QTableWidget *grid() const { return StringGrid1; }
+
+private:
+    QTableWidget *StringGrid1;
+    int chosen = -1;
+};
+
+class QtDialogs : public Dialogs {
+public:
+    // parent: the window the dialogs centre on (the main window); may be null.
+    explicit QtDialogs(QWidget *parent = nullptr);
+
+    int messageBox(Kind kind, const QString &title, const QString &text, int buttons, const QString &yesText,
+                   const QString &noText, const QString &cancelText) override;
+    std::optional<QString> askText(const QString &title, const QString &prompt, const QString &initial) override;
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter,
+                         const QString &defaultSuffix) override;
+    int chooseModule(const QStringList &captions) override;
+    // The progress dialog belongs to the main window: it installs the handler that shows it.
+    void showProgress(bool visible) override;
+    void setProgressHandler(std::function<void(bool)> handler) { progressHandler = std::move(handler); }
+
+    // The "Select base" dialog, created once; the language engine translates it as Form7.
+    TForm7 *selectBaseForm() const { return form7; }
+
+    // "Templates (*.tpl)|*.tpl" and Qt's own "Templates (*.tpl);;All (*)" both become Qt's form.
+    static QString QtFilter(const QString &filter);
+
+private:
+    QWidget *parent;
+    TForm7 *form7;
+    std::function<void(bool)> progressHandler;
+};

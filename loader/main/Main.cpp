@@ -1,0 +1,553 @@
+#include "Main.h"
+
+#include "AppSettings.h"
+#include "ConnectionSupervision.h"
+#include "Dialogs.h"
+#include "Kalbos.h"
+#include "LanguageFlow.h"
+#include "LedWidget.h"
+#include "NamedWidgets.h"
+#include "LogPage.h"
+#include "PageControl.h"
+#include "ProgressDialog.h"
+#include "ModuleSettingsLink.h"
+#include "ParameterTrees.h"
+#include "PumpedWait.h"
+#include "RZ4M_SDK.h"
+#include "ReadOut.h"
+#include "SettingsPages.h"
+#include "StatusTrace.h"
+#include "Templates.h"
+#include "WriteAll.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// The start picture: a module on its cable.
+QPixmap StartPicture()
+{
+    QPixmap pix(220, 150);
+    pix.fill(Qt::white);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath cable;
+    cable.moveTo(150, 75);
+    cable.cubicTo(190, 75, 170, 130, 212, 130);
+    p.setPen(QPen(QColor(70, 70, 70), 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(cable);
+    p.setPen(QPen(QColor(40, 40, 40), 2));
+    p.setBrush(QColor(50, 55, 62));
+    p.drawRoundedRect(QRectF(20, 30, 130, 90), 12, 12);
+    p.setBrush(QColor(232, 116, 0));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(30, 40, 110, 18), 5, 5);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPointSize(16);
+    p.setFont(f);
+    p.drawText(QRectF(20, 64, 130, 40), Qt::AlignCenter, QStringLiteral("RZ4M"));
+    p.setBrush(QColor(0, 200, 0));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(38, 108), 4, 4);
+    p.setBrush(QColor(200, 200, 200));
+    p.drawRect(QRectF(200, 122, 14, 16));
+    return pix;
+}
+} // namespace
+
+TForm1::TForm1(Dialogs &dialogs, Options options) : QWidget(nullptr), dialogs(dialogs), options(options)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("RZ4M Loader"));
+    BuildWidgets();
+    FormCreate();
+    // The windows that follow the main one.
+    Progress = new ProgressDialog(this);
+}
+
+TForm1::~TForm1()
+{
+    delete Progress;
+}
+
+void TForm1::BuildWidgets()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Scroll = new QScrollArea(this);
+    Scroll->setObjectName(QStringLiteral("ScrollBox"));
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setWidgetResizable(true);
+    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(Scroll);
+    Content = new QWidget;
+    Content->setObjectName(QStringLiteral("Content"));
+    Scroll->setWidget(Content);
+
+    auto *column = new QVBoxLayout(Content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The pages and, behind them, the start picture.
+    auto *stack = new QGridLayout;
+    Panel3 = new QWidget(Content);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto *start = new QVBoxLayout(Panel3);
+    start->addStretch(2);
+    Image1 = new QLabel(Panel3);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(StartPicture());
+    Image1->setAlignment(Qt::AlignCenter);
+    start->addWidget(Image1);
+    ConnectPromptLabel = Named<QLabel>(QStringLiteral("ConnectPromptLabel"), QStringLiteral("Please connect LMT2 module..."), Panel3);
+    QFont big = ConnectPromptLabel->font();
+    big.setPointSize(18);
+    big.setBold(true);
+    ConnectPromptLabel->setFont(big);
+    ConnectPromptLabel->setAlignment(Qt::AlignCenter);
+    ConnectPromptLabel->setWordWrap(true);
+    start->addWidget(ConnectPromptLabel);
+    start->addStretch(3);
+    stack->addWidget(Panel3, 0, 0);
+
+    PC1 = new PageControl(Content);
+    Log = new LogPage;
+    CarPage = new QWidget;
+    AlarmPage = new QWidget;
+    TemplatesPage = new QWidget;
+    EngineStartPage = new QWidget;
+    const struct {
+        QWidget *sheet;
+        const char *name, *caption;
+    } pages[] = {
+        {CarPage, "CarPage", "Car selection"},
+        {AlarmPage, "AlarmPage", "Alarm system settings"},
+        {TemplatesPage, "TemplatesPage", "Templates"},
+        {Log, "LogPage", "Log"},
+        {EngineStartPage, "EngineStartPage", "Automatic engine start settings"},
+    };
+    for (const auto &p : pages) {
+        p.sheet->setObjectName(QString::fromLatin1(p.name));
+        if (!p.sheet->layout()) {
+            auto *l = new QVBoxLayout(p.sheet);
+            l->setContentsMargins(0, 0, 0, 0);
+        }
+        PC1->addTab(p.sheet, QString::fromLatin1(p.caption));
+    }
+    stack->addWidget(PC1, 0, 0);
+    column->addLayout(stack, 1);
+
+    // Bottom panel.
+    Panel1 = new QWidget(Content);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *bottom = new QHBoxLayout(Panel1);
+    bottom->setContentsMargins(6, 4, 6, 4);
+    bottom->setSpacing(5);
+    LanguageLabel = Named<QLabel>(QStringLiteral("LanguageLabel"), QStringLiteral("Language:"), Panel1);
+    ComboBox6 = new QComboBox(Panel1);
+    ComboBox6->setObjectName(QStringLiteral("ComboBox6"));
+    ComboBox6->setMinimumWidth(110);
+    Button1 = Named<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Save"), Panel1);
+    Button11 = Named<QPushButton>(QStringLiteral("Button11"), QStringLiteral("Set default"), Panel1);
+    TntButton21 = Named<QPushButton>(QStringLiteral("TntButton21"), QStringLiteral("Scan for another base"), Panel1);
+    TntButton21->hide();
+    bottom->addWidget(LanguageLabel);
+    bottom->addWidget(ComboBox6);
+    bottom->addStretch(1);
+    bottom->addWidget(TntButton21);
+    bottom->addWidget(Button11);
+    bottom->addWidget(Button1);
+    column->addWidget(Panel1);
+
+    // Status line.
+    Panel2 = new QWidget(Content);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setAutoFillBackground(true);
+    QPalette statusPal = Panel2->palette();
+    statusPal.setColor(QPalette::Window, QColor(236, 236, 236));
+    Panel2->setPalette(statusPal);
+    auto *status = new QHBoxLayout(Panel2);
+    status->setContentsMargins(6, 2, 6, 2);
+    status->setSpacing(5);
+    VrUserLed34 = new LedWidget(QStringLiteral("VrUserLed34"), Panel2);
+    VrUserLed40 = new LedWidget(QStringLiteral("VrUserLed40"), Panel2);
+    VrUserLed41 = new LedWidget(QStringLiteral("VrUserLed41"), Panel2, QColor(255, 200, 0));
+    VrUserLed42 = new LedWidget(QStringLiteral("VrUserLed42"), Panel2, QColor(230, 0, 0));
+    for (LedWidget *led : {VrUserLed34, VrUserLed40, VrUserLed41, VrUserLed42})
+        led->hide();
+    TntLabel2 = Named<QLabel>(QStringLiteral("TntLabel2"), QStringLiteral("No Module"), Panel2);
+    TntLabel65 = Named<QLabel>(QStringLiteral("TntLabel65"), QStringLiteral("(Ping TimeOut)"), Panel2);
+    TntLabel68 = Named<QLabel>(QStringLiteral("TntLabel68"), QStringLiteral("Scaning for bases..."), Panel2);
+    TntLabel78 = Named<QLabel>(QStringLiteral("TntLabel78"), QStringLiteral("Please connect LMT2 module..."), Panel2);
+    TntLabel78->setStyleSheet(QStringLiteral("color: rgb(200,0,0);"));
+    TntLabel66 = Named<QLabel>(QStringLiteral("TntLabel66"), QString(), Panel2);
+    TntLabel67 = Named<QLabel>(QStringLiteral("TntLabel67"), QString(), Panel2);
+    for (QLabel *l : {TntLabel65, TntLabel68, TntLabel78, TntLabel66, TntLabel67})
+        l->hide();
+    status->addWidget(VrUserLed34);
+    status->addWidget(TntLabel2);
+    status->addWidget(TntLabel65);
+    status->addWidget(TntLabel68);
+    status->addWidget(TntLabel78);
+    status->addStretch(1);
+    status->addWidget(TntLabel66);
+    status->addWidget(TntLabel67);
+    status->addWidget(VrUserLed40);
+    status->addWidget(VrUserLed41);
+    status->addWidget(VrUserLed42);
+    column->addWidget(Panel2);
+
+    Status = new StatusTrace(Log, [this] { return TraceToMemoAllowed(); }, this);
+    connect(Log->ClearLogButton, &QPushButton::clicked, this, [this] { Status->Clear(); });
+    connect(Log->Button3, &QPushButton::clicked, this, [this] {
+        const QString number = Log->Edit1->text().trimmed();
+        if (number.size() == 11 && Log->ListBox1->count() < 3) {
+            Log->ListBox1->addItem(number);
+            Log->Edit1->clear();
+        }
+    });
+}
+
+QTimer *TForm1::AddTimer(const QString &name, int interval, bool singleShot)
+{
+    auto *t = new QTimer(this);
+    t->setObjectName(name);
+    t->setInterval(interval);
+    t->setSingleShot(singleShot);
+    return t;
+}
+
+void TForm1::CreatePlaceholderTimers()
+{
+    // Timers whose flows are not wired into this window yet; they keep the names and
+    // intervals of the timer table so those flows find them.
+    struct Spec {
+        const char *name;
+        int interval;
+        bool singleShot;
+    };
+    const Spec specs[] = {
+        {"RZ4MPingTimer", 1000, false}, {"RZ4MTimeOutTimer", 3000, false}, {"BaseSelectTimer", 1, true},
+        {"ApplyParamsTimer", 1, true},  {"UpdateCheckTimer", 1, true},
+    };
+    for (const Spec &s : specs)
+        if (!Timer(QString::fromLatin1(s.name)))
+            AddTimer(QString::fromLatin1(s.name), s.interval, s.singleShot);
+}
+
+QTimer *TForm1::Timer(const QString &name) const
+{
+    return findChild<QTimer *>(name);
+}
+
+void TForm1::FormCreate()
+{
+    // 1. The language files are not loaded yet.
+    Kalbos::SetLanguagesLoaded(false);
+    // 2. The engine-start tab appears when the module reports its settings.
+    PC1->setTabVisible(EngineStartPageIndex, false);
+    // 3.
+    PC1->SetOwnerDraw(true);
+    // 4.
+    ApplySmallScreenLayout();
+    // 5. Tooltips are always on under Qt.
+    // 6.
+    CreateSettingsFlows();
+    // 7.-8. The car list and the update check come with the car page.
+    CreatePlaceholderTimers();
+    Timer(QStringLiteral("UpdateCheckTimer"))->start();
+    // 9. TraceLog belongs to StatusTrace.
+    // 10.
+    PC1->setCurrentIndex(CarPageIndex);
+    // 11.
+    const AccessSwitches access =
+        AccessFromCode(ReadSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QStringLiteral("0")));
+    Restricted = access.Restricted;
+    OpenPagesAtStart = access.OpenPagesAtStart;
+    TestingNumbers = access.TestingNumbers;
+    // 12. The testing numbers live on the Log page, so their mode keeps it.
+    if (Restricted && !TestingNumbers)
+        PC1->setTabVisible(LogPageIndex, false);
+    if (TestingNumbers) {
+        Log->TestingPanel->show();
+        LoadTestingNumbers();
+    }
+    // 15.-16. (before 13, so that Timer1 exists to be started)
+    CreateDevice();
+    // 13.
+    Connection->Timer1->start();
+    // 14.
+    if (!OpenPagesAtStart)
+        Connection->ShowSettingsControls(false);
+    // 17. The base component comes with the base link.
+    // 18.
+    LanguageFlow::Hooks hooks;
+    hooks.isModuleConnected = [this] { return Connection->ConnectionMode() != 0; };
+    hooks.selectTreeLanguage = [this](const QString &name) { Trees->SelectDescriptionLanguage(name); };
+    hooks.relayout = [this] { CaptionFitRelayout(); };
+    hooks.forms = [this] { return QList<QWidget *>{this, Progress}; };
+    Language = new LanguageFlow(this, ComboBox6, dialogs, hooks, options.languageFile, this);
+    Language->Timer3.setParent(Language);
+    Language->start();
+}
+
+void TForm1::CreateSettingsFlows()
+{
+    Trees = new TParameterTrees(this);
+    Trees->LoadFunctionsDescription(options.functionsFile, dialogs);
+    AlarmSettings = new AlarmSettingsPage(*Trees);
+    SetPageContent(SettingsPageIndex, AlarmSettings);
+    // The templates page is a tab sheet of its own, named as the language file knows it.
+    auto *templatesPage = new ::TemplatesPage(*Trees);
+    const QString caption = PC1->tabText(TemplatesPageIndex);
+    PC1->removeTab(TemplatesPageIndex);
+    delete TemplatesPage;
+    TemplatesPage = templatesPage;
+    PC1->insertTab(TemplatesPageIndex, templatesPage, caption);
+
+    SettingsHooks = std::make_unique<TSettingsHooks>();
+    TSettingsHooks &h = *SettingsHooks;
+    h.ConnectionMode = [this] { return Connection->ConnectionMode(); };
+    // The device component drops what it gets while no module is connected.
+    h.Link = [this](int mode) -> TSettingsLink * { return mode == 1 ? ModuleLink.get() : nullptr; };
+    h.IsReading = [this] { return Connection->IsReading(); };
+    h.TemplateFlag = [this] { return Device->TemplateFlag; };
+    h.ReadingRuns = [this] {
+        return Device->SequenceActive || (Connection->Base.VykstaNuskaitymas && Connection->Base.VykstaNuskaitymas());
+    };
+    h.ResetSequenceFlags = [this] {
+        Device->ResetSequenceFlags();
+        if (Connection->Base.ResetFlags)
+            Connection->Base.ResetFlags();
+    };
+    h.StartReadAll = [this] { Connection->StartReadAll(); };
+    h.SetMainWindowEnabled = [this](bool on) { setEnabled(on); };
+    h.SetProgressTitle = [this](const QString &title) {
+        if (Progress)
+            Progress->SetTitle(title);
+    };
+    h.SetLabel66 = [this](const QString &t) { TntLabel66->setText(t); };
+    h.SetLabel67 = [this](const QString &t) { TntLabel67->setText(t); };
+    h.ReadOutEndedThroughBase = [this] { Timer(QStringLiteral("RZ4MPingTimer"))->start(); };
+    h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
+
+    ReadOut = new TReadOut(*Trees, h, this);
+    ReadOut->NuskTimer.setParent(ReadOut);
+    ReadOut->NuskaitymoKlaidosTimer.setParent(ReadOut);
+    Writer = new TWriteAll(*Trees, h, dialogs, this);
+    Writer->TimeOutTimer.setParent(Writer);
+
+    TTemplates::Hooks th;
+    th.BeginTemplate = [this] { Device->BeginTemplate(); };
+    th.GetTemplate = [this] {
+        const tduomenys image = Device->GetTemplate();
+        return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
+    };
+    th.EndTemplate = [this] { Device->EndTemplate(); };
+    th.ReplayMessage = [this](const tduomenys &record) { Device->ReplayMessage(record); };
+    th.RunSaveAction = [this] { Writer->WriteAll(false); };
+    th.SavePinChecked = [templatesPage] { return templatesPage->savePinBox()->isChecked(); };
+    Templates = new TTemplates(*Trees, dialogs, th, this);
+    Templates->Folder = QCoreApplication::applicationDirPath();
+    connect(templatesPage, &::TemplatesPage::saveTemplateClicked, Templates, &TTemplates::SaveTemplate);
+    connect(templatesPage, &::TemplatesPage::loadTemplateClicked, Templates, &TTemplates::LoadTemplate);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Writer->WriteAll(false); });
+    connect(Button11, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
+}
+
+LedWidget *TForm1::Lamp(int n) const
+{
+    if (n >= 1 && n <= 30)
+        return Log->Lamp(n);
+    switch (n) {
+    case 34: return VrUserLed34;
+    case 40: return VrUserLed40;
+    case 41: return VrUserLed41;
+    case 42: return VrUserLed42;
+    default: return nullptr;
+    }
+}
+
+void TForm1::CreateDevice()
+{
+    Device = new TRZ4M(this);
+    ModuleLink = std::make_unique<ModuleSettingsLink>(*Device);
+
+    ConnectionSupervisor::View view;
+    view.window = this;
+    view.TntLabel2 = TntLabel2;
+    view.TntLabel65 = TntLabel65;
+    view.TntLabel78 = TntLabel78;
+    view.TntButton21 = TntButton21;
+    view.PC1 = PC1;
+    view.Button1 = Button1;
+    view.Button11 = Button11;
+    view.TntCheckBox27 = Log->TntCheckBox27;
+    view.Lamp = [this](int n) { return Lamp(n); };
+    view.RZ4MPingTimer = Timer(QStringLiteral("RZ4MPingTimer"));
+    view.RZ4MTimeOutTimer = Timer(QStringLiteral("RZ4MTimeOutTimer"));
+    ConnectionSupervisor::Hooks hooks;
+    hooks.ReadOutActive = [this] { return ReadOut->ReadOutActive; };
+    hooks.ReadOutFailed = [this] { return ReadOut->ReadOutFailed; };
+    hooks.SetReadOutFailed = [this](bool failed) { ReadOut->ReadOutFailed = failed; };
+    hooks.TreeLoaded = [this] { return Trees->TreeLoaded; };
+    hooks.ClearModuleViews = [this] {
+        Trees->ResetTrees();
+        PC1->setTabVisible(EngineStartPageIndex, false);
+    };
+    hooks.SetProgressTitle = [this](const QString &title) {
+        if (Progress)
+            Progress->SetTitle(title);
+    };
+    Connection = new ConnectionSupervisor(*Device, dialogs, view, hooks, this);
+
+    connect(Device, &TRZ4M::OnConnect, Connection, &ConnectionSupervisor::OnConnect);
+    connect(Device, &TRZ4M::OnDisconnect, Connection, &ConnectionSupervisor::OnDisconnect);
+    connect(Device, &TRZ4M::OnState, Status, &StatusTrace::OnState);
+    connect(Device, &TRZ4M::OnUsart, Status, &StatusTrace::OnUsart);
+    connect(Device, &TRZ4M::OnRZ4MFNMemoryMap, ReadOut, &TReadOut::OnRZ4MFNMemoryMap);
+    connect(Device, &TRZ4M::OnFNandNN, ReadOut, &TReadOut::OnFNandNN);
+    connect(Device, &TRZ4M::OnReadProgCnt, ReadOut, &TReadOut::OnReadProgCnt);
+    connect(Device, &TRZ4M::OnReadProg, ReadOut, &TReadOut::OnReadProg);
+    connect(Device, &TRZ4M::OnWriteProg, ReadOut, &TReadOut::OnWriteProg);
+    connect(Device, &TRZ4M::OnParametersMap, ReadOut, &TReadOut::OnParametersMap);
+    connect(Device, &TRZ4M::OnZoneStatus, ReadOut, &TReadOut::OnZoneStatus);
+    connect(Log->TntButton19, &QPushButton::clicked, Connection, &ConnectionSupervisor::StartReadAll);
+}
+
+void TForm1::ApplySmallScreenLayout()
+{
+    int screenHeight = options.screenHeight;
+    if (screenHeight <= 0) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        screenHeight = screen ? screen->geometry().height() : 768;
+    }
+    ScreenLayout = SmallScreenFor(screenHeight);
+    resize(ScreenLayout.clientWidth, ScreenLayout.clientHeight);
+    if (ScreenLayout.scroll) {
+        Content->setMinimumHeight(ScreenLayout.scrollRange);
+        Scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Scroll->verticalScrollBar()->setTracking(true);
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void TForm1::LoadTestingNumbers()
+{
+    for (int i = 1; i <= 3; ++i) {
+        const QString n =
+            ReadSetting(QStringLiteral("Settings"), QStringLiteral("PhoneNumber%1").arg(i), QString());
+        if (n.size() == 11)
+            Log->ListBox1->addItem(n);
+    }
+}
+
+void TForm1::SaveTestingNumbers()
+{
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = i <= Log->ListBox1->count() ? Log->ListBox1->item(i - 1)->text() : QString();
+        WriteSetting(QStringLiteral("Settings"), QStringLiteral("PhoneNumber%1").arg(i), n);
+    }
+}
+
+void TForm1::SetPageContent(Page page, QWidget *content)
+{
+    QWidget *sheet = PC1->widget(page);
+    if (!sheet || !content)
+        return;
+    content->setParent(sheet);
+    sheet->layout()->addWidget(content);
+}
+
+void TForm1::RegisterCaptionRow(const QList<QWidget *> &row, const QList<QWidget *> &units)
+{
+    captionRows.append({row, units});
+}
+
+void TForm1::CaptionFitRelayout()
+{
+    for (const CaptionRow &r : captionRows)
+        FitCaptionRow(r.row, r.units);
+    // Widgets in layouts fit themselves once told their text changed.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->updateGeometry();
+}
+
+bool TForm1::TraceToMemoAllowed() const
+{
+    // Lines also reach the memo while the Log page itself is shown: that is where they are read.
+    const int page = PC1->currentIndex();
+    return !Restricted && (page == CarPageIndex || page == LogPageIndex);
+}
+
+bool TForm1::FormCloseQuery()
+{
+    Connection->Timer1->stop();
+    Device->Closing = true;
+    return true;
+}
+
+void TForm1::FormClose()
+{
+    Connection->PauseMs(100);
+    disconnect(Device, &TRZ4M::OnState, nullptr, nullptr);
+    Connection->PauseMs(100);
+    disconnect(Device, &TRZ4M::OnUsart, nullptr, nullptr);
+    if (TestingNumbers)
+        SaveTestingNumbers();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (closed) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    closed = true;
+    FormClose();
+    event->accept();
+}
+
+void TForm1::TntFormActivate()
+{
+    if (QWidget *w = focusWidget())
+        w->clearFocus();
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        TntFormActivate();
+    QWidget::changeEvent(event);
+}

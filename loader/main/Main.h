@@ -1,0 +1,121 @@
+#pragma once
+// TForm1, the loader's main window: creates the flows, owns the widgets and the timers that
+// no flow owns, and wires them together. The behaviour lives in the flows.
+#include "AccessModes.h"
+#include "WindowLayout.h"
+
+#include <QList>
+#include <QWidget>
+#include <memory>
+
+class Dialogs;
+class LedWidget;
+class LogPage;
+class PageControl;
+class ProgressDialog;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class AlarmSettingsPage;
+class ConnectionSupervisor;
+class LanguageFlow;
+class ModuleSettingsLink;
+class StatusTrace;
+class TParameterTrees;
+class TReadOut;
+class TRZ4M;
+class TTemplates;
+class TWriteAll;
+struct TSettingsHooks;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        int screenHeight = 0; // 0: the screen the window opens on
+        QString languageFile;  // empty: comps.txt beside the executable
+        QString functionsFile = QStringLiteral("Functions.csv"); // opened from the current directory
+    };
+    enum Page { CarPageIndex = 0, SettingsPageIndex = 1, TemplatesPageIndex = 2, LogPageIndex = 3, EngineStartPageIndex = 4 };
+
+    explicit TForm1(Dialogs &dialogs, Options options);
+    explicit TForm1(Dialogs &dialogs) : TForm1(dialogs, Options{}) {}
+    ~TForm1() override;
+
+    // Access switches, fixed at start.
+    bool Restricted = true;
+    bool OpenPagesAtStart = false;
+    bool TestingNumbers = false;
+
+    // Widgets, named as the language file knows them.
+    QScrollArea *Scroll;
+    QWidget *Content;
+    PageControl *PC1;
+    QWidget *CarPage, *AlarmPage, *TemplatesPage, *EngineStartPage; // the Log page is Log
+    QWidget *Panel3; // start picture and text, behind the pages
+    QLabel *Image1, *ConnectPromptLabel;
+    QWidget *Panel1; // bottom panel
+    QLabel *LanguageLabel;
+    QComboBox *ComboBox6;
+    QPushButton *Button1, *Button11, *TntButton21;
+    QWidget *Panel2; // status line
+    QLabel *TntLabel2, *TntLabel65, *TntLabel68, *TntLabel78, *TntLabel66, *TntLabel67;
+    LedWidget *VrUserLed34, *VrUserLed40, *VrUserLed41, *VrUserLed42;
+    LogPage *Log;
+
+    // Components and flows, created during start-up.
+    TRZ4M *Device = nullptr;
+    ConnectionSupervisor *Connection = nullptr;
+    StatusTrace *Status = nullptr;
+    LanguageFlow *Language = nullptr;
+    TParameterTrees *Trees = nullptr;
+    TReadOut *ReadOut = nullptr;
+    TWriteAll *Writer = nullptr;
+    TTemplates *Templates = nullptr;
+    AlarmSettingsPage *AlarmSettings = nullptr;
+    std::unique_ptr<TSettingsHooks> SettingsHooks;
+    std::unique_ptr<ModuleSettingsLink> ModuleLink;
+    ProgressDialog *Progress = nullptr;
+    SmallScreenLayout ScreenLayout;
+
+    // Timer of the timer table by name (nullptr when there is none).
+    QTimer *Timer(const QString &name) const;
+    // A page's content area: a flow's page widget goes in here.
+    void SetPageContent(Page page, QWidget *content);
+    // Rows of captioned controls that the caption fit places after a language change.
+    void RegisterCaptionRow(const QList<QWidget *> &row, const QList<QWidget *> &units = {});
+    void CaptionFitRelayout();
+    // Whether trace lines may enter the Log memo now.
+    bool TraceToMemoAllowed() const;
+
+    Dialogs &Dlg() { return dialogs; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void FormCreate();
+    void BuildWidgets();
+    void ApplySmallScreenLayout();
+    void CreatePlaceholderTimers();
+    void CreateSettingsFlows();
+    void CreateDevice();
+    LedWidget *Lamp(int n) const;
+    void LoadTestingNumbers();
+    void SaveTestingNumbers();
+    bool FormCloseQuery();
+    void FormClose();
+    void TntFormActivate();
+    QTimer *AddTimer(const QString &name, int interval, bool singleShot);
+
+    Dialogs &dialogs;
+    Options options;
+    bool closed = false;
+    struct CaptionRow {
+        QList<QWidget *> row, units;
+    };
+    QList<CaptionRow> captionRows;
+};

@@ -1,0 +1,227 @@
+// The main window's frame: its named parts, its timers, the access modes and closing.
+#include "AppSettings.h"
+#include "Main.h"
+#include "LogPage.h"
+#include "PageControl.h"
+#include "Kalbos.h"
+#include "PumpedWait.h"
+#include "ScriptedDialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TForm1::Options At(int screenHeight)
+{
+    TForm1::Options o;
+    o.screenHeight = screenHeight;
+    return o;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(GetDataFolder());
+        QFile::remove(SettingsFilePath());
+    }
+    void TearDown() override { QFile::remove(SettingsFilePath()); }
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(MainWindowTest, EveryNamedPartExists)
+{
+    TForm1 form(dialogs, At(800));
+    EXPECT_EQ(form.objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("RZ4M Loader"));
+    EXPECT_EQ(form.size(), QSize(527, 733));
+    const char *names[] = {"PC1",        "CarPage",      "AlarmPage",    "TemplatesPage", "LogPage",
+                           "EngineStartPage", "ComboBox6", "Button1",    "Button11",     "TntButton21",
+                           "TntLabel2",  "TntLabel65",   "TntLabel68",   "TntLabel78",   "LanguageLabel",
+                           "VrUserLed34", "VrUserLed40", "VrUserLed41",  "VrUserLed42",  "Memo1",
+                           "CheckBox1",  "CheckBox12",   "TntButton19",  "ClearLogButton", "TntCheckBox27",
+                           "VrLevelBar1", "Label31",     "Label33",      "TntLabel66",   "TntLabel67"};
+    for (const char *name : names)
+        EXPECT_EQ(form.findChildren<QWidget *>(QString::fromLatin1(name)).size(), 1) << name;
+    for (int n = 1; n <= 30; ++n)
+        EXPECT_NE(form.findChild<QWidget *>(QStringLiteral("VrUserLed%1").arg(n)), nullptr) << n;
+    EXPECT_EQ(form.TntLabel2->text(), QStringLiteral("No Module")) << "before the language file is read";
+    EXPECT_EQ(form.PC1->count(), 5);
+    EXPECT_EQ(form.PC1->tabText(1), QStringLiteral("Alarm system settings"));
+}
+
+TEST_F(MainWindowTest, TimersOfTheTimerTable)
+{
+    TForm1 form(dialogs, At(800));
+    struct Row {
+        const char *name;
+        int interval;
+        bool singleShot, activeAtStart;
+    };
+    const Row table[] = {
+        // Timers not marked one-shot stop themselves in their handlers where they have to.
+        {"Timer1", 200, false, true},        {"Timer2", 1, true, false},        {"Timer3", 100, true, true},
+        {"Timer4", 100, false, false},       {"Timer5", 100, false, false},     {"NuskTimer", 10, true, false},
+        {"NuskaitymoKlaidosTimer", 3000, false, false}, {"RZ4MPingTimer", 1000, false, false},
+        {"RZ4MTimeOutTimer", 3000, false, false}, {"TimeOutTimer", 1000, false, false},
+        {"BaseSelectTimer", 1, true, false}, {"ApplyParamsTimer", 1, true, false},
+    };
+    for (const Row &r : table) {
+        const auto timers = form.findChildren<QTimer *>(QString::fromLatin1(r.name));
+        ASSERT_EQ(timers.size(), 1) << r.name;
+        EXPECT_EQ(timers[0]->interval(), r.interval) << r.name;
+        if (r.singleShot) {
+            EXPECT_TRUE(timers[0]->isSingleShot()) << r.name;
+        }
+        EXPECT_EQ(timers[0]->isActive(), r.activeAtStart) << r.name;
+    }
+    const auto update = form.findChildren<QTimer *>(QStringLiteral("UpdateCheckTimer"));
+    ASSERT_EQ(update.size(), 1);
+    EXPECT_EQ(update[0]->interval(), 1);
+    EXPECT_TRUE(update[0]->isSingleShot());
+}
+
+TEST_F(MainWindowTest, WithoutCodeTheLogIsHiddenAndPagesWaitForAModule)
+{
+    TForm1 form(dialogs, At(800));
+    form.show();
+    EXPECT_TRUE(form.Restricted);
+    EXPECT_FALSE(form.PC1->isTabVisible(TForm1::LogPageIndex));
+    EXPECT_FALSE(form.PC1->isTabVisible(TForm1::EngineStartPageIndex));
+    EXPECT_FALSE(form.PC1->isVisible());
+    EXPECT_FALSE(form.Button1->isVisible());
+    EXPECT_FALSE(form.Button11->isVisible());
+    EXPECT_TRUE(form.Panel3->isVisible()) << "the start picture shows instead";
+    EXPECT_EQ(form.PC1->currentIndex(), TForm1::CarPageIndex);
+}
+
+struct ModeCase {
+    int code;
+    bool logTab, pagesShown;
+};
+class AccessModeTest : public MainWindowTest, public ::testing::WithParamInterface<ModeCase> {};
+TEST_P(AccessModeTest, CodeInSettingsOpensWhatItShould)
+{
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QString::number(GetParam().code));
+    TForm1 form(dialogs, At(800));
+    form.show();
+    EXPECT_EQ(form.PC1->isTabVisible(TForm1::LogPageIndex), GetParam().logTab);
+    EXPECT_EQ(form.PC1->isVisible(), GetParam().pagesShown);
+    EXPECT_EQ(form.Button1->isVisible(), GetParam().pagesShown);
+}
+INSTANTIATE_TEST_SUITE_P(Codes, AccessModeTest,
+                         ::testing::Values(ModeCase{ServiceCode(), true, false},
+                                           ModeCase{OpenPagesCode(), false, true},
+                                           ModeCase{OpenServiceCode(), true, true}),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+TEST_F(MainWindowTest, TraceReachesTheMemoOnlyInServiceModeOnItsPages)
+{
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QString::number(OpenServiceCode()));
+    TForm1 form(dialogs, At(800));
+    EXPECT_TRUE(form.TraceToMemoAllowed());
+    form.PC1->setCurrentIndex(TForm1::SettingsPageIndex);
+    EXPECT_FALSE(form.TraceToMemoAllowed());
+    form.PC1->setCurrentIndex(TForm1::LogPageIndex);
+    EXPECT_TRUE(form.TraceToMemoAllowed());
+}
+
+TEST_F(MainWindowTest, TestingNumbersComeFromAndGoBackToSettings)
+{
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QString::number(TestingCode()));
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("PhoneNumber1"), QStringLiteral("37061234567"));
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("PhoneNumber2"), QStringLiteral("123"));
+    {
+        TForm1 form(dialogs, At(800));
+        form.show();
+        EXPECT_TRUE(form.Restricted);
+        EXPECT_TRUE(form.PC1->isTabVisible(TForm1::LogPageIndex));
+        EXPECT_TRUE(form.Log->TestingPanel->isVisibleTo(form.Log));
+        ASSERT_EQ(form.Log->ListBox1->count(), 1) << "only numbers of 11 characters";
+        form.Log->Edit1->setText(QStringLiteral("37069999999"));
+        form.Log->Button3->click();
+        form.close();
+    }
+    EXPECT_EQ(ReadSetting(QStringLiteral("Settings"), QStringLiteral("PhoneNumber2"), {}), QStringLiteral("37069999999"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Settings"), QStringLiteral("PhoneNumber3"), QStringLiteral("x")), QString());
+}
+
+TEST_F(MainWindowTest, SmallScreenScrolls)
+{
+    TForm1 form(dialogs, At(699));
+    EXPECT_EQ(form.size(), QSize(547, 549));
+    EXPECT_EQ(form.Scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(form.Content->minimumHeight(), 660);
+}
+
+TEST_F(MainWindowTest, ClosingStopsTheLampTimer)
+{
+    TForm1 form(dialogs, At(800));
+    form.show();
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.Timer(QStringLiteral("Timer1"))->isActive());
+}
+
+namespace {
+TForm1::Options WithLanguageFile(const QString &path)
+{
+    TForm1::Options o = At(800);
+    o.languageFile = path;
+    return o;
+}
+} // namespace
+
+class LanguageStartTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        Kalbos::Reset();
+        MainWindowTest::TearDown();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(LanguageStartTest, MissingLanguageFileShowsItsError)
+{
+    TForm1 form(dialogs, WithLanguageFile(dir.filePath(QStringLiteral("comps.txt"))));
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.isEmpty(); }, 3000));
+    EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Not found comps.txt"));
+    EXPECT_EQ(form.ComboBox6->count(), 0);
+    EXPECT_EQ(form.TntLabel2->text(), QStringLiteral("No Module"));
+}
+
+TEST_F(LanguageStartTest, BadLineIsReportedByNumber)
+{
+    QFile f(dir.filePath(QStringLiteral("comps.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%English\t0\t0\n=Form1\tRZ4M Loader\n&\tTTntLabel\tx\n");
+    f.close();
+    TForm1 form(dialogs, WithLanguageFile(f.fileName()));
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.isEmpty(); }, 3000));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("3 bloga eilute KWXcomps.txt"));
+    EXPECT_EQ(form.ComboBox6->count(), 0);
+}
+
+TEST_F(LanguageStartTest, ShippedLanguagesTranslateTheWindow)
+{
+    const QString shipped = QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt");
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("Russian"));
+    TForm1 form(dialogs, WithLanguageFile(shipped));
+    ASSERT_TRUE(WaitUntil([&] { return form.ComboBox6->count() > 0; }, 3000));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_GE(form.ComboBox6->count(), 3);
+    EXPECT_EQ(form.ComboBox6->currentText(), QStringLiteral("Russian"));
+    EXPECT_EQ(form.TntLabel2->text(), WideMess(26));
+    EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" v1.21")));
+    EXPECT_NE(form.Button1->text(), QStringLiteral("Save"));
+    EXPECT_NE(form.PC1->tabText(TForm1::LogPageIndex), QStringLiteral("Log"));
+}

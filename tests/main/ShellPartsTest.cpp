@@ -1,0 +1,129 @@
+// Access modes, window geometry rules, the progress dialog, the lamps and one running instance.
+#include "AccessModes.h"
+#include "LedWidget.h"
+#include "ProgressDialog.h"
+#include "SingleInstance.h"
+#include "WindowLayout.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include "PumpedWait.h"
+
+struct AccessCase {
+    QString code;
+    bool restricted, openPages, testing;
+};
+class AccessTest : public ::testing::TestWithParam<AccessCase> {};
+TEST_P(AccessTest, CodeSetsTheSwitches)
+{
+    const AccessSwitches s = AccessFromCode(GetParam().code);
+    EXPECT_EQ(s.Restricted, GetParam().restricted);
+    EXPECT_EQ(s.OpenPagesAtStart, GetParam().openPages);
+    EXPECT_EQ(s.TestingNumbers, GetParam().testing);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Codes, AccessTest,
+    ::testing::Values(AccessCase{QStringLiteral("0"), true, false, false},
+                      AccessCase{QStringLiteral("abc"), true, false, false},
+                      AccessCase{QString::number(ServiceCode()), false, false, false},
+                      AccessCase{QString::number(OpenPagesCode()), true, true, false},
+                      AccessCase{QString::number(OpenServiceCode()), false, true, false},
+                      AccessCase{QString::number(TestingCode()), true, false, true},
+                      AccessCase{QString::number(ServiceCode() + 1), true, false, false}),
+    [](const auto &info) { return std::to_string(info.index); });
+
+TEST(AccessValues, HaveTheirDigitCounts)
+{
+    EXPECT_EQ(QString::number(ServiceCode()).size(), 5);
+    EXPECT_EQ(QString::number(OpenPagesCode()).size(), 1);
+    EXPECT_EQ(QString::number(OpenServiceCode()).size(), 1);
+    EXPECT_EQ(QString::number(TestingCode()).size(), 6);
+}
+
+TEST(SmallScreen, BelowSevenHundredPixelsTheWindowScrolls)
+{
+    const SmallScreenLayout small = SmallScreenFor(699);
+    EXPECT_TRUE(small.scroll);
+    EXPECT_EQ(small.clientHeight, 549);
+    EXPECT_EQ(small.clientWidth, 547);
+    EXPECT_EQ(small.scrollRange, 660);
+    const SmallScreenLayout normal = SmallScreenFor(700);
+    EXPECT_FALSE(normal.scroll);
+    EXPECT_EQ(QSize(normal.clientWidth, normal.clientHeight), QSize(527, 733));
+}
+
+TEST(CaptionFit, ControlsFollowTheirCaptions)
+{
+    QWidget parent;
+    auto *label = new QLabel(QStringLiteral("Battery voltage"), &parent);
+    auto *box = new QLineEdit(&parent);
+    auto *unit = new QLabel(QStringLiteral("V"), &parent);
+    auto *check = new QCheckBox(QStringLiteral("Monday"), &parent);
+    auto *radio = new QRadioButton(QStringLiteral("Auto"), &parent);
+    box->setGeometry(300, 10, 50, 20);
+    label->move(8, 10);
+    FitCaptionRow({label, box, unit}, {unit});
+    const int labelWidth = label->fontMetrics().horizontalAdvance(label->text());
+    EXPECT_EQ(label->width(), labelWidth);
+    EXPECT_EQ(box->x(), 8 + labelWidth + 5);
+    EXPECT_EQ(unit->x(), box->geometry().right() + 1 + 2);
+    FitCaptionRow({check, radio});
+    EXPECT_EQ(check->width(), check->fontMetrics().horizontalAdvance(QStringLiteral("Monday")) + 19);
+    EXPECT_EQ(radio->width(), radio->fontMetrics().horizontalAdvance(QStringLiteral("Auto")) + 25);
+    EXPECT_EQ(radio->x(), check->geometry().right() + 1 + 5);
+}
+
+TEST(ProgressDialog, DisablesTheMainWindowWhileShown)
+{
+    QWidget main;
+    main.resize(527, 733);
+    main.show();
+    ProgressDialog dialog(&main);
+    EXPECT_EQ(dialog.size(), QSize(243, 100));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    dialog.SetTitle(QStringLiteral("Reading"));
+    dialog.ShowProgress();
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.bar()->isMoving());
+    const int first = dialog.bar()->step();
+    EXPECT_TRUE(WaitUntil([&] { return dialog.bar()->step() != first; }, 2000)) << "the bar moves";
+    dialog.HideProgress();
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_FALSE(dialog.bar()->isMoving());
+    dialog.ShowProgress();
+    dialog.close();
+    EXPECT_TRUE(main.isEnabled()) << "closing it enables the window as hiding does";
+}
+
+TEST(Lamps, LevelBarKeepsToItsRange)
+{
+    LevelBar bar(QStringLiteral("VrLevelBar1"), 15);
+    bar.setPosition(99);
+    EXPECT_EQ(bar.position(), 15);
+    bar.setPosition(-3);
+    EXPECT_EQ(bar.position(), 0);
+    LedWidget led(QStringLiteral("VrUserLed1"));
+    EXPECT_FALSE(led.isActive());
+    led.setActive(true);
+    EXPECT_TRUE(led.property("active").toBool());
+}
+
+TEST(SingleInstance, SecondStartWakesTheFirstAndGivesWay)
+{
+    const QString key = QStringLiteral("rz4m-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    SingleInstance first(key);
+    ASSERT_TRUE(first.Acquire());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    {
+        SingleInstance second(key);
+        EXPECT_FALSE(second.Acquire());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return raised.count() > 0; }, 5000));
+}

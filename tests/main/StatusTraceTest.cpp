@@ -1,0 +1,122 @@
+// Status lamps from state blocks and the trace lines that reach the log.
+#include "LedWidget.h"
+#include "LogPage.h"
+#include "StatusTrace.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+class StatusTraceTest : public ::testing::Test {
+protected:
+    LogPage page;
+    bool accepts = true;
+    StatusTrace trace{&page, [this] { return accepts; }};
+
+    QList<int> LitLamps(int from, int to) const
+    {
+        QList<int> lit;
+        for (int n = from; n <= to; ++n)
+            if (page.Lamp(n)->isActive())
+                lit.append(n);
+        return lit;
+    }
+    QString Memo() const { return page.Memo1->toPlainText(); }
+};
+
+TEST_F(StatusTraceTest, FlagsLightTheirLamps)
+{
+    trace.OnState(0x41, 0, 0, 0, 0, 0);
+    EXPECT_EQ(LitLamps(1, 7), (QList<int>{1, 2})) << "Powered Up and Present only";
+}
+
+TEST_F(StatusTraceTest, TcpStatusLampsAndSignalLevel)
+{
+    trace.OnState(0, 0, 0, 0xA203, 7, 250);
+    EXPECT_EQ(LitLamps(24, 27), (QList<int>{24, 25, 26}));
+    EXPECT_EQ(page.VrLevelBar1->position(), 10);
+    EXPECT_EQ(page.Label31->text(), QStringLiteral("7"));
+    EXPECT_EQ(page.Label33->text(), QStringLiteral("250"));
+}
+
+TEST_F(StatusTraceTest, ControlRegistersLightRequestAndProcessColumns)
+{
+    // Request "Read Data" (bit 7), process "Disconnect" (bit 3) and "CheckPresent" (bit 6).
+    trace.OnState(0, 0x80, 0x48, 0, 0, 0);
+    EXPECT_EQ(LitLamps(8, 23), (QList<int>{9, 20, 23}));
+    trace.OnState(0, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(LitLamps(1, 27).isEmpty()) << "every block sets every lamp";
+}
+
+struct CleanCase {
+    QByteArray raw, clean;
+};
+class CleanLineTest : public ::testing::TestWithParam<CleanCase> {};
+TEST_P(CleanLineTest, LineBreaksBecomeBlanks)
+{
+    EXPECT_EQ(StatusTrace::CleanLine(GetParam().raw), GetParam().clean);
+}
+INSTANTIATE_TEST_SUITE_P(Lines, CleanLineTest,
+                         ::testing::Values(CleanCase{"AT\r\n", "AT "}, CleanCase{"OK\r", "OK"},
+                                           CleanCase{"A\rB\r\nC", "AB\r C"},
+                                           CleanCase{"\r\n+CMGR: 0,,24\r\n0791", " +CMGR: 0,,24 0791"},
+                                           CleanCase{"plain", "plain"}, CleanCase{"", ""}),
+                         [](const auto &info) { return std::to_string(info.index); });
+
+TEST_F(StatusTraceTest, LinesAreStampedAndZerosShownAsDots)
+{
+    trace.OnUsart(QByteArray("AT\0X\r\n", 6), true);
+    trace.OnUsart("OK", false);
+    ASSERT_EQ(trace.TraceLog.size(), 2);
+    EXPECT_TRUE(trace.TraceLog[0].endsWith(QStringLiteral(" >> AT.X "))) << trace.TraceLog[0].toStdString();
+    EXPECT_TRUE(trace.TraceLog[1].endsWith(QStringLiteral(" << OK")));
+    EXPECT_FALSE(trace.TraceLog[1].startsWith(u' ')) << "a date and time come first";
+}
+
+TEST_F(StatusTraceTest, RegisterHeaderReplacesTheStampOfOutgoingLines)
+{
+    trace.OnState(0x41, 0x0A, 0x0B, 0xA203, 0, 0);
+    page.CheckBox12->setChecked(true);
+    trace.OnUsart("AT+CSQ", true);
+    trace.OnUsart("+CSQ: 20,0", false);
+    EXPECT_EQ(trace.TraceLog[0], QStringLiteral("MC55iCR:0A MC55iSR0B MC55iFlags41 TCPSRA203\r\n>>AT+CSQ"));
+    EXPECT_TRUE(trace.TraceLog[1].endsWith(QStringLiteral(" << +CSQ: 20,0"))) << "incoming lines keep the stamp";
+    EXPECT_TRUE(Memo().contains(QStringLiteral("TCPSRA203\n>>AT+CSQ")));
+}
+
+TEST_F(StatusTraceTest, DecodedLineFollowsTheRawOne)
+{
+    trace.OnUsart("AT+CMGS=20", true);
+    trace.OnUsart("> ", false);
+    QByteArray pdu("\x00\x11\x00\x0B\x91\x73\x60\x00\x21\x43\xF5\x00\x04\xAA\x03" "abc", 18);
+    trace.OnUsart(pdu, true);
+    trace.OnUsart(pdu, true);
+    ASSERT_EQ(trace.TraceLog.size(), 5);
+    EXPECT_EQ(trace.TraceLog[3], QStringLiteral("\tP.NR=+37060012345  DCS=4  DLEN=3\r\n\tD=abc"));
+    EXPECT_TRUE(trace.TraceLog[4].contains(QStringLiteral(">> ."))) << "zero bytes of the raw line show as dots";
+}
+
+TEST_F(StatusTraceTest, LockKeepsTheMemoAndLosesWhatCameMeanwhile)
+{
+    trace.OnUsart("first", true);
+    page.CheckBox1->setChecked(true);
+    trace.OnUsart("while locked", true);
+    EXPECT_FALSE(Memo().contains(QStringLiteral("while locked")));
+    page.CheckBox1->setChecked(false);
+    trace.OnUsart("after", true);
+    EXPECT_TRUE(Memo().contains(QStringLiteral("first")));
+    EXPECT_FALSE(Memo().contains(QStringLiteral("while locked")));
+    EXPECT_TRUE(Memo().contains(QStringLiteral("after")));
+    EXPECT_EQ(trace.TraceLog.size(), 3) << "the log keeps every line";
+}
+
+TEST_F(StatusTraceTest, WindowCanKeepLinesOutOfTheMemo)
+{
+    accepts = false;
+    trace.OnUsart("hidden", true);
+    EXPECT_TRUE(Memo().isEmpty());
+    EXPECT_EQ(trace.TraceLog.size(), 1);
+    trace.Clear();
+    EXPECT_TRUE(trace.TraceLog.isEmpty());
+}
