@@ -90,16 +90,7 @@ struct ThroughBase : BaseRig {
         ch.TreeLoaded = [this] { return trees.TreeLoaded; };
         connection = std::make_unique<ConnectionSupervisor>(*device, dialogs, view, ch);
         flow->UseFlags(&connection->ModuleSelected, &connection->PingTimedOut);
-        BaseLinkHooks &b = connection->Base;
-        b.Connected = [this] { return hf->Connected; };
-        b.Busy = [this] { return hf->Busy; };
-        b.Refused = [this] { return hf->Refused; };
-        b.VykstaNuskaitymas = [this] { return hf->VykstaNuskaitymas(); };
-        b.KlaidaNuskaitant = [this] { return hf->KlaidaNuskaitant(); };
-        b.Nuskaitymas = [this] { hf->Nuskaitymas(); };
-        b.ResetFlags = [this] { hf->ResetFlags(); };
-        b.GetZoneStatus = [this] { hf->GetZoneStatus(); };
-        b.SetPIN = [this](uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) { hf->SetPIN(b1, b2, b3, b4); };
+        BindBaseHooks(connection->Base, *hf);
 
         QObject::connect(&TntButton21, &QPushButton::clicked, flow.get(), &BaseLinkFlow::TntButton21Click);
 
