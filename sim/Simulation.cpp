@@ -1,5 +1,6 @@
 #include "Simulation.h"
 #include "HidController.h"
+#include "VirtualBase.h"
 #include "VirtualModule.h"
 #include <QFile>
 #include <QJsonArray>
@@ -69,7 +70,15 @@ bool StartSimulation(const QString &profilePath, QString *error)
         }
         profiles.append(profile);
     }
-    // "base": the virtual base's entry, read by the base's simulation when it is built in.
+    VirtualBase *base = nullptr;
+    if (doc.object().contains(QLatin1String("base"))) {
+        QString reason;
+        base = VirtualBase::FromJson(doc.object().value(QLatin1String("base")), &reason);
+        if (!base) {
+            why = QStringLiteral("The simulation profile %1, %2").arg(path, reason);
+            return false;
+        }
+    }
 
     StopSimulation();
     HidController::useSimulatedBackend();
@@ -77,6 +86,10 @@ bool StartSimulation(const QString &profilePath, QString *error)
         auto *module = new VirtualModule(profile);
         CurrentSimulation().Modules.append(module);
         SimBus::Instance().Plug(module);
+    }
+    if (base) {
+        CurrentSimulation().OtherDevices.append(base);
+        SimBus::Instance().Plug(base);
     }
     return true;
 }

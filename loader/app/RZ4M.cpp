@@ -4,8 +4,10 @@
 #include "ProgressDialog.h"
 #include "SingleInstance.h"
 #include "QtDialogs.h"
+#include "Simulation.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 namespace {
 // The main window is created before the dialogs that centre on it ("Select base" among them),
@@ -46,11 +48,21 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("RZ4M"));
 
     const QStringList args = QApplication::arguments();
-    const int simulate = int(args.indexOf(QStringLiteral("--simulate")));
+    const qsizetype simulate = args.indexOf(QStringLiteral("--simulate"));
 
     SingleInstance instance(SingleInstance::DefaultKey());
     if (!instance.Acquire())
         return 0;
+
+    // The virtual devices must be on the bus before the device component is created.
+    if (simulate >= 0) {
+        const QString profile = simulate + 1 < args.size() ? args[simulate + 1] : QString();
+        QString error;
+        if (!StartSimulation(profile, &error)) {
+            QMessageBox::critical(nullptr, QStringLiteral("RZ4M"), error);
+            return 1;
+        }
+    }
 
     LateDialogs late;
     TForm1 form(late);
@@ -67,7 +79,6 @@ int main(int argc, char **argv)
         form.raise();
         form.activateWindow();
     });
-    Q_UNUSED(simulate);
     form.show();
     return app.exec();
 }

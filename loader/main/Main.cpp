@@ -1,17 +1,27 @@
 #include "Main.h"
 
 #include "AppSettings.h"
+#include "ConnectionSupervision.h"
 #include "Dialogs.h"
+#include "Kalbos.h"
 #include "LanguageFlow.h"
 #include "LedWidget.h"
 #include "NamedWidgets.h"
 #include "LogPage.h"
 #include "PageControl.h"
 #include "ProgressDialog.h"
+#include "ModuleSettingsLink.h"
+#include "ParameterTrees.h"
 #include "PumpedWait.h"
+#include "RZ4M_SDK.h"
+#include "ReadOut.h"
+#include "SettingsPages.h"
 #include "StatusTrace.h"
+#include "Templates.h"
+#include "WriteAll.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -240,11 +250,8 @@ void TForm1::CreatePlaceholderTimers()
         bool singleShot;
     };
     const Spec specs[] = {
-        {"NuskTimer", 10, true},    {"NuskaitymoKlaidosTimer", 3000, false},
-        {"RZ4MPingTimer", 1000, false}, {"RZ4MTimeOutTimer", 3000, false}, {"TimeOutTimer", 1000, false},
-        {"BaseSelectTimer", 1, true},  {"ApplyParamsTimer", 1, true}, {"UpdateCheckTimer", 1, true},
-        {"Timer1", 200, false},        {"Timer2", 1, true},        {"Timer4", 100, false},
-        {"Timer5", 100, false},
+        {"RZ4MPingTimer", 1000, false}, {"RZ4MTimeOutTimer", 3000, false}, {"BaseSelectTimer", 1, true},
+        {"ApplyParamsTimer", 1, true},  {"UpdateCheckTimer", 1, true},
     };
     for (const Spec &s : specs)
         if (!Timer(QString::fromLatin1(s.name)))
@@ -259,14 +266,17 @@ QTimer *TForm1::Timer(const QString &name) const
 void TForm1::FormCreate()
 {
     // 1. The language files are not loaded yet.
+    Kalbos::SetLanguagesLoaded(false);
     // 2. The engine-start tab appears when the module reports its settings.
     PC1->setTabVisible(EngineStartPageIndex, false);
     // 3.
     PC1->SetOwnerDraw(true);
     // 4.
     ApplySmallScreenLayout();
-    // 5. Hints are on in Qt; tooltips wrap at a width we cannot set, nothing to do.
-    // 6.-8. Functions.csv, the car list and the update check come with their flows.
+    // 5. Tooltips are always on under Qt.
+    // 6.
+    CreateSettingsFlows();
+    // 7.-8. The car list and the update check come with the car page.
     CreatePlaceholderTimers();
     Timer(QStringLiteral("UpdateCheckTimer"))->start();
     // 9. TraceLog belongs to StatusTrace.
@@ -285,22 +295,148 @@ void TForm1::FormCreate()
         Log->TestingPanel->show();
         LoadTestingNumbers();
     }
+    // 15.-16. (before 13, so that Timer1 exists to be started)
+    CreateDevice();
     // 13.
-    Timer(QStringLiteral("Timer1"))->start();
+    Connection->Timer1->start();
     // 14.
-    if (!OpenPagesAtStart) {
-        PC1->hide();
-        Button1->hide();
-        Button11->hide();
-    }
-    // 15.-17. The device and base components come with the connection flow.
+    if (!OpenPagesAtStart)
+        Connection->ShowSettingsControls(false);
+    // 17. The base component comes with the base link.
     // 18.
     LanguageFlow::Hooks hooks;
+    hooks.isModuleConnected = [this] { return Connection->ConnectionMode() != 0; };
+    hooks.selectTreeLanguage = [this](const QString &name) { Trees->SelectDescriptionLanguage(name); };
     hooks.relayout = [this] { CaptionFitRelayout(); };
     hooks.forms = [this] { return QList<QWidget *>{this, Progress}; };
     Language = new LanguageFlow(this, ComboBox6, dialogs, hooks, options.languageFile, this);
     Language->Timer3.setParent(Language);
     Language->start();
+}
+
+void TForm1::CreateSettingsFlows()
+{
+    Trees = new TParameterTrees(this);
+    Trees->LoadFunctionsDescription(options.functionsFile, dialogs);
+    AlarmSettings = new AlarmSettingsPage(*Trees);
+    SetPageContent(SettingsPageIndex, AlarmSettings);
+    // The templates page is a tab sheet of its own, named as the language file knows it.
+    auto *templatesPage = new ::TemplatesPage(*Trees);
+    const QString caption = PC1->tabText(TemplatesPageIndex);
+    PC1->removeTab(TemplatesPageIndex);
+    delete TemplatesPage;
+    TemplatesPage = templatesPage;
+    PC1->insertTab(TemplatesPageIndex, templatesPage, caption);
+
+    SettingsHooks = std::make_unique<TSettingsHooks>();
+    TSettingsHooks &h = *SettingsHooks;
+    h.ConnectionMode = [this] { return Connection->ConnectionMode(); };
+    // The device component drops what it gets while no module is connected.
+    h.Link = [this](int mode) -> TSettingsLink * { return mode == 1 ? ModuleLink.get() : nullptr; };
+    h.IsReading = [this] { return Connection->IsReading(); };
+    h.TemplateFlag = [this] { return Device->TemplateFlag; };
+    h.ReadingRuns = [this] {
+        return Device->SequenceActive || (Connection->Base.VykstaNuskaitymas && Connection->Base.VykstaNuskaitymas());
+    };
+    h.ResetSequenceFlags = [this] {
+        Device->ResetSequenceFlags();
+        if (Connection->Base.ResetFlags)
+            Connection->Base.ResetFlags();
+    };
+    h.StartReadAll = [this] { Connection->StartReadAll(); };
+    h.SetMainWindowEnabled = [this](bool on) { setEnabled(on); };
+    h.SetProgressTitle = [this](const QString &title) {
+        if (Progress)
+            Progress->SetTitle(title);
+    };
+    h.SetLabel66 = [this](const QString &t) { TntLabel66->setText(t); };
+    h.SetLabel67 = [this](const QString &t) { TntLabel67->setText(t); };
+    h.ReadOutEndedThroughBase = [this] { Timer(QStringLiteral("RZ4MPingTimer"))->start(); };
+    h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
+
+    ReadOut = new TReadOut(*Trees, h, this);
+    ReadOut->NuskTimer.setParent(ReadOut);
+    ReadOut->NuskaitymoKlaidosTimer.setParent(ReadOut);
+    Writer = new TWriteAll(*Trees, h, dialogs, this);
+    Writer->TimeOutTimer.setParent(Writer);
+
+    TTemplates::Hooks th;
+    th.BeginTemplate = [this] { Device->BeginTemplate(); };
+    th.GetTemplate = [this] {
+        const tduomenys image = Device->GetTemplate();
+        return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
+    };
+    th.EndTemplate = [this] { Device->EndTemplate(); };
+    th.ReplayMessage = [this](const tduomenys &record) { Device->ReplayMessage(record); };
+    th.RunSaveAction = [this] { Writer->WriteAll(false); };
+    th.SavePinChecked = [templatesPage] { return templatesPage->savePinBox()->isChecked(); };
+    Templates = new TTemplates(*Trees, dialogs, th, this);
+    Templates->Folder = QCoreApplication::applicationDirPath();
+    connect(templatesPage, &::TemplatesPage::saveTemplateClicked, Templates, &TTemplates::SaveTemplate);
+    connect(templatesPage, &::TemplatesPage::loadTemplateClicked, Templates, &TTemplates::LoadTemplate);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Writer->WriteAll(false); });
+    connect(Button11, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
+}
+
+LedWidget *TForm1::Lamp(int n) const
+{
+    if (n >= 1 && n <= 30)
+        return Log->Lamp(n);
+    switch (n) {
+    case 34: return VrUserLed34;
+    case 40: return VrUserLed40;
+    case 41: return VrUserLed41;
+    case 42: return VrUserLed42;
+    default: return nullptr;
+    }
+}
+
+void TForm1::CreateDevice()
+{
+    Device = new TRZ4M(this);
+    ModuleLink = std::make_unique<ModuleSettingsLink>(*Device);
+
+    ConnectionSupervisor::View view;
+    view.window = this;
+    view.TntLabel2 = TntLabel2;
+    view.TntLabel65 = TntLabel65;
+    view.TntLabel78 = TntLabel78;
+    view.TntButton21 = TntButton21;
+    view.PC1 = PC1;
+    view.Button1 = Button1;
+    view.Button11 = Button11;
+    view.TntCheckBox27 = Log->TntCheckBox27;
+    view.Lamp = [this](int n) { return Lamp(n); };
+    view.RZ4MPingTimer = Timer(QStringLiteral("RZ4MPingTimer"));
+    view.RZ4MTimeOutTimer = Timer(QStringLiteral("RZ4MTimeOutTimer"));
+    ConnectionSupervisor::Hooks hooks;
+    hooks.ReadOutActive = [this] { return ReadOut->ReadOutActive; };
+    hooks.ReadOutFailed = [this] { return ReadOut->ReadOutFailed; };
+    hooks.SetReadOutFailed = [this](bool failed) { ReadOut->ReadOutFailed = failed; };
+    hooks.TreeLoaded = [this] { return Trees->TreeLoaded; };
+    hooks.ClearModuleViews = [this] {
+        Trees->ResetTrees();
+        PC1->setTabVisible(EngineStartPageIndex, false);
+    };
+    hooks.SetProgressTitle = [this](const QString &title) {
+        if (Progress)
+            Progress->SetTitle(title);
+    };
+    Connection = new ConnectionSupervisor(*Device, dialogs, view, hooks, this);
+
+    connect(Device, &TRZ4M::OnConnect, Connection, &ConnectionSupervisor::OnConnect);
+    connect(Device, &TRZ4M::OnDisconnect, Connection, &ConnectionSupervisor::OnDisconnect);
+    connect(Device, &TRZ4M::OnState, Status, &StatusTrace::OnState);
+    connect(Device, &TRZ4M::OnUsart, Status, &StatusTrace::OnUsart);
+    connect(Device, &TRZ4M::OnRZ4MFNMemoryMap, ReadOut, &TReadOut::OnRZ4MFNMemoryMap);
+    connect(Device, &TRZ4M::OnFNandNN, ReadOut, &TReadOut::OnFNandNN);
+    connect(Device, &TRZ4M::OnReadProgCnt, ReadOut, &TReadOut::OnReadProgCnt);
+    connect(Device, &TRZ4M::OnReadProg, ReadOut, &TReadOut::OnReadProg);
+    connect(Device, &TRZ4M::OnWriteProg, ReadOut, &TReadOut::OnWriteProg);
+    connect(Device, &TRZ4M::OnParametersMap, ReadOut, &TReadOut::OnParametersMap);
+    connect(Device, &TRZ4M::OnZoneStatus, ReadOut, &TReadOut::OnZoneStatus);
+    connect(Log->TntButton19, &QPushButton::clicked, Connection, &ConnectionSupervisor::StartReadAll);
 }
 
 void TForm1::ApplySmallScreenLayout()
@@ -373,13 +509,17 @@ bool TForm1::TraceToMemoAllowed() const
 
 bool TForm1::FormCloseQuery()
 {
-    if (QTimer *t = Timer(QStringLiteral("Timer1")))
-        t->stop();
+    Connection->Timer1->stop();
+    Device->Closing = true;
     return true;
 }
 
 void TForm1::FormClose()
 {
+    Connection->PauseMs(100);
+    disconnect(Device, &TRZ4M::OnState, nullptr, nullptr);
+    Connection->PauseMs(100);
+    disconnect(Device, &TRZ4M::OnUsart, nullptr, nullptr);
     if (TestingNumbers)
         SaveTestingNumbers();
 }

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <memory>
 
 class Dialogs;
 class LedWidget;
@@ -17,8 +18,17 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class AlarmSettingsPage;
+class ConnectionSupervisor;
 class LanguageFlow;
+class ModuleSettingsLink;
 class StatusTrace;
+class TParameterTrees;
+class TReadOut;
+class TRZ4M;
+class TTemplates;
+class TWriteAll;
+struct TSettingsHooks;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -26,6 +36,7 @@ public:
     struct Options {
         int screenHeight = 0; // 0: the screen the window opens on
         QString languageFile;  // empty: comps.txt beside the executable
+        QString functionsFile = QStringLiteral("Functions.csv"); // opened from the current directory
     };
     enum Page { CarPageIndex = 0, SettingsPageIndex = 1, TemplatesPageIndex = 2, LogPageIndex = 3, EngineStartPageIndex = 4 };
 
@@ -54,8 +65,18 @@ public:
     LedWidget *VrUserLed34, *VrUserLed40, *VrUserLed41, *VrUserLed42;
     LogPage *Log;
 
-    StatusTrace *Status;
-    LanguageFlow *Language;
+    // Components and flows, created during start-up.
+    TRZ4M *Device = nullptr;
+    ConnectionSupervisor *Connection = nullptr;
+    StatusTrace *Status = nullptr;
+    LanguageFlow *Language = nullptr;
+    TParameterTrees *Trees = nullptr;
+    TReadOut *ReadOut = nullptr;
+    TWriteAll *Writer = nullptr;
+    TTemplates *Templates = nullptr;
+    AlarmSettingsPage *AlarmSettings = nullptr;
+    std::unique_ptr<TSettingsHooks> SettingsHooks;
+    std::unique_ptr<ModuleSettingsLink> ModuleLink;
     ProgressDialog *Progress = nullptr;
     SmallScreenLayout ScreenLayout;
 
@@ -80,6 +101,9 @@ private:
     void BuildWidgets();
     void ApplySmallScreenLayout();
     void CreatePlaceholderTimers();
+    void CreateSettingsFlows();
+    void CreateDevice();
+    LedWidget *Lamp(int n) const;
     void LoadTestingNumbers();
     void SaveTestingNumbers();
     bool FormCloseQuery();

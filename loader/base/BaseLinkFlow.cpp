@@ -1,0 +1,185 @@
+#include "BaseLinkFlow.h"
+#include "Dialogs.h"
+#include "Kalbos.h"
+#include "PumpedWait.h"
+
+BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObject *parent)
+    : QObject(parent),
+      ModuleSelected(hooks.ModuleSelected ? *hooks.ModuleSelected : m_ownModuleSelected),
+      PingTimedOut(hooks.PingTimedOut ? *hooks.PingTimedOut : m_ownPingTimedOut),
+      m_hf(hf),
+      m_dialogs(dialogs),
+      m_hooks(std::move(hooks))
+{
+    for (QTimer *t : {&RZ4MPingTimer, &RZ4MTimeOutTimer, &BaseSelectTimer})
+        t->setParent(this);
+    RZ4MPingTimer.setObjectName(QStringLiteral("RZ4MPingTimer"));
+    RZ4MPingTimer.setInterval(ScanPingMs);
+    RZ4MTimeOutTimer.setObjectName(QStringLiteral("RZ4MTimeOutTimer"));
+    RZ4MTimeOutTimer.setInterval(PingTimeOutMs);
+    BaseSelectTimer.setObjectName(QStringLiteral("BaseSelectTimer"));
+    BaseSelectTimer.setInterval(1);
+
+    connect(&RZ4MPingTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MPingTimerTimer);
+    connect(&RZ4MTimeOutTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MTimeOutTimerTimer);
+    connect(&BaseSelectTimer, &QTimer::timeout, this, &BaseLinkFlow::BaseSelectTimerTimer);
+    connect(&m_hf, &THFLatcher::OnConnect, this, &BaseLinkFlow::HFLatcherConnect);
+    connect(&m_hf, &THFLatcher::OnDisconnect, this, &BaseLinkFlow::HFLatcherDisconnect);
+    connect(&m_hf, &THFLatcher::OnData, this, &BaseLinkFlow::HFLatcherData);
+}
+
+QString BaseLinkFlow::CaptionFor(uint8_t major, uint8_t minor, uint64_t serialNo)
+{
+    return QStringLiteral("RZ4M.HUPS v%1.%2\tSN:%3").arg(major).arg(minor).arg(serialNo);
+}
+
+int BaseLinkFlow::connectionMode() const
+{
+    return m_hooks.ConnectionMode ? m_hooks.ConnectionMode() : 0;
+}
+
+void BaseLinkFlow::pauseMs(int ms)
+{
+    if (m_hooks.PauseMs)
+        m_hooks.PauseMs(ms);
+    else
+        PumpedSleep(ms);
+}
+
+void BaseLinkFlow::HFLatcherConnect()
+{
+    if (connectionMode() != 1)
+        call(m_hooks.ShowScanButton, true);
+}
+
+void BaseLinkFlow::HFLatcherDisconnect()
+{
+    call(m_hooks.ShowScanButton, false);
+    if (connectionMode() == 1)
+        return;
+    call(m_hooks.ShowSettingsControls, false);
+    call(m_hooks.SetModuleCaption, WideMess(26));
+}
+
+void BaseLinkFlow::TntButton21Click()
+{
+    if (!m_hf.Connected)
+        return;
+    RZ4MPingTimer.stop();
+    call(m_hooks.ShowScanning, true);
+    ScanCount = 0;
+    Found.clear();
+    call(m_hooks.SetReadOutFailed, false);
+    ModuleSelected = false;
+    m_hf.UseCommonAddress(true);
+    RZ4MPingTimer.setInterval(ScanPingMs);
+    RZ4MPingTimer.start();
+    m_hf.ClearListas();
+}
+
+void BaseLinkFlow::RZ4MPingTimerTimer()
+{
+    if (!m_hf.Connected || m_hf.Busy)
+        return;
+    if (m_hooks.IsReading && m_hooks.IsReading() != 0)
+        return;
+    if (m_hooks.ReadOutActive && m_hooks.ReadOutActive())
+        return;
+    if (m_hooks.WindowEnabled && !m_hooks.WindowEnabled())
+        return;
+    // Enabling a running time-out leaves it running: it counts from the first unanswered ping.
+    if (ModuleSelected && !RZ4MTimeOutTimer.isActive())
+        RZ4MTimeOutTimer.start();
+    m_hf.Ping();
+}
+
+void BaseLinkFlow::RZ4MTimeOutTimerTimer()
+{
+    // Keeps firing every PingTimeOutMs until an answer stops it.
+    call(m_hooks.ShowPingTimeOut, true);
+    PingTimedOut = true;
+    RZ4MPingTimer.setInterval(ScanPingMs);
+    RZ4MPingTimer.start();
+}
+
+void BaseLinkFlow::HFLatcherData(const tduomenys &Data)
+{
+    if (Data.size() < 10 || Data[0] != 0x30 || Data[9] != 0x64)
+        return;
+    RZ4MTimeOutTimer.stop();
+    call(m_hooks.ShowPingTimeOut, false);
+    PingTimedOut = false;
+    RZ4MPingTimer.stop();
+    const uint64_t sn = uint64_t(Data[1]) + uint64_t(Data[2]) * 256 + uint64_t(Data[3]) * 65536;
+    if (!ModuleSelected && !Selecting) {
+        const uint8_t major = Data[5], minor = Data[6];
+        const bool known = std::any_of(Found.begin(), Found.end(), [&](const THFBase &b) {
+            return b.Major == major && b.Minor == minor && b.SerialNo == sn;
+        });
+        if (!known)
+            Found.append({major, minor, sn, CaptionFor(major, minor, sn)});
+        if (ScanCount < ScanAnswers - 1) {
+            RZ4MPingTimer.setInterval(ScanFollowMs);
+            RZ4MPingTimer.start();
+        } else {
+            call(m_hooks.ShowScanning, false);
+            Selecting = true;
+            BaseSelectTimer.start();
+        }
+        ++ScanCount;
+    } else {
+        RZ4MPingTimer.start();
+    }
+}
+
+void BaseLinkFlow::BaseSelectTimerTimer()
+{
+    BaseSelectTimer.stop();
+    if (Found.isEmpty()) {
+        Selecting = false;
+        return;
+    }
+    int i = 0;
+    if (Found.size() >= 2) {
+        QStringList captions;
+        for (const THFBase &b : Found)
+            captions << b.Caption;
+        const int chosen = m_dialogs.chooseModule(captions);
+        if (chosen < 0 || chosen >= Found.size()) {
+            Selecting = false;
+            return;
+        }
+        i = chosen;
+    }
+    Selecting = false;
+    const THFBase module = Found[i];
+    call(m_hooks.SetModuleCaption, module.Caption);
+    if (module.Major * 100 + module.Minor <= OldestFirmware) {
+        call(m_hooks.ShowTooOld, true);
+        return;
+    }
+    call(m_hooks.ShowTooOld, false);
+    ModuleSelected = true;
+    // The base takes the address one byte up: a zero byte, then the serial number.
+    m_hf.SetBaseSerNum(module.SerialNo << 8);
+    pauseMs(20);
+    m_hf.UseCommonAddress(false);
+    RZ4MPingTimer.stop();
+    call(m_hooks.StartTimer2);
+    RZ4MPingTimer.setInterval(WatchPingMs);
+    RZ4MPingTimer.start();
+}
+
+void BaseLinkFlow::ModuleConnectedDirectly()
+{
+    ModuleSelected = false;
+    PingTimedOut = false;
+    RZ4MPingTimer.stop();
+    RZ4MTimeOutTimer.stop();
+    call(m_hooks.ShowScanButton, false);
+}
+
+void BaseLinkFlow::RestartPinging()
+{
+    RZ4MPingTimer.start();
+}

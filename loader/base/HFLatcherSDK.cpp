@@ -1,0 +1,436 @@
+#include "HFLatcherSDK.h"
+#include "PumpedWait.h"
+
+#include <QMetaMethod>
+
+namespace {
+// The base's reading sequence: code and last index of each row, in order.
+struct SequenceRow {
+    uint8_t code;
+    uint8_t lastIndex;
+};
+constexpr SequenceRow kSequence[] = {{0x3E, 21}, {0x3B, 0}, {0x3C, 0}};
+constexpr int kSequenceRows = int(sizeof(kSequence) / sizeof(kSequence[0]));
+
+constexpr uint8_t kReplyMark = 0x64;
+// Replies are read up to b[20]; shorter reports are read as if zero-filled.
+constexpr size_t kReportFloor = 21;
+} // namespace
+
+THFLatcher::THFLatcher(QObject *parent) : QObject(parent)
+{
+    m_resendTimer.setSingleShot(true);
+    m_resendTimer.setInterval(ResendMs);
+    connect(&m_resendTimer, &QTimer::timeout, this, &THFLatcher::resendTimerTimer);
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setInterval(WatchdogMs);
+    connect(&m_watchdog, &QTimer::timeout, this, &THFLatcher::watchdogTimer);
+
+    m_controller = new HidController(this);
+    connect(m_controller, &HidController::DeviceChange, this, &THFLatcher::deviceChanged);
+    connect(m_controller, &HidController::DeviceUnplug, this, &THFLatcher::deviceUnplugged);
+    deviceChanged();
+}
+
+THFLatcher::~THFLatcher()
+{
+    m_resendTimer.stop();
+    m_watchdog.stop();
+    detachDevice();
+}
+
+template <typename Signal> bool THFLatcher::assigned(Signal signal) const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(signal));
+}
+
+// ---------------------------------------------------------------- frames
+
+tduomenys THFLatcher::RZCommandFrame(const tduomenys &data, uint8_t n, bool longForm)
+{
+    tduomenys frame(FrameSize, 0);
+    frame[0] = longForm ? 0x12 : 0x11;
+    frame[1] = n;
+    tduomenys payload(data.begin(), data.begin() + std::min<size_t>(n, data.size()));
+    PutBytes(frame, payload, 2);
+    return frame;
+}
+
+tduomenys THFLatcher::SetBaseSerNumFrame(uint64_t value)
+{
+    tduomenys frame(FrameSize, 0);
+    frame[0] = 0x01;
+    frame[1] = 0x01;
+    for (int i = 0; i < 5; ++i)
+        frame[2 + i] = uint8_t(value >> (8 * i));
+    return frame;
+}
+
+tduomenys THFLatcher::UseCommonAddressFrame(bool on)
+{
+    tduomenys frame(FrameSize, 0);
+    frame[0] = 0x01;
+    frame[1] = 0x06;
+    frame[2] = on ? 1 : 0;
+    return frame;
+}
+
+// ---------------------------------------------------------------- device handling
+
+// Every device change enumerates again, so a base in use connects again too.
+void THFLatcher::deviceChanged()
+{
+    m_controller->Enumerate([this](const HidDeviceInfo &info) { return enumerateDevice(info); });
+}
+
+bool THFLatcher::enumerateDevice(const HidDeviceInfo &info)
+{
+    if (info.VendorID != VendorId || info.ProductID != ProductId)
+        return true;
+    if (m_device && m_device->Info().Path == info.Path) {
+        connectBase();
+        return true;
+    }
+    HidDevice *device = m_controller->CheckOut(info);
+    if (!device)
+        return true;
+    detachDevice();
+    m_device = device;
+    connect(device, &HidDevice::InputReport, this, &THFLatcher::inputReport);
+    connectBase();
+    return true;
+}
+
+void THFLatcher::connectBase()
+{
+    Connected = true;
+    emit OnConnect();
+}
+
+void THFLatcher::deviceUnplugged(const HidDeviceInfo &info)
+{
+    if (info.VendorID != VendorId || info.ProductID != ProductId)
+        return;
+    Connected = false;
+    emit OnDisconnect();
+    detachDevice();
+}
+
+void THFLatcher::detachDevice()
+{
+    if (!m_device)
+        return;
+    HidDevice *device = std::exchange(m_device, nullptr);
+    disconnect(device, nullptr, this, nullptr);
+    m_controller->CheckIn(device);
+}
+
+void THFLatcher::inputReport(const QByteArray &data)
+{
+    ProcessReport(tduomenys(data.begin(), data.end()));
+}
+
+// ---------------------------------------------------------------- transport
+
+bool THFLatcher::Send(const tduomenys &frame)
+{
+    if (!Connected)
+        return false;
+    // Wait for the base to become free, at most BusyLimitMs; a base that stays busy loses the frame.
+    const bool free = WaitUntil([this] { return !Busy || !Connected; }, BusyLimitMs);
+    if (free && Connected) {
+        QByteArray report(1 + FrameSize, '\0');
+        for (int i = 0; i < FrameSize && i < int(frame.size()); ++i)
+            report[1 + i] = char(frame[i]);
+        if (m_device)
+            m_device->WriteReport(report); // a lost write shows up as a resend or a time-out
+        PumpedSleep(PauseMs);
+    }
+    return Connected;
+}
+
+void THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, bool again)
+{
+    if (!Connected)
+        return;
+    const tduomenys frame = RZCommandFrame(data, n, longForm);
+    m_resendTimer.stop();
+    int attempts = 0;
+    for (;;) {
+        LastPayload.assign(frame.begin() + 2, frame.end());
+        LastLength = n;
+        if (again)
+            m_resendTimer.start();
+        ListasAdd(QStringLiteral("S -> ") + QString::fromLatin1(BytesToHex(frame)) + QStringLiteral(" R = ")
+                  + QString::number(ResendCount));
+        Send(frame);
+        ++attempts;
+        WaitUntil([this] { return Refused || !Busy || !Connected; }, -1);
+        if (again && (Refused || !Connected) && attempts < MaxAttempts)
+            continue;
+        break;
+    }
+}
+
+void THFLatcher::resendTimerTimer()
+{
+    m_resendTimer.stop();
+    if (ResendCount > 2) {
+        ResendCount = 0;
+        return;
+    }
+    ++ResendCount;
+    SendRZCommand(LastPayload, LastLength, true, true);
+}
+
+void THFLatcher::replyArrived()
+{
+    m_resendTimer.stop();
+    ResendCount = 0;
+}
+
+// ---------------------------------------------------------------- reports
+
+void THFLatcher::ProcessReport(const tduomenys &report)
+{
+    tduomenys b = report;
+    if (b.size() < kReportFloor)
+        b.resize(kReportFloor, 0);
+    try {
+        processReportBody(b);
+    } catch (...) {
+        // A fault while one report is handled costs that report only.
+    }
+}
+
+void THFLatcher::processReportBody(const tduomenys &b)
+{
+    Busy = b[0] & 0x80;
+    Refused = b[0] & 0x40;
+
+    if (b[0] == 0x0C && b[1] != 0)
+        emit OnInputStateArrived(b[0], b[1], b[5], b[4], b[3], b[2]);
+
+    const int toggle = (b[0] >> 1) & 1;
+    if (toggle != CardToggle) {
+        replyArrived();
+        uint64_t nr = 0;
+        for (int i = 4; i >= 0; --i)
+            nr = (nr << 8) | b[1 + i];
+        CardToggle = toggle;
+        emit OnCardDataArrived(nr, b[6] & 0x80);
+    }
+
+    if (b[1] >= 0x30) {
+        ListasAdd(QStringLiteral("R -> ") + QString::fromLatin1(BytesToHex(tduomenys(b.begin(), b.begin() + 13)))
+                  + QStringLiteral(" R = ") + QString::number(ResendCount));
+        ListasAdd(QString());
+    }
+
+    const uint8_t code = b[1];
+    if (code == 0x30) {
+        replyArrived();
+        emit OnData(tduomenys(b.begin() + 1, b.begin() + 21));
+        return;
+    }
+    if (code == 0x3F) {
+        if (b[2] == 0x14) {
+            replyArrived();
+            WritePending = false;
+        }
+        return;
+    }
+    if (b[10] != kReplyMark)
+        return;
+    switch (code) {
+    case 0x31:
+        replyArrived();
+        emit OnZoneStatus(uint32_t(b[5] >> 4) * 65536 + uint32_t(b[4]) * 256 + b[3]);
+        break;
+    case 0x3E:
+        replyArrived();
+        if (assigned(&THFLatcher::OnHFRZ4MFNMap)) {
+            emit OnHFRZ4MFNMap(b[2], b[3], tduomenys(b.begin() + 4, b.begin() + 10));
+            step(0x3E, (b[3] + 1) * 6 < b[2] ? b[3] : 240);
+        }
+        break;
+    case 0x38:
+        replyArrived();
+        emit OnFNandNN(b[2], b[3]);
+        break;
+    case 0x3B:
+        replyArrived();
+        if (assigned(&THFLatcher::OnWriteProg))
+            emit OnWriteProg(tduomenys(b.begin() + 2, b.begin() + 10));
+        step(0x3B, 0);
+        break;
+    case 0x3C:
+        replyArrived();
+        if (assigned(&THFLatcher::OnReadProgCnt))
+            emit OnReadProgCnt(uint16_t(b[2] * 256 + b[3]));
+        step(0x3C, 0);
+        break;
+    case 0x3D:
+        replyArrived();
+        emit OnReadProg(tduomenys(b.begin() + 2, b.begin() + 10));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- reading sequence
+
+void THFLatcher::Nuskaitymas()
+{
+    m_readingFailed = false;
+    m_reading = true;
+    restartWatchdog();
+    sendLong({0x3E, 0}, true);
+}
+
+void THFLatcher::ResetFlags()
+{
+    m_reading = false;
+    m_readingFailed = false;
+    WritePending = false;
+}
+
+void THFLatcher::restartWatchdog()
+{
+    m_watchdog.stop();
+    m_watchdog.start();
+}
+
+void THFLatcher::step(uint8_t code, uint8_t index)
+{
+    int row = -1;
+    for (int r = 0; r < kSequenceRows; ++r)
+        if (kSequence[r].code == code) {
+            row = r;
+            break;
+        }
+    if (row < 0) {
+        m_readingFailed = true;
+        m_reading = false;
+        return;
+    }
+    if (!m_reading)
+        return;
+    if (int(index) + 1 <= kSequence[row].lastIndex) {
+        restartWatchdog();
+        sendStep(code, uint8_t(index + 1));
+    } else if (row + 1 < kSequenceRows) {
+        restartWatchdog();
+        sendStep(kSequence[row + 1].code, 0);
+    } else {
+        m_watchdog.stop();
+        m_readingFailed = false;
+        m_reading = false;
+    }
+}
+
+void THFLatcher::sendStep(uint8_t code, uint8_t index)
+{
+    sendLong({code, index}, true);
+}
+
+void THFLatcher::watchdogTimer()
+{
+    m_watchdog.stop();
+    m_readingFailed = true;
+    m_reading = false;
+}
+
+// ---------------------------------------------------------------- diagnostic list
+
+void THFLatcher::ListasAdd(const QString &text)
+{
+    m_listas.append(text);
+}
+
+void THFLatcher::ClearListas()
+{
+    m_listas.clear();
+}
+
+void THFLatcher::getlistas(QStringList &list)
+{
+    list = m_listas;
+    m_listas.clear();
+}
+
+// ---------------------------------------------------------------- operations
+
+void THFLatcher::sendLong(const tduomenys &data, bool again)
+{
+    SendRZCommand(data, uint8_t(data.size()), true, again);
+}
+
+void THFLatcher::UseCommonAddress(bool on)
+{
+    if (Connected)
+        Send(UseCommonAddressFrame(on));
+}
+
+void THFLatcher::SetBaseSerNum(uint64_t value)
+{
+    if (Connected)
+        Send(SetBaseSerNumFrame(value));
+}
+
+void THFLatcher::Ping()
+{
+    sendLong({0x30}, false);
+}
+
+void THFLatcher::GetZoneStatus()
+{
+    sendLong({0x31}, false);
+}
+
+void THFLatcher::GetFNandNN(uint8_t fn, uint8_t nn)
+{
+    sendLong({0x38, fn, nn}, true);
+}
+
+void THFLatcher::SetFN_NN(uint8_t fn, uint8_t value)
+{
+    if (!Connected)
+        return;
+    WritePending = true;
+    sendLong({0x14, fn, value}, true);
+}
+
+void THFLatcher::RestoreRZ4MDefaults()
+{
+    if (!Connected)
+        return;
+    WritePending = true;
+    sendLong({0x14, 0x99, 0x01}, true);
+}
+
+void THFLatcher::SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
+{
+    sendLong({0x3A, b1, b2, b3, b4}, true);
+}
+
+void THFLatcher::GetGrPgr(uint16_t first)
+{
+    sendLong({0x3D, uint8_t(first >> 8), uint8_t(first)}, true);
+}
+
+void THFLatcher::GetWriteProg(uint8_t idx)
+{
+    sendLong({0x3B, idx}, true);
+}
+
+void THFLatcher::SetCar(uint8_t group, uint8_t sub)
+{
+    sendLong({0x50, group, sub}, true);
+}
+
+void THFLatcher::ResetCar()
+{
+    sendLong({0x14, 0x59, 0x02}, true);
+}

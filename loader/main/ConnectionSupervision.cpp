@@ -1,0 +1,244 @@
+#include "ConnectionSupervision.h"
+
+#include "DeviceInstallWait.h"
+#include "Dialogs.h"
+#include "Kalbos.h"
+#include "LedWidget.h"
+#include "PumpedWait.h"
+#include "RZ4M_SDK.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+QTimer *NewTimer(QObject *parent, const char *name, int interval, bool singleShot)
+{
+    auto *t = new QTimer(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setInterval(interval);
+    t->setSingleShot(singleShot);
+    return t;
+}
+
+void SetVisible(QWidget *w, bool visible)
+{
+    if (w)
+        w->setVisible(visible);
+}
+} // namespace
+
+ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, Dialogs &dialogs, View view, Hooks hooks, QObject *parent)
+    : QObject(parent), device(device), dialogs(dialogs), view(std::move(view)), hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("ConnectionSupervisor"));
+    Timer1 = NewTimer(this, "Timer1", 200, false);
+    Timer2 = NewTimer(this, "Timer2", 1, true);
+    Timer4 = NewTimer(this, "Timer4", 100, false);
+    Timer5 = NewTimer(this, "Timer5", 100, false);
+    connect(Timer1, &QTimer::timeout, this, &ConnectionSupervisor::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &ConnectionSupervisor::Timer2Timer);
+    connect(Timer4, &QTimer::timeout, this, &ConnectionSupervisor::Timer4Timer);
+    connect(Timer5, &QTimer::timeout, this, &ConnectionSupervisor::Timer5Timer);
+}
+
+int ConnectionSupervisor::ConnectionMode() const
+{
+    if (device.Connected)
+        return 1;
+    if (BaseFlag(Base.Connected) && ModuleSelected && !PingTimedOut)
+        return 2;
+    return 0;
+}
+
+int ConnectionSupervisor::IsReading() const
+{
+    const int mode = ConnectionMode();
+    if (mode == 1 && device.SequenceActive)
+        return 1;
+    if (mode == 2 && BaseFlag(Base.VykstaNuskaitymas))
+        return 2;
+    return 0;
+}
+
+void ConnectionSupervisor::PauseMs(int ms)
+{
+    if (device.TemplateFlag)
+        return;
+    PumpedSleep(ms);
+}
+
+void ConnectionSupervisor::ShowSettingsControls(bool visible)
+{
+    SetVisible(view.PC1, visible);
+    SetVisible(view.Button1, visible);
+    SetVisible(view.Button11, visible);
+}
+
+void ConnectionSupervisor::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
+{
+    switch (ConnectionMode()) {
+    case 1:
+        device.SetPIN(b1, b2, b3, b4);
+        break;
+    case 2:
+        if (Base.SetPIN)
+            Base.SetPIN(b1, b2, b3, b4);
+        break;
+    default:
+        break;
+    }
+}
+
+void ConnectionSupervisor::WaitForDeviceInstall()
+{
+    Timer5->start();
+    WaitUntil([this] { return !Timer5->isActive(); }, -1);
+}
+
+void ConnectionSupervisor::Timer5Timer()
+{
+    if (!DeviceInstallPending())
+        Timer5->stop();
+}
+
+void ConnectionSupervisor::StartReadAll()
+{
+    Timer2->start();
+}
+
+void ConnectionSupervisor::OnConnect()
+{
+    SetVisible(view.TntLabel65, false);
+    if (view.TntLabel2)
+        view.TntLabel2->setText(device.ProductName + QStringLiteral(" SN:") + device.SerialNumber);
+    if (device.FirmwareVersion < 603) {
+        // Shown, but never read: its lamps keep working.
+        SetVisible(view.TntLabel78, true);
+        return;
+    }
+    SetVisible(view.TntLabel78, false);
+    Timer2->start();
+    ModuleSelected = false;
+    PingTimedOut = false;
+    if (view.RZ4MPingTimer)
+        view.RZ4MPingTimer->stop();
+    if (view.RZ4MTimeOutTimer)
+        view.RZ4MTimeOutTimer->stop();
+    SetVisible(view.TntButton21, false);
+}
+
+void ConnectionSupervisor::OnDisconnect()
+{
+    if (view.TntLabel2) {
+        const QString text = WideMess(26);
+        // Before the language file is read there is no message 26: keep the design text.
+        view.TntLabel2->setText(text.isEmpty() ? QStringLiteral("No Module") : text);
+    }
+    if (hooks.ClearModuleViews)
+        hooks.ClearModuleViews();
+    ShowSettingsControls(false);
+    if (BaseFlag(Base.Connected))
+        SetVisible(view.TntButton21, true);
+}
+
+void ConnectionSupervisor::Timer2Timer()
+{
+    Timer2->stop();
+    if (hooks.SetReadOutFailed)
+        hooks.SetReadOutFailed(false);
+    const bool readOnConnect = !view.TntCheckBox27 || view.TntCheckBox27->isChecked();
+    const int mode = ConnectionMode();
+    if (mode == 1 && readOnConnect) {
+        if (device.PasswordRequired) {
+            if (Kalbos::LanguagesLoaded()) {
+                const std::optional<QString> password = dialogs.askText(WideMess(64), WideMess(65), QString());
+                if (!password) {
+                    ShowSettingsControls(false);
+                    if (view.window)
+                        view.window->setEnabled(true);
+                    return;
+                }
+                const QByteArray bytes =
+                    WideToAnsi(*password, Kalbos::CurrentCodePage()).value_or(password->toLatin1());
+                device.SendUSBPassword(bytes);
+                PauseMs(200);
+            }
+            // The module is asked again on the next tick, as long as it wants a password.
+            Timer2->start();
+        } else {
+            WaitForDeviceInstall();
+            device.StartReadSequence();
+            Timer4->start();
+        }
+    } else if (mode == 2 && readOnConnect) {
+        if (Base.Nuskaitymas)
+            Base.Nuskaitymas();
+        Timer4->start();
+    }
+    if (view.window)
+        view.window->setEnabled(true);
+}
+
+void ConnectionSupervisor::ShowProgress(bool visible)
+{
+    if (visible && hooks.SetProgressTitle)
+        hooks.SetProgressTitle(WideMess(41));
+    progressShowing = visible;
+    dialogs.showProgress(visible);
+}
+
+void ConnectionSupervisor::Timer4Timer()
+{
+    const bool readOutActive = hooks.ReadOutActive && hooks.ReadOutActive();
+    if (IsReading() != 0 || readOutActive) {
+        if (!progressShowing)
+            ShowProgress(true);
+        return;
+    }
+    const bool failed = device.SequenceFailed || (hooks.ReadOutFailed && hooks.ReadOutFailed())
+                        || BaseFlag(Base.KlaidaNuskaitant);
+    Timer4->stop();
+    ShowProgress(false);
+    if (failed) {
+        device.ResetSequenceFlags();
+        if (Base.ResetFlags)
+            Base.ResetFlags();
+        ShowSettingsControls(false);
+        TranslatedMessageBox(dialogs, WideMess(33), Dialogs::Kind::Error, Dialogs::Ok);
+        return;
+    }
+    ShowSettingsControls(true);
+    if (hooks.ReadingSucceeded)
+        hooks.ReadingSucceeded();
+}
+
+void ConnectionSupervisor::Timer1Timer()
+{
+    auto set = [this](int n, bool on) {
+        if (LedWidget *led = view.Lamp ? view.Lamp(n) : nullptr)
+            led->setActive(on);
+    };
+    set(28, device.Busy);
+    set(29, device.Monitoring);
+    set(30, device.ModuleError);
+    set(34, device.Monitoring);
+    set(40, BaseFlag(Base.Connected));
+    set(41, BaseFlag(Base.Busy));
+    set(42, BaseFlag(Base.Refused));
+    const int mode = ConnectionMode();
+    if (mode == 0)
+        for (int n = 1; n <= 30; ++n)
+            set(n, false);
+    const bool readOutActive = hooks.ReadOutActive && hooks.ReadOutActive();
+    const bool treeLoaded = hooks.TreeLoaded && hooks.TreeLoaded();
+    const bool enabled = !view.window || view.window->isEnabled();
+    if (mode != 0 && IsReading() == 0 && !readOutActive && treeLoaded && ZonePollCounter >= 5 && enabled) {
+        ZonePollCounter = 0;
+        if (mode == 1)
+            device.GetZoneStatus();
+        else if (!BaseFlag(Base.Busy) && Base.GetZoneStatus)
+            Base.GetZoneStatus();
+    }
+    ++ZonePollCounter;
+}

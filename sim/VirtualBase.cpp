@@ -1,0 +1,275 @@
+#include "VirtualBase.h"
+#include "VirtualModule.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+constexpr uint8_t kReplyMark = 0x64;
+constexpr uint8_t kErrorMark = 0x65;
+constexpr int kPageSize = 6; // function numbers per page of the base's list
+constexpr int kLeadingSpellMs = 100;
+constexpr int kFreeMomentMs = 4;
+} // namespace
+
+VirtualBase::VirtualBase(QObject *parent) : VirtualHidDevice(parent)
+{
+    m_busyTimer.setSingleShot(true);
+    m_busyTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_busyTimer, &QTimer::timeout, this, [this] {
+        m_busy = false;
+        const QList<tduomenys> held = std::exchange(m_held, {});
+        if (held.isEmpty())
+            emitStatus();
+        for (const tduomenys &r : held)
+            emitReport(r);
+        if (!m_nextSpells.isEmpty())
+            QTimer::singleShot(kFreeMomentMs, Qt::PreciseTimer, this, [this] { goBusy(m_nextSpells.takeFirst(), {}); });
+    });
+}
+
+VirtualBase::~VirtualBase() = default;
+
+VirtualBase *VirtualBase::FromJson(const QJsonValue &value, QString *error, QObject *parent)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = QStringLiteral("base: ") + why;
+        return nullptr;
+    };
+    if (!value.isObject())
+        return fail(QStringLiteral("the entry must be an object"));
+    const QJsonObject json = value.toObject();
+    auto base = std::make_unique<VirtualBase>(parent);
+    if (json.contains(QStringLiteral("product")))
+        base->Product = json.value(QStringLiteral("product")).toString();
+    if (json.contains(QStringLiteral("serial")))
+        base->Serial = json.value(QStringLiteral("serial")).toString();
+    const QJsonValue modules = json.value(QStringLiteral("modules"));
+    if (!modules.isUndefined() && !modules.isArray())
+        return fail(QStringLiteral("\"modules\" must be a list"));
+    int n = 0;
+    for (const QJsonValue &v : modules.toArray()) {
+        ++n;
+        if (!v.isObject())
+            return fail(QStringLiteral("module %1 is not an object").arg(n));
+        const QJsonObject m = v.toObject();
+        const qint64 address = m.value(QStringLiteral("address")).toInteger(-1);
+        if (address < 0 || address > 0xFFFFFF)
+            return fail(QStringLiteral("module %1 needs an \"address\" from 0 to 16777215").arg(n));
+        const int major = m.value(QStringLiteral("major")).toInt(6);
+        const int minor = m.value(QStringLiteral("minor")).toInt(5);
+        if (major < 0 || major > 255 || minor < 0 || minor > 255)
+            return fail(QStringLiteral("module %1: \"major\" and \"minor\" are bytes").arg(n));
+        ModuleProfile profile;
+        QString why;
+        if (!ModuleProfile::FromJson(m, profile, &why))
+            return fail(QStringLiteral("module %1: %2").arg(n).arg(why));
+        base->AddModule(uint32_t(address), uint8_t(major), uint8_t(minor), std::make_shared<VirtualModule>(profile));
+        base->m_modules.last().AnswersPings = m.value(QStringLiteral("answersPings")).toBool(true);
+    }
+    const QJsonObject faults = json.value(QStringLiteral("faults")).toObject();
+    base->m_faults.RefuseNext = faults.value(QStringLiteral("refuseNext")).toInt(0);
+    base->m_faults.BusyMs = faults.value(QStringLiteral("busyMs")).toInt(0);
+    base->m_faults.BusyAfterWrites = faults.value(QStringLiteral("busyAfterWrites")).toInt(-1);
+    base->m_faults.BusyAfterWritesMs = faults.value(QStringLiteral("busyAfterWritesMs")).toInt(0);
+    base->m_faults.Silent = faults.value(QStringLiteral("silent")).toBool(false);
+    return base.release();
+}
+
+HidDeviceInfo VirtualBase::Identity() const
+{
+    HidDeviceInfo info;
+    info.VendorID = 0x3A6E;
+    info.ProductID = 0x4846;
+    info.ProductName = Product;
+    info.SerialNumber = Serial;
+    return info;
+}
+
+VirtualModule *VirtualBase::AddModule(uint32_t address, uint8_t major, uint8_t minor,
+                                      std::shared_ptr<VirtualModule> module)
+{
+    m_modules.append({address & 0xFFFFFF, major, minor, true, std::move(module)});
+    return m_modules.last().Module.get();
+}
+
+VirtualBase::Reach *VirtualBase::ModuleAt(uint32_t address)
+{
+    for (Reach &r : m_modules)
+        if (r.Address == address)
+            return &r;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- reports
+
+uint8_t VirtualBase::statusByte() const
+{
+    return uint8_t((m_busy ? 0x80 : 0) | (m_cardToggle << 1));
+}
+
+void VirtualBase::emitReport(tduomenys report)
+{
+    report.resize(ReportSize, 0);
+    report[0] = uint8_t((report[0] & 0x40) | statusByte());
+    emit InputReport(QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size())));
+}
+
+void VirtualBase::emitStatus()
+{
+    emitReport(tduomenys(ReportSize, 0));
+}
+
+tduomenys VirtualBase::reply(uint8_t code) const
+{
+    tduomenys r(ReportSize, 0);
+    r[1] = code;
+    r[10] = kReplyMark;
+    return r;
+}
+
+void VirtualBase::goBusy(int ms, QList<tduomenys> held)
+{
+    m_busy = true;
+    m_held += held;
+    emitStatus();
+    m_busyTimer.start(ms);
+}
+
+void VirtualBase::SendCardData(uint64_t number, bool badBattery)
+{
+    m_cardToggle ^= 1;
+    tduomenys r(ReportSize, 0);
+    for (int i = 0; i < 5; ++i)
+        r[1 + i] = uint8_t(number >> (8 * i));
+    r[6] = badBattery ? 0x80 : 0;
+    emitReport(r);
+}
+
+// ---------------------------------------------------------------- frames
+
+void VirtualBase::OutputReport(const QByteArray &report)
+{
+    tduomenys frame(report.begin() + std::min<qsizetype>(1, report.size()), report.end());
+    frame.resize(ReportSize, 0);
+    m_received.append(frame);
+    if (m_faults.Silent)
+        return;
+    if (frame[0] == 0x01 && frame[1] == 0x06) {
+        m_commonAddress = frame[2] != 0;
+        emitStatus();
+    } else if (frame[0] == 0x01 && frame[1] == 0x01) {
+        m_address = 0;
+        for (int i = 4; i >= 0; --i)
+            m_address = (m_address << 8) | frame[2 + i];
+        emitStatus();
+    } else if (frame[0] == 0x11 || frame[0] == 0x12) {
+        if (m_faults.RefuseNext > 0) {
+            --m_faults.RefuseNext;
+            tduomenys refusal(ReportSize, 0);
+            refusal[0] = 0x40;
+            emitReport(refusal);
+            return;
+        }
+        const int n = std::min<int>(frame[1], ReportSize - 2);
+        handleBusCommand(tduomenys(frame.begin() + 2, frame.begin() + 2 + n));
+    } else {
+        emitStatus();
+    }
+}
+
+QList<VirtualBase::Reach *> VirtualBase::addressed()
+{
+    QList<Reach *> list;
+    for (Reach &r : m_modules)
+        if (m_commonAddress || (uint64_t(r.Address) << 8) == m_address)
+            list << &r;
+    return list;
+}
+
+void VirtualBase::handleBusCommand(const tduomenys &command)
+{
+    QList<tduomenys> answers;
+    const uint8_t code = command.empty() ? 0 : command[0];
+    auto arg = [&command](size_t i) { return i < command.size() ? command[i] : uint8_t(0); };
+    for (Reach *r : addressed()) {
+        VirtualModule &module = *r->Module;
+        const ModuleProfile &p = module.Profile();
+        switch (code) {
+        case 0x30: {
+            if (!r->AnswersPings)
+                break;
+            tduomenys a = reply(0x30);
+            a[2] = uint8_t(r->Address);
+            a[3] = uint8_t(r->Address >> 8);
+            a[4] = uint8_t(r->Address >> 16);
+            a[6] = r->Major;
+            a[7] = r->Minor;
+            answers << a;
+            break;
+        }
+        case 0x31: {
+            tduomenys a = reply(0x31);
+            a[3] = uint8_t(p.ZoneStatus);
+            a[4] = uint8_t(p.ZoneStatus >> 8);
+            a[5] = uint8_t((p.ZoneStatus >> 16) << 4);
+            answers << a;
+            break;
+        }
+        case 0x3E: {
+            tduomenys list;
+            for (uint8_t fn : p.FunctionList)
+                if (fn != 0)
+                    list.push_back(fn);
+            tduomenys a = reply(0x3E);
+            a[2] = uint8_t(list.size());
+            a[3] = arg(1);
+            for (int k = 0; k < kPageSize; ++k) {
+                const size_t at = size_t(arg(1)) * kPageSize + k;
+                if (at < list.size())
+                    a[4 + k] = list[at];
+            }
+            answers << a;
+            break;
+        }
+        case 0x14:
+            module.HandleBusCommand(command);
+            ++m_writes;
+            answers << tduomenys{0x00, 0x3F, 0x14};
+            break;
+        default: {
+            // Everything else is the module's own bus command; the base passes its answer on.
+            const std::optional<BusReply> got = module.HandleBusCommand(command);
+            if (!got) {
+                answers << tduomenys{0x00, 0x3F, code};
+                break;
+            }
+            tduomenys a = reply(got->Code);
+            for (int k = 0; k < 8 && k < int(got->Data.size()); ++k)
+                a[2 + k] = got->Data[k];
+            if (got->Mark == kErrorMark)
+                a[10] = kErrorMark;
+            answers << a;
+            break;
+        }
+        }
+        if (!m_commonAddress)
+            break; // one module holds an address
+    }
+
+    if (m_faults.BusyMs > 0) {
+        goBusy(m_faults.BusyMs, answers);
+        return;
+    }
+    if (answers.isEmpty())
+        emitStatus();
+    for (const tduomenys &a : answers)
+        emitReport(a);
+    if (code == 0x14 && m_writes == m_faults.BusyAfterWrites && m_faults.BusyAfterWritesMs > 0) {
+        // A short spell that the write itself waits out, a free moment, then the long one, which
+        // the next write of the loader finds.
+        m_nextSpells = {m_faults.BusyAfterWritesMs};
+        QTimer::singleShot(1, this, [this] { goBusy(kLeadingSpellMs, {}); });
+    }
+}

@@ -1,0 +1,200 @@
+// The main window's side of the base against the virtual base: scan, choice, firmware gate,
+// addressing and the ping watch.
+#include "BaseRig.h"
+#include "Kalbos.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+// The plain frames (code 0x01) the base received, in order.
+QList<tduomenys> PlainFrames(const VirtualBase &base)
+{
+    QList<tduomenys> list;
+    for (const tduomenys &f : base.Received())
+        if (f[0] == 0x01)
+            list << tduomenys(f.begin(), f.begin() + 7);
+    return list;
+}
+} // namespace
+
+TEST(BaseScan, TwoModulesAskWhichOneAndTheChosenOneIsAddressed)
+{
+    FlowRig rig({ReachEntry(0x123456, 6, 5), ReachEntry(0x0A0B0C, 6, 7)});
+    rig.dialogs.moduleAnswers.push_back(1);
+    ASSERT_TRUE(rig.Scan());
+    ASSERT_EQ(rig.dialogs.moduleChoices.size(), 1);
+    EXPECT_EQ(rig.dialogs.moduleChoices[0],
+              (QStringList{"RZ4M.HUPS v6.5\tSN:1193046", "RZ4M.HUPS v6.7\tSN:658188"}));
+    EXPECT_TRUE(rig.flow->ModuleSelected);
+    EXPECT_EQ(rig.caption, "RZ4M.HUPS v6.7\tSN:658188");
+    EXPECT_FALSE(rig.tooOld);
+    EXPECT_FALSE(rig.scanning);
+    EXPECT_EQ(rig.timer2Starts, 1);
+    EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::WatchPingMs);
+    EXPECT_TRUE(rig.flow->RZ4MPingTimer.isActive());
+    // Common address on for the scan, then the chosen serial number one byte up, then off.
+    EXPECT_EQ(PlainFrames(*rig.base), (QList<tduomenys>{{0x01, 0x06, 0x01, 0, 0, 0, 0},
+                                                       {0x01, 0x01, 0x00, 0x0C, 0x0B, 0x0A, 0x00},
+                                                       {0x01, 0x06, 0x00, 0, 0, 0, 0}}));
+    EXPECT_FALSE(rig.base->CommonAddress());
+    // A scan ends with the sixth answer: three pings reach two modules.
+    EXPECT_EQ(rig.flow->ScanCount, 6);
+    EXPECT_EQ(rig.BusFrames(0x30).size(), 3);
+}
+
+TEST(BaseScan, OneModuleIsChosenWithoutAsking)
+{
+    FlowRig rig({ReachEntry(0x123456, 6, 5)});
+    ASSERT_TRUE(rig.Scan());
+    EXPECT_TRUE(rig.dialogs.moduleChoices.isEmpty());
+    ASSERT_EQ(rig.flow->Found.size(), 1); // six answers of one module make one entry
+    EXPECT_TRUE(rig.flow->ModuleSelected);
+    EXPECT_EQ(rig.base->AddressValue(), uint64_t(0x123456) << 8);
+    EXPECT_EQ(rig.timer2Starts, 1);
+}
+
+TEST(BaseScan, SameSerialWithAnotherFirmwareIsAnotherEntry)
+{
+    FlowRig rig({ReachEntry(0x123456, 6, 5), ReachEntry(0x123456, 6, 8)});
+    ASSERT_TRUE(rig.Scan());
+    ASSERT_EQ(rig.dialogs.moduleChoices.size(), 1);
+    EXPECT_EQ(rig.dialogs.moduleChoices[0].size(), 2);
+}
+
+TEST(BaseScan, CancelChoosesNothing)
+{
+    FlowRig rig({ReachEntry(0x123456, 6, 5), ReachEntry(0x0A0B0C, 6, 7)});
+    ASSERT_TRUE(rig.Scan()); // no answer queued: the dialog is cancelled
+    EXPECT_FALSE(rig.flow->ModuleSelected);
+    EXPECT_FALSE(rig.flow->Selecting);
+    EXPECT_EQ(rig.timer2Starts, 0);
+    EXPECT_EQ(PlainFrames(*rig.base).size(), 1); // only the common address of the scan
+    EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
+}
+
+struct GateCase {
+    int major, minor;
+    bool read;
+};
+
+class FirmwareGate : public ::testing::TestWithParam<GateCase> {};
+
+TEST_P(FirmwareGate, OldModulesAreShownButNotRead)
+{
+    const GateCase c = GetParam();
+    FlowRig rig({ReachEntry(0x123456, c.major, c.minor)});
+    ASSERT_TRUE(rig.Scan());
+    EXPECT_EQ(rig.caption, BaseLinkFlow::CaptionFor(uint8_t(c.major), uint8_t(c.minor), 0x123456));
+    EXPECT_EQ(rig.tooOld, !c.read);
+    EXPECT_EQ(rig.flow->ModuleSelected, c.read);
+    EXPECT_EQ(rig.timer2Starts, c.read ? 1 : 0);
+    EXPECT_EQ(PlainFrames(*rig.base).size(), c.read ? 3 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, FirmwareGate,
+                         ::testing::Values(GateCase{6, 2, false}, GateCase{6, 3, true}, GateCase{5, 99, false},
+                                           GateCase{7, 0, true}));
+
+TEST(BaseScan, NoAnswerKeepsPingingEverySecond)
+{
+    FlowRig rig({ReachEntry(0x123456, 6, 5)});
+    rig.base->Modules()[0].AnswersPings = false;
+    rig.flow->TntButton21Click();
+    EXPECT_TRUE(rig.scanning);
+    PumpedSleep(2300);
+    EXPECT_EQ(rig.BusFrames(0x30).size(), 2);
+    EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::ScanPingMs);
+    EXPECT_TRUE(rig.flow->Found.isEmpty());
+}
+
+TEST(BaseScan, ScanWithoutABaseDoesNothing)
+{
+    FlowRig rig({});
+    SimBus::Instance().Unplug(rig.base.get());
+    ASSERT_TRUE(WaitUntil([&] { return !rig.hf->Connected; }, 2000));
+    rig.flow->TntButton21Click();
+    EXPECT_FALSE(rig.scanning);
+    EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
+}
+
+TEST(BasePing, NoPingWhileReadingOrBusyAndAnAnswerOnlyStopsTheTimeOut)
+{
+    FlowRig rig({ReachEntry(0x123456, 6, 5)});
+    ASSERT_TRUE(rig.Scan());
+    rig.base->ClearReceived();
+    rig.reading = 1;
+    rig.flow->RZ4MPingTimerTimer();
+    EXPECT_TRUE(rig.BusFrames(0x30).isEmpty());
+    rig.reading = 0;
+
+    rig.flow->RZ4MPingTimerTimer();
+    ASSERT_TRUE(WaitUntil([&] { return rig.BusFrames(0x30).size() == 1; }, 1000));
+    PumpedSleep(50);
+    EXPECT_FALSE(rig.flow->RZ4MTimeOutTimer.isActive());
+    EXPECT_EQ(rig.flow->Found.size(), 1); // a chosen module's answer is not collected again
+    EXPECT_TRUE(rig.flow->ModuleSelected);
+    EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::WatchPingMs);
+}
+
+TEST(BasePing, LostPingsShowTheTimeOutAndDropTheLinkUntilTheNextAnswer)
+{
+    FlowRig rig({ReachEntry(0x123456, 6, 5)});
+    ASSERT_TRUE(rig.Scan());
+    EXPECT_EQ(rig.flow->ModuleReachable(), true);
+    rig.base->Modules()[0].AnswersPings = false;
+    rig.flow->RZ4MPingTimerTimer(); // the 10 s tick, now
+    ASSERT_TRUE(WaitUntil([&] { return rig.flow->PingTimedOut; }, 4000));
+    EXPECT_TRUE(rig.pingTimeOut);
+    EXPECT_FALSE(rig.flow->ModuleReachable());
+    EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::ScanPingMs);
+
+    rig.base->Modules()[0].AnswersPings = true;
+    ASSERT_TRUE(WaitUntil([&] { return !rig.flow->PingTimedOut; }, 2000));
+    EXPECT_FALSE(rig.pingTimeOut);
+    EXPECT_TRUE(rig.flow->ModuleReachable());
+    EXPECT_FALSE(rig.flow->RZ4MTimeOutTimer.isActive());
+    EXPECT_EQ(rig.timer2Starts, 1); // the link comes back without a new reading
+}
+
+TEST(BaseLink, ConnectAndDisconnectOfTheBase)
+{
+    FlowRig rig({ReachEntry(0x123456, 6, 5)});
+    rig.flow->HFLatcherConnect();
+    EXPECT_TRUE(rig.scanButton);
+    ASSERT_TRUE(rig.Scan());
+    rig.caption.clear();
+    SimBus::Instance().Unplug(rig.base.get());
+    ASSERT_TRUE(WaitUntil([&] { return !rig.hf->Connected; }, 2000));
+    EXPECT_FALSE(rig.scanButton);
+    EXPECT_FALSE(rig.settingsShown);
+    EXPECT_EQ(rig.caption, WideMess(26));
+    EXPECT_FALSE(rig.flow->ModuleReachable());
+}
+
+TEST(BaseLink, AModulePluggedInDirectlyWins)
+{
+    FlowRig rig({ReachEntry(0x123456, 6, 5)});
+    ASSERT_TRUE(rig.Scan());
+    rig.directMode = 1;
+    rig.flow->ModuleConnectedDirectly();
+    EXPECT_FALSE(rig.flow->ModuleSelected);
+    EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
+    EXPECT_FALSE(rig.scanButton);
+    // With the direct module in use a base (re)connecting offers no scan, and its loss hides nothing.
+    rig.flow->HFLatcherConnect();
+    EXPECT_FALSE(rig.scanButton);
+    rig.caption = QStringLiteral("RZ4M v6.05 SN:1");
+    SimBus::Instance().Unplug(rig.base.get());
+    ASSERT_TRUE(WaitUntil([&] { return !rig.hf->Connected; }, 2000));
+    EXPECT_TRUE(rig.settingsShown);
+    EXPECT_EQ(rig.caption, QStringLiteral("RZ4M v6.05 SN:1"));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    HidController::useSimulatedBackend();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

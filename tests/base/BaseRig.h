@@ -1,0 +1,100 @@
+#pragma once
+// A virtual base with virtual modules in reach on the simulated bus, THFLatcher connected to it,
+// and the base link flow with scripted dialogs and recorded main-window hooks.
+#include "BaseLinkFlow.h"
+#include "HFLatcherSDK.h"
+#include "PumpedWait.h"
+#include "ScriptedDialogs.h"
+#include "VirtualBase.h"
+#include "VirtualModule.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <memory>
+
+// A module entry of a base profile: address, version, and a function list of n numbers from 0x10 on.
+inline QJsonObject ReachEntry(int address, int major, int minor, int functions = 13)
+{
+    QJsonArray list;
+    for (int i = 0; i < functions; ++i)
+        list.append(QJsonObject{{"fn", 0x10 + i}, {"value", (i * 7) % 256}});
+    return QJsonObject{{"address", address},
+                       {"major", major},
+                       {"minor", minor},
+                       {"functions", list},
+                       {"programs", QJsonArray{QJsonArray{12, 3}, QJsonArray{12, 4}, QJsonArray{13, 1}}},
+                       {"fn57", QJsonArray{0, 1, 2, 3, 4, 5, 6, 7}},
+                       {"zoneStatus", 0x30201},
+                       {"monitoring", false}};
+}
+
+struct BaseRig {
+    std::unique_ptr<VirtualBase> base;
+    std::unique_ptr<THFLatcher> hf;
+
+    explicit BaseRig(const QJsonArray &modules)
+    {
+        HidController::useSimulatedBackend();
+        QString error;
+        base.reset(VirtualBase::FromJson(QJsonObject{{"modules", modules}}, &error));
+        if (!base)
+            qFatal("bad base profile: %s", qPrintable(error));
+        SimBus::Instance().Plug(base.get());
+        hf = std::make_unique<THFLatcher>();
+        WaitUntil([this] { return hf->Connected; }, 2000);
+    }
+    ~BaseRig()
+    {
+        hf.reset();
+        SimBus::Instance().Unplug(base.get());
+    }
+    VirtualModule &Module(int i) { return *base->Modules()[i].Module; }
+    // Bus frames the base received with the given code, payload only.
+    QList<tduomenys> BusFrames(uint8_t code) const
+    {
+        QList<tduomenys> list;
+        for (const tduomenys &f : base->Received())
+            if ((f[0] == 0x11 || f[0] == 0x12) && f[2] == code)
+                list << tduomenys(f.begin() + 2, f.begin() + 2 + f[1]);
+        return list;
+    }
+};
+
+// The flow on top, with what the main window would show.
+struct FlowRig : BaseRig {
+    ScriptedDialogs dialogs;
+    int directMode = 0; // 1 while a module is plugged in directly
+    int reading = 0;
+    QString caption;
+    bool tooOld = false, pingTimeOut = false, scanning = false, scanButton = false;
+    bool settingsShown = true;
+    int timer2Starts = 0;
+    std::unique_ptr<BaseLinkFlow> flow;
+
+    explicit FlowRig(const QJsonArray &modules) : BaseRig(modules)
+    {
+        BaseLinkFlow::Hooks h;
+        h.ConnectionMode = [this] { return directMode ? 1 : flow->ModuleReachable() ? 2 : 0; };
+        h.IsReading = [this] { return reading; };
+        h.ShowSettingsControls = [this](bool v) { settingsShown = v; };
+        h.SetModuleCaption = [this](const QString &t) { caption = t; };
+        h.ShowTooOld = [this](bool v) { tooOld = v; };
+        h.ShowPingTimeOut = [this](bool v) { pingTimeOut = v; };
+        h.ShowScanning = [this](bool v) { scanning = v; };
+        h.ShowScanButton = [this](bool v) { scanButton = v; };
+        h.StartTimer2 = [this] { ++timer2Starts; };
+        flow = std::make_unique<BaseLinkFlow>(*hf, dialogs, h);
+    }
+    ~FlowRig() { flow.reset(); }
+
+    // Presses "Scan for another base", lets the first ping go at once rather than after a
+    // second, and waits until the choice is over.
+    bool Scan()
+    {
+        flow->TntButton21Click();
+        flow->RZ4MPingTimerTimer();
+        return WaitUntil([this] { return flow->ScanCount >= BaseLinkFlow::ScanAnswers && !flow->Selecting
+                                         && !flow->BaseSelectTimer.isActive(); },
+                         5000);
+    }
+};

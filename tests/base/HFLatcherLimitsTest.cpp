@@ -1,0 +1,34 @@
+// THFLatcher's limits that take seconds: the busy limit of a send and the reading watchdog.
+#include "PumpedWait.h"
+#include "ScriptedBase.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+TEST(HFLatcher, BusyBaseForTheWholeLimitLosesTheFrame)
+{
+    ScriptedBase base;
+    base.hf.Busy = true; // nothing ever clears it
+    EXPECT_TRUE(base.hf.Send(THFLatcher::UseCommonAddressFrame(true)));
+    EXPECT_TRUE(base.writes.isEmpty());
+}
+
+TEST(HFLatcherReading, SilenceEndsInFailureByTheWatchdog)
+{
+    ScriptedBase base;
+    QObject::connect(&base.hf, &THFLatcher::OnHFRZ4MFNMap, [](int, int, const tduomenys &) {});
+    base.hf.Nuskaitymas();
+    EXPECT_TRUE(base.hf.VykstaNuskaitymas());
+    EXPECT_TRUE(WaitUntil([&] { return !base.hf.VykstaNuskaitymas(); }, 7000));
+    EXPECT_TRUE(base.hf.KlaidaNuskaitant());
+    base.hf.ResetFlags();
+    EXPECT_FALSE(base.hf.KlaidaNuskaitant());
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    HidController::useSimulatedBackend();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
