@@ -169,7 +169,8 @@ bool ParseCarList(const QList<QByteArray> &lines, TCanDataArr &list, CarListLoad
     bool haveHeader = false;
     Columns col;
     for (QByteArray line : lines) {
-        line.replace("'", "").replace("\"", "").replace(';', '\t');
+        line.removeIf([](char c) { return c == '\'' || c == '"'; });
+        line.replace(';', '\t');
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() >= 2 && asciiLower(fields[1]) == "nr.") {
             haveHeader = true;

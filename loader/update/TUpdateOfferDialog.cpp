@@ -52,14 +52,14 @@ QWidget *offerPanel(QWidget *parent, const char *panelName, const char *labelNam
 TUpdateOfferDialog::TUpdateOfferDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setObjectName("TForm3");
+    setObjectName("DownloadForm");
     setFixedSize(400, 150);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 8);
-    LoaderPanel = offerPanel(this, "Panel1", "TntLabel1", "TntButton1", "Loader", &LoaderLabel, &LoaderButton);
-    FirmwarePanel = offerPanel(this, "Panel2", "TntLabel2", "TntButton2", "Firmware", &FirmwareLabel, &FirmwareButton);
+    LoaderPanel = offerPanel(this, "LoaderPanel", "LoaderLabel", "LoaderDownloadButton", "Loader", &LoaderLabel, &LoaderButton);
+    FirmwarePanel = offerPanel(this, "FirmwarePanel", "FirmwareLabel", "FirmwareDownloadButton", "Firmware", &FirmwareLabel, &FirmwareButton);
     CancelButton = new QPushButton("Cancel", this);
-    CancelButton->setObjectName("TntButton3");
+    CancelButton->setObjectName("CancelButton");
     column->addWidget(LoaderPanel);
     column->addWidget(FirmwarePanel);
     column->addStretch(1);

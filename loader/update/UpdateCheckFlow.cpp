@@ -1,9 +1,12 @@
 #include "UpdateCheckFlow.h"
 #include "AppSettings.h"
 #include "FileUtil.h"
+#include "CarPageView.h"
+#include "CarSelection.h"
 #include "Kalbos.h"
 #include "TUpdateOfferDialog.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -121,4 +124,18 @@ TUpdateOfferDialog *UpdateCheckFlow::OfferDialog()
     if (!dialog_)
         dialog_ = new TUpdateOfferDialog;
     return dialog_;
+}
+
+void ConnectUpdateToCarPage(UpdateCheckFlow &update, CarSelectionFlow &carPage)
+{
+    QCheckBox *box = carPage.View().AutoUpdateCheckBox;
+    {
+        const QSignalBlocker block(box);
+        box->setChecked(UpdateCheckFlow::AutoUpdateSetting());
+    }
+    QObject::connect(box, &QCheckBox::clicked, &update, &UpdateCheckFlow::AutoUpdateBoxClicked);
+    update.autoUpdateChecked = [box] { return box->isChecked(); };
+    update.carListReloaded = [&carPage] { carPage.RequestProgramListRefresh(); };
+    update.versionCheckDue = [&carPage] { carPage.RequestVersionCheck(); };
+    carPage.Links.VersionComparison = [&update] { update.CompareVersions(); };
 }

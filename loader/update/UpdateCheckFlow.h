@@ -62,3 +62,8 @@ private:
     bool running_ = false;
     QPointer<TUpdateOfferDialog> dialog_;
 };
+
+class CarSelectionFlow;
+// The update check's ties to the car page: its full car list, the "Update car list
+// automatically" box (set from Settings.ini without running the handler), and the deferred work.
+void ConnectUpdateToCarPage(UpdateCheckFlow &update, CarSelectionFlow &carPage);
