@@ -1,0 +1,175 @@
+#include "RzTool.h"
+#include "Kalbos.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QIODevice>
+
+void ToolIo::print(const QString &text) const
+{
+    if (out)
+        out->write(text.toUtf8());
+}
+
+void ToolIo::printError(const QString &text) const
+{
+    if (err)
+        err->write(text.toUtf8());
+}
+
+void ToolIo::printJson(const QJsonDocument &doc) const
+{
+    if (out)
+        out->write(doc.toJson(QJsonDocument::Indented));
+}
+
+QString ToolUsage()
+{
+    return QStringLiteral(
+        "Usage: rz4m-tool COMMAND [ARGUMENTS] [OPTIONS]\n"
+        "  functions FILE [--json]            check a Functions.csv as the loader reads it\n"
+        "  cars FILE [--json]                 check a car list (CANDATA_FULL.csv)\n"
+        "  lang FILE [--json]                 check a language file (comps.txt) for translators\n"
+        "  template decode FILE [--json] [--pass-phrase TEXT]\n"
+        "                                     show a settings template\n"
+        "  template encode JSON OUT [--pass-phrase TEXT]\n"
+        "                                     write a template from its JSON form\n"
+        "  trace                              decode trace lines (\">line\" or \"<line\") from standard input\n"
+        "  read [--simulate PROFILE] [--json] read the settings of the first module\n"
+        "  write TEMPLATE [--simulate PROFILE]\n"
+        "                                     write a template to the first module and check it\n"
+        "Exit status: 0 done, 1 input refused (the reason on standard error), 2 usage error.\n");
+}
+
+namespace {
+
+struct CommandSpec {
+    const char *name;
+    const char *sub; // second word, or nullptr
+    int positional;  // FILE arguments after the command words
+    bool json, passPhrase, simulate;
+    int (*run)(const ToolArgs &, ToolIo &);
+};
+
+const CommandSpec Commands[] = {
+    {"functions", nullptr, 1, true, false, false, FunctionsCommand},
+    {"cars", nullptr, 1, true, false, false, CarsCommand},
+    {"lang", nullptr, 1, true, false, false, LangCommand},
+    {"template", "decode", 1, true, true, false, TemplateDecodeCommand},
+    {"template", "encode", 2, false, true, false, TemplateEncodeCommand},
+    {"trace", nullptr, 0, false, false, false, TraceCommand},
+    {"read", nullptr, 0, true, false, true, ReadCommand},
+    {"write", nullptr, 1, false, false, true, WriteCommand},
+};
+
+} // namespace
+
+bool ParseToolArgs(const QStringList &args, ToolArgs &parsed, QString *error)
+{
+    parsed = ToolArgs{};
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](const QString &name, QString &into, bool &has) {
+            if (a.startsWith(name + '=')) {
+                into = a.mid(name.size() + 1);
+            } else if (i + 1 < args.size()) {
+                into = args[++i];
+            } else {
+                *error = name + " needs a value";
+                return false;
+            }
+            has = true;
+            return true;
+        };
+        if (a == "--json") {
+            parsed.json = true;
+        } else if (a == "--help" || a == "-h") {
+            parsed.help = true;
+        } else if (a == "--pass-phrase" || a.startsWith("--pass-phrase=")) {
+            if (!value("--pass-phrase", parsed.passPhrase, parsed.hasPassPhrase))
+                return false;
+        } else if (a == "--simulate" || a.startsWith("--simulate=")) {
+            if (!value("--simulate", parsed.simulate, parsed.hasSimulate))
+                return false;
+        } else if (a.startsWith('-') && a.size() > 1) {
+            *error = "unknown option " + a;
+            return false;
+        } else if (parsed.command.isEmpty()) {
+            parsed.command = a;
+        } else {
+            parsed.positional << a;
+        }
+    }
+    return true;
+}
+
+int RunTool(const QStringList &args, ToolIo &io)
+{
+    ToolArgs parsed;
+    QString error;
+    if (!ParseToolArgs(args, parsed, &error)) {
+        io.printError("rz4m-tool: " + error + "\n" + ToolUsage());
+        return ExitUsage;
+    }
+    if (parsed.help && parsed.command.isEmpty()) {
+        io.print(ToolUsage());
+        return ExitOk;
+    }
+    for (const CommandSpec &c : Commands) {
+        if (parsed.command != QLatin1String(c.name))
+            continue;
+        if (c.sub) {
+            if (parsed.positional.isEmpty() || parsed.positional.first() != QLatin1String(c.sub))
+                continue;
+        }
+        ToolArgs own = parsed;
+        if (c.sub)
+            own.positional.removeFirst();
+        if (own.help) {
+            io.print(ToolUsage());
+            return ExitOk;
+        }
+        QString problem;
+        if (own.positional.size() != c.positional)
+            problem = QStringLiteral("wrong number of arguments");
+        else if (own.json && !c.json)
+            problem = QStringLiteral("--json does not apply here");
+        else if (own.hasPassPhrase && !c.passPhrase)
+            problem = QStringLiteral("--pass-phrase does not apply here");
+        else if (own.hasSimulate && !c.simulate)
+            problem = QStringLiteral("--simulate does not apply here");
+        if (!problem.isEmpty()) {
+            io.printError("rz4m-tool " + parsed.command + (c.sub ? QString(' ') + c.sub : QString()) + ": " +
+                          problem + "\n" + ToolUsage());
+            return ExitUsage;
+        }
+        return c.run(own, io);
+    }
+    io.printError(parsed.command.isEmpty() ? QStringLiteral("rz4m-tool: no command given\n")
+                                           : "rz4m-tool: unknown command " + (parsed.command + ' ' +
+                                                                             parsed.positional.value(0)).trimmed() +
+                                                 "\n");
+    io.printError(ToolUsage());
+    return ExitUsage;
+}
+
+bool LoadToolMessages(const QString &path)
+{
+    const QString file =
+        path.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("comps.txt")) : path;
+    Kalbos::Reset();
+    QByteArray error;
+    if (!Kalbos::LoadLanguageFile(file, &error))
+        return false;
+    Kalbos::SetLanguagesLoaded(true);
+    // The messages of the window's default language; any first language when it is missing.
+    if (!Kalbos::ApplyLanguage("English", {}) && !Kalbos::Languages().isEmpty())
+        Kalbos::ApplyLanguage(Kalbos::Languages().first().Name, {});
+    return true;
+}
+
+QString ToolMessage(int n)
+{
+    const QString text = WideMess(n);
+    return text.isEmpty() ? "message " + QString::number(n) : text;
+}

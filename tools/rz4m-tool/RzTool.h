@@ -1,0 +1,57 @@
+#pragma once
+// rz4m-tool: the loader's readers, decoders and flows behind a command line, for the people who
+// maintain the data files and for benches that configure modules without a window.
+#include <QJsonDocument>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+enum ExitCode { ExitOk = 0, ExitRefused = 1, ExitUsage = 2 };
+
+// Where a run reads and writes; the program hands it the process's streams, tests buffers.
+struct ToolIo {
+    QIODevice *in = nullptr;
+    QIODevice *out = nullptr;
+    QIODevice *err = nullptr;
+    // Progress of read and write is one updating line, only on a terminal.
+    bool errIsTerminal = false;
+
+    void print(const QString &text) const;       // standard output, UTF-8
+    void printError(const QString &text) const;  // standard error, UTF-8
+    void printJson(const QJsonDocument &doc) const;
+};
+
+struct ToolArgs {
+    QString command;
+    QStringList positional;
+    bool json = false;
+    bool help = false;
+    QString passPhrase;
+    bool hasPassPhrase = false;
+    QString simulate;
+    bool hasSimulate = false;
+};
+
+// Parses the command line (without the program name); false with *error on a usage error.
+bool ParseToolArgs(const QStringList &args, ToolArgs &parsed, QString *error);
+QString ToolUsage();
+
+// Runs one subcommand and returns its exit code.
+int RunTool(const QStringList &args, ToolIo &io);
+
+// The subcommands (arguments already checked for count and options).
+int FunctionsCommand(const ToolArgs &args, ToolIo &io);
+int CarsCommand(const ToolArgs &args, ToolIo &io);
+int LangCommand(const ToolArgs &args, ToolIo &io);
+int TemplateDecodeCommand(const ToolArgs &args, ToolIo &io);
+int TemplateEncodeCommand(const ToolArgs &args, ToolIo &io);
+int TraceCommand(const ToolArgs &args, ToolIo &io);
+int ReadCommand(const ToolArgs &args, ToolIo &io);
+int WriteCommand(const ToolArgs &args, ToolIo &io);
+
+// Loads the loader's comps.txt (beside the executable, or the path given) and makes English
+// current, so that numbered messages read as the loader shows them. False when it is missing.
+bool LoadToolMessages(const QString &path = QString());
+// Message n of the current language; "message n" when the language file lacks it.
+QString ToolMessage(int n);
