@@ -13,6 +13,9 @@ bool WaitUntil(const std::function<bool()> &condition, int limitMs)
         if (limitMs >= 0 && clock.elapsed() >= limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // Events may have met the condition: don't sleep on it.
+        if (condition && condition())
+            return true;
         QThread::msleep(1);
     }
 }
