@@ -419,7 +419,7 @@ void TRZ4M::WriteReport(const QByteArray &report)
 void TRZ4M::PauseAfterWrite()
 {
     m_pauseUntil = QDeadlineTimer(PauseMs, Qt::PreciseTimer);
-    WaitUntil([this] { return PauseOver(); }, -1);
+    WaitUntil([this] { return PauseOver() || Closing || !Connected; }, -1);
 }
 
 void TRZ4M::SendBlock(tduomenys &block)
