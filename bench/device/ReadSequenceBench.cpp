@@ -38,7 +38,7 @@ static void BM_ReadSequence(benchmark::State &state)
         state.SkipWithError("a sequence failed");
     const double perSequence = double(writes) / double(state.iterations());
     state.counters["writes"] = perSequence;
-    state.counters["mandated_ms"] = perSequence * TRZ4M::PauseMs;
+    state.counters["mandated_ms"] = perSequence * TRZ4M::WritePauseMs;
     StopSimulation();
 }
 BENCHMARK(BM_ReadSequence)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -418,7 +418,7 @@ void TRZ4M::WriteReport(const QByteArray &report)
 
 void TRZ4M::PauseAfterWrite()
 {
-    m_pauseUntil = QDeadlineTimer(PauseMs, Qt::PreciseTimer);
+    m_pauseUntil = QDeadlineTimer(WritePauseMs, Qt::PreciseTimer);
     WaitUntil([this] { return PauseOver() || Closing || !Connected; }, -1);
 }
 
