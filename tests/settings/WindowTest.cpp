@@ -110,6 +110,9 @@ TEST_F(SettingsWindow, EditSaveAndTheModuleHoldsTheNewValues)
     EXPECT_FALSE(view()->editNode(rearm->child(2), 1)); // not checked: not editable
     view()->collapse(view()->paramModel()->indexOf(rearm));
     shot("alarm-settings-after-read");
+    trees.SelectDescriptionLanguage("Russian");
+    shot("alarm-settings-russian");
+    trees.SelectDescriptionLanguage("English");
 
     flows->Hooks.StartReadAll = [] {};
     flows->Writer.WriteAll(false);
