@@ -248,7 +248,8 @@ bool ModuleProfile::FromJson(const QJsonObject &json, ModuleProfile &p, QString 
         || !r.Optional(faults, "unplugAfterRequests", -1, INT_MAX, f.UnplugAfterRequests)
         || !r.Optional(faults, "busyMs", 0, 60000, f.BusyMs)
         || !r.Optional(faults, "shortReportEvery", 0, INT_MAX, f.ShortReportEvery)
-        || !r.Optional(faults, "randomReportEvery", 0, INT_MAX, f.RandomReportEvery))
+        || !r.Optional(faults, "randomReportEvery", 0, INT_MAX, f.RandomReportEvery)
+        || !r.Optional(faults, "seed", 0, 0xFFFFFFFFLL, f.Seed))
         return false;
     f.StayBusy = faults.value(QLatin1String("stayBusy")).toBool();
     f.RepeatToggles = faults.value(QLatin1String("repeatToggles")).toBool();

@@ -7,7 +7,7 @@ constexpr int kReportLength = 64;
 } // namespace
 
 VirtualModule::VirtualModule(const ModuleProfile &profile, QObject *parent)
-    : VirtualHidDevice(parent), m_profile(profile)
+    : VirtualHidDevice(parent), m_profile(profile), m_random(profile.Faults.Seed)
 {
     connect(&m_frameTimer, &QTimer::timeout, this, &VirtualModule::SendIdleFrame);
     connect(&m_traceTimer, &QTimer::timeout, this, &VirtualModule::NextTraceLine);
@@ -20,6 +20,12 @@ VirtualModule::VirtualModule(const ModuleProfile &profile, QObject *parent)
 VirtualModule::~VirtualModule()
 {
     SimBus::Instance().Unplug(this);
+}
+
+void VirtualModule::SetFaults(const ModuleFaults &faults)
+{
+    m_profile.Faults = faults;
+    m_random.seed(faults.Seed);
 }
 
 HidDeviceInfo VirtualModule::Identity() const

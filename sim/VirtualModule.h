@@ -33,6 +33,7 @@ struct ModuleFaults {
     int ShortReportEvery = 0;       // every Nth report sent is cut short (0: never)
     int RandomReportEvery = 0;      // every Nth report sent is random bytes (0: never)
     bool RepeatToggles = false;     // every message frame is sent twice with the same toggle
+    unsigned Seed = 4711;           // of the short and random reports
 };
 
 struct ModuleProfile {
@@ -101,6 +102,7 @@ public:
     const QList<QByteArray> &Received() const { return m_received; }
     void ClearReceived() { m_received.clear(); }
     ModuleFaults &Faults() { return m_profile.Faults; }
+    void SetFaults(const ModuleFaults &faults);
     int EndOfBatchCount() const { return m_endOfBatchCount; }
 
 private:
@@ -131,5 +133,5 @@ private:
     int m_sentReports = 0;
     int m_endOfBatchCount = 0;
     QList<QByteArray> m_received;
-    std::mt19937 m_random{4711};
+    std::mt19937 m_random;
 };

@@ -121,6 +121,10 @@ HidDevice *SimBackend::Open(const HidDeviceInfo &info, QString *error)
         *error = QStringLiteral("the device is in use");
         return nullptr;
     }
+    if (const QString refusal = device->OpenRefusal(); !refusal.isEmpty()) {
+        *error = refusal;
+        return nullptr;
+    }
     auto *handle = new SimHidDevice(info, device);
     SimBackendAccess::SetOpen(device, true);
     device->Opened();

@@ -14,6 +14,8 @@ public:
     // The host wrote an output report (byte 0 = report ID). Runs on the main thread, inside the
     // host's blocking write.
     virtual void OutputReport(const QByteArray &report) = 0;
+    // Non-empty: opening fails with this reason (as a device without access rights does).
+    virtual QString OpenRefusal() const { return QString(); }
     // The host opened or closed the device.
     virtual void Opened() {}
     virtual void Closed() {}

@@ -1,0 +1,94 @@
+// The connect-time read sequence end to end against the virtual module.
+#include "ModuleFixture.h"
+
+namespace {
+
+TEST_F(ModuleTest, ReadSequenceFetchesSixteenPagesFN57ChunkAndProgramCount)
+{
+    TRZ4M &rz = Start();
+    Module->ClearReceived();
+    ASSERT_TRUE(RunSequence());
+    EXPECT_FALSE(rz.SequenceFailed);
+    EXPECT_FALSE(rz.SequenceWatchdog()->isActive());
+    EXPECT_EQ(Requests(Module->Received()), FullSequenceRequests());
+    EXPECT_EQ(Module->EndOfBatchCount(), 1);
+
+    const QStringList events = Only(Log->Take(), {"OnRZ4MFNMemoryMap", "OnWriteProg", "OnReadProgCnt"});
+    ASSERT_EQ(events.size(), 18);
+    const auto &list = Module->Profile().FunctionList;
+    for (int page = 0; page < 16; ++page) {
+        const tduomenys expected(list.begin() + page * 8, list.begin() + page * 8 + 8);
+        EXPECT_EQ(events[page], QStringLiteral("OnRZ4MFNMemoryMap(%1,%2)").arg(page).arg(HexArg(expected)));
+    }
+    EXPECT_EQ(events[16], "OnWriteProg([00 0D 00 01 02 03 04 05])");
+    EXPECT_EQ(events[17], "OnReadProgCnt(9)");
+}
+
+TEST_F(ModuleTest, ErrorReplyToAFunctionPageMovesOnToTheFN57List)
+{
+    ScriptedDevice device;
+    device.AutoAck = false;
+    device.OnWrite = [&device](const QByteArray &r) {
+        QByteArray reply = Bytes({0x10, 0x64, r[3]});
+        reply.resize(64, '\0');
+        if (quint8(r[1]) == 0x20) {
+            device.Send(ScriptedDevice::Frame(0x00));
+            return;
+        }
+        if (quint8(r[3]) == 0x39)
+            reply[11] = char(quint8(r[4]) == 3 ? 0x65 : quint8(r[4]));
+        if (quint8(r[3]) == 0x3C)
+            reply[4] = 2;
+        device.Send(reply);
+    };
+    TRZ4M &rz = ConnectTo(device);
+    EventLog log(rz);
+    rz.StartReadSequence();
+    ASSERT_TRUE(WaitUntil([&rz] { return !rz.SequenceActive; }, 3000));
+    EXPECT_FALSE(rz.SequenceFailed);
+    EXPECT_EQ(Requests(device.Written), (QStringList{"39:00", "39:01", "39:02", "39:03", "3B:00", "3C:00", "41"}));
+    EXPECT_TRUE(log.Take().contains("OnRZ4MFNMemoryMap(101,[00 00 00 00 00 00 00 00])"));
+}
+
+TEST_F(ModuleTest, SettingsMessageDuringTheSequenceEndsItAsFailed)
+{
+    TRZ4M &rz = Start();
+    QObject::connect(&rz, &TRZ4M::OnRZ4MFNMemoryMap, Module, [this](quint8 idx) {
+        if (idx == 2)
+            Module->QueueMessage(0x81, StringToBytes("internet"));
+    });
+    ASSERT_TRUE(RunSequence());
+    EXPECT_TRUE(rz.SequenceFailed);
+    EXPECT_LT(Module->Received().size(), 16);
+}
+
+TEST_F(ModuleTest, UnplugInTheMiddleOfTheSequenceEndsEveryWait)
+{
+    TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.UnplugAfterRequests = 5; });
+    rz.StartReadSequence();
+    ASSERT_TRUE(WaitUntil([&rz] { return !rz.Connected; }, 3000));
+    EXPECT_TRUE(Log->Take().contains("OnDisconnect()"));
+    EXPECT_EQ(Module->RequestCount(), 6);
+    // Nothing more is written; the watchdog is left to end the sequence.
+    rz.ReadFNMap(0);
+    rz.SendEndOfBatch();
+    EXPECT_EQ(Module->RequestCount(), 6);
+    EXPECT_TRUE(rz.SequenceActive);
+    EXPECT_TRUE(rz.SequenceWatchdog()->isActive());
+}
+
+TEST_F(ModuleTest, PasswordIsAskedUntilTheRightOneArrives)
+{
+    TRZ4M &rz = Start([](ModuleProfile &p) { p.UsbPassword = "4321"; });
+    EXPECT_TRUE(WaitUntil([&rz] { return rz.PasswordRequired; }, 2000));
+    rz.SendUSBPassword("0000");
+    PumpedSleep(30);
+    EXPECT_TRUE(rz.PasswordRequired);
+    EXPECT_FALSE(Module->PasswordAccepted());
+    rz.SendUSBPassword("4321");
+    EXPECT_TRUE(WaitUntil([&rz] { return !rz.PasswordRequired; }, 2000));
+    ASSERT_TRUE(RunSequence());
+    EXPECT_FALSE(rz.SequenceFailed);
+}
+
+} // namespace
