@@ -13,9 +13,9 @@ std::vector<int> FirstBytes(const std::vector<BusCommand> &commands, int count =
     return out;
 }
 
-using ReadOut = ModuleSession;
+using SettingsReadOut = ModuleSession;
 
-TEST_F(ReadOut, AsksForEveryChunkValueAndPageInOrder)
+TEST_F(SettingsReadOut, AsksForEveryChunkValueAndPageInOrder)
 {
     ASSERT_TRUE(ReadAll());
     // The sequence asked for FN57 chunk 0; the ticks ask for chunks 0, 1, 2 (total 13).
@@ -42,7 +42,7 @@ TEST_F(ReadOut, AsksForEveryChunkValueAndPageInOrder)
     EXPECT_FALSE(flows->ReadOut.ReadOutFailed);
 }
 
-TEST_F(ReadOut, TreesShowTheModulesValues)
+TEST_F(SettingsReadOut, TreesShowTheModulesValues)
 {
     ASSERT_TRUE(ReadAll());
     ParamNode *arming = FunctionNode(trees.VT, 0x12); // value 3
@@ -61,7 +61,7 @@ TEST_F(ReadOut, TreesShowTheModulesValues)
     EXPECT_TRUE(locks->child(1)->Checked);
 }
 
-TEST_F(ReadOut, UnansweredRequestFailsTheReadOut)
+TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)
 {
     flows->ReadOut.NuskaitymoKlaidosTimer.setInterval(300); // the same path as 3000 ms, sooner
     // Once the function list is read, the module forgets FN24 and answers its request with an
@@ -82,7 +82,7 @@ TEST_F(ReadOut, UnansweredRequestFailsTheReadOut)
     EXPECT_EQ(BusCommands(0x38).back().bytes[0], 0x24);
 }
 
-TEST_F(ReadOut, EmptyMapEndsWithoutValueRequests)
+TEST_F(SettingsReadOut, EmptyMapEndsWithoutValueRequests)
 {
     flows->ReadOut.StartReadOut();
     flows->ReadOut.ProgramPageCount = 0;
@@ -96,9 +96,9 @@ TEST_F(ReadOut, EmptyMapEndsWithoutValueRequests)
     EXPECT_TRUE(BusCommands().empty());
 }
 
-using WriteAll = ModuleSession;
+using SettingsWriteAll = ModuleSession;
 
-TEST_F(WriteAll, SendsTheMapsFunctionsThenTheEndMarkThenReadsAgain)
+TEST_F(SettingsWriteAll, SendsTheMapsFunctionsThenTheEndMarkThenReadsAgain)
 {
     ASSERT_TRUE(ReadAll());
     module->ClearReceived();
@@ -119,7 +119,7 @@ TEST_F(WriteAll, SendsTheMapsFunctionsThenTheEndMarkThenReadsAgain)
     EXPECT_EQ(dialogs.progress, (QList<bool>{true, false}));
 }
 
-TEST_F(WriteAll, AutoWritesFn57FirstAndDefaultsWriteOnlyTheMarks)
+TEST_F(SettingsWriteAll, AutoWritesFn57FirstAndDefaultsWriteOnlyTheMarks)
 {
     ASSERT_TRUE(ReadAll());
     flows->Hooks.AutoSelected = [] { return true; };
@@ -137,7 +137,7 @@ TEST_F(WriteAll, AutoWritesFn57FirstAndDefaultsWriteOnlyTheMarks)
     EXPECT_EQ(readings, 1);
 }
 
-TEST_F(WriteAll, SetDefaultIsIgnoredWhileReading)
+TEST_F(SettingsWriteAll, SetDefaultIsIgnoredWhileReading)
 {
     int pressedWhileReading = 0;
     QObject::connect(rz.get(), &TRZ4M::OnRZ4MFNMemoryMap, [&](quint8 idx, const tduomenys &) {
@@ -159,6 +159,8 @@ struct PinCase {
     std::vector<int> sent; // empty: no SetPIN
     int messages;
 };
+
+void PrintTo(const PinCase &c, std::ostream *os) { *os << c.name; }
 
 class Pin : public ModuleSession, public ::testing::WithParamInterface<PinCase> {};
 
@@ -182,7 +184,7 @@ TEST_P(Pin, Rules)
     EXPECT_FALSE(BusCommands(0x14).empty()); // the settings are written in every case
 }
 
-INSTANTIATE_TEST_SUITE_P(WriteAll, Pin,
+INSTANTIATE_TEST_SUITE_P(Settings, Pin,
                          ::testing::Values(PinCase{"Unchanged", "1234", {}, {}, 0},
                                            PinCase{"InvalidZeroDigit", "1203", {}, {}, 1},
                                            PinCase{"TooShort", "12", {}, {}, 1},
