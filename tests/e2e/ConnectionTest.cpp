@@ -5,6 +5,7 @@
 #include "LedWidget.h"
 #include "LogPage.h"
 #include "PageControl.h"
+#include "CarSelection.h"
 #include "ParameterTrees.h"
 #include "ProgressDialog.h"
 
@@ -27,6 +28,11 @@ TEST_F(LoaderTest, ReadsTheModuleWithTheProgressDialogAndShowsThePages)
     EXPECT_TRUE(form.Button11->isVisible());
     EXPECT_TRUE(form.Trees->TreeLoaded);
     EXPECT_TRUE(form.isEnabled());
+    // The other pages got their part of the reading.
+    EXPECT_EQ(form.Car->ModuleProgramList.size(), Module->Profile().Programs.size());
+    if (!Module->Profile().EngineStart.empty()) {
+        EXPECT_TRUE(WaitUntil([&] { return form.PC1->isTabVisible(TForm1::EngineStartPageIndex); }, 3000));
+    }
 }
 
 struct GateCase {
