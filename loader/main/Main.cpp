@@ -140,6 +140,7 @@ void TForm1::BuildWidgets()
 
     PC1 = new PageControl(Content);
     Log = new LogPage;
+    Log->setMinimumWidth(1); // longer translations squeeze the lamp groups, not widen the window
     CarSheet = new QWidget;
     AlarmSheet = new QWidget;
     TemplatesSheet = new QWidget;
@@ -542,6 +543,8 @@ void TForm1::SetPageContent(Page page, QWidget *content)
     QWidget *sheet = PC1->widget(page);
     if (!sheet || !content)
         return;
+    // A page wider than the window squeezes its rows rather than widening the window.
+    content->setMinimumWidth(1);
     content->setParent(sheet);
     sheet->layout()->addWidget(content);
 }

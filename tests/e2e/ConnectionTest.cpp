@@ -2,6 +2,7 @@
 // the reading and its monitor, lamps from state blocks, the lost module and closing.
 #include "LoaderFixture.h"
 
+#include "AccessModes.h"
 #include "LedWidget.h"
 #include "LogPage.h"
 #include "PageControl.h"
@@ -160,4 +161,27 @@ TEST_F(LoaderTest, AfterCloseNothingMoreIsWritten)
     PumpedSleep(600);
     EXPECT_TRUE(Module->Received().isEmpty());
     EXPECT_FALSE(form.Connection->Timer1->isActive());
+}
+
+// Pictures of every page after a reading, for a person to look at: RZ4M_SHOT_DIR=folder.
+TEST_F(LoaderTest, PagePictures)
+{
+    const QString folder = qEnvironmentVariable("RZ4M_SHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "RZ4M_SHOT_DIR not set";
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QString::number(OpenServiceCode()));
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("Language"), qEnvironmentVariable("RZ4M_SHOT_LANGUAGE", QStringLiteral("English")));
+    TForm1 &form = Start([](ModuleProfile &p) {
+        p.MC55iFlags = 0x5F;
+        p.MC55iCR = 0x13;
+        p.MC55iSR = 0x03;
+        p.TCPSR = 0xB203;
+    });
+    ASSERT_TRUE(WaitForReadingEnd());
+    PumpedSleep(1500); // a few trace lines
+    for (int page = 0; page < form.PC1->count(); ++page) {
+        form.PC1->setCurrentIndex(page);
+        PumpedSleep(100);
+        form.grab().save(QStringLiteral("%1/page%2.png").arg(folder).arg(page));
+    }
 }
