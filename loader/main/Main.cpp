@@ -6,6 +6,7 @@
 #include "ConnectionSupervision.h"
 #include "Dialogs.h"
 #include "EngineStartPage.h"
+#include "Hints.h"
 #include "Kalbos.h"
 #include "LanguageFlow.h"
 #include "LedWidget.h"
@@ -278,7 +279,8 @@ void TForm1::FormCreate()
     PC1->SetOwnerDraw(true);
     // 4.
     ApplySmallScreenLayout();
-    // 5. Tooltips are always on under Qt.
+    // 5.
+    SwitchOnHints(QCoreApplication::instance());
     // 6.
     CreateSettingsFlows();
     // 7.-8.

@@ -163,6 +163,35 @@ TEST_F(LoaderTest, AfterCloseNothingMoreIsWritten)
     EXPECT_FALSE(form.Connection->Timer1->isActive());
 }
 
+TEST_F(LoaderTest, SaveWritesTheMapAndReadsAgain)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    Module->ClearReceived();
+    const qsizetype shown = Dialogs.progress.size();
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 4 && !Dialogs.progressVisible
+                                       && !form.Connection->Timer4->isActive(); }, 20000))
+        << "the write's progress, then a new reading's";
+    bool endMark = false;
+    for (const QByteArray &r : Module->Received())
+        endMark |= r.size() > 5 && quint8(r[1]) == 0x10 && quint8(r[3]) == 0x14 && quint8(r[4]) == 0x11;
+    EXPECT_TRUE(endMark) << "function 0x11 := 1 ends the write";
+    EXPECT_TRUE(form.PC1->isVisible());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(Dialogs.messages.isEmpty());
+}
+
+TEST_F(LoaderTest, ReadSettingsButtonReadsAgain)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    const qsizetype shown = Dialogs.progress.size();
+    form.Log->TntButton19->click();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 15000));
+    EXPECT_TRUE(Dialogs.messages.isEmpty());
+}
+
 // Pictures of every page after a reading, for a person to look at: RZ4M_SHOT_DIR=folder.
 TEST_F(LoaderTest, PagePictures)
 {
