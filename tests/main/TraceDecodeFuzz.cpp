@@ -25,10 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (smsArmed && !decoded.isEmpty() && !line.contains("^SISR:") && !line.contains("#SRECV:") && !tcpArmed
             && !decoded.startsWith(QStringLiteral("\tP.NR=")))
             std::abort();
-        // Decoding clears the flags; only this same line can have set them again.
-        if (smsArmed && decoder.CmgsPrompt && !line.contains('>'))
+        // Decoding clears the flags; only this same line can have set them again. A bad "+CMGR:"
+        // answer ends the decoding before the later rules, which then keep their flags.
+        const bool readAnswer = line.contains("+CMGR:");
+        if (smsArmed && !readAnswer && decoder.CmgsPrompt && !line.contains('>'))
             std::abort();
-        if (tcpArmed && decoder.TcpPrompt && !line.contains('>') && !line.contains("^SISW"))
+        if (tcpArmed && !readAnswer && decoder.TcpPrompt && !line.contains('>') && !line.contains("^SISW"))
             std::abort();
     }
     return 0;
