@@ -314,13 +314,15 @@ void TForm1::FormCreate()
     LanguageFlow::Hooks hooks;
     hooks.isModuleConnected = [this] { return Connection->ConnectionMode() != 0; };
     hooks.selectTreeLanguage = [this](const QString &name) { Trees->SelectDescriptionLanguage(name); };
-    hooks.rebuildComposedTexts = [this] { Car->RefreshLanguage(); };
+    hooks.rebuildComposedTexts = [this] {
+        Trees->RefreshMessageTexts();
+        Car->RefreshLanguage();
+    };
     hooks.relayout = [this] {
         // The translation gave the status line its design text back.
         Connection->ShowIdentity();
         CaptionFitRelayout();
     };
-    hooks.forms = [this] { return QList<QWidget *>{this, Progress}; };
     Language = new LanguageFlow(this, ComboBox6, dialogs, hooks, options.languageFile, this);
     Language->Timer3.setParent(Language);
     Language->start();

@@ -3,6 +3,7 @@
 #include "LoaderFixture.h"
 
 #include "AccessModes.h"
+#include "LanguageFlow.h"
 #include "LedWidget.h"
 #include "LogPage.h"
 #include "PageControl.h"
@@ -11,6 +12,7 @@
 #include "ProgressDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -190,6 +192,19 @@ TEST_F(LoaderTest, ReadSettingsButtonReadsAgain)
     form.Log->TntButton19->click();
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 15000));
     EXPECT_TRUE(Dialogs.messages.isEmpty());
+}
+
+TEST_F(LoaderTest, LanguageSwitchKeepsTheModuleOnTheStatusLine)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    const QString identity = form.TntLabel2->text();
+    const QString englishTab = form.PC1->tabText(TForm1::SettingsPageIndex);
+    form.ComboBox6->setCurrentIndex(form.ComboBox6->findText(QStringLiteral("Russian")));
+    form.Language->ComboBox6Change(false);
+    EXPECT_NE(form.PC1->tabText(TForm1::SettingsPageIndex), englishTab);
+    EXPECT_EQ(form.TntLabel2->text(), identity);
+    EXPECT_EQ(ReadSetting(QStringLiteral("Settings"), QStringLiteral("Language"), {}), QStringLiteral("Russian"));
 }
 
 // Pictures of every page after a reading, for a person to look at: RZ4M_SHOT_DIR=folder.
