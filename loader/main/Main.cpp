@@ -336,6 +336,7 @@ void TForm1::CreateSettingsFlows()
     SetPageContent(SettingsPageIndex, AlarmSettings);
     // The templates page is a tab sheet of its own, named as the language file knows it.
     auto *templatesPage = new ::TemplatesPage(*Trees);
+    templatesPage->savePinBox()->setObjectName(QStringLiteral("SavePinCheckBox")); // its language file name
     const QString caption = PC1->tabText(TemplatesPageIndex);
     PC1->removeTab(TemplatesPageIndex);
     delete TemplatesSheet;

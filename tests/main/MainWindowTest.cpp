@@ -225,3 +225,18 @@ TEST_F(LanguageStartTest, ShippedLanguagesTranslateTheWindow)
     EXPECT_NE(form.Button1->text(), QStringLiteral("Save"));
     EXPECT_NE(form.PC1->tabText(TForm1::LogPageIndex), QStringLiteral("Log"));
 }
+TEST_F(LanguageStartTest, EveryComponentOfTheLanguageFileIsInTheWindow)
+{
+    TForm1 form(dialogs, WithLanguageFile(QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt")));
+    ASSERT_TRUE(WaitUntil([&] { return form.ComboBox6->count() > 0; }, 3000));
+    int checked = 0;
+    for (const tkalba &language : Kalbos::Languages())
+        for (const tforma &f : language.Forms)
+            if (f.Name == "Form1")
+                for (const tkomponentas &c : f.Components) {
+                    EXPECT_NE(Kalbos::FindComponent(&form, QString::fromLatin1(c.Name)), nullptr)
+                        << language.Name.constData() << ": " << c.Name.constData();
+                    ++checked;
+                }
+    EXPECT_GT(checked, 100);
+}
