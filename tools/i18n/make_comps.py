@@ -33,8 +33,8 @@ def led(n, en, ru, lt):
 # form name, captions (en, ru, lt), components
 FORMS = [
     ("Form1", ("RZ4M Loader", "Загрузчик RZ4M", "RZ4M įkėlimo programa"), [
-        # Status line and bottom panel
-        c("TntLabel2", "TTntLabel", "No Module", "Нет модуля", "Nėra modulio"),
+        # Status line and bottom panel. TntLabel2 has no record: it shows the module's identity or
+        # message 26, and a record would overwrite the identity on every switch.
         c("TntLabel65", "TTntLabel", "(Ping TimeOut)", "(Нет ответа)", "(Neatsako)"),
         c("TntLabel68", "TTntLabel", "Scaning for bases...", "Поиск баз...", "Ieškoma bazių..."),
         c("TntLabel78", "TTntLabel", "Please connect LMT2 module...",
@@ -57,13 +57,12 @@ FORMS = [
         led(41, "Base busy", "База занята", "Bazė užimta"),
         led(42, "Refused", "Отказ", "Atmesta"),
         # Pages of PC1
-        c("CarPage", "TTntTabSheet", "Car selection", "Выбор автомобиля", "Automobilio pasirinkimas"),
-        c("AlarmPage", "TTntTabSheet", "Alarm system settings", "Настройки охранной системы",
-          "Apsaugos sistemos nustatymai"),
+        c("CarPage", "TTntTabSheet", "Car selection", "Автомобиль", "Automobilis"),
+        c("AlarmPage", "TTntTabSheet", "Alarm system settings", "Охранная система", "Apsaugos sistema"),
         c("TemplatesPage", "TTntTabSheet", "Templates", "Шаблоны", "Šablonai"),
         c("LogPage", "TTntTabSheet", "Log", "Журнал", "Žurnalas"),
-        c("EngineStartPage", "TTntTabSheet", "Automatic engine start settings",
-          "Настройки автозапуска двигателя", "Automatinio variklio užvedimo nustatymai"),
+        c("EngineStartPage", "TTntTabSheet", "Automatic engine start settings", "Автозапуск двигателя",
+          "Automatinis užvedimas"),
         # Car page
         c("AutoRadioButton", "TTntRadioButton", "Auto", "Авто", "Automatinis",
           ("The module recognises the car by itself", "Модуль сам определяет автомобиль",

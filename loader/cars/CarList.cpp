@@ -1,0 +1,220 @@
+#include "CarList.h"
+#include "ByteHelpers.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCarList, "rz4m.cars")
+
+namespace {
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+QByteArray asciiLower(const QByteArray &s)
+{
+    QByteArray r = s;
+    for (char &c : r)
+        c = asciiLower(c);
+    return r;
+}
+
+// A decimal byte: digits only, 0..255.
+bool parseByte(const QByteArray &s, uint8_t *out)
+{
+    if (s.isEmpty() || s.size() > 3)
+        return false;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v > 255)
+        return false;
+    *out = uint8_t(v);
+    return true;
+}
+
+// The NR. test: a decimal integer above zero (blanks around it are tolerated).
+bool isRowNumber(const QByteArray &field)
+{
+    const QByteArray s = field.trimmed();
+    int i = (s.startsWith('+')) ? 1 : 0;
+    if (i >= s.size())
+        return false;
+    bool nonZero = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        nonZero |= s[i] != '0';
+    }
+    return nonZero;
+}
+
+struct Columns {
+    int nr = 0, model = 0, year = 0, grPgr = 0, fn57 = 0; // 1-based; 0 = not in the header
+};
+
+QByteArray fieldAt(const QList<QByteArray> &fields, int pos)
+{
+    return (pos >= 1 && pos <= fields.size()) ? fields[pos - 1] : QByteArray();
+}
+
+void splitMakeModel(QByteArray field, QByteArray *make, QByteArray *model)
+{
+    const QByteArray lower = asciiLower(field);
+    QByteArray first;
+    SplitFirst(field, ' ', first);
+    if (lower.contains("alfa romeo") || lower.contains("byd denza")) {
+        QByteArray second;
+        SplitFirst(field, ' ', second);
+        *make = first + ' ' + second;
+    } else {
+        *make = first;
+    }
+    *model = field;
+}
+
+void readGrPgr(QByteArray rest, TRZ4GrPgrArr &out, int &dropped)
+{
+    while (!rest.isEmpty()) {
+        QByteArray item, group;
+        SplitFirst(rest, ' ', item);
+        SplitFirst(item, '/', group);
+        TRZ4GrPgr pair;
+        if (parseByte(group, &pair.Group) && parseByte(item, &pair.Subgroup))
+            out.append(pair);
+        else
+            ++dropped;
+    }
+}
+
+void readFN57(QByteArray rest, QList<uint8_t> &out, int &dropped)
+{
+    while (!rest.isEmpty()) {
+        QByteArray item;
+        SplitFirst(rest, ' ', item);
+        item.replace("?", "");
+        if (item.isEmpty() || item == "-")
+            continue;
+        uint8_t v;
+        if (parseByte(item, &v))
+            out.append(v);
+        else
+            ++dropped;
+    }
+}
+
+} // namespace
+
+bool SameCarName(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+namespace {
+
+// Index of the element named name, appended when missing. Searches from the back:
+// rows of one make and model usually follow each other.
+template <class T>
+qsizetype findOrAppendNamed(QList<T> &items, const QByteArray &name)
+{
+    for (qsizetype i = items.size() - 1; i >= 0; --i)
+        if (SameCarName(items[i].Name, name))
+            return i;
+    items.append(T{name, {}});
+    return items.size() - 1;
+}
+
+} // namespace
+
+TCanParamData &FindOrAddCarRow(TCanDataArr &list, const QByteArray &make, const QByteArray &model)
+{
+    auto &models = list[findOrAppendNamed(list, make)].Models;
+    auto &rows = models[findOrAppendNamed(models, model)].Params;
+    rows.append(TCanParamData{});
+    return rows.last();
+}
+
+QList<QByteArray> SplitTextLines(const QByteArray &text)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+bool ParseCarList(const QList<QByteArray> &lines, TCanDataArr &list, CarListLoadStats *stats)
+{
+    list.clear();
+    CarListLoadStats s;
+    bool haveHeader = false;
+    Columns col;
+    for (QByteArray line : lines) {
+        line.removeIf([](char c) { return c == '\'' || c == '"'; });
+        line.replace(';', '\t');
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 2 && asciiLower(fields[1]) == "nr.") {
+            haveHeader = true;
+            col = Columns{};
+            const auto find = [&](const char *name) {
+                const qsizetype i = fields.indexOf(QByteArray(name));
+                return i < 0 ? 0 : int(i) + 1;
+            };
+            col.nr = find("NR.");
+            col.model = find("Model");
+            col.year = find("Year");
+            col.grPgr = find("Group/Subgroup");
+            col.fn57 = find("FN57");
+            continue;
+        }
+        if (!haveHeader || !isRowNumber(fieldAt(fields, col.nr)))
+            continue;
+        QByteArray make, model;
+        splitMakeModel(fieldAt(fields, col.model), &make, &model);
+        TCanParamData &row = FindOrAddCarRow(list, make, model);
+        row.Year = fieldAt(fields, col.year);
+        readGrPgr(fieldAt(fields, col.grPgr), row.GrPgr, s.itemsDropped);
+        readFN57(fieldAt(fields, col.fn57), row.FN57Values, s.itemsDropped);
+        ++s.rowsLoaded;
+    }
+    if (stats)
+        *stats = s;
+    return s.rowsLoaded > 0;
+}
+
+bool LoadCarList(const QString &path, TCanDataArr &list, CarListLoadStats *stats)
+{
+    QFile f(path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
+        if (stats)
+            *stats = {};
+        return false;
+    }
+    CarListLoadStats s;
+    const bool ok = ParseCarList(SplitTextLines(f.readAll()), list, &s);
+    if (s.itemsDropped > 0)
+        qCInfo(lcCarList, "%s: %d program or FN57 item(s) dropped as not a byte in decimal",
+               qUtf8Printable(path), s.itemsDropped);
+    if (stats)
+        *stats = s;
+    return ok;
+}

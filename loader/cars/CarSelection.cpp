@@ -1,0 +1,365 @@
+#include "CarSelection.h"
+#include "CarPageView.h"
+#include "FnMap.h"
+#include "ParamTree.h"
+#include "Kalbos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+Q_LOGGING_CATEGORY(lcCarPage, "rz4m.cars")
+
+namespace {
+
+// Chooser texts against list names: A-Z without regard to case, first match wins.
+bool sameText(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        const auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
+        if (fold(x) != fold(y))
+            return false;
+    }
+    return true;
+}
+
+QString shown(const QByteArray &text)
+{
+    return AnsiToWide(text, Kalbos::CurrentCodePage());
+}
+
+template <class T>
+const T *findShown(const QList<T> &items, const QString &text)
+{
+    for (const T &item : items)
+        if (sameText(shown(item.Name), text))
+            return &item;
+    return nullptr;
+}
+
+void showRow(QWidget *label, QComboBox *box, bool visible)
+{
+    label->setVisible(visible);
+    box->setVisible(visible);
+}
+
+} // namespace
+
+void Set_vst2_node_visibility(ParamTree &tree, const TFnMap &map, int modeBits)
+{
+    ParamNode *chapter = nullptr;
+    bool functionShown = false;
+    tree.forEach([&](ParamNode *node) {
+        const bool inMode = (node->Data.TableMask & modeBits) != 0;
+        switch (node->level()) {
+        case 0:
+            chapter = node;
+            functionShown = false;
+            tree.setVisible(node, false);
+            break;
+        case 1:
+            functionShown = inMode && map.has(node->Data.Number);
+            tree.setVisible(node, functionShown);
+            if (functionShown && chapter)
+                tree.setVisible(chapter, true);
+            break;
+        default:
+            tree.setVisible(node, inMode && functionShown);
+            break;
+        }
+    });
+}
+
+TCanDataArr FilterCarList(const TCanDataArr &full, const TRZ4GrPgrArr &modulePrograms)
+{
+    std::vector<bool> has(65536, false);
+    for (const TRZ4GrPgr &pair : modulePrograms)
+        has[size_t(pair.Group) << 8 | pair.Subgroup] = true;
+    TCanDataArr out;
+    for (const TCanData &make : full)
+        for (const TCanModelData &model : make.Models)
+            for (const TCanParamData &row : model.Params) {
+                TCanParamData *target = nullptr;
+                for (const TRZ4GrPgr &pair : row.GrPgr) {
+                    if (!has[size_t(pair.Group) << 8 | pair.Subgroup])
+                        continue;
+                    if (!target) {
+                        target = &FindOrAddCarRow(out, make.Name, model.Name);
+                        target->Year = row.Year;
+                        target->FN57Values = row.FN57Values;
+                    }
+                    target->GrPgr.append(pair);
+                }
+            }
+    return out;
+}
+
+bool AddProgramPage(TRZ4GrPgrArr &programs, const tduomenys &page)
+{
+    if (page.size() < 8)
+        return false;
+    for (size_t i = 0; i < 8; i += 2)
+        if (page[i] != 0 && page[i] != 255)
+            programs.append(TRZ4GrPgr{page[i], page[i + 1]});
+    return true;
+}
+
+bool AddFn57Chunk(QList<uint8_t> &values, const tduomenys &chunk)
+{
+    if (chunk.size() < 2)
+        return false;
+    const int index = chunk[0], total = chunk[1];
+    if (index == 0)
+        values.clear();
+    const int count = std::min(6, total - 6 * index);
+    for (int k = 0; k < count && size_t(2 + k) < chunk.size(); ++k)
+        values.append(chunk[size_t(2 + k)]);
+    return true;
+}
+
+CarSelectionFlow::CarSelectionFlow(CarPageView &view, QObject *parent)
+    : QObject(parent)
+    , view_(view)
+{
+    ApplyParamsTimer.setObjectName("ApplyParamsTimer");
+    ApplyParamsTimer.setInterval(1);
+    connect(&ApplyParamsTimer, &QTimer::timeout, this, &CarSelectionFlow::ApplyParamsTimerTimer);
+
+    connect(view_.MakeComboBox, &QComboBox::currentIndexChanged, this, &CarSelectionFlow::MakeChange);
+    connect(view_.ModelComboBox, &QComboBox::currentIndexChanged, this, &CarSelectionFlow::ModelChange);
+    connect(view_.YearComboBox, &QComboBox::currentIndexChanged, this, &CarSelectionFlow::YearChange);
+    connect(view_.AutoRadioButton, &QRadioButton::clicked, this, [this] { SelectMode(ModeAuto); });
+    connect(view_.ManualRadioButton, &QRadioButton::clicked, this, [this] { SelectMode(ModeManual); });
+    connect(view_.CurrentRadioButton, &QRadioButton::clicked, this, [this] { SelectMode(ModeCurrent); });
+}
+
+void CarSelectionFlow::RequestProgramListRefresh()
+{
+    ProgramListFlag = true;
+    ApplyParamsTimer.start();
+}
+
+void CarSelectionFlow::RequestFn57ListRefresh()
+{
+    Fn57ListFlag = true;
+    ApplyParamsTimer.start();
+}
+
+void CarSelectionFlow::RequestVersionCheck()
+{
+    VersionCheckFlag = true;
+    ApplyParamsTimer.start();
+}
+
+void CarSelectionFlow::ApplyParamsTimerTimer()
+{
+    ApplyParamsTimer.stop();
+    if (ProgramListFlag) {
+        ProgramListFlag = false;
+        Apply_gr_pgr();
+    }
+    if (Fn57ListFlag) {
+        Fn57ListFlag = false;
+        RebuildCurrentFn57();
+    }
+    if (VersionCheckFlag) {
+        VersionCheckFlag = false;
+        if (Links.VersionComparison)
+            Links.VersionComparison();
+    }
+}
+
+// Refills a cascade chooser without firing its change handler and selects its first item.
+// True when it holds something, so that the next step of the cascade runs.
+bool CarSelectionFlow::refill(QComboBox *box, const QStringList &texts)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(texts);
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
+    return box->count() > 0;
+}
+
+void CarSelectionFlow::Apply_gr_pgr()
+{
+    ModuleCarList = FilterCarList(FullCarList, ModuleProgramList);
+    QStringList makes;
+    for (const TCanData &make : ModuleCarList)
+        makes << shown(make.Name);
+    if (refill(view_.MakeComboBox, makes))
+        MakeChange();
+}
+
+void CarSelectionFlow::MakeChange()
+{
+    QStringList models;
+    if (const TCanData *make = findShown(ModuleCarList, view_.MakeComboBox->currentText()))
+        for (const TCanModelData &model : make->Models)
+            models << shown(model.Name);
+    if (refill(view_.ModelComboBox, models))
+        ModelChange();
+}
+
+const TCanModelData *CarSelectionFlow::chosenModel() const
+{
+    const TCanData *make = findShown(ModuleCarList, view_.MakeComboBox->currentText());
+    return make ? findShown(make->Models, view_.ModelComboBox->currentText()) : nullptr;
+}
+
+void CarSelectionFlow::ModelChange()
+{
+    QStringList years;
+    if (const TCanModelData *model = chosenModel())
+        for (const TCanParamData &row : model->Params)
+            years << shown(row.Year);
+    if (refill(view_.YearComboBox, years))
+        YearChange();
+}
+
+void CarSelectionFlow::YearChange()
+{
+    ProgramItems.clear();
+    Fn57Items.clear();
+    const TCanParamData *chosen = nullptr;
+    if (const TCanModelData *model = chosenModel()) {
+        const QString year = view_.YearComboBox->currentText();
+        for (const TCanParamData &row : model->Params)
+            if (sameText(shown(row.Year), year)) {
+                chosen = &row;
+                break;
+            }
+    }
+    if (chosen) {
+        int n = 0;
+        for (const TRZ4GrPgr &pair : chosen->GrPgr)
+            ProgramItems.append({86, ++n, pair.Group * 256 + pair.Subgroup});
+        Fn57Items.append({88, -1, 1});
+        for (uint8_t v : chosen->FN57Values)
+            Fn57Items.append({89, v, v});
+    }
+    fillChooser(view_.ProgramComboBox, ProgramItems, 0);
+    fillChooser(view_.Fn57ComboBox, Fn57Items, Fn57Items.size() >= 2 ? 1 : 0);
+    showRow(view_.ProgramLabel, view_.ProgramComboBox, ProgramItems.size() >= 2);
+    showRow(view_.Fn57Label, view_.Fn57ComboBox, Fn57Items.size() >= 2);
+}
+
+void CarSelectionFlow::RebuildCurrentFn57()
+{
+    CurrentFn57Items.clear();
+    CurrentFn57Items.append({90, -1, 1});
+    for (uint8_t v : ModuleFn57List)
+        CurrentFn57Items.append({91, v + 1, v + 1});
+    fillChooser(view_.CurrentFn57ComboBox, CurrentFn57Items, 0);
+}
+
+QString CarSelectionFlow::ItemText(const TFlatNameStruct &item)
+{
+    QString text = WideMess(item.MessageNumber);
+    if (item.Number >= 0)
+        text += QString::number(item.Number);
+    return text;
+}
+
+void CarSelectionFlow::fillChooser(QComboBox *box, const TFlatNameStructArr &items, int select)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const TFlatNameStruct &item : items)
+        box->addItem(ItemText(item), item.Value);
+    box->setCurrentIndex(select < box->count() ? select : (box->count() > 0 ? 0 : -1));
+}
+
+void CarSelectionFlow::RefreshLanguage()
+{
+    const auto refresh = [this](QComboBox *box, const TFlatNameStructArr &items) {
+        const int selected = box->currentIndex();
+        fillChooser(box, items, selected);
+        if (selected < 0)
+            box->setCurrentIndex(-1);
+    };
+    refresh(view_.ProgramComboBox, ProgramItems);
+    refresh(view_.Fn57ComboBox, Fn57Items);
+    refresh(view_.CurrentFn57ComboBox, CurrentFn57Items);
+}
+
+void CarSelectionFlow::SelectMode(int modeBits)
+{
+    mode_ = modeBits;
+    view_.AutoRadioButton->setChecked(modeBits == ModeAuto);
+    view_.ManualRadioButton->setChecked(modeBits == ModeManual);
+    view_.CurrentRadioButton->setChecked(modeBits == ModeCurrent);
+    if (Links.FilterTree)
+        Links.FilterTree(modeBits);
+    view_.ManualPanel->setVisible(modeBits == ModeManual);
+    view_.LearnedPanel->setVisible(modeBits == ModeCurrent);
+}
+
+void CarSelectionFlow::ChooseProgramSource(bool learnedValid)
+{
+    view_.CurrentRadioButton->setVisible(learnedValid);
+    SelectMode(learnedValid ? ModeCurrent : ModeAuto);
+}
+
+void CarSelectionFlow::SelectFn57(uint8_t value)
+{
+    const int i = view_.CurrentFn57ComboBox->findData(int(value));
+    if (i >= 0)
+        view_.CurrentFn57ComboBox->setCurrentIndex(i);
+}
+
+void CarSelectionFlow::ShowLearned(const QString &text)
+{
+    view_.BtrValueLabel->setText(text);
+}
+
+void CarSelectionFlow::ApplyStep()
+{
+    const auto stage = [this](uint8_t fn, int value) {
+        if (Links.StageValue)
+            Links.StageValue(fn, uint8_t(value));
+    };
+    const auto pause = [this](int ms) {
+        if (Links.PauseMs)
+            Links.PauseMs(ms);
+    };
+    switch (mode_) {
+    case ModeAuto:
+        if (Links.ResetCar)
+            Links.ResetCar();
+        pause(50);
+        stage(0x57, 1);
+        stage(0x82, 2);
+        stage(0x83, 2);
+        stage(0x84, 2);
+        break;
+    case ModeManual: {
+        // Without a chosen program there is no car to send: leave the module's car and FN57 as they are.
+        const QVariant program = view_.ProgramComboBox->currentData();
+        const QVariant fn57 = view_.Fn57ComboBox->currentData();
+        if (!program.isValid() || !fn57.isValid()) {
+            qCWarning(lcCarPage, "Manual car setting without a chosen program: no car sent");
+            break;
+        }
+        const int pair = program.toInt();
+        if (Links.SetCar)
+            Links.SetCar(uint8_t(pair >> 8), uint8_t(pair));
+        pause(3000);
+        stage(0x57, fn57.toInt());
+        break;
+    }
+    case ModeCurrent: {
+        const QVariant fn57 = view_.CurrentFn57ComboBox->currentData();
+        stage(0x57, fn57.isValid() ? fn57.toInt() : 1);
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The car page: narrows the full car list to the cars the connected module can serve, lets the
+// person choose how the car is set (Auto, Manual, Current), and sends that choice during Save.
+#include "ByteHelpers.h"
+#include "CarList.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+class CarPageView;
+class QComboBox;
+
+// A chooser item rebuilt from a message number, so it can follow a language change.
+struct TFlatNameStruct {
+    int32_t MessageNumber = 0;
+    int32_t Number = -1; // shown after the message text; negative: none
+    int32_t Value = 0;
+};
+using TFlatNameStructArr = QList<TFlatNameStruct>;
+
+// Mode bits of the program source; also the masks of the car page's tree nodes.
+enum CarMode : int { ModeAuto = 1, ModeManual = 2, ModeCurrent = 4 };
+
+struct TFnMap;
+class ParamTree;
+
+// Shows the car page's tree nodes of the mode: functions the module has and whose mask shares a
+// bit with the mode, their chapters, and their values of the mode. Every other node is hidden.
+void Set_vst2_node_visibility(ParamTree &tree, const TFnMap &map, int modeBits);
+
+// Module car list from the full list: rows that carry a program the module has, with only those programs.
+TCanDataArr FilterCarList(const TCanDataArr &full, const TRZ4GrPgrArr &modulePrograms);
+// Pairs of one program page (4 pairs in bytes 0-7; group 0 or 255 is an empty slot). False when short.
+bool AddProgramPage(TRZ4GrPgrArr &programs, const tduomenys &page);
+// One FN57 chunk (index, total, values); chunk 0 empties the list first. False when short.
+bool AddFn57Chunk(QList<uint8_t> &values, const tduomenys &chunk);
+
+// What the car page needs from the rest of the loader, set by the main window.
+struct TCarPageLinks {
+    // Over the active link: directly to the module or through the base.
+    std::function<void()> ResetCar;
+    std::function<void(uint8_t group, uint8_t sub)> SetCar;
+    // Pumped pause; returns at once while a template is being captured.
+    std::function<void(int ms)> PauseMs;
+    // Staging: the map entry of fn gets value; a function the module lacks is left alone.
+    std::function<void(uint8_t fn, uint8_t value)> StageValue;
+    // Shows exactly the car page's tree nodes of the mode (Set_vst2_node_visibility).
+    std::function<void(int modeBits)> FilterTree;
+    // The version comparison of the update check.
+    std::function<void()> VersionComparison;
+};
+
+class CarSelectionFlow : public QObject {
+    Q_OBJECT
+public:
+    explicit CarSelectionFlow(CarPageView &view, QObject *parent = nullptr);
+
+    TCarPageLinks Links;
+    CarPageView &View() const { return view_; }
+
+    TCanDataArr FullCarList;
+    TCanDataArr ModuleCarList;
+    TRZ4GrPgrArr ModuleProgramList;
+    QList<uint8_t> ModuleFn57List;
+
+    TFlatNameStructArr ProgramItems;
+    TFlatNameStructArr Fn57Items;
+    TFlatNameStructArr CurrentFn57Items;
+
+    // Deferred work: device events set a flag and start the timer (1 ms, stops itself).
+    QTimer ApplyParamsTimer;
+    bool ProgramListFlag = false;
+    bool Fn57ListFlag = false;
+    bool VersionCheckFlag = false;
+    void RequestProgramListRefresh();
+    void RequestFn57ListRefresh();
+    void RequestVersionCheck();
+    void ApplyParamsTimerTimer();
+
+    // Refresh after new programs: module car list, Make chooser, cascade.
+    void Apply_gr_pgr();
+    // The cascade, also run when the person changes a chooser.
+    void MakeChange();
+    void ModelChange();
+    void YearChange();
+    void RebuildCurrentFn57();
+
+    int Mode() const { return mode_; }
+    // Selecting a mode unchecks the others, filters the tree and shows the mode's controls.
+    void SelectMode(int modeBits);
+    // End of a reading: "Current" when the module holds a learned car, else "Auto".
+    void ChooseProgramSource(bool learnedValid);
+    // FN57 arrived among the module's values: select the current FN57 item with that value.
+    void SelectFn57(uint8_t value);
+    // New text of the label after "Btr:".
+    void ShowLearned(const QString &text);
+
+    // The write-all's pre-step (FN57 = 1 at once) asks this.
+    bool AutoSelected() const { return mode_ == ModeAuto; }
+    // Save only, after the trees went into the map and before the map is written.
+    void ApplyStep();
+
+    // Rebuilds the translated choosers, keeping each selected index when it still fits.
+    void RefreshLanguage();
+
+    // Item text: the message immediately followed by the number, when there is one.
+    static QString ItemText(const TFlatNameStruct &item);
+
+private:
+    bool refill(QComboBox *box, const QStringList &texts);
+    void fillChooser(QComboBox *box, const TFlatNameStructArr &items, int select);
+    const TCanModelData *chosenModel() const;
+    CarPageView &view_;
+    int mode_ = 0;
+};

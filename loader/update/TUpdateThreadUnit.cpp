@@ -1,0 +1,134 @@
+#include "TUpdateThreadUnit.h"
+#include "AppSettings.h"
+#include "CarList.h"
+#include "FileUtil.h"
+#include "Reachability.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrl>
+
+const char *const DefaultUpdateBaseUrl = "http://support.rz4m-modules.com/files/HJ9Loader/";
+
+QString UpdateBaseUrl()
+{
+    return ReadSetting("Settings", "UpdateBaseUrl", QString::fromLatin1(DefaultUpdateBaseUrl));
+}
+
+namespace {
+
+std::optional<QHostAddress> resolveIPv4(const QString &host, int timeoutMs)
+{
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        return literal.protocol() == QAbstractSocket::IPv4Protocol ? std::optional(literal) : std::nullopt;
+
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    std::optional<QHostAddress> found;
+    QObject context;
+    const int id = QHostInfo::lookupHost(host, &context, [&](const QHostInfo &info) {
+        for (const QHostAddress &a : info.addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && a != QHostAddress(QHostAddress::AnyIPv4)) {
+                found = a;
+                break;
+            }
+        loop.quit();
+    });
+    limit.start(timeoutMs);
+    loop.exec();
+    if (limit.isActive())
+        return found;
+    QHostInfo::abortHostLookup(id);
+    return std::nullopt;
+}
+
+// A reply counts as complete when the server answered with a status and the body arrived,
+// whatever the status says.
+bool exchangeCompleted(QNetworkReply *reply)
+{
+    if (!reply->isFinished())
+        return false;
+    const QNetworkReply::NetworkError e = reply->error();
+    if (e == QNetworkReply::NoError)
+        return true;
+    const bool httpStatusError = (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+                                 || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+    return httpStatusError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+} // namespace
+
+std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const UpdateTimeouts &timeouts)
+{
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty() || (u.scheme() != "http" && u.scheme() != "https"))
+        return std::nullopt;
+    const auto address = resolveIPv4(u.host(), timeouts.resolveMs);
+    if (!address || address->isNull())
+        return std::nullopt;
+    const quint16 port = quint16(u.port(u.scheme() == "https" ? 443 : 80));
+    if (!HostAnswers(*address, port, timeouts.echoMs))
+        return std::nullopt;
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(u);
+    request.setTransferTimeout(timeouts.httpMs);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    limit.start(timeouts.httpMs);
+    if (!reply->isFinished())
+        loop.exec();
+    if (!reply->isFinished())
+        reply->abort();
+    std::optional<QList<QByteArray>> lines;
+    if (exchangeCompleted(reply))
+        lines = SplitTextLines(reply->readAll());
+    delete reply;
+    return lines;
+}
+
+bool SaveTextLines(const QString &folder, const QString &name, const QList<QByteArray> &lines)
+{
+    if (!folder.isEmpty() && !QDir().mkpath(folder))
+        return false;
+    QByteArray text;
+    for (const QByteArray &l : lines)
+        text += l + "\r\n";
+    return WriteFileAtomically(folder + name, text);
+}
+
+TUpdateThread::TUpdateThread(QObject *parent)
+    : QThread(parent)
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TUpdateThread::run()
+{
+    success_ = false;
+    if (BaseUrl.isEmpty() || DataFolder.isEmpty() || CarListName.isEmpty() || VersionFileName.isEmpty())
+        return;
+    const auto carList = DownloadTextLines(BaseUrl + CarListName, Timeouts);
+    if (!carList || carList->isEmpty())
+        return;
+    if (!SaveTextLines(DataFolder, DownloadName, *carList))
+        return;
+    const auto versions = DownloadTextLines(BaseUrl + VersionFileName, Timeouts);
+    if (!versions || versions->isEmpty())
+        return;
+    if (!SaveTextLines(DataFolder, VersionFileName, *versions))
+        return;
+    success_ = true;
+}

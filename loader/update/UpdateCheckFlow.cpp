@@ -1,0 +1,141 @@
+#include "UpdateCheckFlow.h"
+#include "AppSettings.h"
+#include "FileUtil.h"
+#include "CarPageView.h"
+#include "CarSelection.h"
+#include "Kalbos.h"
+#include "TUpdateOfferDialog.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcUpdate, "rz4m.update")
+
+UpdateCheckFlow::UpdateCheckFlow(TCanDataArr &fullCarList, QObject *parent)
+    : QObject(parent)
+    , fullCarList_(fullCarList)
+{
+    DataFolder = GetDataFolder();
+    BaseUrl = UpdateBaseUrl();
+    UpdateCheckTimer.setObjectName("UpdateCheckTimer");
+    UpdateCheckTimer.setInterval(1);
+    UpdateCheckTimer.setSingleShot(true);
+    connect(&UpdateCheckTimer, &QTimer::timeout, this, &UpdateCheckFlow::UpdateCheckTimerTimer);
+}
+
+UpdateCheckFlow::~UpdateCheckFlow()
+{
+    delete dialog_;
+}
+
+bool UpdateCheckFlow::AutoUpdateSetting()
+{
+    return ReadSetting("Settings", "AutoUpdate", "0") == "1";
+}
+
+void UpdateCheckFlow::AutoUpdateBoxClicked(bool checked)
+{
+    if (!WriteSetting("Settings", "AutoUpdate", checked ? "1" : "0"))
+        qCWarning(lcUpdate, "AutoUpdate could not be stored in %s", qUtf8Printable(SettingsFilePath()));
+    if (checked)
+        UpdateCheckTimer.start();
+}
+
+void UpdateCheckFlow::UpdateCheckTimerTimer()
+{
+    UpdateCheckTimer.stop();
+    StartCheck();
+}
+
+bool UpdateCheckFlow::StartCheck()
+{
+    if (running_) {
+        qCInfo(lcUpdate, "update check refused: one is still running");
+        return false;
+    }
+    auto *thread = new TUpdateThread;
+    thread->BaseUrl = BaseUrl;
+    thread->DataFolder = DataFolder;
+    thread->Timeouts = Timeouts;
+    QPointer<TUpdateThread> guard(thread);
+    connect(thread, &QThread::finished, this, [this, guard] { UpdateThreadDone(guard && guard->Success()); });
+    running_ = true;
+    thread->start();
+    return true;
+}
+
+void UpdateCheckFlow::UpdateThreadDone(bool success)
+{
+    running_ = false;
+    if (success) {
+        if (!ComparisonDone)
+            ComparisonPending = true;
+        if (autoUpdateChecked && autoUpdateChecked()) {
+            const QString download = DataFolder + "CANDATA_FULL_DWNLD.csv";
+            const QString inUse = DataFolder + "CANDATA_FULL.csv";
+            if (LoadCarList(download, fullCarList_)) {
+                // Copy through a temporary file, so a failed copy leaves the list in use whole.
+                QFile in(download);
+                QString error;
+                if (!in.open(QIODevice::ReadOnly) || !WriteFileAtomically(inUse, in.readAll(), &error))
+                    qCWarning(lcUpdate, "car list not stored as %s: %s", qUtf8Printable(inUse), qUtf8Printable(error));
+            } else {
+                qCInfo(lcUpdate, "downloaded car list rejected; the previous list stays");
+                LoadCarList(inUse, fullCarList_);
+            }
+            if (carListReloaded)
+                carListReloaded();
+        }
+    }
+    emit CheckFinished(success);
+}
+
+void UpdateCheckFlow::ReadingCompleted()
+{
+    if (!ComparisonPending)
+        return;
+    ComparisonPending = false;
+    if (versionCheckDue)
+        versionCheckDue();
+}
+
+void UpdateCheckFlow::CompareVersions()
+{
+    ComparisonDone = true;
+    QFile f(DataFolder + "Updates.txt");
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return;
+    const TUpdateOffers offers = CompareUpdateVersions(SplitTextLines(f.readAll()), LoaderVersionNumber,
+                                                       moduleFirmware ? moduleFirmware() : std::nullopt);
+    if (!offers.any())
+        return;
+    if (showOffers) {
+        showOffers(offers);
+        return;
+    }
+    OfferDialog()->ShowOffers(windowCaption ? windowCaption() : QString(),
+                              offers.loaderOffered ? WideMess(92) : QString(), offers.loaderLink,
+                              offers.firmwareOffered ? WideMess(93) : QString(), offers.firmwareLink);
+}
+
+TUpdateOfferDialog *UpdateCheckFlow::OfferDialog()
+{
+    if (!dialog_)
+        dialog_ = new TUpdateOfferDialog;
+    return dialog_;
+}
+
+void ConnectUpdateToCarPage(UpdateCheckFlow &update, CarSelectionFlow &carPage)
+{
+    QCheckBox *box = carPage.View().AutoUpdateCheckBox;
+    {
+        const QSignalBlocker block(box);
+        box->setChecked(UpdateCheckFlow::AutoUpdateSetting());
+    }
+    QObject::connect(box, &QCheckBox::clicked, &update, &UpdateCheckFlow::AutoUpdateBoxClicked);
+    update.autoUpdateChecked = [box] { return box->isChecked(); };
+    update.carListReloaded = [&carPage] { carPage.RequestProgramListRefresh(); };
+    update.versionCheckDue = [&carPage] { carPage.RequestVersionCheck(); };
+    carPage.Links.VersionComparison = [&update] { update.CompareVersions(); };
+}

@@ -1,0 +1,236 @@
+// The car page against the virtual module: a full reading fills it, Save sends the choice.
+#include "CarPageView.h"
+#include "CarSelection.h"
+#include "EngineStartPage.h"
+#include "ParameterTrees.h"
+#include "PumpedWait.h"
+#include "RZ4M_SDK.h"
+#include "ReadOut.h"
+#include "ScriptedDialogs.h"
+#include "TestHttpServer.h"
+#include "UpdateCheckFlow.h"
+#include "AppSettings.h"
+#include "Simulation.h"
+#include "VirtualModule.h"
+#include "WriteAll.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ModuleLink : public TSettingsLink {
+public:
+    explicit ModuleLink(TRZ4M &device) : d(device) {}
+    void GetFNandNN(uint8_t fn, uint8_t nn) override { d.GetFNandNN(fn, nn); }
+    void GetWriteProg(uint8_t idx) override { d.GetWriteProg(idx); }
+    void GetGrPgr(uint16_t first) override { d.GetGrPgr(first); }
+    void SetFN_NN(uint8_t fn, uint8_t value) override { d.SetFN_NN(fn, value); }
+    void SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) override { d.SetPIN(b1, b2, b3, b4); }
+    void RestoreRZ4MDefaults() override { d.RestoreRZ4MDefaults(); }
+
+private:
+    TRZ4M &d;
+};
+
+// What the main window wires for the car page, with the module plugged in directly.
+class CarEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(StartSimulation(QString(), &error)) << error.toStdString();
+        module = CurrentSimulation().Modules.value(0);
+        ASSERT_NE(module, nullptr);
+        device = std::make_unique<TRZ4M>();
+        ASSERT_TRUE(WaitUntil([&] { return device->Connected; }, 5000));
+        trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
+        ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", car.FullCarList));
+        link = std::make_unique<ModuleLink>(*device);
+
+        hooks.ConnectionMode = [this] { return device->Connected ? 1 : 0; };
+        hooks.Link = [this](int mode) -> TSettingsLink * { return mode == 1 ? link.get() : nullptr; };
+        hooks.TemplateFlag = [this] { return device->TemplateFlag; };
+        hooks.ReadingRuns = [this] { return device->SequenceActive; };
+        hooks.ResetSequenceFlags = [this] { device->ResetSequenceFlags(); };
+        hooks.AutoSelected = [this] { return car.AutoSelected(); };
+        hooks.CarApplyStep = [this] { car.ApplyStep(); };
+        hooks.ClearProgramList = [this] { car.ModuleProgramList.clear(); };
+        hooks.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(car.ModuleProgramList, page); };
+        hooks.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(car.ModuleFn57List, chunk); };
+        hooks.ProgramListComplete = [this] { car.RequestProgramListRefresh(); };
+        hooks.Fn57ListComplete = [this] { car.RequestFn57ListRefresh(); };
+        trees.CarPage.SelectFn57 = [this](uint8_t v) { car.SelectFn57(v); };
+        trees.CarPage.ShowLearned = [this](const QString &t) { car.ShowLearned(t); };
+        trees.CarPage.ChooseProgramSource = [this](bool learned) { car.ChooseProgramSource(learned); };
+        car.Links.ResetCar = [this] { device->ResetCar(); };
+        car.Links.SetCar = [this](uint8_t g, uint8_t s) { device->SetCar(g, s); };
+        car.Links.PauseMs = [this](int ms) { hooks.pause(ms); };
+        car.Links.StageValue = [this](uint8_t fn, uint8_t v) { trees.SetMapValue(fn, v); };
+        car.Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(trees.VST2, trees.FnMap, bits); };
+        engine.SetTabVisible = [this](bool v) { engineTab = v; };
+
+        TRZ4M *d = device.get();
+        QObject::connect(d, &TRZ4M::OnRZ4MFNMemoryMap, &readOut, &TReadOut::OnRZ4MFNMemoryMap);
+        QObject::connect(d, &TRZ4M::OnFNandNN, &readOut, &TReadOut::OnFNandNN);
+        QObject::connect(d, &TRZ4M::OnReadProgCnt, &readOut, &TReadOut::OnReadProgCnt);
+        QObject::connect(d, &TRZ4M::OnReadProg, &readOut, &TReadOut::OnReadProg);
+        QObject::connect(d, &TRZ4M::OnWriteProg, &readOut, &TReadOut::OnWriteProg);
+        QObject::connect(d, &TRZ4M::OnParametersMap, &readOut, &TReadOut::OnParametersMap);
+        QObject::connect(d, &TRZ4M::OnAutoStartParameters, &engine, &EngineStartPage::OnAutoStartParameters);
+        QObject::connect(&readOut, &TReadOut::finished, [this](bool ok) { readResults.append(ok); });
+    }
+    void TearDown() override
+    {
+        device.reset();
+        StopSimulation();
+    }
+
+    // One whole reading, as after a connect; true when it ended well.
+    bool read()
+    {
+        const qsizetype before = readResults.size();
+        device->StartReadSequence();
+        if (!WaitUntil([&] { return readResults.size() > before; }, 20000))
+            return false;
+        PumpedSleep(20); // the deferred car page work
+        return readResults.last();
+    }
+    void save()
+    {
+        module->ClearReceived();
+        writeAll.WriteAll(false);
+        PumpedSleep(100);
+    }
+    bool sent(const QByteArray &bytes) const
+    {
+        for (const QByteArray &r : module->Received())
+            if (r.contains(bytes))
+                return true;
+        return false;
+    }
+
+    ScriptedDialogs dialogs;
+    VirtualModule *module = nullptr;
+    std::unique_ptr<TRZ4M> device;
+    std::unique_ptr<ModuleLink> link;
+    TParameterTrees trees;
+    TSettingsHooks hooks;
+    TReadOut readOut{trees, hooks};
+    TWriteAll writeAll{trees, hooks, dialogs};
+    CarPageView view;
+    CarSelectionFlow car{view};
+    EngineStartPage engine;
+    bool engineTab = false;
+    QList<bool> readResults;
+};
+
+const QByteArray kResetCar("\x10\x03\x14\x59\x02", 5);
+const QByteArray kSetCar("\x10\x3f\x50", 3);
+
+TEST_F(CarEndToEnd, ManualChoiceReachesTheModule)
+{
+    ASSERT_TRUE(read());
+    EXPECT_TRUE(view.CurrentRadioButton->isChecked()); // the profile's module has learned 12/4
+    EXPECT_TRUE(engineTab || WaitUntil([&] { return engineTab; }, 3000));
+    EXPECT_EQ(engine.PeriodComboBox->currentText(), "6");
+
+    view.ManualRadioButton->click();
+    view.MakeComboBox->setCurrentIndex(view.MakeComboBox->findText("BMW"));
+    view.ModelComboBox->setCurrentIndex(view.ModelComboBox->findText("5 (G30)"));
+    ASSERT_EQ(view.ProgramComboBox->currentData().toInt(), 0x2901);
+    save();
+    EXPECT_TRUE(sent(QByteArray("\x10\x3f\x50\x29\x01", 5)));
+    EXPECT_EQ(module->FunctionValue(0x06), 0x29);
+    EXPECT_EQ(module->FunctionValue(0x07), 0x01);
+    EXPECT_EQ(module->FunctionValue(0x57), 1); // the row's only FN57 value
+
+    view.ManualRadioButton->click();
+    view.MakeComboBox->setCurrentIndex(view.MakeComboBox->findText("Audi"));
+    ASSERT_EQ(view.Fn57ComboBox->count(), 4); // A4: 1 2 3
+    view.Fn57ComboBox->setCurrentIndex(3);
+    save();
+    EXPECT_EQ(module->FunctionValue(0x06), 12);
+    EXPECT_EQ(module->FunctionValue(0x07), 3);
+    EXPECT_EQ(module->FunctionValue(0x57), 3);
+}
+
+TEST_F(CarEndToEnd, AutoResetsTheCarAndStagesItsValues)
+{
+    for (quint8 fn : {0x57, 0x82, 0x83, 0x84})
+        module->Profile().Values[fn] = 0;
+    ASSERT_TRUE(read());
+    view.AutoRadioButton->click();
+    save();
+    EXPECT_TRUE(sent(kResetCar));
+    EXPECT_FALSE(sent(kSetCar));
+    EXPECT_EQ(module->FunctionValue(0x06), 0xFF); // the learned car is forgotten
+    EXPECT_EQ(module->FunctionValue(0x57), 1);
+    for (quint8 fn : {0x82, 0x83, 0x84})
+        EXPECT_EQ(module->FunctionValue(fn), 2) << int(fn);
+}
+
+TEST_F(CarEndToEnd, CurrentKeepsTheLearnedCarAndChangesOnlyFn57)
+{
+    ASSERT_TRUE(read());
+    ASSERT_TRUE(view.CurrentRadioButton->isChecked());
+    EXPECT_EQ(view.CurrentFn57ComboBox->count(), 14); // 13 values and the first item
+    EXPECT_EQ(view.CurrentFn57ComboBox->currentData().toInt(), 4); // FN57 of the module
+    view.CurrentFn57ComboBox->setCurrentIndex(view.CurrentFn57ComboBox->findData(9));
+    save();
+    EXPECT_FALSE(sent(kResetCar));
+    EXPECT_FALSE(sent(kSetCar));
+    EXPECT_EQ(module->FunctionValue(0x06), 12);
+    EXPECT_EQ(module->FunctionValue(0x07), 4);
+    EXPECT_EQ(module->FunctionValue(0x57), 9);
+}
+
+TEST_F(CarEndToEnd, ModuleWithoutLearnedCarOrProgramsGivesAutoAndEmptyChoosers)
+{
+    module->Profile().Values[0x06] = 255;
+    module->Profile().Programs.clear();
+    ASSERT_TRUE(read());
+    EXPECT_TRUE(view.CurrentRadioButton->isHidden());
+    EXPECT_TRUE(view.AutoRadioButton->isChecked());
+    EXPECT_EQ(view.MakeComboBox->count(), 0);
+    EXPECT_EQ(view.ModelComboBox->count(), 0);
+    EXPECT_EQ(view.YearComboBox->count(), 0);
+}
+
+TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+    ASSERT_TRUE(WriteSetting("Settings", "AutoUpdate", "1"));
+    TestHttpServer server(
+        {{"/files/HJ9Loader/CANDATA_FULL.csv", {200, "x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Lada Niva;2020;33/7;1 2\n"}},
+         {"/files/HJ9Loader/Updates.txt", {200, "rz4ml:v1.21\thttp://example.com/l.exe\nrz4mf:v6.20\thttp://example.com/f.bin\n"}}});
+    UpdateCheckFlow update(car.FullCarList);
+    ConnectUpdateToCarPage(update, car);
+    EXPECT_TRUE(view.AutoUpdateCheckBox->isChecked());
+    update.BaseUrl = server.base();
+    update.moduleFirmware = [this] { return device->Connected ? std::optional(device->FirmwareVersion) : std::nullopt; };
+    QList<TUpdateOffers> offers;
+    update.showOffers = [&](const TUpdateOffers &o) { offers.append(o); };
+    QObject::connect(&readOut, &TReadOut::finished, &update, [&](bool ok) {
+        if (ok)
+            update.ReadingCompleted();
+    });
+
+    update.UpdateCheckTimer.start();
+    ASSERT_TRUE(WaitUntil([&] { return update.ComparisonPending; }, 20000));
+    EXPECT_TRUE(offers.isEmpty()); // the offer waits for a reading
+    ASSERT_TRUE(read());
+    ASSERT_TRUE(WaitUntil([&] { return !offers.isEmpty(); }, 2000));
+    EXPECT_FALSE(offers[0].loaderOffered);
+    EXPECT_EQ(offers[0].firmwareLink, "http://example.com/f.bin");
+    EXPECT_EQ(view.MakeComboBox->currentText(), "Lada");
+    EXPECT_EQ(view.ModelComboBox->currentText(), "Niva");
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "CarPageView.h"
+#include "CarSelection.h"
+#include "FnMap.h"
+#include "ParamTree.h"
+#include "Kalbos.h"
+#include "PumpedWait.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kList = "x;NR.;Model;Year;Group/Subgroup;FN57\n"
+                          ";1;Audi A4;2008;12/3 12/4 13/1;3 5\n"
+                          ";2;Audi A6;2011;12/9;\n"
+                          ";3;Audi A6;2011;40/1;\n"
+                          ";4;BMW X5;2014;20/1;\n"
+                          ";5;BMW X5;2014;20/2;7\n"
+                          ";6;BMW X5;2018;20/3;1 2\n"
+                          ";7;Kia Rio;2012;99/9;1\n";
+
+QStringList items(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+QList<int> values(const QComboBox *box)
+{
+    QList<int> out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemData(i).toInt();
+    return out;
+}
+
+class CarPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ParseCarList(SplitTextLines(kList), flow.FullCarList);
+        flow.Links.ResetCar = [this] { log << "ResetCar"; };
+        flow.Links.SetCar = [this](uint8_t g, uint8_t s) { log << QString("SetCar %1/%2").arg(g).arg(s); };
+        flow.Links.PauseMs = [this](int ms) { log << QString("pause %1").arg(ms); };
+        flow.Links.StageValue = [this](uint8_t fn, uint8_t v) { log << QString("stage %1=%2").arg(fn, 0, 16).arg(v); };
+        flow.Links.FilterTree = [this](int bits) { log << QString("filter %1").arg(bits); };
+        flow.Links.VersionComparison = [this] { log << "versions"; };
+    }
+    void programs(std::initializer_list<TRZ4GrPgr> pairs)
+    {
+        flow.ModuleProgramList = pairs;
+        flow.Apply_gr_pgr();
+    }
+
+    CarPageView view;
+    CarSelectionFlow flow{view};
+    QStringList log;
+};
+
+TEST_F(CarPage, FilterKeepsOnlyModuleProgramsInListOrder)
+{
+    const TCanDataArr m = FilterCarList(flow.FullCarList, {{13, 1}, {20, 2}, {12, 4}, {20, 3}});
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m[0].Name, "Audi");
+    ASSERT_EQ(m[0].Models.size(), 1); // A6 has no program of the module
+    EXPECT_EQ(m[0].Models[0].Params[0].GrPgr, (TRZ4GrPgrArr{{12, 4}, {13, 1}}));
+    EXPECT_EQ(m[0].Models[0].Params[0].FN57Values, (QList<uint8_t>{3, 5}));
+    EXPECT_EQ(m[1].Models[0].Params.size(), 2);
+    EXPECT_TRUE(FilterCarList(flow.FullCarList, {}).isEmpty());
+}
+
+TEST_F(CarPage, CascadeFillsChoosersFromTheFirstMake)
+{
+    programs({{12, 4}, {13, 1}, {20, 1}});
+    EXPECT_EQ(items(view.MakeComboBox), (QStringList{"Audi", "BMW"}));
+    EXPECT_EQ(items(view.ModelComboBox), QStringList{"A4"});
+    EXPECT_EQ(items(view.YearComboBox), QStringList{"2008"});
+    EXPECT_EQ(values(view.ProgramComboBox), (QList<int>{0x0C04, 0x0D01}));
+    EXPECT_FALSE(view.ProgramComboBox->isHidden());
+    EXPECT_EQ(values(view.Fn57ComboBox), (QList<int>{1, 3, 5}));
+    EXPECT_EQ(view.Fn57ComboBox->currentIndex(), 1);
+    EXPECT_FALSE(view.Fn57ComboBox->isHidden());
+
+    view.MakeComboBox->setCurrentIndex(1); // the person picks BMW
+    EXPECT_EQ(items(view.ModelComboBox), QStringList{"X5"});
+    EXPECT_EQ(items(view.YearComboBox), QStringList{"2014"});
+    EXPECT_EQ(values(view.ProgramComboBox), QList<int>{0x1401});
+    EXPECT_TRUE(view.ProgramComboBox->isHidden());
+    EXPECT_EQ(values(view.Fn57ComboBox), QList<int>{1}); // no FN57 values: only the first item, hidden
+    EXPECT_TRUE(view.Fn57ComboBox->isHidden());
+}
+
+TEST_F(CarPage, SameYearTwiceTheFirstRowWins)
+{
+    programs({{20, 1}, {20, 2}});
+    EXPECT_EQ(items(view.YearComboBox), (QStringList{"2014", "2014"}));
+    view.YearComboBox->setCurrentIndex(1);
+    EXPECT_EQ(values(view.ProgramComboBox), QList<int>{0x1401});
+}
+
+TEST_F(CarPage, NoMatchingProgramsGiveEmptyChoosersAndKeepTheRest)
+{
+    programs({});
+    EXPECT_EQ(view.MakeComboBox->count(), 0);
+    EXPECT_EQ(view.ModelComboBox->count(), 0);
+    EXPECT_EQ(view.YearComboBox->count(), 0);
+
+    programs({{20, 3}});
+    ASSERT_EQ(view.ProgramComboBox->count(), 1);
+    programs({{77, 7}});
+    EXPECT_EQ(view.MakeComboBox->count(), 0);
+    // Only the Make chooser is refilled when nothing matches.
+    EXPECT_EQ(items(view.ModelComboBox), QStringList{"X5"});
+    EXPECT_EQ(view.ProgramComboBox->count(), 1);
+}
+
+TEST(ModuleLists, ProgramPagesAndFn57Chunks)
+{
+    TRZ4GrPgrArr programs;
+    EXPECT_FALSE(AddProgramPage(programs, {1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(AddProgramPage(programs, {12, 3, 0, 9, 255, 1, 13, 1}));
+    EXPECT_EQ(programs, (TRZ4GrPgrArr{{12, 3}, {13, 1}}));
+
+    QList<uint8_t> fn57{99};
+    EXPECT_FALSE(AddFn57Chunk(fn57, {0}));
+    EXPECT_TRUE(AddFn57Chunk(fn57, {0, 13, 0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(AddFn57Chunk(fn57, {1, 13, 6, 7, 8, 9, 10, 11}));
+    EXPECT_TRUE(AddFn57Chunk(fn57, {2, 13, 12, 66, 66, 66, 66, 66}));
+    EXPECT_TRUE(AddFn57Chunk(fn57, {3, 13, 66, 66, 66, 66, 66, 66}));
+    ASSERT_EQ(fn57.size(), 13);
+    EXPECT_EQ(fn57.last(), 12);
+    EXPECT_TRUE(AddFn57Chunk(fn57, {0, 2, 7, 8}));
+    EXPECT_EQ(fn57, (QList<uint8_t>{7, 8}));
+}
+
+TEST_F(CarPage, CurrentFn57ChooserCountsFromOne)
+{
+    flow.ModuleFn57List = {0, 1, 4};
+    flow.RequestFn57ListRefresh();
+    ASSERT_TRUE(WaitUntil([&] { return !flow.ApplyParamsTimer.isActive(); }, 1000));
+    EXPECT_EQ(values(view.CurrentFn57ComboBox), (QList<int>{1, 1, 2, 5}));
+    EXPECT_EQ(view.CurrentFn57ComboBox->currentIndex(), 0);
+    flow.SelectFn57(5);
+    EXPECT_EQ(view.CurrentFn57ComboBox->currentIndex(), 3);
+    flow.SelectFn57(9); // no such item: the selection stays
+    EXPECT_EQ(view.CurrentFn57ComboBox->currentIndex(), 3);
+}
+
+TEST_F(CarPage, DeferredWorkRunsEachFlagOnceInOrder)
+{
+    flow.ModuleProgramList = {{12, 4}};
+    flow.RequestVersionCheck();
+    flow.RequestFn57ListRefresh();
+    flow.RequestProgramListRefresh();
+    ASSERT_TRUE(WaitUntil([&] { return log.contains("versions"); }, 1000));
+    PumpedSleep(10);
+    EXPECT_EQ(log, QStringList{"versions"});
+    EXPECT_EQ(view.MakeComboBox->count(), 1);
+    EXPECT_EQ(view.CurrentFn57ComboBox->count(), 1);
+    EXPECT_FALSE(flow.ProgramListFlag || flow.Fn57ListFlag || flow.VersionCheckFlag);
+}
+
+TEST_F(CarPage, ModeChoiceAfterReading)
+{
+    flow.ChooseProgramSource(true);
+    EXPECT_FALSE(view.CurrentRadioButton->isHidden());
+    EXPECT_TRUE(view.CurrentRadioButton->isChecked());
+    EXPECT_FALSE(view.LearnedPanel->isHidden());
+    EXPECT_TRUE(view.ManualPanel->isHidden());
+
+    flow.ChooseProgramSource(false); // FN06 = 255
+    EXPECT_TRUE(view.CurrentRadioButton->isHidden());
+    EXPECT_TRUE(view.AutoRadioButton->isChecked());
+    EXPECT_FALSE(view.CurrentRadioButton->isChecked());
+    EXPECT_TRUE(view.LearnedPanel->isHidden());
+    EXPECT_EQ(log, (QStringList{"filter 4", "filter 1"}));
+
+    view.ManualRadioButton->click();
+    EXPECT_EQ(flow.Mode(), ModeManual);
+    EXPECT_FALSE(view.AutoRadioButton->isChecked());
+    EXPECT_FALSE(view.ManualPanel->isHidden());
+    EXPECT_FALSE(view.AutoUpdateCheckBox->isHidden());
+    EXPECT_EQ(log.last(), "filter 2");
+}
+
+struct ApplyCase {
+    const char *name;
+    int mode;
+    QList<TRZ4GrPgr> programs;
+    int year; // index in the Year chooser, -1: leave
+    QStringList expected;
+};
+void PrintTo(const ApplyCase &c, std::ostream *os) { *os << c.name; }
+
+class CarApply : public CarPage, public ::testing::WithParamInterface<ApplyCase> {};
+
+TEST_P(CarApply, SendsAndStages)
+{
+    const ApplyCase &c = GetParam();
+    flow.ModuleProgramList = c.programs;
+    flow.Apply_gr_pgr();
+    if (c.year >= 0)
+        view.YearComboBox->setCurrentIndex(c.year);
+    flow.ModuleFn57List = {2, 6};
+    flow.RebuildCurrentFn57();
+    flow.SelectFn57(7);
+    flow.SelectMode(c.mode);
+    log.clear();
+    flow.ApplyStep();
+    EXPECT_EQ(log, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CarApply,
+    ::testing::Values(
+        ApplyCase{"auto", ModeAuto, {}, -1,
+                  {"ResetCar", "pause 50", "stage 57=1", "stage 82=2", "stage 83=2", "stage 84=2"}},
+        ApplyCase{"manualSecondFn57Item", ModeManual, {{12, 4}, {13, 1}}, -1, {"SetCar 12/4", "pause 3000", "stage 57=3"}},
+        ApplyCase{"manualWithoutFn57Values", ModeManual, {{20, 3}, {12, 9}}, -1, {"SetCar 12/9", "pause 3000", "stage 57=1"}},
+        ApplyCase{"manualNothingChosen", ModeManual, {}, -1, {}},
+        ApplyCase{"currentKeepsLearnedCar", ModeCurrent, {{12, 4}}, -1, {"stage 57=7"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CarPage, CurrentWithoutSelectionStagesOne)
+{
+    flow.SelectMode(ModeCurrent);
+    log.clear();
+    flow.ApplyStep();
+    EXPECT_EQ(log, QStringList{"stage 57=1"});
+}
+
+TEST_F(CarPage, LanguageRefreshKeepsSelectedIndices)
+{
+    QByteArray error;
+    ASSERT_TRUE(Kalbos::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
+    ASSERT_TRUE(Kalbos::ApplyLanguage("English"));
+    programs({{12, 3}, {12, 4}, {13, 1}});
+    const QString english = view.ProgramComboBox->itemText(2);
+    view.ProgramComboBox->setCurrentIndex(2);
+    view.Fn57ComboBox->setCurrentIndex(0);
+    flow.ModuleFn57List = {1, 2};
+    flow.RebuildCurrentFn57();
+    view.CurrentFn57ComboBox->setCurrentIndex(2);
+    ASSERT_TRUE(Kalbos::ApplyLanguage("Russian"));
+    flow.RefreshLanguage();
+    EXPECT_NE(view.ProgramComboBox->itemText(2), english);
+    Kalbos::Reset();
+    EXPECT_EQ(view.ProgramComboBox->currentIndex(), 2);
+    EXPECT_EQ(view.Fn57ComboBox->currentIndex(), 0);
+    EXPECT_EQ(view.CurrentFn57ComboBox->currentIndex(), 2);
+    EXPECT_EQ(view.ProgramComboBox->count(), 3);
+    EXPECT_TRUE(view.ProgramComboBox->itemText(2).endsWith("3"));
+}
+
+TEST(CarItems, TextIsMessageThenNumber)
+{
+    EXPECT_TRUE(CarSelectionFlow::ItemText({86, 12, 0}).endsWith("12"));
+    EXPECT_FALSE(CarSelectionFlow::ItemText({88, -1, 1}).contains("-1"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CarTree, ModeShowsFunctionsTheModuleHasWithTheirChapter)
+{
+    ParamTree tree("VST2");
+    const auto add = [&](ParamNode *parent, uint8_t number, uint8_t mask) {
+        ParamNode *n = tree.addChild(parent ? parent : tree.root());
+        n->Data.Number = number;
+        n->Data.TableMask = mask;
+        return n;
+    };
+    ParamNode *can = add(nullptr, 0, 7);
+    ParamNode *locks = add(can, 0x82, 3);
+    ParamNode *lockA = add(locks, 1, 3);
+    ParamNode *lockB = add(locks, 2, 2);
+    ParamNode *hood = add(can, 0x85, 4);
+    ParamNode *other = add(nullptr, 0, 1);
+    ParamNode *absent = add(other, 0x90, 1);
+    ParamNode *absentValue = add(absent, 1, 1);
+    TFnMap map;
+    map[0].Fn = 0x82;
+    map[5].Fn = 0x85;
+
+    const auto visible = [&] {
+        QList<bool> v;
+        for (ParamNode *n : {can, locks, lockA, lockB, hood, other, absent, absentValue})
+            v << n->Visible;
+        return v;
+    };
+    Set_vst2_node_visibility(tree, map, ModeAuto);
+    EXPECT_EQ(visible(), (QList<bool>{true, true, true, false, false, false, false, false}));
+    Set_vst2_node_visibility(tree, map, ModeManual);
+    EXPECT_EQ(visible(), (QList<bool>{true, true, true, true, false, false, false, false}));
+    Set_vst2_node_visibility(tree, map, ModeCurrent);
+    EXPECT_EQ(visible(), (QList<bool>{true, false, false, false, true, false, false, false}));
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// Fuzz target: arbitrary engine-start blocks through the page's handler.
+#include "EngineStartPage.h"
+#include <QApplication>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_engine_start";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    static EngineStartPage page;
+    (void)app;
+    page.OnAutoStartParameters(tduomenys(data, data + size));
+    return 0;
+}

@@ -1,0 +1,146 @@
+// Reading comps.txt: records, limits, line splitting and every failure text.
+#include "Kalbos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ReadCase {
+    const char *name;
+    QByteArray file;
+    QByteArray error; // empty: the load succeeds
+    std::function<void(const TKalbos &)> check;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+
+class LanguageFileRead : public ::testing::TestWithParam<ReadCase> {
+protected:
+    void SetUp() override { Kalbos::Reset(); }
+};
+
+TEST_P(LanguageFileRead, ReadsRecordsOrFailsAtTheBadLine)
+{
+    const ReadCase &c = GetParam();
+    QByteArray error;
+    const bool ok = Kalbos::LoadLanguageBytes(c.file, &error);
+    EXPECT_EQ(ok, c.error.isEmpty());
+    EXPECT_EQ(error, c.error);
+    if (c.check)
+        c.check(Kalbos::Languages());
+}
+
+const QByteArray s150(150, 'c'), s250(250, 'm'), s40(40, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageFileRead,
+    ::testing::Values(
+        ReadCase{"OneLanguageOneFormOneComponent", "%Deutsch\t0\t0\r\n=Form1\tLader\r\n&Button1\tTButton\tSpeichern\tHinweis\r\n", "",
+                 [](const TKalbos &l) {
+                     ASSERT_EQ(l.size(), 1);
+                     EXPECT_EQ(l[0].Name, "Deutsch");
+                     EXPECT_EQ(l[0].Charset, 0);
+                     EXPECT_EQ(l[0].DeviceCodePage, 0);
+                     ASSERT_EQ(l[0].Forms.size(), 1);
+                     EXPECT_EQ(l[0].Forms[0].Caption, "Lader");
+                     ASSERT_EQ(l[0].Forms[0].Components.size(), 1);
+                     const tkomponentas &k = l[0].Forms[0].Components[0];
+                     EXPECT_EQ(k.Name, "Button1");
+                     EXPECT_EQ(k.ClassName, "TButton");
+                     EXPECT_EQ(k.Text, "Speichern");
+                     EXPECT_EQ(k.Hint, "Hinweis");
+                 }},
+        ReadCase{"HeaderWithoutDeviceCodePageEmptiesTheList", "%English\t0\t0\r\n$Yes\r\n%Russian\t204\r\n$Da\r\n",
+                 "3 bloga eilute KWXcomps.txt", [](const TKalbos &l) { EXPECT_TRUE(l.isEmpty()); }},
+        ReadCase{"CharsetThatIsNoNumber", "%English\tabc\t0\n", "1 bloga eilute KWXcomps.txt",
+                 [](const TKalbos &l) { EXPECT_TRUE(l.isEmpty()); }},
+        ReadCase{"HeaderFieldsAfterTheThirdAreIgnored", "%Russian\t204\t-3\tmore\n", "",
+                 [](const TKalbos &l) {
+                     ASSERT_EQ(l.size(), 1);
+                     EXPECT_EQ(l[0].Charset, 204);
+                     EXPECT_EQ(l[0].DeviceCodePage, -3);
+                 }},
+        ReadCase{"MessageStopsAtTheFirstTab", "%E\t0\t0\n$Hello\tworld and more\n$\n", "",
+                 [](const TKalbos &l) {
+                     ASSERT_EQ(l[0].Messages.size(), 2);
+                     EXPECT_EQ(l[0].Messages[0], "Hello");
+                     EXPECT_EQ(l[0].Messages[1], "");
+                 }},
+        ReadCase{"LongTextsAreCut", "%" + s40 + "\t0\t0\n=" + s40 + "\t" + s150 + "\n&" + s40 + "\t" + s40 + "\t" + s250 + "\n$" + s250 + "\n", "",
+                 [](const TKalbos &l) {
+                     EXPECT_EQ(l[0].Name, QByteArray(30, 'n'));
+                     EXPECT_EQ(l[0].Forms[0].Name, QByteArray(30, 'n'));
+                     EXPECT_EQ(l[0].Forms[0].Caption, QByteArray(100, 'c'));
+                     EXPECT_EQ(l[0].Forms[0].Components[0].ClassName, QByteArray(30, 'n'));
+                     EXPECT_EQ(l[0].Forms[0].Components[0].Text.size(), 250); // unbounded
+                     EXPECT_EQ(l[0].Messages[0], QByteArray(200, 'm'));
+                 }},
+        ReadCase{"ComboItemsAreTheRestOfTheLine", "%E\t0\t0\n=F\t\n&C\ttFlatComboBox\ta\tb\t\t\n", "",
+                 [](const TKalbos &l) {
+                     const tkomponentas &k = l[0].Forms[0].Components[0];
+                     EXPECT_EQ(k.Text, "a\tb\t\t");
+                     EXPECT_EQ(k.Hint, "");
+                 }},
+        ReadCase{"RadioGroupItemsGoToTheHint", "%E\t0\t0\n=F\tc\n&R\tTRadioGroup\tMode\tx\ty\n&S\ttradiogroup\tMode\tx\ty\n", "",
+                 [](const TKalbos &l) {
+                     const auto &k = l[0].Forms[0].Components;
+                     EXPECT_EQ(k[0].Text, "Mode");
+                     EXPECT_EQ(k[0].Hint, "x\ty");
+                     // Only the exact spelling is a radio group: the other takes one hint field.
+                     EXPECT_EQ(k[1].Hint, "x");
+                 }},
+        ReadCase{"RecordsBelongToTheNearestHeader", "@FileVersion\t2.00\n#comment\n%A\t0\t0\n=F1\tc\n=F2\tc\n&X\tTLabel\tx\n$a1\n%B\t186\t2\n$b1\n$b2\n", "",
+                 [](const TKalbos &l) {
+                     ASSERT_EQ(l.size(), 2);
+                     EXPECT_EQ(l[0].Forms.size(), 2);
+                     EXPECT_TRUE(l[0].Forms[0].Components.isEmpty());
+                     EXPECT_EQ(l[0].Forms[1].Components.size(), 1);
+                     EXPECT_EQ(l[0].Messages, QList<QByteArray>{"a1"});
+                     EXPECT_EQ(l[1].Messages, (QList<QByteArray>{"b1", "b2"}));
+                 }},
+        ReadCase{"EveryLineEndCountsOnce", "%A\t0\t0\r=F\tc\n\r\n&\tTLabel\r\n", "4 bloga eilute KWXcomps.txt", nullptr},
+        ReadCase{"FormWithoutNameKeepsEarlierLanguages", "%A\t0\t0\n$a\n%B\t0\t0\n=\tcaption\n", "4 bloga eilute KWXcomps.txt",
+                 [](const TKalbos &l) { EXPECT_EQ(l.size(), 2); }},
+        ReadCase{"ComponentWithoutClass", "%A\t0\t0\n=F\tc\n&Name\n", "3 bloga eilute KWXcomps.txt", nullptr},
+        ReadCase{"ComponentBeforeAnyForm", "%A\t0\t0\n&Name\tTLabel\tx\n", "2 bloga eilute KWXcomps.txt", nullptr},
+        ReadCase{"FormBeforeAnyLanguage", "=F\tc\n", "1 bloga eilute KWXcomps.txt", nullptr},
+        ReadCase{"MessageBeforeAnyLanguage", "\n\n$text\n", "3 bloga eilute KWXcomps.txt", nullptr},
+        ReadCase{"EmptyFile", "", "", [](const TKalbos &l) { EXPECT_TRUE(l.isEmpty()); }}),
+    [](const ::testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
+
+TEST(LanguageFile, MissingFileNamesTheFileWithoutItsFolder)
+{
+    Kalbos::Reset();
+    QTemporaryDir dir;
+    QByteArray error;
+    EXPECT_FALSE(Kalbos::LoadLanguageFile(dir.filePath("lang.txt"), &error));
+    EXPECT_EQ(error, "Not found lang.txt");
+    // A folder in its place cannot be read either.
+    QDir(dir.path()).mkdir("comps.txt");
+    EXPECT_FALSE(Kalbos::LoadLanguageFile(dir.filePath("comps.txt"), &error));
+    EXPECT_EQ(error, "Not found comps.txt");
+}
+
+TEST(LanguageFile, BadLineNamesTheFixedFileNameAndLoadsAppend)
+{
+    Kalbos::Reset();
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QByteArray &data) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return f.fileName();
+    };
+    QByteArray error;
+    EXPECT_TRUE(Kalbos::LoadLanguageFile(write("one.txt", "%A\t0\t0\n"), &error));
+    EXPECT_FALSE(Kalbos::LoadLanguageFile(write("other.txt", "%B\t0\t0\n=\n"), &error));
+    EXPECT_EQ(error, "2 bloga eilute KWXcomps.txt");
+    ASSERT_EQ(Kalbos::Languages().size(), 2);
+    EXPECT_EQ(Kalbos::Languages()[1].Name, "B");
+}
+
+} // namespace

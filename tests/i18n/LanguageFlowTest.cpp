@@ -1,0 +1,182 @@
+// The start-up step that loads comps.txt and the language switch, on a plain form.
+#include "AppSettings.h"
+#include "Kalbos.h"
+#include "LanguageFlow.h"
+#include "PumpedWait.h"
+#include "ScriptedDialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Messages 1..40 with "<prefix><n>" texts, 26 and 34 given.
+QByteArray Language(const QByteArray &header, const QByteArray &caption, const QByteArray &noModule,
+                    const QByteArray &error)
+{
+    QByteArray file = header + "\n=Form1\t" + caption + "\n";
+    for (int n = 1; n <= 40; ++n)
+        file += "$" + (n == 26 ? noModule : n == 34 ? error : "m" + QByteArray::number(n)) + "\n";
+    return file;
+}
+
+const QByteArray TwoLanguages = Language("%English\t0\t0", "Loader", "No Module", "Error") +
+                                Language("%Russian\t204\t1", "\xc7\xe0\xe3\xf0\xf3\xe7\xf7\xe8\xea",
+                                         "\xcd\xe5\xf2", "\xce\xf8\xe8\xe1\xea\xe0");
+
+class LanguageFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Kalbos::Reset();
+        QDir().mkpath(GetDataFolder());
+        QFile::remove(SettingsFilePath());
+        form.setObjectName("Form1");
+        form.setWindowTitle("RZ4M Loader");
+        status = new QLabel("No Module", &form);
+        status->setObjectName("TntLabel2");
+        combo = new QComboBox(&form);
+        combo->setObjectName("ComboBox6");
+        LanguageFlow::Hooks hooks;
+        hooks.isModuleConnected = [this] { return connected; };
+        hooks.selectTreeLanguage = [this](const QString &name) { treeLanguages << name; };
+        hooks.rebuildComposedTexts = [this] { ++rebuilds; };
+        hooks.relayout = [this] { ++relayouts; };
+        hooks.forms = [this] { return QList<QWidget *>{&form}; };
+        flow = std::make_unique<LanguageFlow>(&form, combo, dialogs, hooks, dir.filePath("comps.txt"));
+    }
+    void writeFile(const QByteArray &data)
+    {
+        QFile f(dir.filePath("comps.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    QStringList comboItems() const
+    {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+
+    QTemporaryDir dir;
+    QWidget form;
+    QLabel *status;
+    QComboBox *combo;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<LanguageFlow> flow;
+    bool connected = false;
+    QStringList treeLanguages;
+    int rebuilds = 0, relayouts = 0;
+};
+
+TEST_F(LanguageFlowTest, MissingFileShowsItsNameAndLeavesTheSelectorEmpty)
+{
+    flow->Timer3Timer();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
+    EXPECT_EQ(dialogs.messages[0].text, "Not found comps.txt");
+    EXPECT_EQ(dialogs.messages[0].title, "");
+    EXPECT_EQ(dialogs.messages[0].buttons, Dialogs::Ok);
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_FALSE(Kalbos::LanguagesLoaded());
+    EXPECT_EQ(form.windowTitle(), "RZ4M Loader");
+    EXPECT_EQ(rebuilds, 0);
+}
+
+TEST_F(LanguageFlowTest, BadLineIsShownTitledByTheFirstLanguageRead)
+{
+    writeFile(TwoLanguages + "=\n");
+    flow->Timer3Timer();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QString::number(TwoLanguages.count('\n') + 1) + " bloga eilute KWXcomps.txt");
+    EXPECT_EQ(dialogs.messages[0].title, "Error");
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_FALSE(Kalbos::LanguagesLoaded());
+}
+
+TEST_F(LanguageFlowTest, StartUpAppliesTheSavedLanguage)
+{
+    writeFile(TwoLanguages);
+    WriteSetting("Settings", "Language", "Russian");
+    flow->start();
+    ASSERT_TRUE(WaitUntil([this] { return Kalbos::LanguagesLoaded(); }, 5000));
+    EXPECT_FALSE(flow->Timer3.isActive());
+    EXPECT_EQ(comboItems(), (QStringList{"English", "Russian"}));
+    EXPECT_EQ(combo->currentText(), "Russian");
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Загрузчик v1.21"));
+    EXPECT_EQ(status->text(), QString::fromUtf8("Нет"));
+    EXPECT_EQ(ReadSetting("Settings", "Language", "?"), "Russian");
+    EXPECT_EQ(treeLanguages, QStringList{"Russian"});
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(relayouts, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(LanguageFlowTest, EnglishWhenNothingIsSaved)
+{
+    writeFile(TwoLanguages);
+    flow->Timer3Timer();
+    EXPECT_EQ(combo->currentText(), "English");
+    EXPECT_EQ(form.windowTitle(), "Loader v1.21");
+}
+
+TEST_F(LanguageFlowTest, SavedNameNoLongerKnownLeavesEverythingUntranslated)
+{
+    writeFile(TwoLanguages);
+    WriteSetting("Settings", "Language", "Deutsch");
+    flow->Timer3Timer();
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(form.windowTitle(), "RZ4M Loader v1.21");
+    EXPECT_EQ(ReadSetting("Settings", "Language", "?"), "");
+    EXPECT_EQ(treeLanguages, QStringList{""});
+    // The status text still comes from the first language read.
+    EXPECT_EQ(status->text(), "No Module");
+    // A second forced switch does not add the version twice.
+    flow->ComboBox6Change(true);
+    EXPECT_EQ(form.windowTitle(), "RZ4M Loader v1.21");
+}
+
+TEST_F(LanguageFlowTest, StatusLabelUntouchedWhileAModuleIsConnected)
+{
+    writeFile(TwoLanguages);
+    WriteSetting("Settings", "Language", "Russian");
+    connected = true;
+    status->setText("RZ4M SN:1234");
+    flow->Timer3Timer();
+    EXPECT_EQ(status->text(), "RZ4M SN:1234");
+}
+
+TEST_F(LanguageFlowTest, PickingTheCurrentLanguageDoesNothingAnotherSwitches)
+{
+    writeFile(TwoLanguages);
+    flow->Timer3Timer();
+    ASSERT_EQ(rebuilds, 1);
+    emit combo->activated(0); // English again
+    EXPECT_EQ(rebuilds, 1);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(rebuilds, 2);
+    EXPECT_EQ(Kalbos::CurrentCharset(), 204);
+    EXPECT_EQ(ReadSetting("Settings", "Language", "?"), "Russian");
+    EXPECT_EQ(WideMess(34), QString::fromUtf8("Ошибка"));
+}
+
+TEST_F(LanguageFlowTest, SwitchClearsTheFocus)
+{
+    writeFile(TwoLanguages);
+    auto *edit = new QLineEdit(&form);
+    form.show();
+    form.activateWindow();
+    edit->setFocus();
+    flow->Timer3Timer();
+    EXPECT_FALSE(edit->hasFocus());
+}
+
+} // namespace

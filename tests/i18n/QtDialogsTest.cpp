@@ -1,0 +1,87 @@
+// The Qt dialogs behind the Dialogs interface, driven offscreen.
+#include "QtDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs action on the modal dialog once it is up.
+void WhenModal(std::function<void(QWidget *)> action)
+{
+    QTimer::singleShot(0, [action] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            action(w);
+    });
+}
+
+TEST(QtDialogs, FilterBecomesQtForm)
+{
+    EXPECT_EQ(QtDialogs::QtFilter("Templates (*.tpl)|*.tpl"), "Templates (*.tpl)");
+    EXPECT_EQ(QtDialogs::QtFilter("Templates|*.tpl|All|*.*"), "Templates (*.tpl);;All (*.*)");
+    EXPECT_EQ(QtDialogs::QtFilter("Lists|*.csv;*.txt"), "Lists (*.csv *.txt)");
+    EXPECT_EQ(QtDialogs::QtFilter("Templates (*.tpl);;All (*)"), "Templates (*.tpl);;All (*)");
+}
+
+TEST(QtDialogs, MessageBoxUsesTheGivenTitleAndCaptions)
+{
+    QtDialogs dialogs;
+    QString title, yes, no, cancel;
+    WhenModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        yes = box->button(QMessageBox::Yes)->text();
+        no = box->button(QMessageBox::No)->text();
+        cancel = box->button(QMessageBox::Cancel)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    const int result = dialogs.messageBox(Dialogs::Kind::Confirmation, "Patvirtinimas", "Tęsti?",
+                                          Dialogs::Yes | Dialogs::No | Dialogs::Cancel, "Taip", "Ne", "");
+    EXPECT_EQ(result, Dialogs::No);
+    EXPECT_EQ(title, "Patvirtinimas");
+    EXPECT_EQ(yes, "Taip");
+    EXPECT_EQ(no, "Ne");
+    EXPECT_FALSE(cancel.isEmpty()); // no caption given: the standard one stays
+}
+
+TEST(QtDialogs, SelectBaseChooserTakesTheClickedRow)
+{
+    QtDialogs dialogs;
+    TForm7 *form = dialogs.selectBaseForm();
+    EXPECT_EQ(form->objectName(), "Form7");
+    EXPECT_EQ(form->windowTitle(), "Select base");
+    EXPECT_EQ(form->size(), QSize(263, 104));
+    WhenModal([form](QWidget *w) {
+        ASSERT_EQ(w, form);
+        QTableWidget *grid = form->grid();
+        EXPECT_EQ(grid->rowCount(), 3);
+        EXPECT_EQ(grid->rowHeight(1), 16);
+        EXPECT_EQ(grid->columnWidth(0), 300);
+        const QRect cell = grid->visualRect(grid->model()->index(1, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    });
+    EXPECT_EQ(dialogs.chooseModule({"RZ4M.HUPS v6.5\tSN:1", "RZ4M.HUPS v6.5\tSN:2", "RZ4M.HUPS v6.6\tSN:3"}), 1);
+    WhenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    EXPECT_EQ(dialogs.chooseModule({"a", "b"}), -1);
+}
+
+TEST(QtDialogs, ProgressGoesToTheWindowsHandler)
+{
+    QtDialogs dialogs;
+    dialogs.showProgress(true); // no handler yet: nothing happens
+    QList<bool> shown;
+    dialogs.setProgressHandler([&](bool v) { shown << v; });
+    dialogs.showProgress(true);
+    dialogs.showProgress(false);
+    EXPECT_EQ(shown, (QList<bool>{true, false}));
+}
+
+} // namespace
