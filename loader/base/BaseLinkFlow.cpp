@@ -149,6 +149,9 @@ void BaseLinkFlow::BaseSelectTimerTimer()
             captions << b.Caption;
         const int chosen = m_dialogs.chooseModule(captions);
         if (chosen < 0 || chosen >= Found.size()) {
+            // Answers that came after the sixth kept the pings going; without this stop they
+            // would start a new choice at once, though a cancelled scan wants a new scan.
+            RZ4MPingTimer.stop();
             Selecting = false;
             return;
         }
