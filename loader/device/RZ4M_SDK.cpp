@@ -180,6 +180,7 @@ int TRZ4M::FirmwareVersionOf(const QString &productName)
 
 void TRZ4M::ProcessReport(const QByteArray &data)
 {
+    m_sinceTraffic.start();
     try {
         if (data.size() >= InputDataLength) {
             tduomenys d(InputDataLength);
@@ -410,8 +411,14 @@ bool TRZ4M::PauseOver() const
     return m_pauseTimer->remainingTime() <= 0;
 }
 
+bool TRZ4M::BusyIsStale() const
+{
+    return m_sinceTraffic.isValid() && m_sinceTraffic.hasExpired(StaleBusyMs);
+}
+
 void TRZ4M::WriteReport(const QByteArray &report)
 {
+    m_sinceTraffic.start();
     if (m_device)
         m_device->WriteReport(report);   // a failed write shows up later as a time-out
 }
@@ -442,7 +449,7 @@ void TRZ4M::SendBlock(tduomenys &block)
     ReportCounter = 0;
     // Until the module is not busy (but at most two reports), and the last report's pause is over:
     // a send from an event handler inside another send's pause keeps the 20 ms spacing.
-    WaitUntil([this] { return !Connected || Closing || ((!Busy || ReportCounter >= 2) && PauseOver()); }, -1);
+    WaitUntil([this] { return !Connected || Closing || ((!Busy || ReportCounter >= 2 || BusyIsStale()) && PauseOver()); }, -1);
     if (!Connected || Closing)
         return;
     Busy = true;
@@ -459,7 +466,7 @@ void TRZ4M::SendRaw(const tduomenys &bytes)
 {
     if (!Connected)
         return;
-    WaitUntil([this] { return !Connected || Closing || (!Busy && PauseOver()); }, -1);
+    WaitUntil([this] { return !Connected || Closing || ((!Busy || BusyIsStale()) && PauseOver()); }, -1);
     if (!Connected || Closing)
         return;
     Busy = true;

@@ -5,6 +5,7 @@
 #include "ByteHelpers.h"
 #include "HidController.h"
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -21,6 +22,9 @@ public:
     static constexpr int InputDataLength = 64;
     static constexpr int PauseMs = 20;           // after every written report
     static constexpr int SequenceTimeoutMs = 5000;
+    // A busy mark with no report for this long since the last report or write is stale: the
+    // send goes ahead rather than waiting for a module that has fallen silent.
+    static constexpr int StaleBusyMs = 3000;
 
     // Create: controller, its notifications, the pause timer and the sequence watchdog.
     explicit TRZ4M(QObject *owner = nullptr);
@@ -168,6 +172,7 @@ private:
     void WriteReport(const QByteArray &report);
     void PauseAfterWrite();
     bool PauseOver() const;
+    bool BusyIsStale() const;
     template <typename Signal> bool Assigned(Signal signal) const;
 
     HidController *m_controller = nullptr;
@@ -175,4 +180,5 @@ private:
     QTimer *m_pauseTimer = nullptr;
     QTimer *m_watchdog = nullptr;
     bool m_creating = true;
+    QElapsedTimer m_sinceTraffic;   // since the last report or write
 };
