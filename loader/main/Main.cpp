@@ -1,8 +1,11 @@
 #include "Main.h"
 
 #include "AppSettings.h"
+#include "CarPageView.h"
+#include "CarSelection.h"
 #include "ConnectionSupervision.h"
 #include "Dialogs.h"
+#include "EngineStartPage.h"
 #include "Kalbos.h"
 #include "LanguageFlow.h"
 #include "LedWidget.h"
@@ -12,12 +15,14 @@
 #include "ProgressDialog.h"
 #include "ModuleSettingsLink.h"
 #include "ParameterTrees.h"
+#include "ParamTreeView.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "ReadOut.h"
 #include "SettingsPages.h"
 #include "StatusTrace.h"
 #include "Templates.h"
+#include "UpdateCheckFlow.h"
 #include "WriteAll.h"
 
 #include <QApplication>
@@ -135,19 +140,19 @@ void TForm1::BuildWidgets()
 
     PC1 = new PageControl(Content);
     Log = new LogPage;
-    CarPage = new QWidget;
-    AlarmPage = new QWidget;
-    TemplatesPage = new QWidget;
-    EngineStartPage = new QWidget;
+    CarSheet = new QWidget;
+    AlarmSheet = new QWidget;
+    TemplatesSheet = new QWidget;
+    EngineStartSheet = new QWidget;
     const struct {
         QWidget *sheet;
         const char *name, *caption;
     } pages[] = {
-        {CarPage, "CarPage", "Car selection"},
-        {AlarmPage, "AlarmPage", "Alarm system settings"},
-        {TemplatesPage, "TemplatesPage", "Templates"},
+        {CarSheet, "CarPage", "Car selection"},
+        {AlarmSheet, "AlarmPage", "Alarm system settings"},
+        {TemplatesSheet, "TemplatesPage", "Templates"},
         {Log, "LogPage", "Log"},
-        {EngineStartPage, "EngineStartPage", "Automatic engine start settings"},
+        {EngineStartSheet, "EngineStartPage", "Automatic engine start settings"},
     };
     for (const auto &p : pages) {
         p.sheet->setObjectName(QString::fromLatin1(p.name));
@@ -251,7 +256,6 @@ void TForm1::CreatePlaceholderTimers()
     };
     const Spec specs[] = {
         {"RZ4MPingTimer", 1000, false}, {"RZ4MTimeOutTimer", 3000, false}, {"BaseSelectTimer", 1, true},
-        {"ApplyParamsTimer", 1, true},  {"UpdateCheckTimer", 1, true},
     };
     for (const Spec &s : specs)
         if (!Timer(QString::fromLatin1(s.name)))
@@ -276,9 +280,9 @@ void TForm1::FormCreate()
     // 5. Tooltips are always on under Qt.
     // 6.
     CreateSettingsFlows();
-    // 7.-8. The car list and the update check come with the car page.
+    // 7.-8.
+    CreateCarFlows();
     CreatePlaceholderTimers();
-    Timer(QStringLiteral("UpdateCheckTimer"))->start();
     // 9. TraceLog belongs to StatusTrace.
     // 10.
     PC1->setCurrentIndex(CarPageIndex);
@@ -307,7 +311,12 @@ void TForm1::FormCreate()
     LanguageFlow::Hooks hooks;
     hooks.isModuleConnected = [this] { return Connection->ConnectionMode() != 0; };
     hooks.selectTreeLanguage = [this](const QString &name) { Trees->SelectDescriptionLanguage(name); };
-    hooks.relayout = [this] { CaptionFitRelayout(); };
+    hooks.rebuildComposedTexts = [this] { Car->RefreshLanguage(); };
+    hooks.relayout = [this] {
+        // The translation gave the status line its design text back.
+        Connection->ShowIdentity();
+        CaptionFitRelayout();
+    };
     hooks.forms = [this] { return QList<QWidget *>{this, Progress}; };
     Language = new LanguageFlow(this, ComboBox6, dialogs, hooks, options.languageFile, this);
     Language->Timer3.setParent(Language);
@@ -324,8 +333,8 @@ void TForm1::CreateSettingsFlows()
     auto *templatesPage = new ::TemplatesPage(*Trees);
     const QString caption = PC1->tabText(TemplatesPageIndex);
     PC1->removeTab(TemplatesPageIndex);
-    delete TemplatesPage;
-    TemplatesPage = templatesPage;
+    delete TemplatesSheet;
+    TemplatesSheet = templatesPage;
     PC1->insertTab(TemplatesPageIndex, templatesPage, caption);
 
     SettingsHooks = std::make_unique<TSettingsHooks>();
@@ -379,6 +388,55 @@ void TForm1::CreateSettingsFlows()
     connect(Button11, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
 }
 
+void TForm1::CreateCarFlows()
+{
+    CarView = new CarPageView;
+    CarView->SetTreeView(new ParamTreeView(*Trees, Trees->VST2));
+    SetPageContent(CarPageIndex, CarView);
+    Car = new CarSelectionFlow(*CarView, this);
+    Car->ApplyParamsTimer.setParent(Car);
+    LoadCarList(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv"), Car->FullCarList);
+
+    TSettingsHooks &h = *SettingsHooks;
+    h.AutoSelected = [this] { return Car->AutoSelected(); };
+    h.CarApplyStep = [this] { Car->ApplyStep(); };
+    h.ClearProgramList = [this] { Car->ModuleProgramList.clear(); };
+    h.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(Car->ModuleProgramList, page); };
+    h.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(Car->ModuleFn57List, chunk); };
+    h.ProgramListComplete = [this] { Car->RequestProgramListRefresh(); };
+    h.Fn57ListComplete = [this] { Car->RequestFn57ListRefresh(); };
+    Trees->CarPage.SelectFn57 = [this](uint8_t v) { Car->SelectFn57(v); };
+    Trees->CarPage.ShowLearned = [this](const QString &t) { Car->ShowLearned(t); };
+    Trees->CarPage.ChooseProgramSource = [this](bool learned) { Car->ChooseProgramSource(learned); };
+    // The car commands go over the active link; without the base only the module is one.
+    Car->Links.ResetCar = [this] {
+        if (Connection->ConnectionMode() == 1)
+            Device->ResetCar();
+    };
+    Car->Links.SetCar = [this](uint8_t group, uint8_t sub) {
+        if (Connection->ConnectionMode() == 1)
+            Device->SetCar(group, sub);
+    };
+    Car->Links.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
+    Car->Links.StageValue = [this](uint8_t fn, uint8_t v) { Trees->SetMapValue(fn, v); };
+    Car->Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(Trees->VST2, Trees->FnMap, bits); };
+
+    EngineStart = new ::EngineStartPage;
+    SetPageContent(EngineStartPageIndex, EngineStart);
+    EngineStart->SetTabVisible = [this](bool visible) { PC1->setTabVisible(EngineStartPageIndex, visible); };
+
+    Update = new UpdateCheckFlow(Car->FullCarList, this);
+    Update->UpdateCheckTimer.setParent(Update);
+    Update->moduleFirmware = [this]() -> std::optional<int> {
+        if (Connection && Connection->ConnectionMode() == 1)
+            return Device->FirmwareVersion;
+        return std::nullopt;
+    };
+    Update->windowCaption = [this] { return windowTitle(); };
+    ConnectUpdateToCarPage(*Update, *Car);
+    Update->UpdateCheckTimer.start();
+}
+
 LedWidget *TForm1::Lamp(int n) const
 {
     if (n >= 1 && n <= 30)
@@ -417,8 +475,9 @@ void TForm1::CreateDevice()
     hooks.TreeLoaded = [this] { return Trees->TreeLoaded; };
     hooks.ClearModuleViews = [this] {
         Trees->ResetTrees();
-        PC1->setTabVisible(EngineStartPageIndex, false);
+        EngineStart->ModuleDisconnected();
     };
+    hooks.ReadingSucceeded = [this] { Update->ReadingCompleted(); };
     hooks.SetProgressTitle = [this](const QString &title) {
         if (Progress)
             Progress->SetTitle(title);
@@ -436,6 +495,7 @@ void TForm1::CreateDevice()
     connect(Device, &TRZ4M::OnWriteProg, ReadOut, &TReadOut::OnWriteProg);
     connect(Device, &TRZ4M::OnParametersMap, ReadOut, &TReadOut::OnParametersMap);
     connect(Device, &TRZ4M::OnZoneStatus, ReadOut, &TReadOut::OnZoneStatus);
+    connect(Device, &TRZ4M::OnAutoStartParameters, EngineStart, &::EngineStartPage::OnAutoStartParameters);
     connect(Log->TntButton19, &QPushButton::clicked, Connection, &ConnectionSupervisor::StartReadAll);
 }
 

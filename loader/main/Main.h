@@ -19,6 +19,10 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class AlarmSettingsPage;
+class CarPageView;
+class CarSelectionFlow;
+class EngineStartPage;
+class UpdateCheckFlow;
 class ConnectionSupervisor;
 class LanguageFlow;
 class ModuleSettingsLink;
@@ -53,7 +57,7 @@ public:
     QScrollArea *Scroll;
     QWidget *Content;
     PageControl *PC1;
-    QWidget *CarPage, *AlarmPage, *TemplatesPage, *EngineStartPage; // the Log page is Log
+    QWidget *CarSheet, *AlarmSheet, *TemplatesSheet, *EngineStartSheet; // the Log page is Log
     QWidget *Panel3; // start picture and text, behind the pages
     QLabel *Image1, *ConnectPromptLabel;
     QWidget *Panel1; // bottom panel
@@ -75,6 +79,10 @@ public:
     TWriteAll *Writer = nullptr;
     TTemplates *Templates = nullptr;
     AlarmSettingsPage *AlarmSettings = nullptr;
+    CarPageView *CarView = nullptr;
+    CarSelectionFlow *Car = nullptr;
+    ::EngineStartPage *EngineStart = nullptr;
+    UpdateCheckFlow *Update = nullptr;
     std::unique_ptr<TSettingsHooks> SettingsHooks;
     std::unique_ptr<ModuleSettingsLink> ModuleLink;
     ProgressDialog *Progress = nullptr;
@@ -102,6 +110,7 @@ private:
     void ApplySmallScreenLayout();
     void CreatePlaceholderTimers();
     void CreateSettingsFlows();
+    void CreateCarFlows();
     void CreateDevice();
     LedWidget *Lamp(int n) const;
     void LoadTestingNumbers();

@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, TimersOfTheTimerTable)
         {"Timer4", 100, false, false},       {"Timer5", 100, false, false},     {"NuskTimer", 10, true, false},
         {"NuskaitymoKlaidosTimer", 3000, false, false}, {"RZ4MPingTimer", 1000, false, false},
         {"RZ4MTimeOutTimer", 3000, false, false}, {"TimeOutTimer", 1000, false, false},
-        {"BaseSelectTimer", 1, true, false}, {"ApplyParamsTimer", 1, true, false},
+        {"BaseSelectTimer", 1, true, false}, {"ApplyParamsTimer", 1, false, false},
     };
     for (const Row &r : table) {
         const auto timers = form.findChildren<QTimer *>(QString::fromLatin1(r.name));

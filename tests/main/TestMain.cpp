@@ -1,4 +1,4 @@
-// Widgets need an application object; every test of this folder runs offscreen.
+// Widgets need an application object; the main window tests and the end-to-end tests run offscreen.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
