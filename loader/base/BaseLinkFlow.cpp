@@ -14,6 +14,7 @@ BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObjec
     RZ4MTimeOutTimer.setInterval(PingTimeOutMs);
     BaseSelectTimer.setObjectName(QStringLiteral("BaseSelectTimer"));
     BaseSelectTimer.setInterval(1);
+    BaseSelectTimer.setSingleShot(true);
 
     connect(&RZ4MPingTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MPingTimerTimer);
     connect(&RZ4MTimeOutTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MTimeOutTimerTimer);
