@@ -69,11 +69,6 @@ TRZ4M::TRZ4M(QObject *owner) : QObject(owner)
     connect(m_controller, &HidController::DeviceChange, this, &TRZ4M::DeviceChanged);
     connect(m_controller, &HidController::DeviceUnplug, this, &TRZ4M::DeviceUnplugged);
 
-    m_pauseTimer = new QTimer(this);
-    m_pauseTimer->setSingleShot(true);
-    m_pauseTimer->setInterval(PauseMs);
-    m_pauseTimer->setTimerType(Qt::PreciseTimer);
-
     m_watchdog = new QTimer(this);
     m_watchdog->setSingleShot(true);
     m_watchdog->setInterval(SequenceTimeoutMs);
@@ -83,7 +78,6 @@ TRZ4M::TRZ4M(QObject *owner) : QObject(owner)
 
 TRZ4M::~TRZ4M()
 {
-    m_pauseTimer->stop();
     m_watchdog->stop();
     DetachDevice();
 }
@@ -407,8 +401,7 @@ void TRZ4M::WatchdogExpired()
 
 bool TRZ4M::PauseOver() const
 {
-    // remainingTime(): -1 when the timer is not running, 0 when it is due.
-    return m_pauseTimer->remainingTime() <= 0;
+    return m_pauseUntil.hasExpired();
 }
 
 bool TRZ4M::BusyIsStale() const
@@ -425,9 +418,8 @@ void TRZ4M::WriteReport(const QByteArray &report)
 
 void TRZ4M::PauseAfterWrite()
 {
-    m_pauseTimer->start();
+    m_pauseUntil = QDeadlineTimer(PauseMs, Qt::PreciseTimer);
     WaitUntil([this] { return PauseOver(); }, -1);
-    m_pauseTimer->stop();
 }
 
 void TRZ4M::SendBlock(tduomenys &block)

@@ -5,6 +5,7 @@
 #include "ByteHelpers.h"
 #include "HidController.h"
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -107,7 +108,6 @@ public:
     void ProcessReport(const QByteArray &data);
 
     HidController *Controller() const { return m_controller; }
-    QTimer *PauseTimer() const { return m_pauseTimer; }
     QTimer *SequenceWatchdog() const { return m_watchdog; }
 
 signals:
@@ -177,7 +177,9 @@ private:
 
     HidController *m_controller = nullptr;
     HidDevice *m_device = nullptr;
-    QTimer *m_pauseTimer = nullptr;
+    // The pause after a written report; checked at the wait's own pace, so that the next write
+    // follows as soon as it is over. A send from an event handler inside a pause waits for it too.
+    QDeadlineTimer m_pauseUntil{0};
     QTimer *m_watchdog = nullptr;
     bool m_creating = true;
     QElapsedTimer m_sinceTraffic;   // since the last report or write

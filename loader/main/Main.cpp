@@ -6,6 +6,7 @@
 #include "ConnectionSupervision.h"
 #include "Dialogs.h"
 #include "EngineStartPage.h"
+#include "Hints.h"
 #include "Kalbos.h"
 #include "LanguageFlow.h"
 #include "LedWidget.h"
@@ -13,12 +14,12 @@
 #include "LogPage.h"
 #include "PageControl.h"
 #include "ProgressDialog.h"
-#include "ModuleSettingsLink.h"
 #include "ParameterTrees.h"
 #include "ParamTreeView.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "ReadOut.h"
+#include "SettingsFlows.h"
 #include "SettingsPages.h"
 #include "StatusTrace.h"
 #include "Templates.h"
@@ -140,6 +141,7 @@ void TForm1::BuildWidgets()
 
     PC1 = new PageControl(Content);
     Log = new LogPage;
+    Log->setMinimumWidth(1); // longer translations squeeze the lamp groups, not widen the window
     CarSheet = new QWidget;
     AlarmSheet = new QWidget;
     TemplatesSheet = new QWidget;
@@ -277,7 +279,8 @@ void TForm1::FormCreate()
     PC1->SetOwnerDraw(true);
     // 4.
     ApplySmallScreenLayout();
-    // 5. Tooltips are always on under Qt.
+    // 5.
+    SwitchOnHints(QCoreApplication::instance());
     // 6.
     CreateSettingsFlows();
     // 7.-8.
@@ -311,13 +314,15 @@ void TForm1::FormCreate()
     LanguageFlow::Hooks hooks;
     hooks.isModuleConnected = [this] { return Connection->ConnectionMode() != 0; };
     hooks.selectTreeLanguage = [this](const QString &name) { Trees->SelectDescriptionLanguage(name); };
-    hooks.rebuildComposedTexts = [this] { Car->RefreshLanguage(); };
+    hooks.rebuildComposedTexts = [this] {
+        Trees->RefreshMessageTexts();
+        Car->RefreshLanguage();
+    };
     hooks.relayout = [this] {
         // The translation gave the status line its design text back.
         Connection->ShowIdentity();
         CaptionFitRelayout();
     };
-    hooks.forms = [this] { return QList<QWidget *>{this, Progress}; };
     Language = new LanguageFlow(this, ComboBox6, dialogs, hooks, options.languageFile, this);
     Language->Timer3.setParent(Language);
     Language->start();
@@ -337,13 +342,19 @@ void TForm1::CreateSettingsFlows()
     TemplatesSheet = templatesPage;
     PC1->insertTab(TemplatesPageIndex, templatesPage, caption);
 
-    SettingsHooks = std::make_unique<TSettingsHooks>();
-    TSettingsHooks &h = *SettingsHooks;
+    // The device component exists from here on; its events reach the window's handlers at step 15.
+    Device = new TRZ4M(this);
+    Settings = new TSettingsFlows(*Trees, dialogs, *Device, this);
+    ReadOut = &Settings->ReadOut;
+    Writer = &Settings->Writer;
+    Templates = &Settings->Templates;
+    Templates->Folder = QCoreApplication::applicationDirPath();
+    Settings->ConnectTemplatesPage(templatesPage);
+
+    // The window's own answers: the link by ConnectionMode, the reading of either link.
+    TSettingsHooks &h = Settings->Hooks;
     h.ConnectionMode = [this] { return Connection->ConnectionMode(); };
-    // The device component drops what it gets while no module is connected.
-    h.Link = [this](int mode) -> TSettingsLink * { return mode == 1 ? ModuleLink.get() : nullptr; };
     h.IsReading = [this] { return Connection->IsReading(); };
-    h.TemplateFlag = [this] { return Device->TemplateFlag; };
     h.ReadingRuns = [this] {
         return Device->SequenceActive || (Connection->Base.VykstaNuskaitymas && Connection->Base.VykstaNuskaitymas());
     };
@@ -363,27 +374,6 @@ void TForm1::CreateSettingsFlows()
     h.ReadOutEndedThroughBase = [this] { Timer(QStringLiteral("RZ4MPingTimer"))->start(); };
     h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
 
-    ReadOut = new TReadOut(*Trees, h, this);
-    ReadOut->NuskTimer.setParent(ReadOut);
-    ReadOut->NuskaitymoKlaidosTimer.setParent(ReadOut);
-    Writer = new TWriteAll(*Trees, h, dialogs, this);
-    Writer->TimeOutTimer.setParent(Writer);
-
-    TTemplates::Hooks th;
-    th.BeginTemplate = [this] { Device->BeginTemplate(); };
-    th.GetTemplate = [this] {
-        const tduomenys image = Device->GetTemplate();
-        return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
-    };
-    th.EndTemplate = [this] { Device->EndTemplate(); };
-    th.ReplayMessage = [this](const tduomenys &record) { Device->ReplayMessage(record); };
-    th.RunSaveAction = [this] { Writer->WriteAll(false); };
-    th.SavePinChecked = [templatesPage] { return templatesPage->savePinBox()->isChecked(); };
-    Templates = new TTemplates(*Trees, dialogs, th, this);
-    Templates->Folder = QCoreApplication::applicationDirPath();
-    connect(templatesPage, &::TemplatesPage::saveTemplateClicked, Templates, &TTemplates::SaveTemplate);
-    connect(templatesPage, &::TemplatesPage::loadTemplateClicked, Templates, &TTemplates::LoadTemplate);
-
     connect(Button1, &QPushButton::clicked, this, [this] { Writer->WriteAll(false); });
     connect(Button11, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
 }
@@ -397,7 +387,7 @@ void TForm1::CreateCarFlows()
     Car->ApplyParamsTimer.setParent(Car);
     LoadCarList(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv"), Car->FullCarList);
 
-    TSettingsHooks &h = *SettingsHooks;
+    TSettingsHooks &h = Settings->Hooks;
     h.AutoSelected = [this] { return Car->AutoSelected(); };
     h.CarApplyStep = [this] { Car->ApplyStep(); };
     h.ClearProgramList = [this] { Car->ModuleProgramList.clear(); };
@@ -452,9 +442,6 @@ LedWidget *TForm1::Lamp(int n) const
 
 void TForm1::CreateDevice()
 {
-    Device = new TRZ4M(this);
-    ModuleLink = std::make_unique<ModuleSettingsLink>(*Device);
-
     ConnectionSupervisor::View view;
     view.window = this;
     view.TntLabel2 = TntLabel2;
@@ -488,13 +475,7 @@ void TForm1::CreateDevice()
     connect(Device, &TRZ4M::OnDisconnect, Connection, &ConnectionSupervisor::OnDisconnect);
     connect(Device, &TRZ4M::OnState, Status, &StatusTrace::OnState);
     connect(Device, &TRZ4M::OnUsart, Status, &StatusTrace::OnUsart);
-    connect(Device, &TRZ4M::OnRZ4MFNMemoryMap, ReadOut, &TReadOut::OnRZ4MFNMemoryMap);
-    connect(Device, &TRZ4M::OnFNandNN, ReadOut, &TReadOut::OnFNandNN);
-    connect(Device, &TRZ4M::OnReadProgCnt, ReadOut, &TReadOut::OnReadProgCnt);
-    connect(Device, &TRZ4M::OnReadProg, ReadOut, &TReadOut::OnReadProg);
-    connect(Device, &TRZ4M::OnWriteProg, ReadOut, &TReadOut::OnWriteProg);
-    connect(Device, &TRZ4M::OnParametersMap, ReadOut, &TReadOut::OnParametersMap);
-    connect(Device, &TRZ4M::OnZoneStatus, ReadOut, &TReadOut::OnZoneStatus);
+    // The read-out's events are connected by the settings flows.
     connect(Device, &TRZ4M::OnAutoStartParameters, EngineStart, &::EngineStartPage::OnAutoStartParameters);
     connect(Log->TntButton19, &QPushButton::clicked, Connection, &ConnectionSupervisor::StartReadAll);
 }
@@ -542,6 +523,8 @@ void TForm1::SetPageContent(Page page, QWidget *content)
     QWidget *sheet = PC1->widget(page);
     if (!sheet || !content)
         return;
+    // A page wider than the window squeezes its rows rather than widening the window.
+    content->setMinimumWidth(1);
     content->setParent(sheet);
     sheet->layout()->addWidget(content);
 }

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QWidget>
-#include <memory>
 
 class Dialogs;
 class LedWidget;
@@ -25,14 +24,13 @@ class EngineStartPage;
 class UpdateCheckFlow;
 class ConnectionSupervisor;
 class LanguageFlow;
-class ModuleSettingsLink;
 class StatusTrace;
 class TParameterTrees;
 class TReadOut;
 class TRZ4M;
+class TSettingsFlows;
 class TTemplates;
 class TWriteAll;
-struct TSettingsHooks;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -83,8 +81,7 @@ public:
     CarSelectionFlow *Car = nullptr;
     ::EngineStartPage *EngineStart = nullptr;
     UpdateCheckFlow *Update = nullptr;
-    std::unique_ptr<TSettingsHooks> SettingsHooks;
-    std::unique_ptr<ModuleSettingsLink> ModuleLink;
+    TSettingsFlows *Settings = nullptr;
     ProgressDialog *Progress = nullptr;
     SmallScreenLayout ScreenLayout;
 

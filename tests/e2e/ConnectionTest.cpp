@@ -2,6 +2,8 @@
 // the reading and its monitor, lamps from state blocks, the lost module and closing.
 #include "LoaderFixture.h"
 
+#include "AccessModes.h"
+#include "LanguageFlow.h"
 #include "LedWidget.h"
 #include "LogPage.h"
 #include "PageControl.h"
@@ -10,6 +12,7 @@
 #include "ProgressDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -160,4 +163,69 @@ TEST_F(LoaderTest, AfterCloseNothingMoreIsWritten)
     PumpedSleep(600);
     EXPECT_TRUE(Module->Received().isEmpty());
     EXPECT_FALSE(form.Connection->Timer1->isActive());
+}
+
+TEST_F(LoaderTest, SaveWritesTheMapAndReadsAgain)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    Module->ClearReceived();
+    const qsizetype shown = Dialogs.progress.size();
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 4 && !Dialogs.progressVisible
+                                       && !form.Connection->Timer4->isActive(); }, 20000))
+        << "the write's progress, then a new reading's";
+    bool endMark = false;
+    for (const QByteArray &r : Module->Received())
+        endMark |= r.size() > 5 && quint8(r[1]) == 0x10 && quint8(r[3]) == 0x14 && quint8(r[4]) == 0x11;
+    EXPECT_TRUE(endMark) << "function 0x11 := 1 ends the write";
+    EXPECT_TRUE(form.PC1->isVisible());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(Dialogs.messages.isEmpty());
+}
+
+TEST_F(LoaderTest, ReadSettingsButtonReadsAgain)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    const qsizetype shown = Dialogs.progress.size();
+    form.Log->TntButton19->click();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 15000));
+    EXPECT_TRUE(Dialogs.messages.isEmpty());
+}
+
+TEST_F(LoaderTest, LanguageSwitchKeepsTheModuleOnTheStatusLine)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    const QString identity = form.TntLabel2->text();
+    const QString englishTab = form.PC1->tabText(TForm1::SettingsPageIndex);
+    form.ComboBox6->setCurrentIndex(form.ComboBox6->findText(QStringLiteral("Russian")));
+    form.Language->ComboBox6Change(false);
+    EXPECT_NE(form.PC1->tabText(TForm1::SettingsPageIndex), englishTab);
+    EXPECT_EQ(form.TntLabel2->text(), identity);
+    EXPECT_EQ(ReadSetting(QStringLiteral("Settings"), QStringLiteral("Language"), {}), QStringLiteral("Russian"));
+}
+
+// Pictures of every page after a reading, for a person to look at: RZ4M_SHOT_DIR=folder.
+TEST_F(LoaderTest, PagePictures)
+{
+    const QString folder = qEnvironmentVariable("RZ4M_SHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "RZ4M_SHOT_DIR not set";
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QString::number(OpenServiceCode()));
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("Language"), qEnvironmentVariable("RZ4M_SHOT_LANGUAGE", QStringLiteral("English")));
+    TForm1 &form = Start([](ModuleProfile &p) {
+        p.MC55iFlags = 0x5F;
+        p.MC55iCR = 0x13;
+        p.MC55iSR = 0x03;
+        p.TCPSR = 0xB203;
+    });
+    ASSERT_TRUE(WaitForReadingEnd());
+    PumpedSleep(1500); // a few trace lines
+    for (int page = 0; page < form.PC1->count(); ++page) {
+        form.PC1->setCurrentIndex(page);
+        PumpedSleep(100);
+        form.grab().save(QStringLiteral("%1/page%2.png").arg(folder).arg(page));
+    }
 }

@@ -1,0 +1,54 @@
+// Wall time of the connect-time read sequence against the virtual module with no added
+// latency, next to what the protocol itself mandates: a 20 ms pause after every written report.
+#include "PumpedWait.h"
+#include "RZ4M_SDK.h"
+#include "Simulation.h"
+#include "VirtualModule.h"
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+static void BM_ReadSequence(benchmark::State &state)
+{
+    QString error;
+    if (!StartSimulation(QString(), &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    VirtualModule *module = CurrentSimulation().Modules[0];
+    module->Profile().SettingsDelayMs = -1;   // its own messages would end the next sequence
+    TRZ4M rz;
+    // The sequence steps only on events that have a handler, as the main window's do.
+    QObject::connect(&rz, &TRZ4M::OnRZ4MFNMemoryMap, [] {});
+    QObject::connect(&rz, &TRZ4M::OnWriteProg, [] {});
+    QObject::connect(&rz, &TRZ4M::OnReadProgCnt, [] {});
+    if (!WaitUntil([&rz] { return rz.Connected && !rz.FirstReport; }, 3000)) {
+        state.SkipWithError("no module");
+        return;
+    }
+    qint64 writes = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        const qsizetype before = module->Received().size();
+        rz.StartReadSequence();
+        WaitUntil([&rz] { return !rz.SequenceActive; }, 10000);
+        failed |= rz.SequenceFailed;
+        writes += module->Received().size() - before;
+    }
+    if (failed)
+        state.SkipWithError("a sequence failed");
+    const double perSequence = double(writes) / double(state.iterations());
+    state.counters["writes"] = perSequence;
+    state.counters["mandated_ms"] = perSequence * TRZ4M::PauseMs;
+    StopSimulation();
+}
+BENCHMARK(BM_ReadSequence)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    HidController::useSimulatedBackend();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
