@@ -1,5 +1,6 @@
 // Wall time of the connect-time read sequence against the virtual module with no added
-// latency, next to what the protocol itself mandates: a 20 ms pause after every written report.
+// latency (until StartReadSequence has returned), next to what the protocol itself mandates:
+// a 20 ms pause after every written report. write_span_ms: first write to end of the last pause.
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "Simulation.h"
@@ -25,7 +26,7 @@ static void BM_ReadSequence(benchmark::State &state)
         state.SkipWithError("no module");
         return;
     }
-    qint64 writes = 0;
+    qint64 writes = 0, spanNs = 0;
     bool failed = false;
     for (auto _ : state) {
         const qsizetype before = module->Received().size();
@@ -33,12 +34,16 @@ static void BM_ReadSequence(benchmark::State &state)
         WaitUntil([&rz] { return !rz.SequenceActive; }, 10000);
         failed |= rz.SequenceFailed;
         writes += module->Received().size() - before;
+        // From the first write to the end of the last pause: the time the protocol itself takes.
+        const auto &at = module->ReceivedAt();
+        spanNs += at.last() - at[before] + qint64(TRZ4M::WritePauseMs) * 1000000;
     }
     if (failed)
         state.SkipWithError("a sequence failed");
     const double perSequence = double(writes) / double(state.iterations());
     state.counters["writes"] = perSequence;
-    state.counters["mandated_ms"] = perSequence * TRZ4M::PauseMs;
+    state.counters["mandated_ms"] = perSequence * TRZ4M::WritePauseMs;
+    state.counters["write_span_ms"] = double(spanNs) / 1e6 / double(state.iterations());
     StopSimulation();
 }
 BENCHMARK(BM_ReadSequence)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -418,8 +418,8 @@ void TRZ4M::WriteReport(const QByteArray &report)
 
 void TRZ4M::PauseAfterWrite()
 {
-    m_pauseUntil = QDeadlineTimer(PauseMs, Qt::PreciseTimer);
-    WaitUntil([this] { return PauseOver(); }, -1);
+    m_pauseUntil = QDeadlineTimer(WritePauseMs, Qt::PreciseTimer);
+    WaitUntil([this] { return PauseOver() || Closing || !Connected; }, -1);
 }
 
 void TRZ4M::SendBlock(tduomenys &block)

@@ -21,7 +21,7 @@ public:
     static constexpr int BlockLength = 63;      // a command block
     static constexpr int OutputReportLength = 65;
     static constexpr int InputDataLength = 64;
-    static constexpr int PauseMs = 20;           // after every written report
+    static constexpr int WritePauseMs = 20;          // after every written report
     static constexpr int SequenceTimeoutMs = 5000;
     // A busy mark with no report for this long since the last report or write is stale: the
     // send goes ahead rather than waiting for a module that has fallen silent.
@@ -111,6 +111,8 @@ public:
     QTimer *SequenceWatchdog() const { return m_watchdog; }
 
 signals:
+    // Events. Some steps of the parser run only for an event that has a handler connected,
+    // as the main window connects every one it uses.
     void OnConnect();
     void OnDisconnect();
     void OnState(quint8 MC55iFlags, quint8 MC55iCR, quint8 MC55iSR, quint16 TCPSR,

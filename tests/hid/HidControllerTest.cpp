@@ -3,6 +3,7 @@
 #include "PumpedWait.h"
 #include "VirtualHid.h"
 #include <QCoreApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +165,27 @@ TEST(HidApiBackend, ScansWithoutDevicesAndRefusesUnknownPaths)
         EXPECT_EQ(messages.size(), 1);   // said once per device, not at every scan
     }
     HidController::useSimulatedBackend(true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UdevRule, GivesTheSeatAccessToModuleAndBase)
+{
+    QFile file(QStringLiteral(RZ4M_SOURCE_DIR "/data/udev/70-rz4m.rules"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList rules;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.startsWith('#') && !line.trimmed().isEmpty())
+            rules << QString::fromLatin1(line);
+    ASSERT_EQ(rules.size(), 2);
+    for (const char *product : {"1d94", "4846"}) {
+        const QString rule = rules.filter(QStringLiteral("ATTRS{idProduct}==\"%1\"").arg(QLatin1String(product))).value(0);
+        EXPECT_TRUE(rule.contains(QLatin1String("SUBSYSTEM==\"hidraw\""))) << product;
+        EXPECT_TRUE(rule.contains(QLatin1String("ATTRS{idVendor}==\"3a6e\""))) << product;
+        EXPECT_TRUE(rule.contains(QLatin1String("TAG+=\"uaccess\""))) << product;
+    }
 }
 
 } // namespace
