@@ -14,6 +14,7 @@ BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObjec
     RZ4MTimeOutTimer.setInterval(PingTimeOutMs);
     BaseSelectTimer.setObjectName(QStringLiteral("BaseSelectTimer"));
     BaseSelectTimer.setInterval(1);
+    BaseSelectTimer.setSingleShot(true);
 
     connect(&RZ4MPingTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MPingTimerTimer);
     connect(&RZ4MTimeOutTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MTimeOutTimerTimer);
@@ -149,6 +150,9 @@ void BaseLinkFlow::BaseSelectTimerTimer()
             captions << b.Caption;
         const int chosen = m_dialogs.chooseModule(captions);
         if (chosen < 0 || chosen >= Found.size()) {
+            // Answers that came after the sixth kept the pings going; without this stop they
+            // would start a new choice at once, though a cancelled scan wants a new scan.
+            RZ4MPingTimer.stop();
             Selecting = false;
             return;
         }

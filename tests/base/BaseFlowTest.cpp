@@ -62,10 +62,13 @@ TEST(BaseScan, SameSerialWithAnotherFirmwareIsAnotherEntry)
     EXPECT_EQ(rig.dialogs.moduleChoices[0].size(), 2);
 }
 
-TEST(BaseScan, CancelChoosesNothing)
+TEST(BaseScan, CancelChoosesNothingAndEndsTheScan)
 {
-    FlowRig rig({ReachEntry(0x123456, 6, 5), ReachEntry(0x0A0B0C, 6, 7)});
+    // Four modules: the second ping's answers go past the sixth, and they keep pinging.
+    FlowRig rig({ReachEntry(1, 6, 5), ReachEntry(2, 6, 5), ReachEntry(3, 6, 5), ReachEntry(4, 6, 5)});
     ASSERT_TRUE(rig.Scan()); // no answer queued: the dialog is cancelled
+    PumpedSleep(500);
+    EXPECT_EQ(rig.dialogs.moduleChoices.size(), 1);
     EXPECT_FALSE(rig.flow->ModuleSelected());
     EXPECT_FALSE(rig.flow->Selecting);
     EXPECT_EQ(rig.timer2Starts, 0);
