@@ -97,7 +97,9 @@ protected:
         device->StartReadSequence();
         if (!WaitUntil([&] { return readResults.size() > before; }, 20000))
             return false;
-        PumpedSleep(20); // the deferred car page work
+        // The car page's deferred work runs from a 1 ms timer that restarts while events arrive.
+        PumpedSleep(20);
+        WaitUntil([&] { return !car.ApplyParamsTimer.isActive(); }, 3000);
         return readResults.last();
     }
     void save()
