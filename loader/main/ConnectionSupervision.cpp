@@ -118,6 +118,7 @@ void ConnectionSupervisor::OnConnect()
         return;
     }
     SetVisible(view.TntLabel78, false);
+    firstReportWait.start();
     Timer2->start();
     ModuleSelected = false;
     PingTimedOut = false;
@@ -156,6 +157,12 @@ void ConnectionSupervisor::Timer2Timer()
     const bool readOnConnect = !view.TntCheckBox27 || view.TntCheckBox27->isChecked();
     const int mode = ConnectionMode();
     if (mode == 1 && readOnConnect) {
+        // The password bit comes with the module's first report; until that has arrived (or
+        // FirstReportWaitMs have passed) the bit says nothing, so look again on the next tick.
+        if (device.FirstReport && firstReportWait.isValid() && firstReportWait.elapsed() < FirstReportWaitMs) {
+            Timer2->start();
+            return;
+        }
         if (device.PasswordRequired) {
             if (Kalbos::LanguagesLoaded()) {
                 const std::optional<QString> password = dialogs.askText(WideMess(64), WideMess(65), QString());

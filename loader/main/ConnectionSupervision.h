@@ -1,6 +1,7 @@
 #pragma once
 // Which link is in use, what happens when the module comes and goes, the USB password, the
 // connect-time reading and its monitor, the status lamps and the zone poll.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
@@ -93,4 +94,6 @@ private:
     Hooks hooks;
     bool progressShowing = false;
     QString identity;
+    static constexpr int FirstReportWaitMs = 1000;
+    QElapsedTimer firstReportWait;
 };

@@ -39,14 +39,14 @@ protected:
     int basePolls = 0;
 };
 
-struct ModeCase {
+struct LinkCase {
     bool module, base, selected, timedOut, sequence, baseReading;
     int mode, reading;
 };
-class ModeTableTest : public ConnectionModeTest, public ::testing::WithParamInterface<ModeCase> {};
+class ModeTableTest : public ConnectionModeTest, public ::testing::WithParamInterface<LinkCase> {};
 TEST_P(ModeTableTest, LinkAndReading)
 {
-    const ModeCase &c = GetParam();
+    const LinkCase &c = GetParam();
     device->Connected = c.module;
     device->SequenceActive = c.sequence;
     baseConnected = c.base;
@@ -58,12 +58,12 @@ TEST_P(ModeTableTest, LinkAndReading)
 }
 INSTANTIATE_TEST_SUITE_P(
     Links, ModeTableTest,
-    ::testing::Values(ModeCase{false, false, false, false, false, false, 0, 0},
-                      ModeCase{true, false, false, false, true, false, 1, 1},
-                      ModeCase{true, true, true, false, false, true, 1, 0},   // direct wins
-                      ModeCase{false, true, true, false, false, true, 2, 2},
-                      ModeCase{false, true, false, false, false, true, 0, 0}, // no module chosen
-                      ModeCase{false, true, true, true, false, true, 0, 0}),  // pings lost
+    ::testing::Values(LinkCase{false, false, false, false, false, false, 0, 0},
+                      LinkCase{true, false, false, false, true, false, 1, 1},
+                      LinkCase{true, true, true, false, false, true, 1, 0},   // direct wins
+                      LinkCase{false, true, true, false, false, true, 2, 2},
+                      LinkCase{false, true, false, false, false, true, 0, 0}, // no module chosen
+                      LinkCase{false, true, true, true, false, true, 0, 0}),  // pings lost
     [](const auto &info) { return std::to_string(info.index); });
 
 TEST_F(ConnectionModeTest, LampsFollowTheModuleAndGoDarkWithoutLink)

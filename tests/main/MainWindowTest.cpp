@@ -103,11 +103,11 @@ TEST_F(MainWindowTest, WithoutCodeTheLogIsHiddenAndPagesWaitForAModule)
     EXPECT_EQ(form.PC1->currentIndex(), TForm1::CarPageIndex);
 }
 
-struct ModeCase {
+struct AccessModeCase {
     int code;
     bool logTab, pagesShown;
 };
-class AccessModeTest : public MainWindowTest, public ::testing::WithParamInterface<ModeCase> {};
+class AccessModeTest : public MainWindowTest, public ::testing::WithParamInterface<AccessModeCase> {};
 TEST_P(AccessModeTest, CodeInSettingsOpensWhatItShould)
 {
     WriteSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QString::number(GetParam().code));
@@ -118,9 +118,9 @@ TEST_P(AccessModeTest, CodeInSettingsOpensWhatItShould)
     EXPECT_EQ(form.Button1->isVisible(), GetParam().pagesShown);
 }
 INSTANTIATE_TEST_SUITE_P(Codes, AccessModeTest,
-                         ::testing::Values(ModeCase{ServiceCode(), true, false},
-                                           ModeCase{OpenPagesCode(), false, true},
-                                           ModeCase{OpenServiceCode(), true, true}),
+                         ::testing::Values(AccessModeCase{ServiceCode(), true, false},
+                                           AccessModeCase{OpenPagesCode(), false, true},
+                                           AccessModeCase{OpenServiceCode(), true, true}),
                          [](const auto &info) { return std::to_string(info.index); });
 
 TEST_F(MainWindowTest, TraceReachesTheMemoOnlyInServiceModeOnItsPages)
