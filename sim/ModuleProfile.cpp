@@ -194,13 +194,17 @@ bool ModuleProfile::FromJson(const QJsonObject &json, ModuleProfile &p, QString 
         const QJsonObject m = messages[i].toObject();
         const QString where = QStringLiteral("messages[%1]").arg(i);
         ModuleMessage message;
-        QByteArray payload = m.value(QLatin1String("text")).toString().toLatin1();
-        QByteArray hex;
+        // Payload: "hex" bytes (e.g. an index), then "text" padded with blanks as the module does.
+        QByteArray payload;
         if (!r.Byte(m.value(QLatin1String("code")), where + QStringLiteral(".code"), message.Code))
             return false;
-        if (m.contains(QLatin1String("hex")) && !r.Hex(m.value(QLatin1String("hex")), where + QStringLiteral(".hex"), hex))
+        if (m.contains(QLatin1String("hex")) && !r.Hex(m.value(QLatin1String("hex")), where + QStringLiteral(".hex"), payload))
             return false;
-        payload += hex;
+        if (m.contains(QLatin1String("text"))) {
+            payload += m.value(QLatin1String("text")).toString().toLatin1();
+            if (payload.size() < 60)
+                payload.append(QByteArray(60 - payload.size(), ' '));
+        }
         if (payload.size() > 60)
             return r.Fail(where + QStringLiteral(": at most 60 bytes"));
         message.Payload = StringToBytes(payload);

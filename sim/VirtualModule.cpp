@@ -9,6 +9,7 @@ constexpr int kReportLength = 64;
 VirtualModule::VirtualModule(const ModuleProfile &profile, QObject *parent)
     : VirtualHidDevice(parent), m_profile(profile), m_random(profile.Faults.Seed)
 {
+    m_clock.start();
     connect(&m_frameTimer, &QTimer::timeout, this, &VirtualModule::SendIdleFrame);
     connect(&m_traceTimer, &QTimer::timeout, this, &VirtualModule::NextTraceLine);
     m_workTimer.setSingleShot(true);
@@ -200,6 +201,7 @@ void VirtualModule::FinishWork()
 void VirtualModule::OutputReport(const QByteArray &report)
 {
     m_received.append(report);
+    m_receivedAt.append(m_clock.nsecsElapsed());
     ++m_requests;
     const ModuleFaults &faults = m_profile.Faults;
     if (faults.UnplugAfterRequests >= 0 && m_requests > faults.UnplugAfterRequests) {

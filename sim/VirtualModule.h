@@ -6,6 +6,7 @@
 #include "ByteHelpers.h"
 #include "VirtualHid.h"
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -100,7 +101,9 @@ public:
     bool PasswordAccepted() const { return m_passwordAccepted; }
     int RequestCount() const { return m_requests; }
     const QList<QByteArray> &Received() const { return m_received; }
-    void ClearReceived() { m_received.clear(); }
+    // When each of them arrived, in ns on a steady clock.
+    const QList<qint64> &ReceivedAt() const { return m_receivedAt; }
+    void ClearReceived() { m_received.clear(); m_receivedAt.clear(); }
     ModuleFaults &Faults() { return m_profile.Faults; }
     void SetFaults(const ModuleFaults &faults);
     int EndOfBatchCount() const { return m_endOfBatchCount; }
@@ -133,5 +136,7 @@ private:
     int m_sentReports = 0;
     int m_endOfBatchCount = 0;
     QList<QByteArray> m_received;
+    QList<qint64> m_receivedAt;
+    QElapsedTimer m_clock;
     std::mt19937 m_random;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// The base as the link of the settings flows in ConnectionMode 2. The flows' link interface
-// lives above this library, so the adapter is a template the main window instantiates with it:
-// TBaseLink<TSettingsLink> baseLink(hfLatcher);
+// The base as the main window's flows see it. Their interfaces live above this library, so
+// these are templates the main window instantiates with them:
+//   TBaseLink<TSettingsLink> baseLink(hfLatcher);      the link of the settings flows in mode 2
+//   BindBaseHooks(connection->Base, hfLatcher);        what connection supervision asks the base
 #include "HFLatcherSDK.h"
 
 template <class LinkInterface>
@@ -24,3 +25,19 @@ public:
 private:
     THFLatcher &m_hf;
 };
+
+// Fills a hooks record with the base's state and the operations connection supervision uses.
+template <class BaseHooks>
+void BindBaseHooks(BaseHooks &b, THFLatcher &hf)
+{
+    THFLatcher *h = &hf;
+    b.Connected = [h] { return h->Connected; };
+    b.Busy = [h] { return h->Busy; };
+    b.Refused = [h] { return h->Refused; };
+    b.VykstaNuskaitymas = [h] { return h->VykstaNuskaitymas(); };
+    b.KlaidaNuskaitant = [h] { return h->KlaidaNuskaitant(); };
+    b.Nuskaitymas = [h] { h->Nuskaitymas(); };
+    b.ResetFlags = [h] { h->ResetFlags(); };
+    b.GetZoneStatus = [h] { h->GetZoneStatus(); };
+    b.SetPIN = [h](uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) { h->SetPIN(b1, b2, b3, b4); };
+}

@@ -4,12 +4,7 @@
 #include "PumpedWait.h"
 
 BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObject *parent)
-    : QObject(parent),
-      ModuleSelected(hooks.ModuleSelected ? *hooks.ModuleSelected : m_ownModuleSelected),
-      PingTimedOut(hooks.PingTimedOut ? *hooks.PingTimedOut : m_ownPingTimedOut),
-      m_hf(hf),
-      m_dialogs(dialogs),
-      m_hooks(std::move(hooks))
+    : QObject(parent), m_hf(hf), m_dialogs(dialogs), m_hooks(std::move(hooks))
 {
     for (QTimer *t : {&RZ4MPingTimer, &RZ4MTimeOutTimer, &BaseSelectTimer})
         t->setParent(this);
@@ -19,6 +14,7 @@ BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObjec
     RZ4MTimeOutTimer.setInterval(PingTimeOutMs);
     BaseSelectTimer.setObjectName(QStringLiteral("BaseSelectTimer"));
     BaseSelectTimer.setInterval(1);
+    BaseSelectTimer.setSingleShot(true);
 
     connect(&RZ4MPingTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MPingTimerTimer);
     connect(&RZ4MTimeOutTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MTimeOutTimerTimer);
@@ -26,6 +22,14 @@ BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObjec
     connect(&m_hf, &THFLatcher::OnConnect, this, &BaseLinkFlow::HFLatcherConnect);
     connect(&m_hf, &THFLatcher::OnDisconnect, this, &BaseLinkFlow::HFLatcherDisconnect);
     connect(&m_hf, &THFLatcher::OnData, this, &BaseLinkFlow::HFLatcherData);
+}
+
+void BaseLinkFlow::UseFlags(bool *moduleSelected, bool *pingTimedOut)
+{
+    *moduleSelected = *m_moduleSelected;
+    *pingTimedOut = *m_pingTimedOut;
+    m_moduleSelected = moduleSelected;
+    m_pingTimedOut = pingTimedOut;
 }
 
 QString BaseLinkFlow::CaptionFor(uint8_t major, uint8_t minor, uint64_t serialNo)
@@ -70,7 +74,7 @@ void BaseLinkFlow::TntButton21Click()
     ScanCount = 0;
     Found.clear();
     call(m_hooks.SetReadOutFailed, false);
-    ModuleSelected = false;
+    *m_moduleSelected = false;
     m_hf.UseCommonAddress(true);
     RZ4MPingTimer.setInterval(ScanPingMs);
     RZ4MPingTimer.start();
@@ -88,7 +92,7 @@ void BaseLinkFlow::RZ4MPingTimerTimer()
     if (m_hooks.WindowEnabled && !m_hooks.WindowEnabled())
         return;
     // Enabling a running time-out leaves it running: it counts from the first unanswered ping.
-    if (ModuleSelected && !RZ4MTimeOutTimer.isActive())
+    if (*m_moduleSelected && !RZ4MTimeOutTimer.isActive())
         RZ4MTimeOutTimer.start();
     m_hf.Ping();
 }
@@ -97,7 +101,7 @@ void BaseLinkFlow::RZ4MTimeOutTimerTimer()
 {
     // Keeps firing every PingTimeOutMs until an answer stops it.
     call(m_hooks.ShowPingTimeOut, true);
-    PingTimedOut = true;
+    *m_pingTimedOut = true;
     RZ4MPingTimer.setInterval(ScanPingMs);
     RZ4MPingTimer.start();
 }
@@ -108,10 +112,10 @@ void BaseLinkFlow::HFLatcherData(const tduomenys &Data)
         return;
     RZ4MTimeOutTimer.stop();
     call(m_hooks.ShowPingTimeOut, false);
-    PingTimedOut = false;
+    *m_pingTimedOut = false;
     RZ4MPingTimer.stop();
     const uint64_t sn = uint64_t(Data[1]) + uint64_t(Data[2]) * 256 + uint64_t(Data[3]) * 65536;
-    if (!ModuleSelected && !Selecting) {
+    if (!*m_moduleSelected && !Selecting) {
         const uint8_t major = Data[5], minor = Data[6];
         const bool known = std::any_of(Found.begin(), Found.end(), [&](const THFBase &b) {
             return b.Major == major && b.Minor == minor && b.SerialNo == sn;
@@ -146,6 +150,9 @@ void BaseLinkFlow::BaseSelectTimerTimer()
             captions << b.Caption;
         const int chosen = m_dialogs.chooseModule(captions);
         if (chosen < 0 || chosen >= Found.size()) {
+            // Answers that came after the sixth kept the pings going; without this stop they
+            // would start a new choice at once, though a cancelled scan wants a new scan.
+            RZ4MPingTimer.stop();
             Selecting = false;
             return;
         }
@@ -159,7 +166,7 @@ void BaseLinkFlow::BaseSelectTimerTimer()
         return;
     }
     call(m_hooks.ShowTooOld, false);
-    ModuleSelected = true;
+    *m_moduleSelected = true;
     // The base takes the address one byte up: a zero byte, then the serial number.
     m_hf.SetBaseSerNum(module.SerialNo << 8);
     pauseMs(20);
@@ -172,8 +179,8 @@ void BaseLinkFlow::BaseSelectTimerTimer()
 
 void BaseLinkFlow::ModuleConnectedDirectly()
 {
-    ModuleSelected = false;
-    PingTimedOut = false;
+    *m_moduleSelected = false;
+    *m_pingTimedOut = false;
     RZ4MPingTimer.stop();
     RZ4MTimeOutTimer.stop();
     call(m_hooks.ShowScanButton, false);

@@ -48,23 +48,21 @@ public:
         std::function<void(bool)> ShowScanButton;             // TntButton21
         std::function<void()> StartTimer2;                     // connect-time reading
         std::function<void(int)> PauseMs;
-        // Where the main window keeps ModuleSelected and PingTimedOut, which ConnectionMode
-        // reads; the flow keeps its own when these are null.
-        bool *ModuleSelected = nullptr;
-        bool *PingTimedOut = nullptr;
     };
 
     BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObject *parent = nullptr);
 
-    // Main-window state of the base link.
-    bool &ModuleSelected;
-    bool &PingTimedOut;
+    // Main-window state of the base link. The flow keeps ModuleSelected and PingTimedOut itself
+    // until UseFlags points it at the main window's, which ConnectionMode reads.
+    bool ModuleSelected() const { return *m_moduleSelected; }
+    bool PingTimedOut() const { return *m_pingTimedOut; }
+    void UseFlags(bool *moduleSelected, bool *pingTimedOut);
     int ScanCount = 0;
     bool Selecting = false;
     QList<THFBase> Found;
 
     // ConnectionMode 2 needs this (and no module plugged in directly).
-    bool ModuleReachable() const { return m_hf.Connected && ModuleSelected && !PingTimedOut; }
+    bool ModuleReachable() const { return m_hf.Connected && ModuleSelected() && !PingTimedOut(); }
 
     // Children of the flow, so the window finds them by name.
     QTimer RZ4MPingTimer;
@@ -100,6 +98,8 @@ private:
 
     bool m_ownModuleSelected = false;
     bool m_ownPingTimedOut = false;
+    bool *m_moduleSelected = &m_ownModuleSelected;
+    bool *m_pingTimedOut = &m_ownPingTimedOut;
     THFLatcher &m_hf;
     Dialogs &m_dialogs;
     Hooks m_hooks;

@@ -165,11 +165,18 @@ void THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, 
                   + QString::number(ResendCount));
         Send(frame);
         ++attempts;
-        WaitUntil([this] { return Refused || !Busy || !Connected; }, -1);
+        // Until the base answers, refuses or goes; a busy mark that no report has repeated for
+        // the busy limit is taken for a base that went quiet, which must not hold the caller.
+        WaitUntil([this] { return Refused || !Busy || !Connected || busyIsStale(); }, -1);
         if (again && (Refused || !Connected) && attempts < MaxAttempts)
             continue;
         break;
     }
+}
+
+bool THFLatcher::busyIsStale() const
+{
+    return m_sinceReport.isValid() && m_sinceReport.hasExpired(BusyLimitMs);
 }
 
 void THFLatcher::resendTimerTimer()
@@ -193,6 +200,7 @@ void THFLatcher::replyArrived()
 
 void THFLatcher::ProcessReport(const tduomenys &report)
 {
+    m_sinceReport.start();
     tduomenys b = report;
     if (b.size() < kReportFloor)
         b.resize(kReportFloor, 0);

@@ -5,6 +5,7 @@
 #include "HidController.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -105,10 +106,12 @@ private:
     void sendStep(uint8_t code, uint8_t index);
     void restartWatchdog();
     void resendTimerTimer();
+    bool busyIsStale() const;
     void watchdogTimer();
     void sendLong(const tduomenys &data, bool again);
     template <typename Signal> bool assigned(Signal signal) const;
 
+    QElapsedTimer m_sinceReport; // since the last input report
     bool m_reading = false;
     bool m_readingFailed = false;
     QStringList m_listas;

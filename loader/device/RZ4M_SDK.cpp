@@ -69,11 +69,6 @@ TRZ4M::TRZ4M(QObject *owner) : QObject(owner)
     connect(m_controller, &HidController::DeviceChange, this, &TRZ4M::DeviceChanged);
     connect(m_controller, &HidController::DeviceUnplug, this, &TRZ4M::DeviceUnplugged);
 
-    m_pauseTimer = new QTimer(this);
-    m_pauseTimer->setSingleShot(true);
-    m_pauseTimer->setInterval(PauseMs);
-    m_pauseTimer->setTimerType(Qt::PreciseTimer);
-
     m_watchdog = new QTimer(this);
     m_watchdog->setSingleShot(true);
     m_watchdog->setInterval(SequenceTimeoutMs);
@@ -83,7 +78,6 @@ TRZ4M::TRZ4M(QObject *owner) : QObject(owner)
 
 TRZ4M::~TRZ4M()
 {
-    m_pauseTimer->stop();
     m_watchdog->stop();
     DetachDevice();
 }
@@ -180,6 +174,7 @@ int TRZ4M::FirmwareVersionOf(const QString &productName)
 
 void TRZ4M::ProcessReport(const QByteArray &data)
 {
+    m_sinceTraffic.start();
     try {
         if (data.size() >= InputDataLength) {
             tduomenys d(InputDataLength);
@@ -406,21 +401,25 @@ void TRZ4M::WatchdogExpired()
 
 bool TRZ4M::PauseOver() const
 {
-    // remainingTime(): -1 when the timer is not running, 0 when it is due.
-    return m_pauseTimer->remainingTime() <= 0;
+    return m_pauseUntil.hasExpired();
+}
+
+bool TRZ4M::BusyIsStale() const
+{
+    return m_sinceTraffic.isValid() && m_sinceTraffic.hasExpired(StaleBusyMs);
 }
 
 void TRZ4M::WriteReport(const QByteArray &report)
 {
+    m_sinceTraffic.start();
     if (m_device)
         m_device->WriteReport(report);   // a failed write shows up later as a time-out
 }
 
 void TRZ4M::PauseAfterWrite()
 {
-    m_pauseTimer->start();
-    WaitUntil([this] { return PauseOver(); }, -1);
-    m_pauseTimer->stop();
+    m_pauseUntil = QDeadlineTimer(WritePauseMs, Qt::PreciseTimer);
+    WaitUntil([this] { return PauseOver() || Closing || !Connected; }, -1);
 }
 
 void TRZ4M::SendBlock(tduomenys &block)
@@ -442,7 +441,7 @@ void TRZ4M::SendBlock(tduomenys &block)
     ReportCounter = 0;
     // Until the module is not busy (but at most two reports), and the last report's pause is over:
     // a send from an event handler inside another send's pause keeps the 20 ms spacing.
-    WaitUntil([this] { return !Connected || Closing || ((!Busy || ReportCounter >= 2) && PauseOver()); }, -1);
+    WaitUntil([this] { return !Connected || Closing || ((!Busy || ReportCounter >= 2 || BusyIsStale()) && PauseOver()); }, -1);
     if (!Connected || Closing)
         return;
     Busy = true;
@@ -459,7 +458,7 @@ void TRZ4M::SendRaw(const tduomenys &bytes)
 {
     if (!Connected)
         return;
-    WaitUntil([this] { return !Connected || Closing || (!Busy && PauseOver()); }, -1);
+    WaitUntil([this] { return !Connected || Closing || ((!Busy || BusyIsStale()) && PauseOver()); }, -1);
     if (!Connected || Closing)
         return;
     Busy = true;

@@ -5,6 +5,8 @@
 #include "ByteHelpers.h"
 #include "HidController.h"
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -19,8 +21,11 @@ public:
     static constexpr int BlockLength = 63;      // a command block
     static constexpr int OutputReportLength = 65;
     static constexpr int InputDataLength = 64;
-    static constexpr int PauseMs = 20;           // after every written report
+    static constexpr int WritePauseMs = 20;          // after every written report
     static constexpr int SequenceTimeoutMs = 5000;
+    // A busy mark with no report for this long since the last report or write is stale: the
+    // send goes ahead rather than waiting for a module that has fallen silent.
+    static constexpr int StaleBusyMs = 3000;
 
     // Create: controller, its notifications, the pause timer and the sequence watchdog.
     explicit TRZ4M(QObject *owner = nullptr);
@@ -103,10 +108,11 @@ public:
     void ProcessReport(const QByteArray &data);
 
     HidController *Controller() const { return m_controller; }
-    QTimer *PauseTimer() const { return m_pauseTimer; }
     QTimer *SequenceWatchdog() const { return m_watchdog; }
 
 signals:
+    // Events. Some steps of the parser run only for an event that has a handler connected,
+    // as the main window connects every one it uses.
     void OnConnect();
     void OnDisconnect();
     void OnState(quint8 MC55iFlags, quint8 MC55iCR, quint8 MC55iSR, quint16 TCPSR,
@@ -168,11 +174,15 @@ private:
     void WriteReport(const QByteArray &report);
     void PauseAfterWrite();
     bool PauseOver() const;
+    bool BusyIsStale() const;
     template <typename Signal> bool Assigned(Signal signal) const;
 
     HidController *m_controller = nullptr;
     HidDevice *m_device = nullptr;
-    QTimer *m_pauseTimer = nullptr;
+    // The pause after a written report; checked at the wait's own pace, so that the next write
+    // follows as soon as it is over. A send from an event handler inside a pause waits for it too.
+    QDeadlineTimer m_pauseUntil{0};
     QTimer *m_watchdog = nullptr;
     bool m_creating = true;
+    QElapsedTimer m_sinceTraffic;   // since the last report or write
 };

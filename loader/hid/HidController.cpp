@@ -53,8 +53,8 @@ HidDevice *HidController::CheckOut(const HidDeviceInfo &info)
                                .arg(info.ProductID, 4, 16, QLatin1Char('0'))
                                .arg(info.ProductName, error);
             if (info.VendorID == RZ4M_VENDOR_ID)
-                text += QStringLiteral(". Without access rights the module shows as \"No Module\": "
-                                       "install the udev rule %1 (see README) and plug it in again.")
+                text += QStringLiteral(". It shows as \"No Module\". Using it without root needs the udev rule %1 "
+                                       "(see README): install it, then plug the device in again.")
                             .arg(QLatin1String(RZ4M_UDEV_RULE));
             std::fprintf(stderr, "%s\n", qPrintable(text));
             emit LogMessage(text);

@@ -20,7 +20,11 @@ struct HidDeviceInfo {
     quint16 Release = 0;
     QString ProductName;
     QString SerialNumber;
-    bool operator==(const HidDeviceInfo &o) const { return Path == o.Path; }
+    // Same device: a path reused by another device at once counts as a change.
+    bool operator==(const HidDeviceInfo &o) const
+    {
+        return Path == o.Path && VendorID == o.VendorID && ProductID == o.ProductID && SerialNumber == o.SerialNumber;
+    }
 };
 
 class HidBackend;

@@ -110,8 +110,8 @@ void ConnectionSupervisor::StartReadAll()
 void ConnectionSupervisor::OnConnect()
 {
     SetVisible(view.TntLabel65, false);
-    if (view.TntLabel2)
-        view.TntLabel2->setText(device.ProductName + QStringLiteral(" SN:") + device.SerialNumber);
+    identity = device.ProductName + QStringLiteral(" SN:") + device.SerialNumber;
+    ShowIdentity();
     if (device.FirmwareVersion < 603) {
         // Shown, but never read: its lamps keep working.
         SetVisible(view.TntLabel78, true);
@@ -126,6 +126,12 @@ void ConnectionSupervisor::OnConnect()
     if (view.RZ4MTimeOutTimer)
         view.RZ4MTimeOutTimer->stop();
     SetVisible(view.TntButton21, false);
+}
+
+void ConnectionSupervisor::ShowIdentity()
+{
+    if (view.TntLabel2 && ConnectionMode() == 1)
+        view.TntLabel2->setText(identity);
 }
 
 void ConnectionSupervisor::OnDisconnect()
@@ -168,13 +174,15 @@ void ConnectionSupervisor::Timer2Timer()
             Timer2->start();
         } else {
             WaitForDeviceInstall();
-            device.StartReadSequence();
+            // The monitor runs first: the sends pump the event loop, so the whole reading can
+            // happen inside StartReadSequence, and the monitor must watch it from there.
             Timer4->start();
+            device.StartReadSequence();
         }
     } else if (mode == 2 && readOnConnect) {
+        Timer4->start();
         if (Base.Nuskaitymas)
             Base.Nuskaitymas();
-        Timer4->start();
     }
     if (view.window)
         view.window->setEnabled(true);

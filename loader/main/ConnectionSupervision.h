@@ -72,6 +72,8 @@ public:
     // Starts the connect-time reading (the "Read settings" button, the end of a write-all).
     void StartReadAll();
     bool ProgressShowing() const { return progressShowing; }
+    // The status line names the connected module again (a language switch reset its text).
+    void ShowIdentity();
 
 public slots:
     void OnConnect();
@@ -90,4 +92,5 @@ private:
     View view;
     Hooks hooks;
     bool progressShowing = false;
+    QString identity;
 };

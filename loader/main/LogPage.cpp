@@ -73,6 +73,7 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
         controlLayout->addWidget(lamp(8 + 2 * i, control), i + 1, 1, Qt::AlignHCenter);
         controlLayout->addWidget(lamp(9 + 2 * i, control, "", QColor(255, 200, 0)), i + 1, 2, Qt::AlignHCenter);
     }
+    controlLayout->setRowStretch(9, 1);
     statusLayout->addWidget(control, 0, 1, 2, 1);
 
     // TCP Engine: four lamps and two counters.

@@ -1,8 +1,12 @@
 #include "Main.h"
 
 #include "AppSettings.h"
+#include "CarPageView.h"
+#include "CarSelection.h"
 #include "ConnectionSupervision.h"
 #include "Dialogs.h"
+#include "EngineStartPage.h"
+#include "Hints.h"
 #include "Kalbos.h"
 #include "LanguageFlow.h"
 #include "LedWidget.h"
@@ -10,14 +14,16 @@
 #include "LogPage.h"
 #include "PageControl.h"
 #include "ProgressDialog.h"
-#include "ModuleSettingsLink.h"
 #include "ParameterTrees.h"
+#include "ParamTreeView.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "ReadOut.h"
+#include "SettingsFlows.h"
 #include "SettingsPages.h"
 #include "StatusTrace.h"
 #include "Templates.h"
+#include "UpdateCheckFlow.h"
 #include "WriteAll.h"
 
 #include <QApplication>
@@ -135,19 +141,20 @@ void TForm1::BuildWidgets()
 
     PC1 = new PageControl(Content);
     Log = new LogPage;
-    CarPage = new QWidget;
-    AlarmPage = new QWidget;
-    TemplatesPage = new QWidget;
-    EngineStartPage = new QWidget;
+    Log->setMinimumWidth(1); // longer translations squeeze the lamp groups, not widen the window
+    CarSheet = new QWidget;
+    AlarmSheet = new QWidget;
+    TemplatesSheet = new QWidget;
+    EngineStartSheet = new QWidget;
     const struct {
         QWidget *sheet;
         const char *name, *caption;
     } pages[] = {
-        {CarPage, "CarPage", "Car selection"},
-        {AlarmPage, "AlarmPage", "Alarm system settings"},
-        {TemplatesPage, "TemplatesPage", "Templates"},
+        {CarSheet, "CarPage", "Car selection"},
+        {AlarmSheet, "AlarmPage", "Alarm system settings"},
+        {TemplatesSheet, "TemplatesPage", "Templates"},
         {Log, "LogPage", "Log"},
-        {EngineStartPage, "EngineStartPage", "Automatic engine start settings"},
+        {EngineStartSheet, "EngineStartPage", "Automatic engine start settings"},
     };
     for (const auto &p : pages) {
         p.sheet->setObjectName(QString::fromLatin1(p.name));
@@ -251,7 +258,6 @@ void TForm1::CreatePlaceholderTimers()
     };
     const Spec specs[] = {
         {"RZ4MPingTimer", 1000, false}, {"RZ4MTimeOutTimer", 3000, false}, {"BaseSelectTimer", 1, true},
-        {"ApplyParamsTimer", 1, true},  {"UpdateCheckTimer", 1, true},
     };
     for (const Spec &s : specs)
         if (!Timer(QString::fromLatin1(s.name)))
@@ -273,12 +279,13 @@ void TForm1::FormCreate()
     PC1->SetOwnerDraw(true);
     // 4.
     ApplySmallScreenLayout();
-    // 5. Tooltips are always on under Qt.
+    // 5.
+    SwitchOnHints(QCoreApplication::instance());
     // 6.
     CreateSettingsFlows();
-    // 7.-8. The car list and the update check come with the car page.
+    // 7.-8.
+    CreateCarFlows();
     CreatePlaceholderTimers();
-    Timer(QStringLiteral("UpdateCheckTimer"))->start();
     // 9. TraceLog belongs to StatusTrace.
     // 10.
     PC1->setCurrentIndex(CarPageIndex);
@@ -307,8 +314,15 @@ void TForm1::FormCreate()
     LanguageFlow::Hooks hooks;
     hooks.isModuleConnected = [this] { return Connection->ConnectionMode() != 0; };
     hooks.selectTreeLanguage = [this](const QString &name) { Trees->SelectDescriptionLanguage(name); };
-    hooks.relayout = [this] { CaptionFitRelayout(); };
-    hooks.forms = [this] { return QList<QWidget *>{this, Progress}; };
+    hooks.rebuildComposedTexts = [this] {
+        Trees->RefreshMessageTexts();
+        Car->RefreshLanguage();
+    };
+    hooks.relayout = [this] {
+        // The translation gave the status line its design text back.
+        Connection->ShowIdentity();
+        CaptionFitRelayout();
+    };
     Language = new LanguageFlow(this, ComboBox6, dialogs, hooks, options.languageFile, this);
     Language->Timer3.setParent(Language);
     Language->start();
@@ -322,19 +336,26 @@ void TForm1::CreateSettingsFlows()
     SetPageContent(SettingsPageIndex, AlarmSettings);
     // The templates page is a tab sheet of its own, named as the language file knows it.
     auto *templatesPage = new ::TemplatesPage(*Trees);
+    templatesPage->savePinBox()->setObjectName(QStringLiteral("SavePinCheckBox")); // its language file name
     const QString caption = PC1->tabText(TemplatesPageIndex);
     PC1->removeTab(TemplatesPageIndex);
-    delete TemplatesPage;
-    TemplatesPage = templatesPage;
+    delete TemplatesSheet;
+    TemplatesSheet = templatesPage;
     PC1->insertTab(TemplatesPageIndex, templatesPage, caption);
 
-    SettingsHooks = std::make_unique<TSettingsHooks>();
-    TSettingsHooks &h = *SettingsHooks;
+    // The device component exists from here on; its events reach the window's handlers at step 15.
+    Device = new TRZ4M(this);
+    Settings = new TSettingsFlows(*Trees, dialogs, *Device, this);
+    ReadOut = &Settings->ReadOut;
+    Writer = &Settings->Writer;
+    Templates = &Settings->Templates;
+    Templates->Folder = QCoreApplication::applicationDirPath();
+    Settings->ConnectTemplatesPage(templatesPage);
+
+    // The window's own answers: the link by ConnectionMode, the reading of either link.
+    TSettingsHooks &h = Settings->Hooks;
     h.ConnectionMode = [this] { return Connection->ConnectionMode(); };
-    // The device component drops what it gets while no module is connected.
-    h.Link = [this](int mode) -> TSettingsLink * { return mode == 1 ? ModuleLink.get() : nullptr; };
     h.IsReading = [this] { return Connection->IsReading(); };
-    h.TemplateFlag = [this] { return Device->TemplateFlag; };
     h.ReadingRuns = [this] {
         return Device->SequenceActive || (Connection->Base.VykstaNuskaitymas && Connection->Base.VykstaNuskaitymas());
     };
@@ -354,29 +375,57 @@ void TForm1::CreateSettingsFlows()
     h.ReadOutEndedThroughBase = [this] { Timer(QStringLiteral("RZ4MPingTimer"))->start(); };
     h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
 
-    ReadOut = new TReadOut(*Trees, h, this);
-    ReadOut->NuskTimer.setParent(ReadOut);
-    ReadOut->NuskaitymoKlaidosTimer.setParent(ReadOut);
-    Writer = new TWriteAll(*Trees, h, dialogs, this);
-    Writer->TimeOutTimer.setParent(Writer);
-
-    TTemplates::Hooks th;
-    th.BeginTemplate = [this] { Device->BeginTemplate(); };
-    th.GetTemplate = [this] {
-        const tduomenys image = Device->GetTemplate();
-        return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
-    };
-    th.EndTemplate = [this] { Device->EndTemplate(); };
-    th.ReplayMessage = [this](const tduomenys &record) { Device->ReplayMessage(record); };
-    th.RunSaveAction = [this] { Writer->WriteAll(false); };
-    th.SavePinChecked = [templatesPage] { return templatesPage->savePinBox()->isChecked(); };
-    Templates = new TTemplates(*Trees, dialogs, th, this);
-    Templates->Folder = QCoreApplication::applicationDirPath();
-    connect(templatesPage, &::TemplatesPage::saveTemplateClicked, Templates, &TTemplates::SaveTemplate);
-    connect(templatesPage, &::TemplatesPage::loadTemplateClicked, Templates, &TTemplates::LoadTemplate);
-
     connect(Button1, &QPushButton::clicked, this, [this] { Writer->WriteAll(false); });
     connect(Button11, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
+}
+
+void TForm1::CreateCarFlows()
+{
+    CarView = new CarPageView;
+    CarView->SetTreeView(new ParamTreeView(*Trees, Trees->VST2));
+    SetPageContent(CarPageIndex, CarView);
+    Car = new CarSelectionFlow(*CarView, this);
+    Car->ApplyParamsTimer.setParent(Car);
+    LoadCarList(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv"), Car->FullCarList);
+
+    TSettingsHooks &h = Settings->Hooks;
+    h.AutoSelected = [this] { return Car->AutoSelected(); };
+    h.CarApplyStep = [this] { Car->ApplyStep(); };
+    h.ClearProgramList = [this] { Car->ModuleProgramList.clear(); };
+    h.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(Car->ModuleProgramList, page); };
+    h.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(Car->ModuleFn57List, chunk); };
+    h.ProgramListComplete = [this] { Car->RequestProgramListRefresh(); };
+    h.Fn57ListComplete = [this] { Car->RequestFn57ListRefresh(); };
+    Trees->CarPage.SelectFn57 = [this](uint8_t v) { Car->SelectFn57(v); };
+    Trees->CarPage.ShowLearned = [this](const QString &t) { Car->ShowLearned(t); };
+    Trees->CarPage.ChooseProgramSource = [this](bool learned) { Car->ChooseProgramSource(learned); };
+    // The car commands go over the active link; without the base only the module is one.
+    Car->Links.ResetCar = [this] {
+        if (Connection->ConnectionMode() == 1)
+            Device->ResetCar();
+    };
+    Car->Links.SetCar = [this](uint8_t group, uint8_t sub) {
+        if (Connection->ConnectionMode() == 1)
+            Device->SetCar(group, sub);
+    };
+    Car->Links.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
+    Car->Links.StageValue = [this](uint8_t fn, uint8_t v) { Trees->SetMapValue(fn, v); };
+    Car->Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(Trees->VST2, Trees->FnMap, bits); };
+
+    EngineStart = new ::EngineStartPage;
+    SetPageContent(EngineStartPageIndex, EngineStart);
+    EngineStart->SetTabVisible = [this](bool visible) { PC1->setTabVisible(EngineStartPageIndex, visible); };
+
+    Update = new UpdateCheckFlow(Car->FullCarList, this);
+    Update->UpdateCheckTimer.setParent(Update);
+    Update->moduleFirmware = [this]() -> std::optional<int> {
+        if (Connection && Connection->ConnectionMode() == 1)
+            return Device->FirmwareVersion;
+        return std::nullopt;
+    };
+    Update->windowCaption = [this] { return windowTitle(); };
+    ConnectUpdateToCarPage(*Update, *Car);
+    Update->UpdateCheckTimer.start();
 }
 
 LedWidget *TForm1::Lamp(int n) const
@@ -394,9 +443,6 @@ LedWidget *TForm1::Lamp(int n) const
 
 void TForm1::CreateDevice()
 {
-    Device = new TRZ4M(this);
-    ModuleLink = std::make_unique<ModuleSettingsLink>(*Device);
-
     ConnectionSupervisor::View view;
     view.window = this;
     view.TntLabel2 = TntLabel2;
@@ -417,8 +463,9 @@ void TForm1::CreateDevice()
     hooks.TreeLoaded = [this] { return Trees->TreeLoaded; };
     hooks.ClearModuleViews = [this] {
         Trees->ResetTrees();
-        PC1->setTabVisible(EngineStartPageIndex, false);
+        EngineStart->ModuleDisconnected();
     };
+    hooks.ReadingSucceeded = [this] { Update->ReadingCompleted(); };
     hooks.SetProgressTitle = [this](const QString &title) {
         if (Progress)
             Progress->SetTitle(title);
@@ -429,13 +476,8 @@ void TForm1::CreateDevice()
     connect(Device, &TRZ4M::OnDisconnect, Connection, &ConnectionSupervisor::OnDisconnect);
     connect(Device, &TRZ4M::OnState, Status, &StatusTrace::OnState);
     connect(Device, &TRZ4M::OnUsart, Status, &StatusTrace::OnUsart);
-    connect(Device, &TRZ4M::OnRZ4MFNMemoryMap, ReadOut, &TReadOut::OnRZ4MFNMemoryMap);
-    connect(Device, &TRZ4M::OnFNandNN, ReadOut, &TReadOut::OnFNandNN);
-    connect(Device, &TRZ4M::OnReadProgCnt, ReadOut, &TReadOut::OnReadProgCnt);
-    connect(Device, &TRZ4M::OnReadProg, ReadOut, &TReadOut::OnReadProg);
-    connect(Device, &TRZ4M::OnWriteProg, ReadOut, &TReadOut::OnWriteProg);
-    connect(Device, &TRZ4M::OnParametersMap, ReadOut, &TReadOut::OnParametersMap);
-    connect(Device, &TRZ4M::OnZoneStatus, ReadOut, &TReadOut::OnZoneStatus);
+    // The read-out's events are connected by the settings flows.
+    connect(Device, &TRZ4M::OnAutoStartParameters, EngineStart, &::EngineStartPage::OnAutoStartParameters);
     connect(Log->TntButton19, &QPushButton::clicked, Connection, &ConnectionSupervisor::StartReadAll);
 }
 
@@ -482,6 +524,8 @@ void TForm1::SetPageContent(Page page, QWidget *content)
     QWidget *sheet = PC1->widget(page);
     if (!sheet || !content)
         return;
+    // A page wider than the window squeezes its rows rather than widening the window.
+    content->setMinimumWidth(1);
     content->setParent(sheet);
     sheet->layout()->addWidget(content);
 }

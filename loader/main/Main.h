@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QWidget>
-#include <memory>
 
 class Dialogs;
 class LedWidget;
@@ -19,16 +18,19 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class AlarmSettingsPage;
+class CarPageView;
+class CarSelectionFlow;
+class EngineStartPage;
+class UpdateCheckFlow;
 class ConnectionSupervisor;
 class LanguageFlow;
-class ModuleSettingsLink;
 class StatusTrace;
 class TParameterTrees;
 class TReadOut;
 class TRZ4M;
+class TSettingsFlows;
 class TTemplates;
 class TWriteAll;
-struct TSettingsHooks;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -53,7 +55,7 @@ public:
     QScrollArea *Scroll;
     QWidget *Content;
     PageControl *PC1;
-    QWidget *CarPage, *AlarmPage, *TemplatesPage, *EngineStartPage; // the Log page is Log
+    QWidget *CarSheet, *AlarmSheet, *TemplatesSheet, *EngineStartSheet; // the Log page is Log
     QWidget *Panel3; // start picture and text, behind the pages
     QLabel *Image1, *ConnectPromptLabel;
     QWidget *Panel1; // bottom panel
@@ -75,8 +77,11 @@ public:
     TWriteAll *Writer = nullptr;
     TTemplates *Templates = nullptr;
     AlarmSettingsPage *AlarmSettings = nullptr;
-    std::unique_ptr<TSettingsHooks> SettingsHooks;
-    std::unique_ptr<ModuleSettingsLink> ModuleLink;
+    CarPageView *CarView = nullptr;
+    CarSelectionFlow *Car = nullptr;
+    ::EngineStartPage *EngineStart = nullptr;
+    UpdateCheckFlow *Update = nullptr;
+    TSettingsFlows *Settings = nullptr;
     ProgressDialog *Progress = nullptr;
     SmallScreenLayout ScreenLayout;
 
@@ -102,6 +107,7 @@ private:
     void ApplySmallScreenLayout();
     void CreatePlaceholderTimers();
     void CreateSettingsFlows();
+    void CreateCarFlows();
     void CreateDevice();
     LedWidget *Lamp(int n) const;
     void LoadTestingNumbers();

@@ -1,5 +1,7 @@
 #include "ProgressDialog.h"
 
+#include "Kalbos.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -87,6 +89,7 @@ void ProgressDialog::SetSubtitle(const QString &text)
 
 void ProgressDialog::ShowProgress()
 {
+    SetSubtitle(WideMess(42));
     if (mainWindow) {
         const QRect g = mainWindow->frameGeometry();
         move(g.center() - QPoint(width() / 2, height() / 2));

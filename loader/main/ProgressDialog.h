@@ -30,7 +30,8 @@ public:
     explicit ProgressDialog(QWidget *mainWindow);
     void SetTitle(const QString &title);
     void SetSubtitle(const QString &text);
-    // Centres it on the main window, disables that window and starts the bar.
+    // Centres it on the main window, disables that window, starts the bar; the lower line is
+    // message 42 of the current language.
     void ShowProgress();
     // Stops the bar and enables the main window again.
     void HideProgress();

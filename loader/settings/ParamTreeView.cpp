@@ -56,6 +56,10 @@ void ValueSpinBox::keyPressEvent(QKeyEvent *event)
 ParamTreeDelegate::ParamTreeDelegate(ParamTreeModel &model, QTreeView &view)
     : QStyledItemDelegate(&view), model_(model), view_(view)
 {
+    connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget *e) {
+        if (editor_ == e)
+            editor_ = nullptr;
+    });
 }
 
 QRect ParamTreeDelegate::indicatorRect(const QRect &cell)

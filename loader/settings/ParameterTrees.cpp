@@ -56,6 +56,17 @@ void TParameterTrees::SelectDescriptionLanguage(const QString &uiLanguageName)
     VST2.repaint();
 }
 
+void TParameterTrees::RefreshMessageTexts()
+{
+    for (size_t i = 0; i < 3; ++i)
+        if (LastEventKnown[i]) {
+            const int code = LastEventCodes[i];
+            LastEventTexts[i] = WideMess(code > 18 ? code : code + 67);
+        }
+    emit lastEventsChanged();
+    emit languageChanged();
+}
+
 void TParameterTrees::ResetTrees()
 {
     for (ParamTree *t : {&VT, &VST2}) {
@@ -131,8 +142,8 @@ void TParameterTrees::applySpecial(uint8_t fn, uint8_t value)
     case 0x73: {
         const int i = fn - 0x71;
         LastEventCodes[size_t(i)] = value;
-        LastEventTexts[size_t(i)] = WideMess(value > 18 ? value : value + 67);
-        emit lastEventsChanged();
+        LastEventKnown[size_t(i)] = true;
+        RefreshMessageTexts();
         break;
     }
     case 1:

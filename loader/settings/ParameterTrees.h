@@ -39,6 +39,7 @@ public:
     TFnMap FnMap;
     std::array<uint8_t, 4> PinDigits{};
     std::array<uint8_t, 3> LastEventCodes{};
+    std::array<bool, 3> LastEventKnown{};
     std::array<QString, 3> LastEventTexts{"-", "-", "-"};
     QString LearnedText;
     bool LearnedValid = false;
@@ -55,6 +56,8 @@ public:
     // Parses the description; problems are shown through dialogs (fixed English texts).
     void LoadFunctionsDescription(const QString &fileName, Dialogs &dialogs);
     void SelectDescriptionLanguage(const QString &uiLanguageName);
+    // After a change of UI language: column titles and "Last events" texts from their numbers.
+    void RefreshMessageTexts();
     void ResetTrees();
 
     void ApplyMapToTrees();

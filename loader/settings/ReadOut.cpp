@@ -9,6 +9,9 @@ static QString Hex2(int v)
 TReadOut::TReadOut(TParameterTrees &trees, TSettingsHooks &hooks, QObject *parent)
     : QObject(parent), trees_(trees), hooks_(hooks)
 {
+    // Children of the flow, so the window finds them by name like its other timers.
+    NuskTimer.setParent(this);
+    NuskaitymoKlaidosTimer.setParent(this);
     NuskTimer.setObjectName("NuskTimer");
     NuskTimer.setSingleShot(true);
     NuskTimer.setInterval(10);

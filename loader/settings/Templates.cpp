@@ -51,14 +51,9 @@ QByteArray AppendMapToTemplate(QByteArray image, const TFnMap &map, bool savePin
 }
 
 TTemplates::TTemplates(TParameterTrees &trees, Dialogs &dialogs, Hooks hooks, QObject *parent)
-    : QObject(parent), trees_(trees), dialogs_(dialogs), hooks_(std::move(hooks))
+    : QObject(parent), Callbacks(std::move(hooks)), trees_(trees), dialogs_(dialogs)
 {
     Folder = QCoreApplication::applicationDirPath();
-}
-
-bool &TTemplates::PinFromTemplate()
-{
-    return trees_.PinFromTemplate;
 }
 
 void TTemplates::errorBox(const QString &text)
@@ -75,17 +70,16 @@ void TTemplates::SaveTemplate()
         fileName += ".tpl";
 
     QByteArray image;
-    if (hooks_.BeginTemplate && hooks_.GetTemplate && hooks_.EndTemplate) {
-        hooks_.BeginTemplate();
-        if (hooks_.RunSaveAction)
-            hooks_.RunSaveAction();
-        image = hooks_.GetTemplate();
-        hooks_.EndTemplate();
+    if (Callbacks.BeginTemplate && Callbacks.GetTemplate && Callbacks.EndTemplate) {
+        Callbacks.BeginTemplate();
+        if (Callbacks.RunSaveAction)
+            Callbacks.RunSaveAction();
+        image = Callbacks.GetTemplate();
+        Callbacks.EndTemplate();
     }
 
     trees_.StoreTreesToMap();
-    bool savePin = hooks_.SavePinChecked && hooks_.SavePinChecked() && trees_.PinEnabled;
-    if (savePin) {
+    if (Callbacks.SavePinChecked && Callbacks.SavePinChecked() && trees_.PinEnabled) {
         if (trees_.PinValid()) {
             for (int i = 0; i < 4; ++i)
                 trees_.SetMapValue(uint8_t(i + 1), uint8_t(trees_.PinText[i].unicode() - u'0'));
@@ -93,12 +87,8 @@ void TTemplates::SaveTemplate()
             errorBox(WideMess(61) + " (" + trees_.PinText + ")");
         }
     }
-    const QByteArray plain = AppendMapToTemplate(image, trees_.FnMap, hooks_.SavePinChecked && hooks_.SavePinChecked());
-    const QByteArray cipher = Rc4(TemplateKey(TemplatePassPhrase()), plain);
-    if (cipher.size() != plain.size()) {
-        errorBox(WideMess(52));
-        return;
-    }
+    const bool savePinChecked = Callbacks.SavePinChecked && Callbacks.SavePinChecked();
+    const QByteArray cipher = Rc4(TemplateKey(TemplatePassPhrase()), AppendMapToTemplate(image, trees_.FnMap, savePinChecked));
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QString error;
     if (!WriteFileAtomically(fileName, cipher, &error)) {
@@ -145,11 +135,11 @@ bool TTemplates::TemplateFromBytes(const QByteArray &bytes)
 
     // Each record goes to the parser one byte early, so its first byte stands where the parser
     // takes the message code; its last byte is not passed.
-    if (hooks_.ReplayMessage && recordSize > 0)
+    if (Callbacks.ReplayMessage && recordSize > 0)
         for (int k = 0; k < count; ++k) {
             const int start = HeaderSize + recordSize * k - 1;
             const auto *p = reinterpret_cast<const uint8_t *>(bytes.constData()) + start;
-            hooks_.ReplayMessage(tduomenys(p, p + recordSize));
+            Callbacks.ReplayMessage(tduomenys(p, p + recordSize));
         }
 
     if (version < 3) {

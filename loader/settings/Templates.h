@@ -42,12 +42,10 @@ public:
 
     // Where the file dialogs start: the executable's folder.
     QString Folder;
-    // Set when a loaded template carries any of functions 1-4; never cleared during the run.
-    bool &PinFromTemplate();
+    Hooks Callbacks;
 
 private:
     void errorBox(const QString &text);
     TParameterTrees &trees_;
     Dialogs &dialogs_;
-    Hooks hooks_;
 };

@@ -5,6 +5,7 @@
 TWriteAll::TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, Dialogs &dialogs, QObject *parent)
     : QObject(parent), trees_(trees), hooks_(hooks), dialogs_(dialogs)
 {
+    TimeOutTimer.setParent(this);
     TimeOutTimer.setObjectName("TimeOutTimer");
     TimeOutTimer.setSingleShot(true);
     TimeOutTimer.setInterval(1000);

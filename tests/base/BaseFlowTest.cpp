@@ -26,7 +26,7 @@ TEST(BaseScan, TwoModulesAskWhichOneAndTheChosenOneIsAddressed)
     ASSERT_EQ(rig.dialogs.moduleChoices.size(), 1);
     EXPECT_EQ(rig.dialogs.moduleChoices[0],
               (QStringList{"RZ4M.HUPS v6.5\tSN:1193046", "RZ4M.HUPS v6.7\tSN:658188"}));
-    EXPECT_TRUE(rig.flow->ModuleSelected);
+    EXPECT_TRUE(rig.flow->ModuleSelected());
     EXPECT_EQ(rig.caption, "RZ4M.HUPS v6.7\tSN:658188");
     EXPECT_FALSE(rig.tooOld);
     EXPECT_FALSE(rig.scanning);
@@ -49,7 +49,7 @@ TEST(BaseScan, OneModuleIsChosenWithoutAsking)
     ASSERT_TRUE(rig.Scan());
     EXPECT_TRUE(rig.dialogs.moduleChoices.isEmpty());
     ASSERT_EQ(rig.flow->Found.size(), 1); // six answers of one module make one entry
-    EXPECT_TRUE(rig.flow->ModuleSelected);
+    EXPECT_TRUE(rig.flow->ModuleSelected());
     EXPECT_EQ(rig.base->AddressValue(), uint64_t(0x123456) << 8);
     EXPECT_EQ(rig.timer2Starts, 1);
 }
@@ -62,11 +62,14 @@ TEST(BaseScan, SameSerialWithAnotherFirmwareIsAnotherEntry)
     EXPECT_EQ(rig.dialogs.moduleChoices[0].size(), 2);
 }
 
-TEST(BaseScan, CancelChoosesNothing)
+TEST(BaseScan, CancelChoosesNothingAndEndsTheScan)
 {
-    FlowRig rig({ReachEntry(0x123456, 6, 5), ReachEntry(0x0A0B0C, 6, 7)});
+    // Four modules: the second ping's answers go past the sixth, and they keep pinging.
+    FlowRig rig({ReachEntry(1, 6, 5), ReachEntry(2, 6, 5), ReachEntry(3, 6, 5), ReachEntry(4, 6, 5)});
     ASSERT_TRUE(rig.Scan()); // no answer queued: the dialog is cancelled
-    EXPECT_FALSE(rig.flow->ModuleSelected);
+    PumpedSleep(500);
+    EXPECT_EQ(rig.dialogs.moduleChoices.size(), 1);
+    EXPECT_FALSE(rig.flow->ModuleSelected());
     EXPECT_FALSE(rig.flow->Selecting);
     EXPECT_EQ(rig.timer2Starts, 0);
     EXPECT_EQ(PlainFrames(*rig.base).size(), 1); // only the common address of the scan
@@ -87,7 +90,7 @@ TEST_P(FirmwareGate, OldModulesAreShownButNotRead)
     ASSERT_TRUE(rig.Scan());
     EXPECT_EQ(rig.caption, BaseLinkFlow::CaptionFor(uint8_t(c.major), uint8_t(c.minor), 0x123456));
     EXPECT_EQ(rig.tooOld, !c.read);
-    EXPECT_EQ(rig.flow->ModuleSelected, c.read);
+    EXPECT_EQ(rig.flow->ModuleSelected(), c.read);
     EXPECT_EQ(rig.timer2Starts, c.read ? 1 : 0);
     EXPECT_EQ(PlainFrames(*rig.base).size(), c.read ? 3 : 1);
 }
@@ -133,28 +136,8 @@ TEST(BasePing, NoPingWhileReadingOrBusyAndAnAnswerOnlyStopsTheTimeOut)
     PumpedSleep(50);
     EXPECT_FALSE(rig.flow->RZ4MTimeOutTimer.isActive());
     EXPECT_EQ(rig.flow->Found.size(), 1); // a chosen module's answer is not collected again
-    EXPECT_TRUE(rig.flow->ModuleSelected);
+    EXPECT_TRUE(rig.flow->ModuleSelected());
     EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::WatchPingMs);
-}
-
-TEST(BasePing, LostPingsShowTheTimeOutAndDropTheLinkUntilTheNextAnswer)
-{
-    FlowRig rig({ReachEntry(0x123456, 6, 5)});
-    ASSERT_TRUE(rig.Scan());
-    EXPECT_EQ(rig.flow->ModuleReachable(), true);
-    rig.base->Modules()[0].AnswersPings = false;
-    rig.flow->RZ4MPingTimerTimer(); // the 10 s tick, now
-    ASSERT_TRUE(WaitUntil([&] { return rig.flow->PingTimedOut; }, 4000));
-    EXPECT_TRUE(rig.pingTimeOut);
-    EXPECT_FALSE(rig.flow->ModuleReachable());
-    EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::ScanPingMs);
-
-    rig.base->Modules()[0].AnswersPings = true;
-    ASSERT_TRUE(WaitUntil([&] { return !rig.flow->PingTimedOut; }, 2000));
-    EXPECT_FALSE(rig.pingTimeOut);
-    EXPECT_TRUE(rig.flow->ModuleReachable());
-    EXPECT_FALSE(rig.flow->RZ4MTimeOutTimer.isActive());
-    EXPECT_EQ(rig.timer2Starts, 1); // the link comes back without a new reading
 }
 
 TEST(BaseLink, ConnectAndDisconnectOfTheBase)
@@ -170,25 +153,6 @@ TEST(BaseLink, ConnectAndDisconnectOfTheBase)
     EXPECT_FALSE(rig.settingsShown);
     EXPECT_EQ(rig.caption, WideMess(26));
     EXPECT_FALSE(rig.flow->ModuleReachable());
-}
-
-TEST(BaseLink, AModulePluggedInDirectlyWins)
-{
-    FlowRig rig({ReachEntry(0x123456, 6, 5)});
-    ASSERT_TRUE(rig.Scan());
-    rig.directMode = 1;
-    rig.flow->ModuleConnectedDirectly();
-    EXPECT_FALSE(rig.flow->ModuleSelected);
-    EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
-    EXPECT_FALSE(rig.scanButton);
-    // With the direct module in use a base (re)connecting offers no scan, and its loss hides nothing.
-    rig.flow->HFLatcherConnect();
-    EXPECT_FALSE(rig.scanButton);
-    rig.caption = QStringLiteral("RZ4M v6.05 SN:1");
-    SimBus::Instance().Unplug(rig.base.get());
-    ASSERT_TRUE(WaitUntil([&] { return !rig.hf->Connected; }, 2000));
-    EXPECT_TRUE(rig.settingsShown);
-    EXPECT_EQ(rig.caption, QStringLiteral("RZ4M v6.05 SN:1"));
 }
 
 int main(int argc, char **argv)

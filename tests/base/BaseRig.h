@@ -60,6 +60,17 @@ struct BaseRig {
     }
 };
 
+// Presses "Scan for another base", lets the first ping go at once rather than after a second,
+// and waits until the choice is over.
+inline bool ScanAndChoose(BaseLinkFlow &flow)
+{
+    flow.TntButton21Click();
+    flow.RZ4MPingTimerTimer();
+    return WaitUntil([&flow] { return flow.ScanCount >= BaseLinkFlow::ScanAnswers && !flow.Selecting
+                                      && !flow.BaseSelectTimer.isActive(); },
+                     5000);
+}
+
 // The flow on top, with what the main window would show.
 struct FlowRig : BaseRig {
     ScriptedDialogs dialogs;
@@ -87,14 +98,5 @@ struct FlowRig : BaseRig {
     }
     ~FlowRig() { flow.reset(); }
 
-    // Presses "Scan for another base", lets the first ping go at once rather than after a
-    // second, and waits until the choice is over.
-    bool Scan()
-    {
-        flow->TntButton21Click();
-        flow->RZ4MPingTimerTimer();
-        return WaitUntil([this] { return flow->ScanCount >= BaseLinkFlow::ScanAnswers && !flow->Selecting
-                                         && !flow->BaseSelectTimer.isActive(); },
-                         5000);
-    }
+    bool Scan() { return ScanAndChoose(*flow); }
 };

@@ -13,6 +13,15 @@ TEST(HFLatcher, BusyBaseForTheWholeLimitLosesTheFrame)
     EXPECT_TRUE(base.writes.isEmpty());
 }
 
+TEST(HFLatcher, BaseThatFallsSilentWhileBusyDoesNotHoldTheCommand)
+{
+    ScriptedBase base;
+    base.answer = [](const tduomenys &) { return QList<tduomenys>{Bytes({0x80}, 24)}; }; // busy, then nothing
+    base.hf.GetFNandNN(0x21, 0);
+    EXPECT_TRUE(base.hf.Busy);
+    EXPECT_EQ(base.writes.size(), 1);
+}
+
 TEST(HFLatcherReading, SilenceEndsInFailureByTheWatchdog)
 {
     ScriptedBase base;

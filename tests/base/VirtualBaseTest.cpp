@@ -89,11 +89,17 @@ TEST(VirtualBase, RelaysCommandsToTheAddressedModule)
     EXPECT_EQ(chunks, (QList<tduomenys>{{1, 8, 6, 7, 0, 0, 0, 0}}));
     EXPECT_EQ(zone, 0x30201u);
 
+    // PIN and the car apply step's commands.
     rig.hf->SetPIN(1, 2, 3, 4);
     rig.hf->SetCar(12, 4);
     PumpedSleep(100);
     EXPECT_EQ(rig.Module(1).FunctionValue(1), 1);
     EXPECT_EQ(rig.Module(1).FunctionValue(4), 4);
+    EXPECT_EQ(rig.Module(1).FunctionValue(0x06), 12);
+    EXPECT_EQ(rig.Module(1).FunctionValue(0x07), 4);
+    rig.hf->ResetCar();
+    EXPECT_EQ(rig.Module(1).FunctionValue(0x59), 2);
+    EXPECT_EQ(rig.Module(1).FunctionValue(0x06), 0xFF);
 }
 
 TEST(VirtualBase, RefusesOnDemand)

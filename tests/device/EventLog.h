@@ -6,6 +6,20 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '{';
+    for (const QString &s : list)
+        *os << '"' << s.toStdString() << "\" ";
+    *os << '}';
+}
 
 inline QString FormatArg(const QVariant &v)
 {

@@ -2,6 +2,7 @@
 // status bits, toggles, short and long reports, exceptions in handlers.
 #include "EventLog.h"
 #include "LinkTestSupport.h"
+#include <random>
 
 namespace {
 
@@ -82,6 +83,11 @@ std::vector<MessageCase> MessageCases()
         {"AutoStartParameters", 0xA1, Seq(1, 55), "OnAutoStartParameters(" + HexArg(Vec(Seq(1, 48))) + ")", true},
         {"UnknownCode", 0xA0, Seq(1, 10), QString(), false},
     };
+}
+
+void PrintTo(const MessageCase &c, std::ostream *os)
+{
+    *os << c.Name;
 }
 
 class MessageParsing : public ::testing::TestWithParam<MessageCase> {
@@ -283,6 +289,35 @@ TEST(FirmwareVersion, FromTheProductString)
     };
     for (const auto &c : cases)
         EXPECT_EQ(TRZ4M::FirmwareVersionOf(QString::fromLatin1(c.Product)), c.Version) << c.Product;
+}
+
+} // namespace
+
+namespace {
+
+TEST(RandomReports, AreProcessedWithoutHarm)
+{
+    HidController::useSimulatedBackend();
+    TRZ4M rz;
+    EventLog log(rz);
+    std::mt19937 random(99);
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray report(int(random() % 90), '\0');
+        for (char &c : report)
+            c = char(random());
+        // Often one of the known kinds, so the parsers behind them are reached.
+        static const char kinds[][3] = {{0x20, 0, 0}, {0x10, 0x64, 0}, {0x40, 0x25, 0x64}};
+        if (report.size() >= 3 && i % 2 == 0) {
+            const auto &k = kinds[i % 3];
+            report[0] = k[0];
+            report[1] = k[1];
+            if (k[2])
+                report[2] = k[2];
+        }
+        rz.ProcessReport(report);
+    }
+    EXPECT_FALSE(log.Events.isEmpty());
+    EXPECT_FALSE(rz.Connected);
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(Transport, SendsFromEventHandlersKeepThePauseBetweenWrites)
     ASSERT_TRUE(WaitUntil([&] { return answers == 6; }, 3000));
     ASSERT_EQ(writeTimes.size(), 6);
     for (int i = 1; i < writeTimes.size(); ++i)
-        EXPECT_GE(writeTimes[i] - writeTimes[i - 1], TRZ4M::PauseMs) << "write " << i;
+        EXPECT_GE(writeTimes[i] - writeTimes[i - 1], TRZ4M::WritePauseMs) << "write " << i;
 }
 
 } // namespace

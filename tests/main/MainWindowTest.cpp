@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, TimersOfTheTimerTable)
         {"Timer4", 100, false, false},       {"Timer5", 100, false, false},     {"NuskTimer", 10, true, false},
         {"NuskaitymoKlaidosTimer", 3000, false, false}, {"RZ4MPingTimer", 1000, false, false},
         {"RZ4MTimeOutTimer", 3000, false, false}, {"TimeOutTimer", 1000, false, false},
-        {"BaseSelectTimer", 1, true, false}, {"ApplyParamsTimer", 1, true, false},
+        {"BaseSelectTimer", 1, true, false}, {"ApplyParamsTimer", 1, false, false},
     };
     for (const Row &r : table) {
         const auto timers = form.findChildren<QTimer *>(QString::fromLatin1(r.name));
@@ -224,4 +224,19 @@ TEST_F(LanguageStartTest, ShippedLanguagesTranslateTheWindow)
     EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" v1.21")));
     EXPECT_NE(form.Button1->text(), QStringLiteral("Save"));
     EXPECT_NE(form.PC1->tabText(TForm1::LogPageIndex), QStringLiteral("Log"));
+}
+TEST_F(LanguageStartTest, EveryComponentOfTheLanguageFileIsInTheWindow)
+{
+    TForm1 form(dialogs, WithLanguageFile(QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt")));
+    ASSERT_TRUE(WaitUntil([&] { return form.ComboBox6->count() > 0; }, 3000));
+    int checked = 0;
+    for (const tkalba &language : Kalbos::Languages())
+        for (const tforma &f : language.Forms)
+            if (f.Name == "Form1")
+                for (const tkomponentas &c : f.Components) {
+                    EXPECT_NE(Kalbos::FindComponent(&form, QString::fromLatin1(c.Name)), nullptr)
+                        << language.Name.constData() << ": " << c.Name.constData();
+                    ++checked;
+                }
+    EXPECT_GT(checked, 100);
 }

@@ -1,4 +1,6 @@
-// Widgets need an application object; every test of this folder runs offscreen.
+// Widgets need an application object; the main window tests and the end-to-end tests run offscreen.
+#include "HidController.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@ int main(int argc, char **argv)
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     QApplication app(argc, argv);
+    // No test reaches for real USB devices: the simulated bus, empty until a test plugs in.
+    HidController::useSimulatedBackend();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

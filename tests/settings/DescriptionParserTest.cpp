@@ -23,6 +23,8 @@ struct ParseCase {
     std::function<void(TParameterTrees &, ScriptedDialogs &)> check;
 };
 
+void PrintTo(const ParseCase &c, std::ostream *os) { *os << c.name; }
+
 const QString Chapter = Line("#CHAPTER", {{"NAME1", "Chapter"}});
 
 class ParseCases : public ::testing::TestWithParam<ParseCase> {};
@@ -133,10 +135,10 @@ const ParseCase parseCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Description, ParseCases, ::testing::ValuesIn(parseCases),
+INSTANTIATE_TEST_SUITE_P(SettingsDescription, ParseCases, ::testing::ValuesIn(parseCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Description, NodesBeforeLanguageCreateNothing)
+TEST(SettingsDescription, NodesBeforeLanguageCreateNothing)
 {
     TParameterTrees trees;
     ScriptedDialogs dialogs;
@@ -150,7 +152,7 @@ TEST(Description, NodesBeforeLanguageCreateNothing)
     EXPECT_EQ(trees.VT.root()->child(0)->Data.Names, QStringList{"Later"});
 }
 
-TEST(Description, IncompleteLanguageColumnsDefineNoLanguage)
+TEST(SettingsDescription, IncompleteLanguageColumnsDefineNoLanguage)
 {
     TParameterTrees trees;
     ScriptedDialogs dialogs;
@@ -163,7 +165,7 @@ TEST(Description, IncompleteLanguageColumnsDefineNoLanguage)
     EXPECT_TRUE(trees.VT.root()->child(0)->Data.Names.isEmpty());
 }
 
-TEST(Description, ColumnsInAnyOrderTwoLanguagesAndMixedLineEnds)
+TEST(SettingsDescription, ColumnsInAnyOrderTwoLanguagesAndMixedLineEnds)
 {
     TParameterTrees trees;
     ScriptedDialogs dialogs;
@@ -191,7 +193,7 @@ TEST(Description, ColumnsInAnyOrderTwoLanguagesAndMixedLineEnds)
 
 // ---- the three errors ----
 
-TEST(DescriptionErrors, MissingFileDoesNothing)
+TEST(SettingsDescriptionErrors, MissingFileDoesNothing)
 {
     TParameterTrees trees;
     ScriptedDialogs dialogs;
@@ -199,7 +201,7 @@ TEST(DescriptionErrors, MissingFileDoesNothing)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST(DescriptionErrors, UnreadableFileShowsOpeningError)
+TEST(SettingsDescriptionErrors, UnreadableFileShowsOpeningError)
 {
     TParameterTrees trees;
     ScriptedDialogs dialogs;
@@ -218,6 +220,8 @@ struct ErrorCase {
     int line;          // line number in the message (0: "Item has no parent")
     bool resetRuns;
 };
+
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
 
 class ErrorCases : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -258,10 +262,10 @@ const ErrorCase errorCases[] = {
      {Line("#CHAPTER", {{"TABLE2", "1"}}), Line("#FUNCTION", {{"TABLE2", "1"}}), Line("#PARAMETER")}, 0, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Description, ErrorCases, ::testing::ValuesIn(errorCases),
+INSTANTIATE_TEST_SUITE_P(SettingsDescription, ErrorCases, ::testing::ValuesIn(errorCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Description, ProjectFileLoadsCleanly)
+TEST(SettingsDescription, ProjectFileLoadsCleanly)
 {
     TParameterTrees trees;
     ScriptedDialogs dialogs;

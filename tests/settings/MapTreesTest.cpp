@@ -11,7 +11,7 @@ namespace {
 // chapter "Zones" (first child a flag): flags FN30/01, FN30/04, FN31/06, FN25/04 (live test),
 //   FN31/02 fixed-on
 // VST2: chapter with FN82 two options.
-class MapTrees : public ::testing::Test {
+class SettingsMapTrees : public ::testing::Test {
 protected:
     TParameterTrees trees;
     ScriptedDialogs dialogs;
@@ -66,7 +66,7 @@ protected:
     int mapValue(int fn) const { return trees.FnMap[trees.FnMap.find(uint8_t(fn))].Value; }
 };
 
-TEST_F(MapTrees, OptionPositionChecksOneOption)
+TEST_F(SettingsMapTrees, OptionPositionChecksOneOption)
 {
     setMap({{0x20, 3}});
     trees.ApplyMapToTrees();
@@ -87,7 +87,7 @@ TEST_F(MapTrees, OptionPositionChecksOneOption)
     EXPECT_EQ(trees.CollapsedSummary(vt({0, 0})), "1 - A");
 }
 
-TEST_F(MapTrees, FlagsFromBitsAndBackToBits)
+TEST_F(SettingsMapTrees, FlagsFromBitsAndBackToBits)
 {
     setMap({{0x30, 0x05}, {0x31, 0x02}, {0x32, 0x00}});
     trees.ApplyMapToTrees();
@@ -109,7 +109,7 @@ TEST_F(MapTrees, FlagsFromBitsAndBackToBits)
     EXPECT_EQ(mapValue(0x31), 0x00);
 }
 
-TEST_F(MapTrees, AssignedFunctionsAndValueParametersRoundTrip)
+TEST_F(SettingsMapTrees, AssignedFunctionsAndValueParametersRoundTrip)
 {
     setMap({{0x21, 3}, {0x22, 45}, {0x23, 8}, {0x26, 7}, {0x20, 2}});
     trees.ApplyMapToTrees();
@@ -144,7 +144,9 @@ struct EditCase {
     int stored;
 };
 
-class ValueEdits : public MapTrees, public ::testing::WithParamInterface<EditCase> {};
+void PrintTo(const EditCase &c, std::ostream *os) { *os << c.text; }
+
+class ValueEdits : public SettingsMapTrees, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(ValueEdits, ClampsAndRoundsTiesToEven)
 {
@@ -155,7 +157,7 @@ TEST_P(ValueEdits, ClampsAndRoundsTiesToEven)
     EXPECT_EQ(p->Data.Number, GetParam().stored) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(MapTrees, ValueEdits,
+INSTANTIATE_TEST_SUITE_P(Settings, ValueEdits,
                          ::testing::Values(EditCase{"10", 20}, EditCase{"1", 2}, EditCase{"0", 2},
                                            EditCase{"11", 20}, EditCase{"0.75", 2},  // 1.5 -> 2
                                            EditCase{"1.25", 2},                      // 2.5 -> 2
@@ -163,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(MapTrees, ValueEdits,
                                            EditCase{"4.2", 8},                       // 8.4 -> 8
                                            EditCase{"abc", 11}, EditCase{"", 11}));  // no digit: unchanged
 
-TEST_F(MapTrees, FunctionsOutsideTheMapAreLeftAlone)
+TEST_F(SettingsMapTrees, FunctionsOutsideTheMapAreLeftAlone)
 {
     vt({0, 0, 1})->Checked = true;
     setMap({{0x26, 4}, {0xFF, 1}});
@@ -174,7 +176,7 @@ TEST_F(MapTrees, FunctionsOutsideTheMapAreLeftAlone)
     EXPECT_EQ(trees.FnMap[1].Value, 1); // the ignored entry is not touched
 }
 
-TEST_F(MapTrees, LiveFlagStatesShiftByFunctionNumber)
+TEST_F(SettingsMapTrees, LiveFlagStatesShiftByFunctionNumber)
 {
     trees.SetLiveFlagStates(1u << 10); // FN25 mod 4 = 1: mask 0x04 shifted by 8 is bit 10
     EXPECT_TRUE(vt({1, 3})->Data.LiveOn);
@@ -185,7 +187,7 @@ TEST_F(MapTrees, LiveFlagStatesShiftByFunctionNumber)
     EXPECT_FALSE(vt({1, 3})->Data.LiveOn);
 }
 
-TEST_F(MapTrees, SpecialFunctions)
+TEST_F(SettingsMapTrees, SpecialFunctions)
 {
     std::vector<int> fn57;
     QStringList learned;
@@ -217,7 +219,7 @@ TEST_F(MapTrees, SpecialFunctions)
     EXPECT_EQ(chosen.back(), false);
 }
 
-TEST(Pin, Validity)
+TEST(SettingsPin, Validity)
 {
     for (auto [pin, valid] : std::initializer_list<std::pair<const char *, bool>>{
              {"1234", true}, {"9999", true}, {"1203", false}, {"123", false}, {"12345", false}, {"", false}})
@@ -227,7 +229,7 @@ TEST(Pin, Validity)
     EXPECT_EQ(trees.PinText, "1234");
 }
 
-TEST_F(MapTrees, ArrivalsFillTheMap)
+TEST_F(SettingsMapTrees, ArrivalsFillTheMap)
 {
     trees.FnMap[120] = {0x99, 0x44};
     trees.FunctionListChunk(0, {0x20, 0x21, 0, 0, 0, 0, 0, 0x21}, 8);
@@ -252,7 +254,7 @@ TEST_F(MapTrees, ArrivalsFillTheMap)
     EXPECT_TRUE(vt({0, 0, 2})->Checked);
 }
 
-TEST_F(MapTrees, ExpandAndResetTrees)
+TEST_F(SettingsMapTrees, ExpandAndResetTrees)
 {
     trees.VT.setAllExpanded(true);
     EXPECT_TRUE(vt({1})->Expanded);

@@ -14,9 +14,9 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     DescriptionProblems = Dialogs.texts();
 
     ConnectionSupervisor::Hooks ch;
-    ch.ReadOutActive = [this] { return readOut_->ReadOutActive; };
-    ch.ReadOutFailed = [this] { return readOut_->ReadOutFailed; };
-    ch.SetReadOutFailed = [this](bool failed) { readOut_->ReadOutFailed = failed; };
+    ch.ReadOutActive = [this] { return Flows.ReadOut.ReadOutActive; };
+    ch.ReadOutFailed = [this] { return Flows.ReadOut.ReadOutFailed; };
+    ch.SetReadOutFailed = [this](bool failed) { Flows.ReadOut.ReadOutFailed = failed; };
     ch.TreeLoaded = [this] { return Trees.TreeLoaded; };
     ch.ClearModuleViews = [this] { Trees.ResetTrees(); };
     ch.SetProgressTitle = [this](const QString &title) { title_ = title; };
@@ -26,14 +26,13 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     BaseLinkFlow::Hooks bh;
     bh.ConnectionMode = [this] { return connection_->ConnectionMode(); };
     bh.IsReading = [this] { return connection_->IsReading(); };
-    bh.ReadOutActive = [this] { return readOut_->ReadOutActive; };
-    bh.SetReadOutFailed = [this](bool failed) { readOut_->ReadOutFailed = failed; };
+    bh.ReadOutActive = [this] { return Flows.ReadOut.ReadOutActive; };
+    bh.SetReadOutFailed = [this](bool failed) { Flows.ReadOut.ReadOutFailed = failed; };
     bh.ShowTooOld = [this](bool on) { tooOld_ = on; };
     bh.StartTimer2 = [this] { connection_->StartReadAll(); };
     bh.PauseMs = [this](int ms) { connection_->PauseMs(ms); };
-    bh.ModuleSelected = &connection_->ModuleSelected;
-    bh.PingTimedOut = &connection_->PingTimedOut;
     baseFlow_ = std::make_unique<BaseLinkFlow>(Base, Dialogs, bh);
+    baseFlow_->UseFlags(&connection_->ModuleSelected, &connection_->PingTimedOut);
 
     BaseLinkHooks &b = connection_->Base;
     b.Connected = [this] { return Base.Connected; };
@@ -46,13 +45,13 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     b.GetZoneStatus = [this] { Base.GetZoneStatus(); };
     b.SetPIN = [this](uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) { Base.SetPIN(b1, b2, b3, b4); };
 
-    TSettingsHooks &h = Hooks;
+    // The window's own answers: the link by ConnectionMode, the reading of either link.
+    TSettingsHooks &h = Flows.Hooks;
     h.ConnectionMode = [this] { return connection_->ConnectionMode(); };
     h.Link = [this](int mode) -> TSettingsLink * {
-        return mode == 1 ? static_cast<TSettingsLink *>(&moduleLink_) : mode == 2 ? &baseLink_ : nullptr;
+        return mode == 1 ? static_cast<TSettingsLink *>(&Flows.Direct) : mode == 2 ? &baseLink_ : nullptr;
     };
     h.IsReading = [this] { return connection_->IsReading(); };
-    h.TemplateFlag = [this] { return Device.TemplateFlag; };
     h.ReadingRuns = [this] { return Device.SequenceActive || Base.VykstaNuskaitymas(); };
     h.ResetSequenceFlags = [this] {
         Device.ResetSequenceFlags();
@@ -66,21 +65,7 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     h.ClearProgramList = [this] { Programs.clear(); };
     h.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(Programs, page); };
     h.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(Fn57List, chunk); };
-
-    readOut_ = std::make_unique<TReadOut>(Trees, Hooks);
-    writer_ = std::make_unique<TWriteAll>(Trees, Hooks, Dialogs);
-
-    TTemplates::Hooks th;
-    th.BeginTemplate = [this] { Device.BeginTemplate(); };
-    th.GetTemplate = [this] {
-        const tduomenys image = Device.GetTemplate();
-        return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
-    };
-    th.EndTemplate = [this] { Device.EndTemplate(); };
-    th.ReplayMessage = [this](const tduomenys &record) { Device.ReplayMessage(record); };
-    th.RunSaveAction = [this] { writer_->WriteAll(false); };
-    th.SavePinChecked = [] { return false; };
-    templates_ = std::make_unique<TTemplates>(Trees, Dialogs, th);
+    Flows.Templates.Callbacks.SavePinChecked = [] { return false; };
 
     // A send waits for the module's busy bit with the event loop running; a module that falls
     // silent keeps it waiting, and the failure box comes from inside that wait. Closing ends
@@ -112,19 +97,12 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
             tooOld_ = true;
     });
     connect(&Device, &TRZ4M::OnDisconnect, connection_.get(), &ConnectionSupervisor::OnDisconnect);
-    connect(&Device, &TRZ4M::OnRZ4MFNMemoryMap, readOut_.get(), &TReadOut::OnRZ4MFNMemoryMap);
-    connect(&Device, &TRZ4M::OnFNandNN, readOut_.get(), &TReadOut::OnFNandNN);
-    connect(&Device, &TRZ4M::OnReadProgCnt, readOut_.get(), &TReadOut::OnReadProgCnt);
-    connect(&Device, &TRZ4M::OnReadProg, readOut_.get(), &TReadOut::OnReadProg);
-    connect(&Device, &TRZ4M::OnWriteProg, readOut_.get(), &TReadOut::OnWriteProg);
-    connect(&Device, &TRZ4M::OnParametersMap, readOut_.get(), &TReadOut::OnParametersMap);
-    connect(&Device, &TRZ4M::OnZoneStatus, readOut_.get(), &TReadOut::OnZoneStatus);
-    connect(&Base, &THFLatcher::OnHFRZ4MFNMap, readOut_.get(), &TReadOut::OnHFRZ4MFNMap);
-    connect(&Base, &THFLatcher::OnFNandNN, readOut_.get(), &TReadOut::OnFNandNN);
-    connect(&Base, &THFLatcher::OnReadProgCnt, readOut_.get(), &TReadOut::OnReadProgCnt);
-    connect(&Base, &THFLatcher::OnReadProg, readOut_.get(), &TReadOut::OnReadProg);
-    connect(&Base, &THFLatcher::OnWriteProg, readOut_.get(), &TReadOut::OnWriteProg);
-    connect(&Base, &THFLatcher::OnZoneStatus, readOut_.get(), &TReadOut::OnZoneStatus);
+    connect(&Base, &THFLatcher::OnHFRZ4MFNMap, &Flows.ReadOut, &TReadOut::OnHFRZ4MFNMap);
+    connect(&Base, &THFLatcher::OnFNandNN, &Flows.ReadOut, &TReadOut::OnFNandNN);
+    connect(&Base, &THFLatcher::OnReadProgCnt, &Flows.ReadOut, &TReadOut::OnReadProgCnt);
+    connect(&Base, &THFLatcher::OnReadProg, &Flows.ReadOut, &TReadOut::OnReadProg);
+    connect(&Base, &THFLatcher::OnWriteProg, &Flows.ReadOut, &TReadOut::OnWriteProg);
+    connect(&Base, &THFLatcher::OnZoneStatus, &Flows.ReadOut, &TReadOut::OnZoneStatus);
     // Each function value read is the progress detail.
     auto valueArrived = [this](uint8_t fn, uint8_t) {
         if (onProgress)
@@ -217,7 +195,7 @@ bool ModuleSession::WaitForReading(const Mark &mark, QString *error)
 bool ModuleSession::WriteAllAndReadBack(QString *error)
 {
     const Mark mark = Begin();
-    writer_->WriteAll(false);
+    Flows.Writer.WriteAll(false);
     return WaitForReading(mark, error);
 }
 
@@ -225,7 +203,7 @@ bool ModuleSession::TemplateAction(void (TTemplates::*action)(), const QString &
 {
     const int shownBefore = int(Dialogs.messages.size());
     templatePath_ = path;
-    (templates_.get()->*action)();
+    (Flows.Templates.*action)();
     QStringList problems;
     bool done = false;
     for (qsizetype i = shownBefore; i < Dialogs.messages.size(); ++i) {

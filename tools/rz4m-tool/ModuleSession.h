@@ -8,13 +8,10 @@
 #include "ConnectionSupervision.h"
 #include "ConsoleDialogs.h"
 #include "HFLatcherSDK.h"
-#include "ModuleSettingsLink.h"
 #include "ParameterTrees.h"
 #include "RZ4M_SDK.h"
-#include "ReadOut.h"
+#include "SettingsFlows.h"
 #include "SettingsLink.h"
-#include "Templates.h"
-#include "WriteAll.h"
 
 #include <QObject>
 #include <QTimer>
@@ -58,9 +55,10 @@ public:
 
     ConsoleDialogs &Dialogs;
     TParameterTrees Trees;
-    TSettingsHooks Hooks;
     TRZ4M Device;
     THFLatcher Base;
+    // Read-out, write-all and templates as the window has them.
+    TSettingsFlows Flows{Trees, Dialogs, Device};
 
 private:
     enum class Outcome { Running, Succeeded, Failed };
@@ -76,13 +74,9 @@ private:
     bool TemplateAction(void (TTemplates::*action)(), const QString &path, QString *error);
 
     Limits limits_;
-    ModuleSettingsLink moduleLink_{Device};
     TBaseLink<TSettingsLink> baseLink_{Base};
     std::unique_ptr<ConnectionSupervisor> connection_;
     std::unique_ptr<BaseLinkFlow> baseFlow_;
-    std::unique_ptr<TReadOut> readOut_;
-    std::unique_ptr<TWriteAll> writer_;
-    std::unique_ptr<TTemplates> templates_;
     QString templatePath_;
     QTimer readingLimit_;
     bool waiting_ = false;

@@ -1,0 +1,300 @@
+// Reading and writing a module through the base: the base's reading sequence and the read-out,
+// then "Save" and "Set default" over the base link, with the busy limit of the write.
+#include "BaseLink.h"
+#include "BaseRig.h"
+#include "ConnectionSupervision.h"
+#include "RZ4M_SDK.h"
+#include "Kalbos.h"
+#include "ParameterTrees.h"
+#include "ReadOut.h"
+#include "SettingsLink.h"
+#include "WriteAll.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window's flows in ConnectionMode 2, wired as the window wires them: connection
+// supervision with the base's hooks, the base link flow on the supervisor's flags, the
+// read-out and write-all over the base link.
+struct ThroughBase : BaseRig {
+    ScriptedDialogs dialogs;
+    QWidget window, PC1, Button1, Button11;
+    QLabel TntLabel2, TntLabel65, TntLabel68, TntLabel78;
+    QPushButton TntButton21;
+    std::unique_ptr<TRZ4M> device;
+    std::unique_ptr<ConnectionSupervisor> connection;
+    std::unique_ptr<BaseLinkFlow> flow;
+    TParameterTrees trees;
+    TSettingsHooks hooks;
+    TBaseLink<TSettingsLink> link{*hf};
+    std::unique_ptr<TReadOut> readOut;
+    std::unique_ptr<TWriteAll> writeAll;
+    int readAllStarts = 0;
+    QList<bool> readOutResults;
+
+    explicit ThroughBase(const QJsonArray &modules) : BaseRig(modules)
+    {
+        device = std::make_unique<TRZ4M>();
+        hooks.ConnectionMode = [this] { return connection->ConnectionMode(); };
+        hooks.Link = [this](int mode) -> TSettingsLink * { return mode == 2 ? &link : nullptr; };
+        hooks.IsReading = [this] { return connection->IsReading(); };
+        hooks.ReadingRuns = [this] { return device->SequenceActive || hf->VykstaNuskaitymas(); };
+        hooks.ResetSequenceFlags = [this] {
+            device->ResetSequenceFlags();
+            hf->ResetFlags();
+        };
+        hooks.StartReadAll = [this] {
+            ++readAllStarts;
+            connection->StartReadAll();
+        };
+        hooks.ListasAdd = [this](const QString &line) { hf->ListasAdd(line); };
+        hooks.ReadOutEndedThroughBase = [this] { flow->RestartPinging(); };
+        hooks.PauseMs = [this](int ms) { connection->PauseMs(ms); };
+        readOut = std::make_unique<TReadOut>(trees, hooks);
+        writeAll = std::make_unique<TWriteAll>(trees, hooks, dialogs);
+
+        BaseLinkFlow::Hooks fh;
+        fh.ConnectionMode = [this] { return connection->ConnectionMode(); };
+        fh.IsReading = [this] { return connection->IsReading(); };
+        fh.ReadOutActive = [this] { return readOut->ReadOutActive; };
+        fh.SetReadOutFailed = [this](bool f) { readOut->ReadOutFailed = f; };
+        fh.WindowEnabled = [this] { return window.isEnabled(); };
+        fh.ShowSettingsControls = [this](bool v) { connection->ShowSettingsControls(v); };
+        fh.SetModuleCaption = [this](const QString &t) { TntLabel2.setText(t); };
+        fh.ShowTooOld = [this](bool v) { TntLabel78.setVisible(v); };
+        fh.ShowPingTimeOut = [this](bool v) { TntLabel65.setVisible(v); };
+        fh.ShowScanning = [this](bool v) { TntLabel68.setVisible(v); };
+        fh.ShowScanButton = [this](bool v) { TntButton21.setVisible(v); };
+        fh.StartTimer2 = [this] { connection->Timer2->start(); };
+        fh.PauseMs = [this](int ms) { connection->PauseMs(ms); };
+        flow = std::make_unique<BaseLinkFlow>(*hf, dialogs, fh);
+        ConnectionSupervisor::View view;
+        view.window = &window;
+        view.TntLabel2 = &TntLabel2;
+        view.TntLabel65 = &TntLabel65;
+        view.TntLabel78 = &TntLabel78;
+        view.TntButton21 = &TntButton21;
+        view.PC1 = &PC1;
+        view.Button1 = &Button1;
+        view.Button11 = &Button11;
+        view.RZ4MPingTimer = &flow->RZ4MPingTimer;
+        view.RZ4MTimeOutTimer = &flow->RZ4MTimeOutTimer;
+        ConnectionSupervisor::Hooks ch;
+        ch.ReadOutActive = [this] { return readOut->ReadOutActive; };
+        ch.ReadOutFailed = [this] { return readOut->ReadOutFailed; };
+        ch.SetReadOutFailed = [this](bool f) { readOut->ReadOutFailed = f; };
+        ch.TreeLoaded = [this] { return trees.TreeLoaded; };
+        connection = std::make_unique<ConnectionSupervisor>(*device, dialogs, view, ch);
+        flow->UseFlags(&connection->ModuleSelected, &connection->PingTimedOut);
+        BindBaseHooks(connection->Base, *hf);
+
+        QObject::connect(&TntButton21, &QPushButton::clicked, flow.get(), &BaseLinkFlow::TntButton21Click);
+
+        QObject::connect(device.get(), &TRZ4M::OnConnect, connection.get(), &ConnectionSupervisor::OnConnect);
+        QObject::connect(device.get(), &TRZ4M::OnDisconnect, connection.get(), &ConnectionSupervisor::OnDisconnect);
+        QObject::connect(hf.get(), &THFLatcher::OnHFRZ4MFNMap, readOut.get(), &TReadOut::OnHFRZ4MFNMap);
+        QObject::connect(hf.get(), &THFLatcher::OnFNandNN, readOut.get(), &TReadOut::OnFNandNN);
+        QObject::connect(hf.get(), &THFLatcher::OnReadProgCnt, readOut.get(), &TReadOut::OnReadProgCnt);
+        QObject::connect(hf.get(), &THFLatcher::OnReadProg, readOut.get(), &TReadOut::OnReadProg);
+        QObject::connect(hf.get(), &THFLatcher::OnWriteProg, readOut.get(), &TReadOut::OnWriteProg);
+        QObject::connect(hf.get(), &THFLatcher::OnZoneStatus, readOut.get(), &TReadOut::OnZoneStatus);
+        QObject::connect(readOut.get(), &TReadOut::finished, [this](bool ok) { readOutResults << ok; });
+        ShowAll(false);
+    }
+    ~ThroughBase()
+    {
+        flow.reset();
+        connection.reset();
+        writeAll.reset();
+        readOut.reset();
+        device.reset();
+    }
+
+    void ShowAll(bool visible)
+    {
+        for (QWidget *w : std::initializer_list<QWidget *>{&PC1, &Button1, &Button11, &TntLabel65, &TntLabel68,
+                                                          &TntLabel78, &TntButton21})
+            w->setVisible(visible);
+    }
+    // Scan, choose, and the connect-time reading that the choice starts, to its end.
+    bool ChooseAndRead()
+    {
+        if (!ScanAndChoose(*flow) || !flow->ModuleSelected())
+            return false;
+        return WaitUntil([this] { return !readOutResults.isEmpty() && !connection->Timer4->isActive(); }, 10000)
+               && readOutResults.last();
+    }
+    QList<QPair<int, int>> MapFunctions() const
+    {
+        QList<QPair<int, int>> list;
+        for (const TFnMapEntry &e : trees.FnMap.Entries)
+            if (e.Fn != 0)
+                list << qMakePair(int(e.Fn), int(e.Value));
+        return list;
+    }
+};
+
+QList<QPair<int, int>> ModuleFunctions(VirtualModule &m)
+{
+    QList<QPair<int, int>> list;
+    for (uint8_t fn : m.Profile().FunctionList)
+        if (fn != 0)
+            list << qMakePair(int(fn), int(m.FunctionValue(fn)));
+    return list;
+}
+
+} // namespace
+
+TEST(ThroughBase, ChoosingAModuleReadsItAndShowsTheSettings)
+{
+    ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
+    rig.connection->OnDisconnect(); // as at start: no module, the base offers a scan
+    EXPECT_FALSE(rig.TntButton21.isHidden());
+    rig.TntButton21.click();
+    EXPECT_FALSE(rig.TntLabel68.isHidden());
+    rig.flow->RZ4MPingTimerTimer();
+    ASSERT_TRUE(WaitUntil([&] { return rig.flow->ModuleSelected(); }, 3000));
+    EXPECT_TRUE(rig.TntLabel68.isHidden());
+    EXPECT_EQ(rig.connection->ConnectionMode(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return !rig.readOutResults.isEmpty() && !rig.connection->Timer4->isActive(); }, 10000));
+    EXPECT_TRUE(rig.readOutResults.last());
+    EXPECT_FALSE(rig.PC1.isHidden());
+    EXPECT_FALSE(rig.Button1.isHidden());
+    EXPECT_TRUE(rig.dialogs.messages.isEmpty());
+    EXPECT_FALSE(rig.dialogs.progressVisible);
+    EXPECT_EQ(rig.TntLabel2.text(), QStringLiteral("RZ4M.HUPS v6.5\tSN:1193046"));
+}
+
+TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
+{
+    ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
+    ASSERT_TRUE(rig.ChooseAndRead());
+    rig.base->Modules()[0].AnswersPings = false;
+    rig.flow->RZ4MPingTimerTimer(); // the 10 s tick, now
+    ASSERT_TRUE(WaitUntil([&] { return rig.connection->PingTimedOut; }, 4000));
+    EXPECT_FALSE(rig.TntLabel65.isHidden());
+    EXPECT_EQ(rig.connection->ConnectionMode(), 0);
+    EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::ScanPingMs);
+    rig.writeAll->SetPINOnLink(9, 9, 9, 9); // no link: nothing is sent
+    EXPECT_TRUE(rig.BusFrames(0x3A).isEmpty());
+
+    rig.base->Modules()[0].AnswersPings = true;
+    ASSERT_TRUE(WaitUntil([&] { return !rig.connection->PingTimedOut; }, 2000));
+    EXPECT_TRUE(rig.TntLabel65.isHidden());
+    EXPECT_EQ(rig.connection->ConnectionMode(), 2);
+    EXPECT_FALSE(rig.flow->RZ4MTimeOutTimer.isActive());
+}
+
+TEST(ThroughBase, AModulePluggedInDirectlyWins)
+{
+    ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
+    ASSERT_TRUE(rig.ChooseAndRead());
+    VirtualModule direct(ModuleProfile{});
+    SimBus::Instance().Plug(&direct);
+    ASSERT_TRUE(WaitUntil([&] { return rig.device->Connected; }, 2000));
+    EXPECT_EQ(rig.connection->ConnectionMode(), 1);
+    EXPECT_FALSE(rig.flow->ModuleSelected());
+    EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
+    EXPECT_TRUE(rig.TntButton21.isHidden()); // the base connects again on the change, but offers no scan
+    rig.writeAll->SetPINOnLink(1, 2, 3, 4);
+    EXPECT_TRUE(rig.BusFrames(0x3A).isEmpty()); // the PIN goes to the direct module
+
+    SimBus::Instance().Unplug(&direct);
+    ASSERT_TRUE(WaitUntil([&] { return !rig.device->Connected; }, 2000));
+    EXPECT_EQ(rig.connection->ConnectionMode(), 0); // the choice through the base was dropped
+    EXPECT_FALSE(rig.TntButton21.isHidden());
+}
+
+TEST(ThroughBase, ReadsEveryFunctionValueFn57ChunkAndProgramPage)
+{
+    ThroughBase rig({ReachEntry(0x111111, 6, 5, 20), ReachEntry(0x222222, 6, 5, 13)});
+    rig.dialogs.moduleAnswers.push_back(1);
+    ASSERT_TRUE(rig.ChooseAndRead());
+    EXPECT_FALSE(rig.hf->KlaidaNuskaitant());
+    EXPECT_EQ(rig.dialogs.moduleChoices.size(), 1);
+    EXPECT_EQ(rig.MapFunctions(), ModuleFunctions(rig.Module(1)));
+    EXPECT_EQ(rig.BusFrames(0x38).size(), 13);
+    // FN57 total 8: chunk 0 with the reading, then chunks 0 and 1; three programs: one page.
+    EXPECT_EQ(rig.BusFrames(0x3B), (QList<tduomenys>{{0x3B, 0}, {0x3B, 0}, {0x3B, 1}}));
+    EXPECT_EQ(rig.BusFrames(0x3D), (QList<tduomenys>{{0x3D, 0, 0}}));
+    EXPECT_TRUE(rig.flow->RZ4MPingTimer.isActive()); // pinging again after the read-out
+    EXPECT_TRUE(rig.Module(0).Received().isEmpty()); // nothing went to the other module
+}
+
+TEST(ThroughBase, SaveWritesTheMapIntoTheModuleAndReadsAgain)
+{
+    ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
+    ASSERT_TRUE(rig.ChooseAndRead());
+    rig.trees.SetMapValue(0x12, 0x42);
+    rig.trees.SetMapValue(0x1C, 0x07);
+    rig.base->ClearReceived();
+    rig.writeAll->WriteAll(false);
+    EXPECT_EQ(rig.Module(0).FunctionValue(0x12), 0x42);
+    EXPECT_EQ(rig.Module(0).FunctionValue(0x1C), 0x07);
+    EXPECT_EQ(rig.BusFrames(0x14).size(), 13);
+    EXPECT_EQ(rig.readAllStarts, 1);
+    EXPECT_TRUE(rig.dialogs.messages.isEmpty());
+
+    rig.writeAll->SetPINOnLink(1, 2, 3, 4);
+    PumpedSleep(100);
+    EXPECT_EQ(rig.BusFrames(0x3A).first(), (tduomenys{0x3A, 1, 2, 3, 4}));
+    EXPECT_EQ(rig.Module(0).FunctionValue(3), 3);
+}
+
+TEST(ThroughBase, BaseBusyBeyondTheLimitStopsTheWriteWithMessage66)
+{
+    ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
+    ASSERT_TRUE(rig.ChooseAndRead());
+    for (int fn = 0x10; fn < 0x10 + 13; ++fn)
+        rig.trees.SetMapValue(uint8_t(fn), 0xEE);
+    rig.base->Faults().BusyAfterWrites = rig.base->FunctionWrites() + 3;
+    rig.base->Faults().BusyAfterWritesMs = 1500;
+    rig.base->ClearReceived();
+    rig.writeAll->WriteAll(false);
+    ASSERT_EQ(rig.dialogs.messages.size(), 1);
+    EXPECT_EQ(rig.dialogs.messages[0].kind, Dialogs::Kind::Error);
+    EXPECT_EQ(rig.dialogs.messages[0].text, WideMess(66));
+    EXPECT_EQ(rig.BusFrames(0x14).size(), 3);
+    EXPECT_EQ(rig.Module(0).FunctionValue(0x12), 0xEE);
+    EXPECT_NE(rig.Module(0).FunctionValue(0x13), 0xEE);
+    EXPECT_EQ(rig.readAllStarts, 0);
+}
+
+TEST(ThroughBase, SetDefaultRestoresTheModulesDefaults)
+{
+    ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
+    ASSERT_TRUE(rig.ChooseAndRead());
+    rig.Module(0).Profile().Defaults[0x12] = 0x99;
+    rig.dialogs.messageAnswers.push_back(Dialogs::Yes);
+    rig.writeAll->RestoreDefaults();
+    EXPECT_EQ(rig.BusFrames(0x14), (QList<tduomenys>{{0x14, 0x99, 0x01}}));
+    EXPECT_EQ(rig.Module(0).FunctionValue(0x12), 0x99);
+    EXPECT_EQ(rig.readAllStarts, 1);
+}
+
+TEST(ThroughBase, LostModuleFailsTheReadOut)
+{
+    ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
+    rig.base->Modules()[0].Module->Profile().FunctionList.fill(0); // lists nothing: the reading stalls
+    rig.base->Faults().Silent = false;
+    ASSERT_TRUE(ScanAndChoose(*rig.flow));
+    rig.base->Faults().Silent = true;
+    ASSERT_TRUE(WaitUntil([&] { return !rig.dialogs.messages.isEmpty(); }, 8000));
+    EXPECT_EQ(rig.dialogs.messages[0].text, WideMess(33));
+    EXPECT_FALSE(rig.PC1.isVisible());
+    EXPECT_TRUE(rig.readOutResults.isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // test discovery runs without the test environment
+    QApplication app(argc, argv);
+    HidController::useSimulatedBackend();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,55 @@
+// Sequences that take the watchdog's time, and faulty modules that must never hang the link.
+#include "ModuleFixture.h"
+
+namespace {
+
+TEST_F(ModuleTest, WatchdogEndsASequenceWhoseModuleFallsSilent)
+{
+    TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.SilentAfterRequests = 3; });
+    Module->ClearReceived();
+    ASSERT_TRUE(RunSequence(8000));
+    EXPECT_TRUE(rz.SequenceFailed);
+    // The fourth request goes unanswered; the watchdog closes the batch.
+    EXPECT_EQ(Requests(Module->Received()), (QStringList{"39:00", "39:01", "39:02", "39:03", "41"}));
+}
+
+TEST_F(ModuleTest, EveryStepRestartsTheWatchdog)
+{
+    // 18 requests of 300 ms each take longer than one watchdog period.
+    TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.BusyMs = 300; });
+    ASSERT_TRUE(RunSequence(10000));
+    EXPECT_FALSE(rz.SequenceFailed);
+}
+
+TEST_F(ModuleTest, UnplugDuringTheSequenceEndsItAsFailed)
+{
+    TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.UnplugAfterRequests = 8; });
+    ASSERT_TRUE(RunSequence(8000));
+    EXPECT_FALSE(rz.Connected);
+    EXPECT_TRUE(rz.SequenceFailed);
+}
+
+class FaultyModule : public ModuleTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(FaultyModule, RandomShortAndRepeatedReportsNeverHangTheLink)
+{
+    TRZ4M &rz = Start([](ModuleProfile &p) {
+        p.Faults.Seed = GetParam();
+        p.Faults.ShortReportEvery = 3;
+        p.Faults.RandomReportEvery = 2;
+        p.Faults.RepeatToggles = true;
+        p.FrameIntervalMs = 5;
+    });
+    ASSERT_TRUE(RunSequence(12000));   // done or failed, never stuck
+    EXPECT_TRUE(rz.Connected);
+
+    // The same module without faults reads cleanly afterwards.
+    Module->SetFaults(ModuleFaults());
+    rz.ResetSequenceFlags();
+    ASSERT_TRUE(RunSequence(3000));
+    EXPECT_FALSE(rz.SequenceFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FaultyModule, ::testing::Values(1u, 2u, 3u));
+
+} // namespace

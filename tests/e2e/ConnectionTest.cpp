@@ -1,0 +1,231 @@
+// The main window against the virtual module: connecting, the firmware gate, the USB password,
+// the reading and its monitor, lamps from state blocks, the lost module and closing.
+#include "LoaderFixture.h"
+
+#include "AccessModes.h"
+#include "LanguageFlow.h"
+#include "LedWidget.h"
+#include "LogPage.h"
+#include "PageControl.h"
+#include "CarSelection.h"
+#include "ParameterTrees.h"
+#include "ProgressDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+TEST_F(LoaderTest, ReadsTheModuleWithTheProgressDialogAndShowsThePages)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitUntil([&] { return form.Device->Connected; }, 3000));
+    EXPECT_EQ(form.TntLabel2->text(), form.Device->ProductName + QStringLiteral(" SN:") + form.Device->SerialNumber);
+    ASSERT_TRUE(WaitForReadingEnd());
+    EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
+    EXPECT_EQ(Dialogs.progress.first(), true);
+    EXPECT_EQ(form.Progress->findChild<QLabel *>(QStringLiteral("TitleLabel"))->text(), WideMess(41));
+    EXPECT_TRUE(form.PC1->isVisible());
+    EXPECT_TRUE(form.Button1->isVisible());
+    EXPECT_TRUE(form.Button11->isVisible());
+    EXPECT_TRUE(form.Trees->TreeLoaded);
+    EXPECT_TRUE(form.isEnabled());
+    // The other pages got their part of the reading.
+    EXPECT_EQ(form.Car->ModuleProgramList.size(), Module->Profile().Programs.size());
+    if (!Module->Profile().EngineStart.empty()) {
+        EXPECT_TRUE(WaitUntil([&] { return form.PC1->isTabVisible(TForm1::EngineStartPageIndex); }, 3000));
+    }
+}
+
+struct GateCase {
+    const char *product;
+    bool read;
+};
+class FirmwareGateTest : public LoaderTest, public ::testing::WithParamInterface<GateCase> {};
+TEST_P(FirmwareGateTest, OnlyVersionsAbove602AreRead)
+{
+    TForm1 &form = Start([](ModuleProfile &p) { p.Product = QString::fromLatin1(GetParam().product); });
+    ASSERT_TRUE(WaitUntil([&] { return form.Device->Connected; }, 3000));
+    EXPECT_TRUE(form.TntLabel2->text().startsWith(QString::fromLatin1(GetParam().product)));
+    EXPECT_EQ(form.TntLabel78->isVisible(), !GetParam().read);
+    if (GetParam().read) {
+        EXPECT_TRUE(WaitForReadingEnd());
+    } else {
+        PumpedSleep(300);
+        EXPECT_FALSE(form.Connection->Timer2->isActive());
+        EXPECT_TRUE(Dialogs.progress.isEmpty()) << "nothing is read";
+        EXPECT_EQ(Module->RequestCount(), 0);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Versions, FirmwareGateTest,
+                         ::testing::Values(GateCase{"RZ4M v6.02", false}, GateCase{"RZ4M v6.03", true}),
+                         [](const auto &info) { return info.param.read ? "603" : "602"; });
+
+TEST_F(LoaderTest, PasswordIsAskedAsLongAsTheModuleWantsIt)
+{
+    // Two wrong answers, then the right one: three questions.
+    Dialogs.textAnswers = {QStringLiteral("wrong1"), QStringLiteral("wrong2"), QStringLiteral("secret")};
+    TForm1 &form = Start([](ModuleProfile &p) { p.UsbPassword = "secret"; });
+    ASSERT_TRUE(WaitForReadingEnd());
+    ASSERT_EQ(Dialogs.textQuestions.size(), 3);
+    EXPECT_EQ(Dialogs.textQuestions[0].first, WideMess(64));
+    EXPECT_EQ(Dialogs.textQuestions[0].second, WideMess(65));
+    EXPECT_TRUE(Module->PasswordAccepted());
+    EXPECT_TRUE(form.PC1->isVisible());
+}
+
+TEST_F(LoaderTest, CancelledPasswordLeavesTheSettingsHidden)
+{
+    TForm1 &form = Start([](ModuleProfile &p) { p.UsbPassword = "secret"; });
+    ASSERT_TRUE(WaitUntil([&] { return !Dialogs.textQuestions.isEmpty(); }, 5000));
+    PumpedSleep(300);
+    EXPECT_EQ(Dialogs.textQuestions.size(), 1);
+    EXPECT_FALSE(form.PC1->isVisible());
+    EXPECT_TRUE(Dialogs.progress.isEmpty());
+    EXPECT_TRUE(form.isEnabled());
+}
+
+TEST_F(LoaderTest, UncheckedReadOnConnectReadsNothing)
+{
+    TForm1 &form = Start(nullptr, [](TForm1 &f) { f.Log->TntCheckBox27->setChecked(false); });
+    ASSERT_TRUE(WaitUntil([&] { return form.Device->Connected; }, 3000));
+    PumpedSleep(300);
+    EXPECT_TRUE(Dialogs.progress.isEmpty());
+    EXPECT_FALSE(form.PC1->isVisible());
+}
+
+TEST_F(LoaderTest, SilentModuleEndsTheReadingWithMessage33)
+{
+    TForm1 &form = Start([](ModuleProfile &p) { p.Faults.SilentAfterRequests = 3; });
+    // A send to a silent module waits for it without end, inside the reading; the person reads
+    // the message and pulls the plug, which ends that wait.
+    QTimer unplug;
+    QObject::connect(&unplug, &QTimer::timeout, [&] {
+        if (!Dialogs.messages.isEmpty() && Module->IsPlugged())
+            SimBus::Instance().Unplug(Module);
+    });
+    unplug.start(50);
+    ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty() && !form.Device->Connected; }, 15000));
+    EXPECT_EQ(Dialogs.messages[0].kind, Dialogs::Kind::Error);
+    EXPECT_EQ(Dialogs.messages[0].text, WideMess(33));
+    EXPECT_EQ(Dialogs.messages[0].title, WideMess(34));
+    EXPECT_FALSE(Dialogs.progressVisible);
+    EXPECT_FALSE(form.PC1->isVisible());
+    EXPECT_FALSE(form.Connection->Timer4->isActive());
+    EXPECT_EQ(Dialogs.messages.size(), 1);
+}
+
+TEST_F(LoaderTest, StateBlocksLightTheLampsAndUnplugDarkensThem)
+{
+    TForm1 &form = Start([](ModuleProfile &p) {
+        p.MC55iFlags = 0x41;
+        p.TCPSR = 0xA203;
+        p.Monitoring = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return form.Log->Lamp(1)->isActive() && form.Log->Lamp(29)->isActive(); }, 5000));
+    EXPECT_TRUE(form.Log->Lamp(2)->isActive());
+    EXPECT_FALSE(form.Log->Lamp(3)->isActive());
+    EXPECT_TRUE(form.Log->Lamp(24)->isActive());
+    EXPECT_EQ(form.Log->VrLevelBar1->position(), 10);
+    EXPECT_TRUE(form.VrUserLed34->isActive());
+    ASSERT_TRUE(WaitForReadingEnd());
+    SimBus::Instance().Unplug(Module);
+    ASSERT_TRUE(WaitUntil([&] { return !form.Device->Connected; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return !form.Log->Lamp(1)->isActive(); }, 3000));
+    EXPECT_FALSE(form.Log->Lamp(29)->isActive());
+    EXPECT_FALSE(form.PC1->isVisible());
+    EXPECT_EQ(form.TntLabel2->text(), WideMess(26));
+    EXPECT_FALSE(form.Trees->TreeLoaded);
+}
+
+TEST_F(LoaderTest, ZonePollFollowsTheReading)
+{
+    Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    Module->ClearReceived();
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const QByteArray &r : Module->Received())
+            if (r.size() > 2 && quint8(r[1]) == 0x40 && quint8(r[2]) == 0x25)
+                return true;
+        return false;
+    }, 5000)) << "a zone poll once the tree holds the module's settings";
+}
+
+TEST_F(LoaderTest, AfterCloseNothingMoreIsWritten)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    form.close();
+    Module->ClearReceived();
+    form.Device->SetFN_NN(0x10, 1);
+    form.Device->GetZoneStatus();
+    PumpedSleep(600);
+    EXPECT_TRUE(Module->Received().isEmpty());
+    EXPECT_FALSE(form.Connection->Timer1->isActive());
+}
+
+TEST_F(LoaderTest, SaveWritesTheMapAndReadsAgain)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    Module->ClearReceived();
+    const qsizetype shown = Dialogs.progress.size();
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 4 && !Dialogs.progressVisible
+                                       && !form.Connection->Timer4->isActive(); }, 20000))
+        << "the write's progress, then a new reading's";
+    bool endMark = false;
+    for (const QByteArray &r : Module->Received())
+        endMark |= r.size() > 5 && quint8(r[1]) == 0x10 && quint8(r[3]) == 0x14 && quint8(r[4]) == 0x11;
+    EXPECT_TRUE(endMark) << "function 0x11 := 1 ends the write";
+    EXPECT_TRUE(form.PC1->isVisible());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(Dialogs.messages.isEmpty());
+}
+
+TEST_F(LoaderTest, ReadSettingsButtonReadsAgain)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    const qsizetype shown = Dialogs.progress.size();
+    form.Log->TntButton19->click();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 15000));
+    EXPECT_TRUE(Dialogs.messages.isEmpty());
+}
+
+TEST_F(LoaderTest, LanguageSwitchKeepsTheModuleOnTheStatusLine)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    const QString identity = form.TntLabel2->text();
+    const QString englishTab = form.PC1->tabText(TForm1::SettingsPageIndex);
+    form.ComboBox6->setCurrentIndex(form.ComboBox6->findText(QStringLiteral("Russian")));
+    form.Language->ComboBox6Change(false);
+    EXPECT_NE(form.PC1->tabText(TForm1::SettingsPageIndex), englishTab);
+    EXPECT_EQ(form.TntLabel2->text(), identity);
+    EXPECT_EQ(ReadSetting(QStringLiteral("Settings"), QStringLiteral("Language"), {}), QStringLiteral("Russian"));
+}
+
+// Pictures of every page after a reading, for a person to look at: RZ4M_SHOT_DIR=folder.
+TEST_F(LoaderTest, PagePictures)
+{
+    const QString folder = qEnvironmentVariable("RZ4M_SHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "RZ4M_SHOT_DIR not set";
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QString::number(OpenServiceCode()));
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("Language"), qEnvironmentVariable("RZ4M_SHOT_LANGUAGE", QStringLiteral("English")));
+    TForm1 &form = Start([](ModuleProfile &p) {
+        p.MC55iFlags = 0x5F;
+        p.MC55iCR = 0x13;
+        p.MC55iSR = 0x03;
+        p.TCPSR = 0xB203;
+    });
+    ASSERT_TRUE(WaitForReadingEnd());
+    PumpedSleep(1500); // a few trace lines
+    for (int page = 0; page < form.PC1->count(); ++page) {
+        form.PC1->setCurrentIndex(page);
+        PumpedSleep(100);
+        form.grab().save(QStringLiteral("%1/page%2.png").arg(folder).arg(page));
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The loader's main window offscreen on the simulated bus with a virtual module, scripted dialogs.
+#include "AppSettings.h"
+#include "ConnectionSupervision.h"
+#include "Kalbos.h"
+#include "Main.h"
+#include "PumpedWait.h"
+#include "RZ4M_SDK.h"
+#include "ReadOut.h"
+#include "ScriptedDialogs.h"
+#include "Simulation.h"
+#include "VirtualModule.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(GetDataFolder());
+        QFile::remove(SettingsFilePath());
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        StopSimulation();
+        Kalbos::Reset();
+        QFile::remove(SettingsFilePath());
+    }
+
+    // Plugs in the default module, changed by the test, and opens the window on it.
+    // prepare runs on the window before the module connects.
+    TForm1 &Start(const std::function<void(ModuleProfile &)> &change = nullptr,
+                  const std::function<void(TForm1 &)> &prepare = nullptr)
+    {
+        QString error;
+        EXPECT_TRUE(StartSimulation(QString(), &error)) << error.toStdString();
+        Module = CurrentSimulation().Modules.value(0);
+        if (change && Module) {
+            change(Module->Profile());
+            Module->SetFaults(Module->Profile().Faults);
+        }
+        TForm1::Options options;
+        options.screenHeight = 800;
+        options.languageFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt");
+        options.functionsFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/Functions.csv");
+        Form = std::make_unique<TForm1>(Dialogs, options);
+        if (prepare)
+            prepare(*Form);
+        Form->show();
+        EXPECT_TRUE(WaitUntil([this] { return Kalbos::LanguagesLoaded(); }, 3000)) << "language file read";
+        return *Form;
+    }
+
+    bool WaitForReadingEnd(int limitMs = 15000)
+    {
+        return WaitUntil(
+            [this] {
+                return Dialogs.progress.size() >= 2 && !Dialogs.progressVisible
+                       && !Form->Connection->Timer4->isActive();
+            },
+            limitMs);
+    }
+
+    ScriptedDialogs Dialogs;
+    std::unique_ptr<TForm1> Form;
+    VirtualModule *Module = nullptr;
+};

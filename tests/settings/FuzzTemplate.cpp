@@ -1,0 +1,28 @@
+// Fuzz target: any deciphered bytes as a template. Checks refuse what does not fit; nothing
+// reads outside the bytes.
+#include "ParameterTrees.h"
+#include "ScriptedDialogs.h"
+#include "Templates.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static TParameterTrees trees;
+    static ScriptedDialogs dialogs;
+    static bool loaded = false;
+    if (!loaded) {
+        trees.LoadFunctionsDescription(QStringLiteral(RZ4M_SOURCE_DIR "/data/Functions.csv"), dialogs);
+        loaded = true;
+    }
+    dialogs.messages.clear();
+    size_t replayedBytes = 0;
+    TTemplates::Hooks hooks;
+    hooks.ReplayMessage = [&](const tduomenys &block) {
+        for (uint8_t b : block)
+            replayedBytes += b;
+    };
+    TTemplates templates(trees, dialogs, hooks);
+    templates.TemplateFromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    trees.StoreTreesToMap();
+    (void)AppendMapToTemplate(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), trees.FnMap, true);
+    return int(replayedBytes & 0);
+}

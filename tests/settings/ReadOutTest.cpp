@@ -1,0 +1,195 @@
+// Read-out, write-all and defaults against the virtual module.
+#include "ModuleSession.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<int> FirstBytes(const std::vector<BusCommand> &commands, int count = 1)
+{
+    std::vector<int> out;
+    for (const BusCommand &c : commands)
+        out.push_back(count == 1 ? c.bytes[0] : c.bytes[0] * 256 + c.bytes[1]);
+    return out;
+}
+
+using SettingsReadOut = ModuleSession;
+
+TEST_F(SettingsReadOut, AsksForEveryChunkValueAndPageInOrder)
+{
+    ASSERT_TRUE(ReadAll());
+    // The sequence asked for FN57 chunk 0; the ticks ask for chunks 0, 1, 2 (total 13).
+    EXPECT_EQ(flows->ReadOut.WriteProgChunkCount, 3);
+    EXPECT_EQ(FirstBytes(BusCommands(0x3B)), (std::vector<int>{0, 0, 1, 2}));
+    // Program count 9: three pages, asked for by their first program.
+    EXPECT_EQ(flows->ReadOut.ProgramPageCount, 3);
+    EXPECT_EQ(FirstBytes(BusCommands(0x3D), 2), (std::vector<int>{0, 4, 8}));
+    // Every map function once per entry, in map order (0x22 stands twice).
+    std::vector<int> asked = FirstBytes(BusCommands(0x38));
+    const std::vector<uint8_t> list = ShortFunctionList();
+    const std::vector<int> expected(list.begin(), list.end());
+    EXPECT_EQ(asked, expected);
+
+    // One reply set both entries of 0x22.
+    int entries22 = 0;
+    for (const TFnMapEntry &e : trees.FnMap.Entries)
+        if (e.Fn == 0x22) {
+            ++entries22;
+            EXPECT_EQ(e.Value, 7);
+        }
+    EXPECT_EQ(entries22, 2);
+    EXPECT_FALSE(flows->ReadOut.ReadOutActive);
+    EXPECT_FALSE(flows->ReadOut.ReadOutFailed);
+}
+
+TEST_F(SettingsReadOut, TreesShowTheModulesValues)
+{
+    ASSERT_TRUE(ReadAll());
+    ParamNode *arming = FunctionNode(trees.VT, 0x12); // value 3
+    ASSERT_NE(arming, nullptr);
+    EXPECT_TRUE(arming->child(2)->Checked);
+    EXPECT_TRUE(arming->Expanded);
+    ParamNode *siren = FunctionNode(trees.VT, 0x24); // value parameter, 10 × 0.5
+    EXPECT_EQ(trees.CellText(siren->child(0), 1), "5 s");
+    EXPECT_TRUE(FlagNode(0x30, 0x02)->Checked); // FN30 = 6
+    EXPECT_TRUE(FlagNode(0x30, 0x04)->Checked);
+    EXPECT_FALSE(FlagNode(0x30, 0x01)->Checked);
+    EXPECT_EQ(trees.PinText, "1234");
+    EXPECT_TRUE(trees.LearnedValid);
+    EXPECT_FALSE(FunctionNode(trees.VT, 0x26)->Expanded); // not reported by this module
+    ParamNode *locks = FunctionNode(trees.VST2, 0x82);
+    EXPECT_TRUE(locks->child(1)->Checked);
+}
+
+TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)
+{
+    flows->ReadOut.NuskaitymoKlaidosTimer.setInterval(300); // the same path as 3000 ms, sooner
+    // Once the function list is read, the module forgets FN24 and answers its request with an
+    // error reply, which raises nothing: the request stays unanswered.
+    QObject::connect(rz.get(), &TRZ4M::OnRZ4MFNMemoryMap, [this](quint8 idx, const tduomenys &) {
+        if (idx == 15)
+            std::replace(module->Profile().FunctionList.begin(), module->Profile().FunctionList.end(),
+                         quint8(0x24), quint8(0));
+    });
+    StartReading();
+    ASSERT_TRUE(WaitUntil([&] { return readOutsFinished > 0; }, 8000));
+    EXPECT_FALSE(lastReadOutOk);
+    EXPECT_TRUE(flows->ReadOut.ReadOutFailed);
+    EXPECT_FALSE(flows->ReadOut.ReadOutActive);
+    EXPECT_FALSE(flows->ReadOut.NuskTimer.isActive());
+    // The values read before the silence stay in the map.
+    EXPECT_EQ(trees.FnMap[trees.FnMap.find(0x22)].Value, 7);
+    EXPECT_EQ(BusCommands(0x38).back().bytes[0], 0x24);
+}
+
+TEST_F(SettingsReadOut, EmptyMapEndsWithoutValueRequests)
+{
+    flows->ReadOut.StartReadOut();
+    flows->ReadOut.ProgramPageCount = 0;
+    flows->ReadOut.WriteProgChunkCount = 0;
+    trees.FnMap = TFnMap{};
+    trees.FnMap[3].Fn = 0xFF;
+    module->ClearReceived();
+    flows->ReadOut.NuskTimerTimer();
+    EXPECT_FALSE(flows->ReadOut.ReadOutActive);
+    EXPECT_TRUE(flows->ReadOut.ValuesPhase.done);
+    EXPECT_TRUE(BusCommands().empty());
+}
+
+using SettingsWriteAll = ModuleSession;
+
+TEST_F(SettingsWriteAll, SendsTheMapsFunctionsThenTheEndMarkThenReadsAgain)
+{
+    ASSERT_TRUE(ReadAll());
+    module->ClearReceived();
+    const int readings = readingsStarted;
+    flows->Writer.WriteAll(false);
+
+    std::vector<std::pair<int, int>> sets;
+    for (const BusCommand &c : BusCommands(0x14))
+        sets.push_back({c.bytes[0], c.bytes[1]});
+    std::vector<std::pair<int, int>> expected;
+    for (const TFnMapEntry &e : trees.FnMap.Entries)
+        if (e.Fn >= 0x10 && e.Fn != 0xFF)
+            expected.push_back({e.Fn, e.Value});
+    expected.push_back({0x11, 1});
+    EXPECT_EQ(sets, expected);
+    EXPECT_TRUE(BusCommands(0x3A).empty()); // PIN unchanged: not sent
+    EXPECT_EQ(readingsStarted, readings + 1);
+    EXPECT_EQ(dialogs.progress, (QList<bool>{true, false}));
+}
+
+TEST_F(SettingsWriteAll, AutoWritesFn57FirstAndDefaultsWriteOnlyTheMarks)
+{
+    ASSERT_TRUE(ReadAll());
+    flows->Hooks.AutoSelected = [] { return true; };
+    int readings = 0;
+    flows->Hooks.StartReadAll = [&] { ++readings; };
+    module->ClearReceived();
+    dialogs.messageAnswers = {Dialogs::Yes};
+    flows->Writer.RestoreDefaults();
+    std::vector<std::vector<int>> frames;
+    for (const QByteArray &r : module->Received())
+        if (uint8_t(r[1]) == 0x10)
+            frames.push_back({uint8_t(r[2]), uint8_t(r[3]), uint8_t(r[4]), uint8_t(r[5])});
+    EXPECT_EQ(frames, (std::vector<std::vector<int>>{{3, 0x14, 0x99, 1}, {63, 0x14, 0x57, 1}, {63, 0x14, 0x11, 1}}));
+    EXPECT_EQ(module->FunctionValue(0x19), 0); // back to its default
+    EXPECT_EQ(readings, 1);
+}
+
+TEST_F(SettingsWriteAll, SetDefaultIsIgnoredWhileReading)
+{
+    int pressedWhileReading = 0;
+    QObject::connect(rz.get(), &TRZ4M::OnRZ4MFNMemoryMap, [&](quint8 idx, const tduomenys &) {
+        if (idx == 5 && rz->SequenceActive) {
+            ++pressedWhileReading;
+            flows->Writer.RestoreDefaults();
+        }
+    });
+    ASSERT_TRUE(ReadAll());
+    EXPECT_EQ(pressedWhileReading, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(BusCommands(0x14).empty());
+}
+
+struct PinCase {
+    const char *name;
+    const char *typed;
+    std::deque<int> answers;
+    std::vector<int> sent; // empty: no SetPIN
+    int messages;
+};
+
+void PrintTo(const PinCase &c, std::ostream *os) { *os << c.name; }
+
+class Pin : public ModuleSession, public ::testing::WithParamInterface<PinCase> {};
+
+TEST_P(Pin, Rules)
+{
+    const PinCase &c = GetParam();
+    ASSERT_TRUE(ReadAll());
+    module->ClearReceived();
+    trees.SetPinText(c.typed);
+    dialogs.messageAnswers = c.answers;
+    flows->Writer.WriteAll(false);
+    const auto pins = BusCommands(0x3A);
+    if (c.sent.empty()) {
+        EXPECT_TRUE(pins.empty());
+    } else {
+        ASSERT_EQ(pins.size(), 1u);
+        EXPECT_EQ(std::vector<int>(pins[0].bytes.begin(), pins[0].bytes.begin() + 4), c.sent);
+        EXPECT_EQ(module->FunctionValue(1), c.sent[0]);
+    }
+    EXPECT_EQ(dialogs.messages.size(), c.messages);
+    EXPECT_FALSE(BusCommands(0x14).empty()); // the settings are written in every case
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Pin,
+                         ::testing::Values(PinCase{"Unchanged", "1234", {}, {}, 0},
+                                           PinCase{"InvalidZeroDigit", "1203", {}, {}, 1},
+                                           PinCase{"TooShort", "12", {}, {}, 1},
+                                           PinCase{"ChangedAndConfirmed", "5678", {Dialogs::Yes}, {5, 6, 7, 8}, 1},
+                                           PinCase{"ChangedNotConfirmed", "5678", {Dialogs::No}, {}, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

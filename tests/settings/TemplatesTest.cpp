@@ -1,0 +1,226 @@
+#include "AppSettings.h"
+#include "DescriptionFixture.h"
+#include "Kalbos.h"
+#include "Rc4.h"
+#include "Templates.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
+
+TEST(SettingsRc4, Rfc6229Vectors)
+{
+    const QByteArray zeros(32, '\0');
+    EXPECT_EQ(Rc4(Hex("0102030405"), zeros).toHex(),
+              "b2396305f03dc027ccc3524a0a1118a86982944f18fc82d589c403a47a0d0919");
+    EXPECT_EQ(Rc4(Hex("0102030405060708090a0b0c0d0e0f10"), zeros).toHex(),
+              "9ac7cc9a609d1ef7b2932899cde41b975248c4959014126a6e8a84f11d1a9e1c");
+    EXPECT_EQ(Rc4(Hex("0102030405"), Rc4(Hex("0102030405"), "plain text")), "plain text");
+}
+
+TEST(SettingsRc4, KeyIsSha1OfThePassPhrase)
+{
+    EXPECT_EQ(TemplateKey("QX3VmarbLodu").toHex(), "314dc3424ecf25054539cd8d2353f2dc01f8f0e4");
+}
+
+class SettingsTemplates : public ::testing::Test {
+protected:
+    QTemporaryDir dataHome;
+    TParameterTrees trees;
+    ScriptedDialogs dialogs;
+    std::vector<tduomenys> replayed;
+    bool savePin = false;
+    std::unique_ptr<TTemplates> templates;
+
+    void SetUp() override
+    {
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        trees.LoadFunctionsDescription(DataFile("Functions.csv"), dialogs);
+        TTemplates::Hooks hooks;
+        hooks.ReplayMessage = [this](const tduomenys &b) { replayed.push_back(b); };
+        hooks.SavePinChecked = [this] { return savePin; };
+        templates = std::make_unique<TTemplates>(trees, dialogs, hooks);
+        // A module's map: PIN 1 2 3 4, learned car, a few settings.
+        int i = 0;
+        for (auto [fn, v] : std::initializer_list<std::pair<int, int>>{
+                 {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 9}, {6, 12}, {7, 4}, {0x12, 2}, {0x24, 10}, {0x30, 6}, {0x82, 3}})
+            trees.FnMap[i++] = {uint8_t(fn), uint8_t(v)};
+        trees.ApplyMapToTrees();
+    }
+
+    QString Path(const char *name) const { return dataHome.filePath(name); }
+
+    QByteArray SaveAndReadPlain(const QString &path)
+    {
+        dialogs.fileAnswers = {path};
+        templates->SaveTemplate();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return Rc4(TemplateKey(TemplatePassPhrase()), f.readAll());
+    }
+    QString ErrorText() const { return dialogs.messages.isEmpty() ? QString() : dialogs.messages.last().text; }
+};
+
+TEST_F(SettingsTemplates, RoundTripKeepsTheMapAndDropsPinUnlessAsked)
+{
+    trees.VT.setAllExpanded(false);
+    const QByteArray plain = SaveAndReadPlain(Path("a/b/settings.tpl")); // folders are created
+    ASSERT_EQ(plain.size(), 16 + 256);
+    EXPECT_EQ(plain.left(8).toHex(), "04003f1000800000");
+    EXPECT_EQ(uint8_t(plain[16 + 0]), 0xFF); // PIN digits not saved
+    EXPECT_EQ(uint8_t(plain[16 + 4]), 0xFF); // 5, 6, 7 never travel
+    EXPECT_EQ(uint8_t(plain[16 + 6]), 0xFF);
+    EXPECT_EQ(uint8_t(plain[16 + 7]), 0x12);
+    EXPECT_EQ(uint8_t(plain[16 + 128 + 7]), 2);
+    EXPECT_EQ(uint8_t(plain[16 + 128 + 0]), 1); // values go unchanged
+    EXPECT_EQ(dialogs.messages.last().text, WideMess(53));
+
+    const TFnMap saved = trees.FnMap;
+    trees.FnMap = TFnMap{};
+    trees.PinFromTemplate = false;
+    dialogs.fileAnswers = {Path("a/b/settings.tpl")};
+    templates->LoadTemplate();
+    EXPECT_EQ(dialogs.messages.last().text, WideMess(56));
+    EXPECT_EQ(trees.FnMap[7].Fn, 0x12);
+    EXPECT_EQ(trees.FnMap[7].Value, 2);
+    EXPECT_EQ(trees.FnMap[10].Value, saved[10].Value);
+    EXPECT_EQ(trees.FnMap[0].Fn, 0xFF);
+    EXPECT_FALSE(trees.PinFromTemplate);
+    EXPECT_FALSE(trees.PinEnabled); // the PIN field stays empty
+}
+
+TEST_F(SettingsTemplates, PinTravelsWhenAsked)
+{
+    savePin = true;
+    trees.SetPinText("5678");
+    const QByteArray plain = SaveAndReadPlain(Path("pin.tpl"));
+    EXPECT_EQ(plain.mid(16, 4).toHex(), "01020304");
+    EXPECT_EQ(plain.mid(16 + 128, 4).toHex(), "05060708"); // the typed PIN replaced the module's
+
+    trees.FnMap = TFnMap{};
+    dialogs.fileAnswers = {Path("pin.tpl")};
+    templates->LoadTemplate();
+    EXPECT_TRUE(trees.PinFromTemplate);
+    EXPECT_EQ(trees.PinText, "5678");
+    EXPECT_EQ(trees.PinDigits, (std::array<uint8_t, 4>{5, 6, 7, 8}));
+}
+
+TEST_F(SettingsTemplates, InvalidPinIsReportedAndLeftOut)
+{
+    savePin = true;
+    trees.SetPinText("1203");
+    const QByteArray plain = SaveAndReadPlain(Path("bad.tpl"));
+    ASSERT_GE(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[dialogs.messages.size() - 2].text, WideMess(61) + " (1203)");
+    EXPECT_EQ(plain.mid(16 + 128, 4).toHex(), "01020304"); // the module's PIN as read
+}
+
+TEST_F(SettingsTemplates, WrongPassPhraseFailsACheck)
+{
+    SaveAndReadPlain(Path("phrase.tpl"));
+    QDir().mkpath(GetDataFolder());
+    ASSERT_TRUE(WriteSetting("Settings", "TemplatePassPhrase", "another phrase"));
+    EXPECT_EQ(TemplatePassPhrase(), "another phrase");
+    trees.FnMap = TFnMap{};
+    dialogs.messages.clear();
+    dialogs.fileAnswers = {Path("phrase.tpl")};
+    templates->LoadTemplate();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
+    EXPECT_EQ(trees.FnMap.find(0x12), -1);
+}
+
+TEST_F(SettingsTemplates, UnreadableFile)
+{
+    dialogs.fileAnswers = {Path("missing.tpl")};
+    templates->LoadTemplate();
+    EXPECT_EQ(ErrorText(), WideMess(54));
+}
+
+struct BytesCase {
+    const char *name;
+    QByteArray bytes;
+    QString message;
+    int replays;
+    bool loads = false;
+};
+
+void PrintTo(const BytesCase &c, std::ostream *os) { *os << c.name; }
+
+QByteArray Header(int version, int count, int size, int mapOffset, int mapCount)
+{
+    QByteArray h(16, '\0');
+    h[0] = char(version);
+    h[1] = char(count);
+    h[2] = char(size);
+    h[3] = char(mapOffset & 0xFF);
+    h[4] = char(mapOffset >> 8);
+    h[5] = char(mapCount & 0xFF);
+    h[6] = char(mapCount >> 8);
+    return h;
+}
+
+QByteArray WithMap(QByteArray image)
+{
+    for (int k = 0; k < 128; ++k)
+        image.append(char(k == 0 ? 0x12 : 0));
+    for (int k = 0; k < 128; ++k)
+        image.append(char(k == 0 ? 3 : 0));
+    return image;
+}
+
+class TemplateBytes : public SettingsTemplates, public ::testing::WithParamInterface<BytesCase> {};
+
+TEST_P(TemplateBytes, ChecksInOrder)
+{
+    const BytesCase &c = GetParam();
+    dialogs.messages.clear();
+    const bool ok = templates->TemplateFromBytes(c.bytes);
+    EXPECT_EQ(ok, c.loads);
+    EXPECT_EQ(dialogs.messages.size(), c.loads ? 0 : 1);
+    EXPECT_EQ(ErrorText(), c.message);
+    EXPECT_EQ(int(replayed.size()), c.replays);
+    EXPECT_EQ(trees.FnMap[0].Fn, c.loads ? 0x12 : 1); // a refused template applies no map
+}
+
+const QByteArray TwoRecords = Header(4, 2, 63, 16 + 126, 128) + QByteArray(126, '\x8C');
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TemplateBytes,
+    ::testing::Values(BytesCase{"Empty", {}, WideMess(55) + " (1)", 0},
+                      BytesCase{"ShortHeader", QByteArray(15, '\x04'), WideMess(55) + " (1)", 0},
+                      BytesCase{"ShortRecords", Header(4, 2, 63, 0, 0) + QByteArray(125, 0), WideMess(55) + " (2)", 0},
+                      BytesCase{"Version2", Header(2, 1, 63, 79, 128) + QByteArray(63, 0), WideMess(63), 1},
+                      BytesCase{"ShortMap", Header(4, 0, 63, 16, 128) + QByteArray(255, 0), WideMess(55) + " (6)", 0},
+                      BytesCase{"Version3", WithMap(Header(3, 0, 63, 16, 128)), WideMess(63), 0},
+                      BytesCase{"ExactVersion4", WithMap(Header(4, 0, 63, 16, 128)), QString(), 0, true},
+                      BytesCase{"RecordsReplayed", WithMap(TwoRecords), QString(), 2, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTemplates, RecordsGoToTheParserOneByteEarly)
+{
+    QByteArray image = Header(4, 2, 63, 16 + 126, 128);
+    for (int k = 0; k < 2; ++k) {
+        QByteArray record(63, '\0');
+        record[0] = char(0x8B + k);
+        record[62] = char(0x77);
+        image += record;
+    }
+    image[15] = char(0x55);
+    ASSERT_TRUE(templates->TemplateFromBytes(WithMap(image)));
+    ASSERT_EQ(replayed.size(), 2u);
+    EXPECT_EQ(replayed[0].size(), 63u);
+    EXPECT_EQ(replayed[0][0], 0x55); // the byte before the record
+    EXPECT_EQ(replayed[0][1], 0x8B);
+    EXPECT_EQ(replayed[1][0], 0x77); // the last byte of the record before
+    EXPECT_EQ(replayed[1][1], 0x8C);
+}
+
+} // namespace

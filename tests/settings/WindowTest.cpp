@@ -1,0 +1,178 @@
+// Through the window: read the virtual module, check an option and change values in VT,
+// "Save", and the module's memory holds the new values. Templates captured from a live module.
+#include "Kalbos.h"
+#include "ModuleSession.h"
+#include "ParamTreeModel.h"
+#include "ParamTreeView.h"
+#include "SettingsPages.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class SettingsWindow : public ModuleSession {
+protected:
+    std::unique_ptr<AlarmSettingsPage> page;
+
+    void SetUp() override
+    {
+        ModuleSession::SetUp();
+        page = std::make_unique<AlarmSettingsPage>(trees);
+        page->resize(527, 640);
+        page->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        ModuleSession::TearDown();
+    }
+
+    ParamTreeView *view() const { return page->tree(); }
+    QRect cellRect(ParamNode *n, int column) const
+    {
+        return view()->visualRect(view()->paramModel()->indexOf(n, column));
+    }
+    void clickIndicator(ParamNode *n)
+    {
+        const QRect r = ParamTreeDelegate::indicatorRect(cellRect(n, 0));
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // The view commits an edit ended with Enter on its next turn of the event loop.
+    void press(int key)
+    {
+        QTest::keyClick(spin(), Qt::Key(key));
+        QCoreApplication::processEvents();
+    }
+    ValueSpinBox *spin() const { return qobject_cast<ValueSpinBox *>(view()->paramDelegate()->activeEditor()); }
+
+    // Screenshots for people, when SETTINGS_SHOTS names a folder.
+    void shot(const char *name)
+    {
+        const QString dir = qEnvironmentVariable("SETTINGS_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        page->grab().save(dir + "/" + name + ".png");
+    }
+};
+
+TEST_F(SettingsWindow, EditSaveAndTheModuleHoldsTheNewValues)
+{
+    ASSERT_TRUE(ReadAll());
+    ParamNode *arming = FunctionNode(trees.VT, 0x12);  // value 3
+    ParamNode *siren = FunctionNode(trees.VT, 0x24);   // value parameter 10 (5 s, step 0.5)
+    ParamNode *rearm = FunctionNode(trees.VT, 0x18);   // option 2, delay in FN19 = 60
+    EXPECT_EQ(page->pinEdit()->text(), "1234");
+    EXPECT_TRUE(page->pinEdit()->isEnabled());
+
+    // Collapse a function: its row shows the checked option as a summary.
+    view()->collapse(view()->paramModel()->indexOf(rearm));
+    EXPECT_FALSE(rearm->Expanded);
+    EXPECT_EQ(trees.CollapsedSummary(rearm), "2 - On, after a delay");
+
+    clickIndicator(arming->child(0));
+    EXPECT_TRUE(arming->child(0)->Checked);
+    EXPECT_FALSE(arming->child(2)->Checked);
+
+    // Typing does nothing; Up twice and Enter keep 6 s.
+    ASSERT_TRUE(view()->editNode(siren->child(0), 1));
+    ASSERT_NE(spin(), nullptr);
+    EXPECT_DOUBLE_EQ(spin()->minimum(), 1.0);
+    EXPECT_DOUBLE_EQ(spin()->maximum(), 30.0);
+    EXPECT_DOUBLE_EQ(spin()->singleStep(), 0.5);
+    EXPECT_EQ(spin()->decimals(), 1);
+    QTest::keyClicks(spin(), "9");
+    EXPECT_DOUBLE_EQ(spin()->value(), 5.0);
+    QTest::keyClick(spin(), Qt::Key_Up);
+    QTest::keyClick(spin(), Qt::Key_Up);
+    shot("alarm-settings-editing");
+    press(Qt::Key_Return);
+    EXPECT_EQ(siren->child(0)->Data.Number, 12);
+    EXPECT_EQ(trees.CellText(siren->child(0), 1), "6 s");
+
+    // Escape cancels an edit.
+    ASSERT_TRUE(view()->editNode(siren->child(0), 1));
+    QTest::keyClick(spin(), Qt::Key_Up);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(siren->child(0)->Data.Number, 12);
+
+    // A value kept in another function: the delay of re-arming, edited while collapsed is not
+    // possible, so expand and edit the checked option.
+    view()->expand(view()->paramModel()->indexOf(rearm));
+    ASSERT_TRUE(view()->editNode(rearm->child(1), 1));
+    QTest::keyClick(spin(), Qt::Key_Down);
+    press(Qt::Key_Enter);
+    EXPECT_EQ(rearm->child(2)->Data.Value1, 59); // every option of FN19 shows it
+    EXPECT_FALSE(view()->editNode(rearm->child(2), 1)); // not checked: not editable
+    view()->collapse(view()->paramModel()->indexOf(rearm));
+    shot("alarm-settings-after-read");
+    trees.SelectDescriptionLanguage("Russian");
+    shot("alarm-settings-russian");
+    trees.SelectDescriptionLanguage("English");
+
+    flows->Hooks.StartReadAll = [] {};
+    flows->Writer.WriteAll(false);
+    EXPECT_EQ(module->FunctionValue(0x12), 1);
+    EXPECT_EQ(module->FunctionValue(0x24), 12);
+    EXPECT_EQ(module->FunctionValue(0x19), 59);
+    EXPECT_EQ(module->FunctionValue(0x11), 1);
+}
+
+TEST_F(SettingsWindow, ExpandBoxAndRowHeights)
+{
+    ASSERT_TRUE(ReadAll());
+    page->expandBox()->setChecked(true);
+    bool allOpen = true;
+    trees.VT.forEach([&](ParamNode *n) {
+        if (n->childCount() > 0)
+            allOpen &= view()->isExpanded(view()->paramModel()->indexOf(n));
+    });
+    EXPECT_TRUE(allOpen);
+    page->expandBox()->setChecked(false);
+    EXPECT_FALSE(view()->isExpanded(view()->paramModel()->indexOf(trees.VT.root()->child(0))));
+
+    // The "Name" column follows the tree's width; long option names take more rows.
+    EXPECT_EQ(view()->columnWidth(0), view()->viewport()->width() - 150);
+    view()->setColumnWidth(0, 120);
+    ParamNode *option = FunctionNode(trees.VT, 0x18)->child(2);
+    const int textWidth = view()->fontMetrics().horizontalAdvance(trees.CellText(option, 0));
+    EXPECT_EQ(view()->paramDelegate()->rowHeight(option), (textWidth / (120 - 78) + 1) * 18);
+    EXPECT_EQ(view()->paramDelegate()->rowHeight(FunctionNode(trees.VT, 0x18)), 18);
+    EXPECT_EQ(view()->paramModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+              ParamTreeModel::ColumnTitle(1));
+}
+
+TEST_F(SettingsWindow, SavedTemplateCapturesOnlyTheEndMarkAndLoadsBack)
+{
+    ASSERT_TRUE(ReadAll());
+    TemplatesPage templatesPage(trees);
+    flows->ConnectTemplatesPage(&templatesPage);
+    EXPECT_TRUE(templatesPage.savePinBox()->isEnabled());
+    qputenv("XDG_DATA_HOME", QDir::tempPath().toLocal8Bit() + "/settings-window-test");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("module.tpl");
+
+    module->ClearReceived();
+    dialogs.fileAnswers = {file};
+    QTest::mouseClick(templatesPage.saveButton(), Qt::LeftButton);
+    std::vector<int> sets;
+    for (const BusCommand &c : BusCommands(0x14))
+        sets.push_back(c.bytes[0]);
+    EXPECT_EQ(sets, std::vector<int>{0x11}); // short-form commands still reach the module
+    EXPECT_FALSE(rz->TemplateFlag);
+    EXPECT_EQ(dialogs.progress.size(), 0); // no progress dialog while capturing
+
+    // Change the tree, load the template: the module's values come back.
+    FunctionNode(trees.VT, 0x12)->child(0)->Checked = true;
+    dialogs.fileAnswers = {file};
+    QTest::mouseClick(templatesPage.loadButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.last().text, WideMess(56));
+    EXPECT_TRUE(FunctionNode(trees.VT, 0x12)->child(2)->Checked);
+    EXPECT_FALSE(trees.PinFromTemplate);
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// The virtual module: profiles, its side of every bus command, its memory, and what it sends
+// on its own, seen through TRZ4M.
+#include "../device/ModuleFixture.h"
+#include <QTemporaryDir>
+
+namespace {
+
+class Profiles : public ::testing::Test {
+protected:
+    void TearDown() override { StopSimulation(); }
+    QString Write(const QByteArray &content)
+    {
+        const QString path = Dir.filePath(QStringLiteral("p%1.json").arg(++m_count));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+    QTemporaryDir Dir;
+
+private:
+    int m_count = 0;
+};
+
+TEST_F(Profiles, BadProfilesAreRefusedWithTheReasonAndPlugNothing)
+{
+    struct {
+        QByteArray Content;
+        const char *Reason;
+    } cases[] = {
+        {"{ not json", "not a JSON object"},
+        {"[1, 2]", "not a JSON object"},
+        {R"({"modules": 5})", "\"modules\" must be a list"},
+        {R"({"modules": [7]})", "module 1: not an object"},
+        {R"({"modules": [{"functions": [{"fn": "0x100", "value": 1}]}]})", "functions[0].fn must be a number from 0 to 255"},
+        {R"({"modules": [{"functions": [{"fn": 16}]}]})", "functions[0].value must be a number"},
+        {R"({"modules": [{"programs": [[1]]}]})", "programs[0] must be [group, subgroup]"},
+        {R"({"modules": [{"fn57": [300]}]})", "fn57[0] must be a number from 0 to 255"},
+        {R"({"modules": [{"usbPassword": "12345678901234567"}]})", "usbPassword has more than 16"},
+        {R"({"modules": [{"trace": [{"dir": "up", "text": "x"}]}]})", "trace[0].dir must be"},
+        {R"({"modules": [{"trace": [{"dir": "in", "hex": "0G"}]}]})", "trace[0].hex must be hexadecimal"},
+        {R"({"modules": [{"trace": [{"dir": "in", "text": ")" + QByteArray(53, 'x') + R"("}]}]})", "at most 52 bytes"},
+        {R"({"modules": [{"engineStart": {"alarm": ["25:00"]}}]})", "alarm day 1: \"25:00\" is not HH:mm"},
+        {R"({"modules": [{"messages": [{"code": "0x81", "hex": "123"}]}]})", "messages[0].hex must be hexadecimal"},
+        {R"({"modules": [{"faults": {"busyMs": -5}}]})", "busyMs must be a number"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(StartSimulation(Write(c.Content), &error)) << c.Content.constData();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.Reason))) << error.toStdString();
+        EXPECT_TRUE(SimBus::Instance().Devices().isEmpty());
+    }
+    QString error;
+    EXPECT_FALSE(StartSimulation(Dir.filePath(QStringLiteral("missing.json")), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("Cannot open the simulation profile")));
+}
+
+TEST_F(Profiles, DefaultProfileDescribesAPlausibleModule)
+{
+    QString error;
+    ASSERT_TRUE(StartSimulation(QString(), &error)) << error.toStdString();
+    ASSERT_EQ(CurrentSimulation().Modules.size(), 1);
+    const ModuleProfile &p = CurrentSimulation().Modules[0]->Profile();
+    EXPECT_EQ(p.Product, QStringLiteral("RZ4M v6.05"));
+    EXPECT_EQ(TRZ4M::FirmwareVersionOf(p.Product), 605);
+    EXPECT_EQ(p.Programs.size(), 9);
+    EXPECT_EQ(p.FN57List.size(), 13u);
+    EXPECT_EQ(p.EngineStart.size(), 48u);
+    EXPECT_GE(p.Trace.size(), 6);
+    EXPECT_TRUE(p.UsbPassword.isEmpty());
+    const auto has = [&p](int fn) { return std::count(p.FunctionList.begin(), p.FunctionList.end(), quint8(fn)) == 1; };
+    for (int fn : {0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x57, 0x59, 0x82, 0x83, 0x84})
+        EXPECT_TRUE(has(fn)) << fn;
+    EXPECT_EQ(SimBus::Instance().Devices().size(), 1);
+    StopSimulation();
+    EXPECT_TRUE(SimBus::Instance().Devices().isEmpty());
+}
+
+QString Reply(const std::optional<BusReply> &reply)
+{
+    if (!reply)
+        return QStringLiteral("none");
+    return QStringLiteral("%1 %2 %3")
+        .arg(reply->Code, 2, 16, QLatin1Char('0'))
+        .arg(QString::fromLatin1(BytesToHex(reply->Data).trimmed()))
+        .arg(reply->Mark, 2, 16, QLatin1Char('0'));
+}
+
+TEST_F(Profiles, BusCommandsAnswerFromTheProfile)
+{
+    ASSERT_TRUE(StartSimulation(QString(), nullptr));
+    VirtualModule &m = *CurrentSimulation().Modules[0];
+    struct {
+        tduomenys Command;
+        const char *Reply;
+    } cases[] = {
+        {{0x39, 0}, "39 01 02 03 04 06 07 10 11 00"},
+        {{0x39, 15}, "39 00 00 00 00 00 00 00 00 0f"},
+        {{0x39, 16}, "39 00 00 00 00 00 00 00 00 65"},
+        {{0x38, 0x57, 0x00}, "38 57 04 00 00 00 00 00 00 00"},
+        {{0x38, 0x05, 0x00}, "38 00 00 00 00 00 00 00 00 65"},
+        {{0x3B, 0}, "3b 00 0D 00 01 02 03 04 05 00"},
+        {{0x3B, 2}, "3b 02 0D 0C 00 00 00 00 00 00"},
+        {{0x3B, 3}, "3b 00 00 00 00 00 00 00 00 65"},
+        {{0x3C}, "3c 00 09 00 00 00 00 00 00 00"},
+        {{0x3D, 0, 4}, "3d 14 01 15 05 21 07 28 02 00"},
+        {{0x3D, 0, 8}, "3d 29 01 00 00 00 00 00 00 00"},
+        {{0x3D, 0, 9}, "3d 00 00 00 00 00 00 00 00 65"},
+        {{0x14, 0x10, 0x05}, "none"},
+        {{0x77}, "none"},
+        {{}, "none"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Reply(m.HandleBusCommand(c.Command)), QString::fromLatin1(c.Reply)) << BytesToHex(c.Command).constData();
+}
+
+TEST_F(Profiles, WritesChangeTheModulesMemory)
+{
+    ASSERT_TRUE(StartSimulation(QString(), nullptr));
+    VirtualModule &m = *CurrentSimulation().Modules[0];
+    m.HandleBusCommand({0x14, 0x57, 0x09});
+    EXPECT_EQ(m.FunctionValue(0x57), 9);
+    m.HandleBusCommand({0x3A, 9, 8, 7, 6});
+    EXPECT_EQ((std::array<quint8, 4>{m.FunctionValue(1), m.FunctionValue(2), m.FunctionValue(3), m.FunctionValue(4)}),
+              (std::array<quint8, 4>{9, 8, 7, 6}));
+    m.HandleBusCommand({0x50, 13, 1});
+    EXPECT_EQ(m.FunctionValue(6), 13);
+    EXPECT_EQ(m.FunctionValue(7), 1);
+    m.HandleBusCommand({0x50, 99, 99});   // a program the firmware does not carry
+    EXPECT_EQ(m.FunctionValue(6), 13);
+    m.HandleBusCommand({0x14, 0x59, 0x02});
+    EXPECT_EQ(m.FunctionValue(0x59), 2);
+    EXPECT_EQ(m.FunctionValue(6), 0xFF);
+    EXPECT_EQ(m.FunctionValue(7), 0xFF);
+    m.HandleBusCommand({0x14, 0x99, 0x01});
+    EXPECT_EQ(m.FunctionValue(0x57), 1);
+    EXPECT_EQ(m.FunctionValue(0x02), 1);
+    EXPECT_EQ(m.FunctionValue(0x13), 30);
+}
+
+using ThroughTheLoader = ModuleTest;
+
+TEST_F(ThroughTheLoader, WrittenValueIsReadBack)
+{
+    TRZ4M &rz = Start();
+    rz.SetFN_NN(0x13, 77);
+    rz.GetFNandNN(0x13, 0);
+    ASSERT_TRUE(WaitUntil([this] { return Log->Events.contains("OnFNandNN(19,77)"); }, 2000));
+    EXPECT_EQ(Module->FunctionValue(0x13), 77);
+}
+
+TEST_F(ThroughTheLoader, AfterAReadingItSendsItsOwnSettingsMessages)
+{
+    TRZ4M &rz = Start([](ModuleProfile &p) { p.SettingsDelayMs = 30; });
+    Log->Take();
+    rz.SendEndOfBatch();
+    ASSERT_TRUE(WaitUntil([this] { return Only(Log->Events, {"OnAPN"}).size() == 1; }, 2000));
+    const QStringList events = Only(Log->Take(), {"OnAutoStartParameters", "OnAPN"});
+    ASSERT_EQ(events.size(), 2);
+    // periodic, low temperature and alarm clock on; 15 min every 6 h; 10 min at -10 °C;
+    // 10 min at 11.8 V; alarm 20 min, 07:30 Monday to Thursday, 07:15 Friday, weekend off.
+    EXPECT_EQ(events[0], "OnAutoStartParameters([0B 00 00 00 0F 06 00 00 0A F6 00 00 0A 76 00 00 14 07 1E 07 1E 07 1E "
+                         "07 1E 07 0F FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00])");
+    EXPECT_EQ(events[1], "OnAPN('internet')");
+}
+
+TEST_F(ThroughTheLoader, StateBlocksCarryTheTraceLinesInTurn)
+{
+    Start([](ModuleProfile &p) { p.TraceIntervalMs = 10; p.FrameIntervalMs = 5; });
+    const int lines = int(Module->Profile().Trace.size());
+    ASSERT_TRUE(WaitUntil([&] { return Only(Log->Events, {"OnUsart"}).size() >= lines; }, 3000));
+    const QStringList usart = Only(Log->Take(), {"OnUsart", "OnState"});
+    EXPECT_TRUE(usart.contains("OnState(79,2,2,41475,1,17)"));
+    const QStringList trace = Only(usart, {"OnUsart"});
+    EXPECT_EQ(trace[0], "OnUsart('AT+CSQ\\x0d',true)");
+    EXPECT_EQ(trace[1], "OnUsart('+CSQ: 21,0\\x0d\\x0a',false)");
+    EXPECT_EQ(trace[3], "OnUsart('> ',false)");
+    EXPECT_TRUE(trace[4].startsWith("OnUsart('\\x00\\x11\\x00\\x0b\\x91s`!Ce\\xf7\\x00\\x04\\xaa\\x0bCar started"));
+}
+
+TEST_F(ThroughTheLoader, ZonePollAndParametersPage)
+{
+    TRZ4M &rz = Start();
+    rz.GetZoneStatus();
+    rz.RequestParametersPage(0);
+    ASSERT_TRUE(WaitUntil([this] { return Only(Log->Events, {"OnParametersMap"}).size() == 1; }, 2000));
+    const QStringList events = Only(Log->Take(), {"OnZoneStatus", "OnParametersMap"});
+    EXPECT_EQ(events[0], "OnZoneStatus(261)");
+    EXPECT_TRUE(events[1].startsWith("OnParametersMap(0,[01 02 03 04 0C 04 01 00 03 1E"));
+}
+
+TEST_F(ThroughTheLoader, BusyWhileItWorksThenTheAnswer)
+{
+    TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.BusyMs = 50; p.FrameIntervalMs = 0; });
+    QList<quint8> kinds;
+    QObject::connect(Module, &VirtualHidDevice::InputReport, [&](const QByteArray &r) {
+        kinds << (quint8(r[0]) == 0x20 ? quint8(r[2]) & 0x80 : quint8(r[0]));
+    });
+    rz.GetFNandNN(0x57, 0);
+    ASSERT_TRUE(WaitUntil([this] { return Log->Events.contains("OnFNandNN(87,4)"); }, 2000));
+    EXPECT_EQ(kinds, (QList<quint8>{0x80, 0x10}));
+}
+
+} // namespace
