@@ -1,14 +1,169 @@
-// read and write: the loader's connect-time reading and write-all without a window.
+// read and write: the loader's connect-time reading, template loading and write-all without a
+// window, on the first module found (directly or through the programming base).
+#include "ModuleSession.h"
 #include "RzTool.h"
+#include "Simulation.h"
 
-int ReadCommand(const ToolArgs &, ToolIo &io)
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+constexpr uint8_t EndMarkFn = 0x11;
+
+QString FnName(uint8_t fn)
 {
-    io.printError("read: not built yet\n");
-    return ExitRefused;
+    return "FN" + QString::number(fn, 16).toUpper().rightJustified(2, u'0');
 }
 
-int WriteCommand(const ToolArgs &, ToolIo &io)
+// Starts the virtual devices when asked to, and stops them with the run.
+class SimulationScope {
+public:
+    bool start(const ToolArgs &args, QString *error)
+    {
+        if (!args.hasSimulate)
+            return true;
+        started_ = StartSimulation(args.simulate, error);
+        return started_;
+    }
+    ~SimulationScope()
+    {
+        if (started_)
+            StopSimulation();
+    }
+
+private:
+    bool started_ = false;
+};
+
+// A session with its progress shown as one updating line on a terminal.
+struct Run {
+    ConsoleDialogs dialogs;
+    std::unique_ptr<ModuleSession> session;
+
+    explicit Run(ToolIo &io)
+    {
+        session = std::make_unique<ModuleSession>(dialogs);
+        if (io.errIsTerminal)
+            session->onProgress = [&io](const QString &title, const QString &detail) {
+                io.printError(QStringLiteral("\r\x1b[K") + title + (detail.isEmpty() ? QString() : ' ' + detail));
+            };
+        for (const QString &problem : session->DescriptionProblems)
+            io.printError("Functions.csv: " + problem + '\n');
+    }
+};
+
+// Loader messages first; then the devices, before any component looks for them.
+bool Prepare(const ToolArgs &args, ToolIo &io, SimulationScope &sim)
 {
-    io.printError("write: not built yet\n");
-    return ExitRefused;
+    LoadToolMessages();
+    QString error;
+    if (!sim.start(args, &error)) {
+        io.printError(error + '\n');
+        return false;
+    }
+    return true;
+}
+
+QJsonObject ReadJson(const ModuleSession &s)
+{
+    QJsonArray fn, value, programs, fn57;
+    for (const TFnMapEntry &e : s.Trees.FnMap.Entries) {
+        fn.append(int(e.Fn));
+        value.append(int(e.Value));
+    }
+    for (const TRZ4GrPgr &p : s.Programs)
+        programs.append(QJsonArray{int(p.Group), int(p.Subgroup)});
+    for (uint8_t v : s.Fn57List)
+        fn57.append(int(v));
+    return QJsonObject{{"module", s.Identity()}, {"link", s.LinkName()}, {"fn", fn},
+                       {"value", value},         {"programs", programs}, {"fn57Values", fn57}};
+}
+
+QString ReadText(const ModuleSession &s)
+{
+    QString out = "Module: " + s.Identity() + " (" + s.LinkName() + ")\nFunctions:\n";
+    for (const TFnMapEntry &e : s.Trees.FnMap.Entries)
+        if (e.Fn != 0 && e.Fn != 0xFF)
+            out += "  " + FnName(e.Fn) + " = " + QString::number(e.Value) + '\n';
+    QStringList programs, fn57;
+    for (const TRZ4GrPgr &p : s.Programs)
+        programs << QString::number(p.Group) + '/' + QString::number(p.Subgroup);
+    for (uint8_t v : s.Fn57List)
+        fn57 << QString::number(v);
+    out += "Programs: " + programs.join(' ') + '\n';
+    out += "FN57 values: " + fn57.join(' ') + '\n';
+    return out;
+}
+
+} // namespace
+
+int ReadCommand(const ToolArgs &args, ToolIo &io)
+{
+    SimulationScope sim;
+    if (!Prepare(args, io, sim))
+        return ExitRefused;
+    Run run(io);
+    QString error;
+    if (!run.session->ConnectAndRead(&error)) {
+        io.printError(error + '\n');
+        return ExitRefused;
+    }
+    if (args.json)
+        io.printJson(QJsonDocument(ReadJson(*run.session)));
+    else
+        io.print(ReadText(*run.session));
+    return ExitOk;
+}
+
+int WriteCommand(const ToolArgs &args, ToolIo &io)
+{
+    SimulationScope sim;
+    if (!Prepare(args, io, sim))
+        return ExitRefused;
+    Run run(io);
+    ModuleSession &s = *run.session;
+    QString error;
+    if (!s.ConnectAndRead(&error) || !s.LoadTemplate(args.positional[0], &error)) {
+        io.printError(error + '\n');
+        return ExitRefused;
+    }
+    // What the write-all sends: functions 0x10 to 0xFE of the template's map, and the PIN
+    // when the template carries it.
+    const TFnMap expected = s.Trees.FnMap;
+    const bool withPin = s.Trees.PinFromTemplate;
+    const bool direct = s.LinkName() == QLatin1String("direct");
+    if (!s.WriteAllAndReadBack(&error)) {
+        io.printError(error + '\n');
+        return ExitRefused;
+    }
+    QStringList differences;
+    int compared = 0;
+    for (const TFnMapEntry &e : expected.Entries) {
+        const bool written = (e.Fn >= 0x10 && e.Fn <= 0xFE) || (withPin && e.Fn >= 1 && e.Fn <= 4);
+        if (!written)
+            continue;
+        ++compared;
+        // A write-all ends by setting function 0x11 to 1 through the module component, so on
+        // the direct link the module holds 1 whatever the template says.
+        const uint8_t want = e.Fn == EndMarkFn && direct ? 1 : e.Value;
+        const int i = s.Trees.FnMap.find(e.Fn);
+        if (i < 0)
+            differences << FnName(e.Fn) + ": template " + QString::number(want) + ", the module does not have it";
+        else if (s.Trees.FnMap[i].Value != want)
+            differences << FnName(e.Fn) + ": template " + QString::number(want) + ", module " +
+                               QString::number(s.Trees.FnMap[i].Value);
+    }
+    if (!differences.isEmpty()) {
+        io.printError(QStringLiteral("%1 of %2 functions differ after writing %3:\n")
+                          .arg(differences.size())
+                          .arg(compared)
+                          .arg(s.Identity()) +
+                      differences.join('\n') + '\n');
+        return ExitRefused;
+    }
+    io.print(QStringLiteral("Wrote %1 functions to %2 (%3) and read them back unchanged\n")
+                 .arg(compared)
+                 .arg(s.Identity(), s.LinkName()));
+    return ExitOk;
 }

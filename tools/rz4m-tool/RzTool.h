@@ -2,6 +2,7 @@
 // rz4m-tool: the loader's readers, decoders and flows behind a command line, for the people who
 // maintain the data files and for benches that configure modules without a window.
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,10 @@ int TemplateEncodeCommand(const ToolArgs &args, ToolIo &io);
 int TraceCommand(const ToolArgs &args, ToolIo &io);
 int ReadCommand(const ToolArgs &args, ToolIo &io);
 int WriteCommand(const ToolArgs &args, ToolIo &io);
+
+// The JSON form of a template (as "template decode --json" prints it) back into plain template
+// bytes; false with *error when it does not describe one.
+bool TemplateFromJson(const QJsonObject &json, QByteArray &plain, QString *error);
 
 // Loads the loader's comps.txt (beside the executable, or the path given) and makes English
 // current, so that numbered messages read as the loader shows them. False when it is missing.

@@ -101,9 +101,6 @@ int TemplateDecodeCommand(const ToolArgs &args, ToolIo &io)
     return ExitOk;
 }
 
-namespace {
-
-// The JSON form back into plain template bytes; false with *error when it does not describe one.
 // Record count, map offset and map count follow from what the file holds; functions 5 to 7
 // never travel in a template, as when the loader saves one.
 bool TemplateFromJson(const QJsonObject &o, QByteArray &plain, QString *error)
@@ -173,8 +170,6 @@ bool TemplateFromJson(const QJsonObject &o, QByteArray &plain, QString *error)
     plain = AppendMapToTemplate(image, map, true);
     return true;
 }
-
-} // namespace
 
 int TemplateEncodeCommand(const ToolArgs &args, ToolIo &io)
 {

@@ -1,0 +1,170 @@
+// read and write against virtual modules: directly and through the base, refusals, and a
+// template saved by the window's own save flow written to another module and read back.
+#include "ModuleSession.h"
+#include "Simulation.h"
+#include "ToolRun.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small module: few functions keep the device-paced reading short.
+QJsonArray Functions(int base)
+{
+    QJsonArray list;
+    const int fns[] = {0x01, 0x02, 0x03, 0x04, 0x11, 0x12, 0x19, 0x2A, 0x57};
+    for (int i = 0; i < int(std::size(fns)); ++i)
+        list.append(QJsonObject{{"fn", fns[i]}, {"value", fns[i] == 0x11 ? 0 : (base + 7 * i) % 100}});
+    return list;
+}
+
+QJsonObject ModuleEntry(const QString &product, int base, const QJsonObject &faults = {})
+{
+    return QJsonObject{{"product", product},
+                       {"serial", "RZ4M-0000042"},
+                       {"functions", Functions(base)},
+                       {"programs", QJsonArray{QJsonArray{12, 3}, QJsonArray{13, 1}}},
+                       {"fn57", QJsonArray{0, 1, 2}},
+                       {"faults", faults}};
+}
+
+QByteArray DirectProfile(const QJsonObject &module)
+{
+    return QJsonDocument(QJsonObject{{"modules", QJsonArray{module}}}).toJson();
+}
+
+QByteArray BaseProfile(int base)
+{
+    QJsonObject reach{{"address", 0x123456},
+                      {"major", 6},
+                      {"minor", 5},
+                      {"functions", Functions(base)},
+                      {"programs", QJsonArray{QJsonArray{12, 3}, QJsonArray{13, 1}}},
+                      {"fn57", QJsonArray{0, 1, 2}}};
+    return QJsonDocument(QJsonObject{{"modules", QJsonArray{}},
+                                     {"base", QJsonObject{{"product", "RZ4M Base"}, {"serial", "HF-1"},
+                                                          {"modules", QJsonArray{reach}}}}})
+        .toJson();
+}
+
+TEST(ReadCommand, PrintsTheModulesSettingsDirectAndThroughTheBase)
+{
+    const struct {
+        const char *link;
+        QByteArray profile;
+    } cases[] = {{"direct", DirectProfile(ModuleEntry("RZ4M v6.05", 10))}, {"base", BaseProfile(10)}};
+    for (const auto &c : cases) {
+        Scratch s;
+        const ToolRun r = RunToolWith({"read", "--simulate", s.write("profile.json", c.profile), "--json"});
+        ASSERT_EQ(r.code, ExitOk) << c.link << ": " << r.err.toStdString();
+        const QJsonObject d = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        EXPECT_EQ(d["link"], c.link);
+        EXPECT_FALSE(d["module"].toString().isEmpty()) << c.link;
+        QJsonArray pairs, expected;
+        const QJsonArray fn = d["fn"].toArray(), value = d["value"].toArray();
+        ASSERT_EQ(fn.size(), 128);
+        for (int i = 0; i < 128; ++i)
+            if (fn[i].toInt() != 0)
+                pairs.append(QJsonArray{fn[i], value[i]});
+        for (const QJsonValue &f : Functions(10))
+            expected.append(QJsonArray{f["fn"], f["value"]});
+        EXPECT_EQ(pairs, expected) << c.link;
+        EXPECT_EQ(d["programs"].toArray(), (QJsonArray{QJsonArray{12, 3}, QJsonArray{13, 1}})) << c.link;
+        EXPECT_EQ(d["fn57Values"].toArray(), (QJsonArray{0, 1, 2})) << c.link;
+    }
+}
+
+TEST(ReadCommand, TextListsFunctionsProgramsAndFn57Values)
+{
+    Scratch s;
+    const ToolRun r = RunToolWith({"read", "--simulate", s.write("p.json", DirectProfile(ModuleEntry("RZ4M v6.05", 10)))});
+    ASSERT_EQ(r.code, ExitOk) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("Module: RZ4M v6.05 SN:RZ4M-0000042 (direct)\nFunctions:\n  FN01 = 10\n"));
+    EXPECT_TRUE(r.out.contains("  FN12 = 45\n"));
+    EXPECT_TRUE(r.out.endsWith("Programs: 12/3 13/1\nFN57 values: 0 1 2\n"));
+}
+
+TEST(ReadCommand, RefusesWhenTheReadingCannotBeDone)
+{
+    LoadToolMessages();
+    const struct {
+        const char *name;
+        QByteArray profile;
+        QString message;
+    } cases[] = {
+        {"firmware 6.02", DirectProfile(ModuleEntry("RZ4M v6.02", 10)), "Please connect LMT2 module..."},
+        {"module falls silent", DirectProfile(ModuleEntry("RZ4M v6.05", 10, {{"silentAfterRequests", 3}})),
+         ToolMessage(33)},
+        {"profile that is no profile", "{\"modules\": 3", QString()},
+    };
+    for (const auto &c : cases) {
+        Scratch s;
+        const ToolRun r = RunToolWith({"read", "--simulate", s.write("p.json", c.profile), "--json"});
+        EXPECT_EQ(r.code, ExitRefused) << c.name;
+        EXPECT_TRUE(r.out.isEmpty()) << c.name;
+        EXPECT_FALSE(r.err.isEmpty()) << c.name;
+        EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << r.err.toStdString();
+    }
+}
+
+// "Save New Template" of the loader, on a module of the profile.
+QString SaveTemplateFrom(const Scratch &s, const QByteArray &profile)
+{
+    QString error;
+    if (!StartSimulation(s.write("source.json", profile), &error))
+        return error;
+    const QString path = s.path("saved.tpl");
+    bool saved = false;
+    {
+        ConsoleDialogs dialogs;
+        ModuleSession session(dialogs);
+        saved = session.ConnectAndRead(&error) && session.SaveTemplate(path, &error);
+    }
+    StopSimulation();
+    return saved ? path : error;
+}
+
+TEST(WriteCommand, TemplateSavedByTheWindowRoundTripsOnAnotherModule)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(ModuleEntry("RZ4M v6.05", 10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    // The other module holds other values: only a real write can make them match.
+    for (const QByteArray &target : {DirectProfile(ModuleEntry("RZ4M v6.05", 50)), BaseProfile(50)}) {
+        const ToolRun r = RunToolWith({"write", saved, "--simulate", s.write("target.json", target)});
+        EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("Wrote 5 functions to ")) << r.out.toStdString();
+    }
+}
+
+TEST(WriteCommand, ListsWhatTheModuleDidNotTake)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(ModuleEntry("RZ4M v6.05", 10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    // A module without function 0x57 cannot take the template's value of it.
+    QJsonObject lacking = ModuleEntry("RZ4M v6.05", 50);
+    QJsonArray functions = lacking["functions"].toArray();
+    functions.removeLast();
+    lacking["functions"] = functions;
+    const ToolRun r = RunToolWith({"write", saved, "--simulate", s.write("target.json", DirectProfile(lacking))});
+    EXPECT_EQ(r.code, ExitRefused);
+    EXPECT_TRUE(r.err.contains("1 of 5 functions differ after writing")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("FN57: template 66, the module does not have it")) << r.err.toStdString();
+}
+
+TEST(WriteCommand, DamagedTemplateIsRefusedBeforeAnythingIsWritten)
+{
+    LoadToolMessages();
+    Scratch s;
+    const ToolRun r = RunToolWith({"write", s.write("short.tpl", QByteArray(8, '\1')), "--simulate",
+                                   s.write("p.json", DirectProfile(ModuleEntry("RZ4M v6.05", 10)))});
+    EXPECT_EQ(r.code, ExitRefused);
+    EXPECT_EQ(r.err, ToolMessage(55) + " (1)\n");
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+#include "ModuleSession.h"
+#include "CarSelection.h"
+#include "Kalbos.h"
+#include "PumpedWait.h"
+
+#include <QTimer>
+
+ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
+    : Dialogs(dialogs), limits_(limits)
+{
+    // The loader reads its description from the current directory; without it the trees stay
+    // empty and the map travels as it is.
+    Trees.LoadFunctionsDescription(QStringLiteral("Functions.csv"), Dialogs);
+    DescriptionProblems = Dialogs.texts();
+
+    ConnectionSupervisor::Hooks ch;
+    ch.ReadOutActive = [this] { return Flows.ReadOut.ReadOutActive; };
+    ch.ReadOutFailed = [this] { return Flows.ReadOut.ReadOutFailed; };
+    ch.SetReadOutFailed = [this](bool failed) { Flows.ReadOut.ReadOutFailed = failed; };
+    ch.TreeLoaded = [this] { return Trees.TreeLoaded; };
+    ch.ClearModuleViews = [this] { Trees.ResetTrees(); };
+    ch.SetProgressTitle = [this](const QString &title) { title_ = title; };
+    ch.ReadingSucceeded = [this] { outcome_ = Outcome::Succeeded; };
+    connection_ = std::make_unique<ConnectionSupervisor>(Device, Dialogs, ConnectionSupervisor::View{}, ch);
+
+    BaseLinkFlow::Hooks bh;
+    bh.ConnectionMode = [this] { return connection_->ConnectionMode(); };
+    bh.IsReading = [this] { return connection_->IsReading(); };
+    bh.ReadOutActive = [this] { return Flows.ReadOut.ReadOutActive; };
+    bh.SetReadOutFailed = [this](bool failed) { Flows.ReadOut.ReadOutFailed = failed; };
+    bh.ShowTooOld = [this](bool on) { tooOld_ = on; };
+    bh.StartTimer2 = [this] { connection_->StartReadAll(); };
+    bh.PauseMs = [this](int ms) { connection_->PauseMs(ms); };
+    baseFlow_ = std::make_unique<BaseLinkFlow>(Base, Dialogs, bh);
+    baseFlow_->UseFlags(&connection_->ModuleSelected, &connection_->PingTimedOut);
+
+    BaseLinkHooks &b = connection_->Base;
+    b.Connected = [this] { return Base.Connected; };
+    b.Busy = [this] { return Base.Busy; };
+    b.Refused = [this] { return Base.Refused; };
+    b.VykstaNuskaitymas = [this] { return Base.VykstaNuskaitymas(); };
+    b.KlaidaNuskaitant = [this] { return Base.KlaidaNuskaitant(); };
+    b.Nuskaitymas = [this] { Base.Nuskaitymas(); };
+    b.ResetFlags = [this] { Base.ResetFlags(); };
+    b.GetZoneStatus = [this] { Base.GetZoneStatus(); };
+    b.SetPIN = [this](uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) { Base.SetPIN(b1, b2, b3, b4); };
+
+    // The window's own answers: the link by ConnectionMode, the reading of either link.
+    TSettingsHooks &h = Flows.Hooks;
+    h.ConnectionMode = [this] { return connection_->ConnectionMode(); };
+    h.Link = [this](int mode) -> TSettingsLink * {
+        return mode == 1 ? static_cast<TSettingsLink *>(&Flows.Direct) : mode == 2 ? &baseLink_ : nullptr;
+    };
+    h.IsReading = [this] { return connection_->IsReading(); };
+    h.ReadingRuns = [this] { return Device.SequenceActive || Base.VykstaNuskaitymas(); };
+    h.ResetSequenceFlags = [this] {
+        Device.ResetSequenceFlags();
+        Base.ResetFlags();
+    };
+    h.StartReadAll = [this] { connection_->StartReadAll(); };
+    h.SetProgressTitle = [this](const QString &title) { title_ = title; };
+    h.ListasAdd = [this](const QString &line) { Base.ListasAdd(line); };
+    h.ReadOutEndedThroughBase = [this] { baseFlow_->RestartPinging(); };
+    h.PauseMs = [this](int ms) { connection_->PauseMs(ms); };
+    h.ClearProgramList = [this] { Programs.clear(); };
+    h.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(Programs, page); };
+    h.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(Fn57List, chunk); };
+    Flows.Templates.Callbacks.SavePinChecked = [] { return false; };
+
+    // A send waits for the module's busy bit with the event loop running; a module that falls
+    // silent keeps it waiting, and the failure box comes from inside that wait. Closing ends
+    // every such wait, so the run can end with the failure.
+    Dialogs.onMessage = [this](const ConsoleDialogs::Shown &m) {
+        if (waiting_ && m.kind == Dialogs::Kind::Error)
+            Device.Closing = true;
+    };
+    readingLimit_.setSingleShot(true);
+    connect(&readingLimit_, &QTimer::timeout, this, [this] {
+        timedOut_ = true;
+        Device.Closing = true;
+    });
+    Dialogs.openFile = [this] { return templatePath_; };
+    Dialogs.saveFile = [this] { return templatePath_; };
+    // The window's progress dialog: its title while it shows; a reading follows a write.
+    Dialogs.onProgress = [this](bool visible) {
+        if (!visible)
+            title_ = WideMess(41);
+        if (onProgress)
+            onProgress(visible ? title_ : QString(), QString());
+    };
+
+    connect(&Device, &TRZ4M::OnConnect, connection_.get(), &ConnectionSupervisor::OnConnect);
+    connect(&Device, &TRZ4M::OnConnect, baseFlow_.get(), [this] {
+        if (Device.FirmwareVersion >= 603)
+            baseFlow_->ModuleConnectedDirectly();
+        else
+            tooOld_ = true;
+    });
+    connect(&Device, &TRZ4M::OnDisconnect, connection_.get(), &ConnectionSupervisor::OnDisconnect);
+    connect(&Base, &THFLatcher::OnHFRZ4MFNMap, &Flows.ReadOut, &TReadOut::OnHFRZ4MFNMap);
+    connect(&Base, &THFLatcher::OnFNandNN, &Flows.ReadOut, &TReadOut::OnFNandNN);
+    connect(&Base, &THFLatcher::OnReadProgCnt, &Flows.ReadOut, &TReadOut::OnReadProgCnt);
+    connect(&Base, &THFLatcher::OnReadProg, &Flows.ReadOut, &TReadOut::OnReadProg);
+    connect(&Base, &THFLatcher::OnWriteProg, &Flows.ReadOut, &TReadOut::OnWriteProg);
+    connect(&Base, &THFLatcher::OnZoneStatus, &Flows.ReadOut, &TReadOut::OnZoneStatus);
+    // Each function value read is the progress detail.
+    auto valueArrived = [this](uint8_t fn, uint8_t) {
+        if (onProgress)
+            onProgress(title_, "FN" + QString::number(fn, 16).toUpper().rightJustified(2, u'0'));
+    };
+    connect(&Device, &TRZ4M::OnFNandNN, this, valueArrived);
+    connect(&Base, &THFLatcher::OnFNandNN, this, valueArrived);
+    connection_->Timer1->start();
+}
+
+ModuleSession::~ModuleSession()
+{
+    Device.Closing = true;
+    connection_->Timer1->stop();
+    disconnect(&Device, nullptr, this, nullptr);
+}
+
+QString ModuleSession::TooOldText() const
+{
+    if (const tkalba *lang = Kalbos::CurrentKalba())
+        for (const tforma &form : lang->Forms)
+            for (const tkomponentas &c : form.Components)
+                if (c.Name == "TntLabel78")
+                    return AnsiToWide(c.Text, Kalbos::CurrentCodePage());
+    return QStringLiteral("Please connect LMT2 module...");
+}
+
+ModuleSession::Mark ModuleSession::Begin()
+{
+    outcome_ = Outcome::Running;
+    waiting_ = true;
+    timedOut_ = false;
+    title_ = WideMess(41);
+    if (onProgress)
+        onProgress(title_, QString());
+    return Mark{int(Dialogs.messages.size()), Dialogs.textQuestions};
+}
+
+bool ModuleSession::ConnectAndRead(QString *error)
+{
+    // Connecting starts the reading at once, and it may end inside the waits below.
+    const Mark mark = Begin();
+    if (!WaitUntil([this] { return Device.Connected || Base.Connected; }, limits_.findMs)) {
+        waiting_ = false;
+        *error = QStringLiteral("No module found: neither a module nor a programming base is plugged in");
+        return false;
+    }
+    // Both may be plugged in; the module plugged in directly wins, as in the window.
+    WaitUntil([this] { return Device.Connected; }, Device.Connected ? 0 : limits_.settleMs);
+    if (!Device.Connected) {
+        // "Scan for another base", with the first ping at once.
+        baseFlow_->TntButton21Click();
+        baseFlow_->RZ4MPingTimerTimer();
+    }
+    return WaitForReading(mark, error);
+}
+
+bool ModuleSession::WaitForReading(const Mark &mark, QString *error)
+{
+    auto errorsSince = [&] {
+        QStringList texts;
+        for (qsizetype i = mark.messages; i < Dialogs.messages.size(); ++i)
+            if (Dialogs.messages[i].kind == Dialogs::Kind::Error)
+                texts << Dialogs.messages[i].text;
+        return texts;
+    };
+    readingLimit_.start(limits_.readingMs);
+    WaitUntil([&] { return outcome_ != Outcome::Running || !errorsSince().isEmpty() || tooOld_ || timedOut_ ||
+                           Dialogs.textQuestions != mark.questions; },
+              -1);
+    readingLimit_.stop();
+    waiting_ = false;
+    if (onProgress)
+        onProgress(QString(), QString());
+    const QStringList errors = errorsSince();
+    if (outcome_ == Outcome::Succeeded && errors.isEmpty())
+        return true;
+    if (tooOld_)
+        *error = TooOldText() + " (" + Identity() + ")";
+    else if (Dialogs.textQuestions != mark.questions)
+        *error = WideMess(65).isEmpty() ? QStringLiteral("The module asks for its USB password")
+                                        : WideMess(64) + ": " + WideMess(65);
+    else if (!errors.isEmpty())
+        *error = errors.join('\n');
+    else
+        *error = QStringLiteral("The reading did not end within %1 s").arg(limits_.readingMs / 1000);
+    return false;
+}
+
+bool ModuleSession::WriteAllAndReadBack(QString *error)
+{
+    const Mark mark = Begin();
+    Flows.Writer.WriteAll(false);
+    return WaitForReading(mark, error);
+}
+
+bool ModuleSession::TemplateAction(void (TTemplates::*action)(), const QString &path, QString *error)
+{
+    const int shownBefore = int(Dialogs.messages.size());
+    templatePath_ = path;
+    (Flows.Templates.*action)();
+    QStringList problems;
+    bool done = false;
+    for (qsizetype i = shownBefore; i < Dialogs.messages.size(); ++i) {
+        if (Dialogs.messages[i].kind == Dialogs::Kind::Information)
+            done = true;
+        else
+            problems << Dialogs.messages[i].text;
+    }
+    if (problems.isEmpty() && done)
+        return true;
+    *error = problems.join('\n');
+    return false;
+}
+
+bool ModuleSession::LoadTemplate(const QString &path, QString *error)
+{
+    return TemplateAction(&TTemplates::LoadTemplate, path, error);
+}
+
+bool ModuleSession::SaveTemplate(const QString &path, QString *error)
+{
+    return TemplateAction(&TTemplates::SaveTemplate, path, error);
+}
+
+QString ModuleSession::Identity() const
+{
+    if (Device.Connected)
+        return Device.ProductName + QStringLiteral(" SN:") + Device.SerialNumber;
+    // The choice of "Select base" is always the first module found.
+    return baseFlow_->Found.isEmpty() ? QString() : baseFlow_->Found.first().Caption;
+}
+
+QString ModuleSession::LinkName() const
+{
+    switch (connection_->ConnectionMode()) {
+    case 1: return QStringLiteral("direct");
+    case 2: return QStringLiteral("base");
+    default: return QStringLiteral("none");
+    }
+}

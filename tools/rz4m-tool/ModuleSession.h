@@ -1,0 +1,87 @@
+#pragma once
+// The loader's device side without its window: the module component and the base, connection
+// supervision, read-out, write-all and templates, wired as the main window wires them. The car
+// page is left out: its program choice and FN57 pre-step would change what a template writes.
+#include "BaseLink.h"
+#include "BaseLinkFlow.h"
+#include "CarList.h"
+#include "ConnectionSupervision.h"
+#include "ConsoleDialogs.h"
+#include "HFLatcherSDK.h"
+#include "ParameterTrees.h"
+#include "RZ4M_SDK.h"
+#include "SettingsFlows.h"
+#include "SettingsLink.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class ModuleSession : public QObject {
+    Q_OBJECT
+public:
+    // Every limit of a session; tests shorten them.
+    struct Limits {
+        int findMs = 5000;      // until a module or a base shows up
+        int settleMs = 300;     // for the other link to appear: a module plugged in directly wins
+        int readingMs = 120000; // one connect-time reading, start to end
+    };
+
+    explicit ModuleSession(ConsoleDialogs &dialogs, Limits limits);
+    ModuleSession(ConsoleDialogs &dialogs) : ModuleSession(dialogs, Limits{}) {}
+    ~ModuleSession() override;
+
+    // Finds the first module, directly or through the base, and waits for the reading that
+    // connecting starts. False with *error as the loader words it.
+    bool ConnectAndRead(QString *error);
+    // The write-all of "Save", then the reading it starts. False with *error when either failed.
+    bool WriteAllAndReadBack(QString *error);
+    // "Load Template" and "Save New Template" on the given file (the PIN not saved); false with
+    // the loader's messages in *error.
+    bool LoadTemplate(const QString &path, QString *error);
+    bool SaveTemplate(const QString &path, QString *error);
+
+    // What the module reported.
+    QString Identity() const;
+    QString LinkName() const;
+    TRZ4GrPgrArr Programs;
+    // What the description in the current directory raised, as the window would show it.
+    QStringList DescriptionProblems;
+    QList<uint8_t> Fn57List;
+
+    // Progress: the title of the step running and its detail (the read-out's request).
+    std::function<void(const QString &title, const QString &detail)> onProgress;
+
+    ConsoleDialogs &Dialogs;
+    TParameterTrees Trees;
+    TRZ4M Device;
+    THFLatcher Base;
+    // Read-out, write-all and templates as the window has them.
+    TSettingsFlows Flows{Trees, Dialogs, Device};
+
+private:
+    enum class Outcome { Running, Succeeded, Failed };
+    // Counts of boxes and questions when an operation began: what came after is its own.
+    struct Mark {
+        int messages = 0;
+        int questions = 0;
+    };
+    Mark Begin();
+    bool WaitForReading(const Mark &mark, QString *error);
+    QString TooOldText() const;
+    // Runs a template action; true when it ended with its information box and no error box.
+    bool TemplateAction(void (TTemplates::*action)(), const QString &path, QString *error);
+
+    Limits limits_;
+    TBaseLink<TSettingsLink> baseLink_{Base};
+    std::unique_ptr<ConnectionSupervisor> connection_;
+    std::unique_ptr<BaseLinkFlow> baseFlow_;
+    QString templatePath_;
+    QTimer readingLimit_;
+    bool waiting_ = false;
+    bool timedOut_ = false;
+    Outcome outcome_ = Outcome::Running;
+    bool tooOld_ = false;
+    QString title_;
+};
