@@ -38,9 +38,10 @@ public:
         textQuestions.append({title, prompt});
         if (textAnswers.empty())
             return std::nullopt;
-        auto a = textAnswers.front();
+        const bool answered = textAnswers.front().has_value();
+        const QString text = answered ? *textAnswers.front() : QString();
         textAnswers.pop_front();
-        return a;
+        return answered ? std::optional<QString>(text) : std::nullopt;
     }
     QString openFileName(const QString &, const QString &, const QString &) override { return nextFile(); }
     QString saveFileName(const QString &, const QString &, const QString &, const QString &) override

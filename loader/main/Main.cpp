@@ -1,6 +1,9 @@
 #include "Main.h"
 
 #include "AppSettings.h"
+#include "BaseLink.h"
+#include "BaseLinkFlow.h"
+#include "HFLatcherSDK.h"
 #include "CarPageView.h"
 #include "CarSelection.h"
 #include "ConnectionSupervision.h"
@@ -247,23 +250,6 @@ QTimer *TForm1::AddTimer(const QString &name, int interval, bool singleShot)
     return t;
 }
 
-void TForm1::CreatePlaceholderTimers()
-{
-    // Timers whose flows are not wired into this window yet; they keep the names and
-    // intervals of the timer table so those flows find them.
-    struct Spec {
-        const char *name;
-        int interval;
-        bool singleShot;
-    };
-    const Spec specs[] = {
-        {"RZ4MPingTimer", 1000, false}, {"RZ4MTimeOutTimer", 3000, false}, {"BaseSelectTimer", 1, true},
-    };
-    for (const Spec &s : specs)
-        if (!Timer(QString::fromLatin1(s.name)))
-            AddTimer(QString::fromLatin1(s.name), s.interval, s.singleShot);
-}
-
 QTimer *TForm1::Timer(const QString &name) const
 {
     return findChild<QTimer *>(name);
@@ -285,7 +271,6 @@ void TForm1::FormCreate()
     CreateSettingsFlows();
     // 7.-8.
     CreateCarFlows();
-    CreatePlaceholderTimers();
     // 9. TraceLog belongs to StatusTrace.
     // 10.
     PC1->setCurrentIndex(CarPageIndex);
@@ -309,7 +294,7 @@ void TForm1::FormCreate()
     // 14.
     if (!OpenPagesAtStart)
         Connection->ShowSettingsControls(false);
-    // 17. The base component comes with the base link.
+    // 17. The base component is created with the device (CreateDevice).
     // 18.
     LanguageFlow::Hooks hooks;
     hooks.isModuleConnected = [this] { return Connection->ConnectionMode() != 0; };
@@ -372,10 +357,17 @@ void TForm1::CreateSettingsFlows()
     };
     h.SetLabel66 = [this](const QString &t) { TntLabel66->setText(t); };
     h.SetLabel67 = [this](const QString &t) { TntLabel67->setText(t); };
-    h.ReadOutEndedThroughBase = [this] { Timer(QStringLiteral("RZ4MPingTimer"))->start(); };
+    h.Link = [this](int mode) -> TSettingsLink * {
+        return mode == 1 ? &Settings->Direct : mode == 2 ? BaseSettingsLink.get() : nullptr;
+    };
+    h.ReadOutEndedThroughBase = [this] { BaseFlow->RestartPinging(); };
+    h.ListasAdd = [this](const QString &line) { Latcher->ListasAdd(line); };
     h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Writer->WriteAll(false); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        Latcher->ClearListas();
+        Writer->WriteAll(false);
+    });
     connect(Button11, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
 }
 
@@ -399,14 +391,18 @@ void TForm1::CreateCarFlows()
     Trees->CarPage.SelectFn57 = [this](uint8_t v) { Car->SelectFn57(v); };
     Trees->CarPage.ShowLearned = [this](const QString &t) { Car->ShowLearned(t); };
     Trees->CarPage.ChooseProgramSource = [this](bool learned) { Car->ChooseProgramSource(learned); };
-    // The car commands go over the active link; without the base only the module is one.
+    // The car commands go over the active link.
     Car->Links.ResetCar = [this] {
-        if (Connection->ConnectionMode() == 1)
+        if (const int mode = Connection->ConnectionMode(); mode == 1)
             Device->ResetCar();
+        else if (mode == 2)
+            Latcher->ResetCar();
     };
     Car->Links.SetCar = [this](uint8_t group, uint8_t sub) {
-        if (Connection->ConnectionMode() == 1)
+        if (const int mode = Connection->ConnectionMode(); mode == 1)
             Device->SetCar(group, sub);
+        else if (mode == 2)
+            Latcher->SetCar(group, sub);
     };
     Car->Links.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
     Car->Links.StageValue = [this](uint8_t fn, uint8_t v) { Trees->SetMapValue(fn, v); };
@@ -443,6 +439,8 @@ LedWidget *TForm1::Lamp(int n) const
 
 void TForm1::CreateDevice()
 {
+    // 17. The base component and its flow, before supervision, which stops the flow's ping timers.
+    CreateBase();
     ConnectionSupervisor::View view;
     view.window = this;
     view.TntLabel2 = TntLabel2;
@@ -454,8 +452,8 @@ void TForm1::CreateDevice()
     view.Button11 = Button11;
     view.TntCheckBox27 = Log->TntCheckBox27;
     view.Lamp = [this](int n) { return Lamp(n); };
-    view.RZ4MPingTimer = Timer(QStringLiteral("RZ4MPingTimer"));
-    view.RZ4MTimeOutTimer = Timer(QStringLiteral("RZ4MTimeOutTimer"));
+    view.RZ4MPingTimer = &BaseFlow->RZ4MPingTimer;
+    view.RZ4MTimeOutTimer = &BaseFlow->RZ4MTimeOutTimer;
     ConnectionSupervisor::Hooks hooks;
     hooks.ReadOutActive = [this] { return ReadOut->ReadOutActive; };
     hooks.ReadOutFailed = [this] { return ReadOut->ReadOutFailed; };
@@ -471,6 +469,14 @@ void TForm1::CreateDevice()
             Progress->SetTitle(title);
     };
     Connection = new ConnectionSupervisor(*Device, dialogs, view, hooks, this);
+    BaseFlow->UseFlags(&Connection->ModuleSelected, &Connection->PingTimedOut);
+    BindBaseHooks(Connection->Base, *Latcher);
+    connect(Latcher, &THFLatcher::OnHFRZ4MFNMap, ReadOut, &TReadOut::OnHFRZ4MFNMap);
+    connect(Latcher, &THFLatcher::OnFNandNN, ReadOut, &TReadOut::OnFNandNN);
+    connect(Latcher, &THFLatcher::OnReadProgCnt, ReadOut, &TReadOut::OnReadProgCnt);
+    connect(Latcher, &THFLatcher::OnReadProg, ReadOut, &TReadOut::OnReadProg);
+    connect(Latcher, &THFLatcher::OnWriteProg, ReadOut, &TReadOut::OnWriteProg);
+    connect(Latcher, &THFLatcher::OnZoneStatus, ReadOut, &TReadOut::OnZoneStatus);
 
     connect(Device, &TRZ4M::OnConnect, Connection, &ConnectionSupervisor::OnConnect);
     connect(Device, &TRZ4M::OnDisconnect, Connection, &ConnectionSupervisor::OnDisconnect);
@@ -479,6 +485,30 @@ void TForm1::CreateDevice()
     // The read-out's events are connected by the settings flows.
     connect(Device, &TRZ4M::OnAutoStartParameters, EngineStart, &::EngineStartPage::OnAutoStartParameters);
     connect(Log->TntButton19, &QPushButton::clicked, Connection, &ConnectionSupervisor::StartReadAll);
+}
+
+void TForm1::CreateBase()
+{
+    Latcher = new THFLatcher(this);
+    BaseSettingsLink = std::make_unique<TBaseLink<TSettingsLink>>(*Latcher);
+    BaseLinkFlow::Hooks h;
+    h.ConnectionMode = [this] { return Connection->ConnectionMode(); };
+    h.IsReading = [this] { return Connection->IsReading(); };
+    h.ReadOutActive = [this] { return ReadOut->ReadOutActive; };
+    h.SetReadOutFailed = [this](bool failed) { ReadOut->ReadOutFailed = failed; };
+    h.WindowEnabled = [this] { return isEnabled(); };
+    h.ShowSettingsControls = [this](bool v) { Connection->ShowSettingsControls(v); };
+    h.SetModuleCaption = [this](const QString &text) {
+        TntLabel2->setText(text.isEmpty() ? QStringLiteral("No Module") : text); // message 26 before the language file
+    };
+    h.ShowTooOld = [this](bool v) { TntLabel78->setVisible(v); };
+    h.ShowPingTimeOut = [this](bool v) { TntLabel65->setVisible(v); };
+    h.ShowScanning = [this](bool v) { TntLabel68->setVisible(v); };
+    h.ShowScanButton = [this](bool v) { TntButton21->setVisible(v); };
+    h.StartTimer2 = [this] { Connection->Timer2->start(); };
+    h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
+    BaseFlow = new BaseLinkFlow(*Latcher, dialogs, h, this);
+    connect(TntButton21, &QPushButton::clicked, BaseFlow, &BaseLinkFlow::TntButton21Click);
 }
 
 void TForm1::ApplySmallScreenLayout()

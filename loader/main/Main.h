@@ -28,6 +28,9 @@ class StatusTrace;
 class TParameterTrees;
 class TReadOut;
 class TRZ4M;
+class THFLatcher;
+class BaseLinkFlow;
+class TSettingsLink;
 class TSettingsFlows;
 class TTemplates;
 class TWriteAll;
@@ -82,6 +85,9 @@ public:
     ::EngineStartPage *EngineStart = nullptr;
     UpdateCheckFlow *Update = nullptr;
     TSettingsFlows *Settings = nullptr;
+    THFLatcher *Latcher = nullptr;
+    BaseLinkFlow *BaseFlow = nullptr;
+    std::unique_ptr<TSettingsLink> BaseSettingsLink;
     ProgressDialog *Progress = nullptr;
     SmallScreenLayout ScreenLayout;
 
@@ -105,10 +111,10 @@ private:
     void FormCreate();
     void BuildWidgets();
     void ApplySmallScreenLayout();
-    void CreatePlaceholderTimers();
     void CreateSettingsFlows();
     void CreateCarFlows();
     void CreateDevice();
+    void CreateBase();
     LedWidget *Lamp(int n) const;
     void LoadTestingNumbers();
     void SaveTestingNumbers();

@@ -1,0 +1,65 @@
+// The main window with a programming base and two modules in its reach, no module plugged in.
+#include "LoaderFixture.h"
+
+#include "PageControl.h"
+#include "ParameterTrees.h"
+#include "VirtualBase.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+class BaseWindowTest : public LoaderTest {
+protected:
+    TForm1 &StartWithBase()
+    {
+        QString error;
+        EXPECT_TRUE(StartSimulation(QStringLiteral(RZ4M_SOURCE_DIR "/data/sim/base-two-modules.json"), &error))
+            << error.toStdString();
+        Base = qobject_cast<VirtualBase *>(CurrentSimulation().OtherDevices.value(0));
+        TForm1::Options options;
+        options.screenHeight = 800;
+        options.languageFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt");
+        options.functionsFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/Functions.csv");
+        Form = std::make_unique<TForm1>(Dialogs, options);
+        Form->show();
+        EXPECT_TRUE(WaitUntil([this] { return Kalbos::LanguagesLoaded(); }, 3000));
+        return *Form;
+    }
+    VirtualBase *Base = nullptr;
+};
+
+TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
+{
+    Dialogs.moduleAnswers = {1};
+    TForm1 &form = StartWithBase();
+    ASSERT_NE(Base, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000)) << "the scan is offered";
+    form.TntButton21->click();
+    ASSERT_TRUE(WaitUntil([&] { return !Dialogs.moduleChoices.isEmpty(); }, 10000));
+    EXPECT_EQ(Dialogs.moduleChoices.first().size(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 2; }, 10000));
+    ASSERT_TRUE(WaitForReadingEnd(20000));
+    EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
+    // The chosen module's values arrived in the map.
+    VirtualModule *chosen = Base->Modules()[1].Module.get();
+    int matched = 0, filled = 0;
+    for (int i = 0; i < TFnMap::Size; ++i) {
+        const TFnMapEntry &e = form.Trees->FnMap[i];
+        if (e.Fn != 0 && e.Fn != 0xFF) {
+            ++filled;
+            matched += e.Value == chosen->FunctionValue(e.Fn);
+        }
+    }
+    EXPECT_GT(filled, 0);
+    EXPECT_EQ(matched, filled);
+    EXPECT_TRUE(form.PC1->isVisible());
+
+    const int writesBefore = Base->FunctionWrites();
+    const qsizetype shown = Dialogs.progress.size();
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible
+                                       && !form.Connection->Timer4->isActive(); }, 30000));
+    EXPECT_GT(Base->FunctionWrites(), writesBefore);
+    EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
+    EXPECT_TRUE(form.PC1->isVisible());
+}
