@@ -19,4 +19,9 @@ if [ "${1:-}" = "phrasepad" ]; then
   exec "$BIN/PhrasePad" "$@"
 fi
 seed_data
-cd "$BIN" && exec ./RZ4M "$@"
+# The loader starts in bin/ (Functions.csv is there), so a profile path given here is made absolute.
+args=()
+for a in "$@"; do
+  if [ -f "$a" ]; then args+=("$(cd "$(dirname "$a")" && pwd)/$(basename "$a")"); else args+=("$a"); fi
+done
+cd "$BIN" && exec ./RZ4M "${args[@]}"
