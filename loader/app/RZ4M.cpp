@@ -24,6 +24,10 @@ public:
     {
         return target ? target->askText(title, prompt, initial) : std::nullopt;
     }
+    std::optional<QString> askSecret(const QString &title, const QString &prompt) override
+    {
+        return target ? target->askSecret(title, prompt) : std::nullopt;
+    }
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override
     {
         return target ? target->openFileName(title, folder, filter) : QString();

@@ -19,6 +19,11 @@ public:
                            const QString &yesText, const QString &noText, const QString &cancelText) = 0;
     // A single-line text question; nothing when cancelled.
     virtual std::optional<QString> askText(const QString &title, const QString &prompt, const QString &initial) = 0;
+    // The same for a password: what is typed is not shown.
+    virtual std::optional<QString> askSecret(const QString &title, const QString &prompt)
+    {
+        return askText(title, prompt, QString());
+    }
     // Empty when cancelled.
     virtual QString openFileName(const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString saveFileName(const QString &title, const QString &folder, const QString &filter,

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -90,13 +91,24 @@ int QtDialogs::messageBox(Kind kind, const QString &title, const QString &text, 
     }
 }
 
-std::optional<QString> QtDialogs::askText(const QString &title, const QString &prompt, const QString &initial)
+static std::optional<QString> AskLine(QWidget *parent, const QString &title, const QString &prompt,
+                                      QLineEdit::EchoMode echo, const QString &initial)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
+    const QString text = QInputDialog::getText(parent, title, prompt, echo, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;
+}
+
+std::optional<QString> QtDialogs::askText(const QString &title, const QString &prompt, const QString &initial)
+{
+    return AskLine(parent, title, prompt, QLineEdit::Normal, initial);
+}
+
+std::optional<QString> QtDialogs::askSecret(const QString &title, const QString &prompt)
+{
+    return AskLine(parent, title, prompt, QLineEdit::Password, QString());
 }
 
 QString QtDialogs::QtFilter(const QString &filter)

@@ -31,6 +31,7 @@ public:
     int messageBox(Kind kind, const QString &title, const QString &text, int buttons, const QString &yesText,
                    const QString &noText, const QString &cancelText) override;
     std::optional<QString> askText(const QString &title, const QString &prompt, const QString &initial) override;
+    std::optional<QString> askSecret(const QString &title, const QString &prompt) override;
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &defaultSuffix) override;

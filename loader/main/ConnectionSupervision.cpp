@@ -165,7 +165,7 @@ void ConnectionSupervisor::Timer2Timer()
         }
         if (device.PasswordRequired) {
             if (Kalbos::LanguagesLoaded()) {
-                const std::optional<QString> password = dialogs.askText(WideMess(64), WideMess(65), QString());
+                const std::optional<QString> password = dialogs.askSecret(WideMess(64), WideMess(65));
                 if (!password) {
                     ShowSettingsControls(false);
                     if (view.window)

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
@@ -50,6 +52,21 @@ TEST(QtDialogs, MessageBoxUsesTheGivenTitleAndCaptions)
     EXPECT_EQ(yes, "Taip");
     EXPECT_EQ(no, "Ne");
     EXPECT_FALSE(cancel.isEmpty()); // no caption given: the standard one stays
+}
+
+TEST(QtDialogs, PasswordIsTypedUnseen)
+{
+    QtDialogs dialogs;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    WhenModal([&](QWidget *w) {
+        auto *edit = w->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        echo = edit->echoMode();
+        edit->setText("secret");
+        qobject_cast<QDialog *>(w)->accept();
+    });
+    EXPECT_EQ(dialogs.askSecret("USB password", "Enter the password"), std::optional<QString>("secret"));
+    EXPECT_EQ(echo, QLineEdit::Password);
 }
 
 TEST(QtDialogs, SelectBaseChooserTakesTheClickedRow)
