@@ -30,9 +30,10 @@ public:
         HintRequests.push_back(request);
         if (HintAnswers.empty())
             return std::nullopt;
-        auto a = HintAnswers.front();
+        const bool answered = HintAnswers.front().has_value();
+        const QString hint = answered ? *HintAnswers.front() : QString();
         HintAnswers.pop_front();
-        return a;
+        return answered ? std::optional<QString>(hint) : std::nullopt;
     }
 };
 
