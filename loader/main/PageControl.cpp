@@ -1,5 +1,6 @@
 #include "PageControl.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionTab>
 #include <QStylePainter>
@@ -27,19 +28,51 @@ void OwnerDrawTabBar::paintEvent(QPaintEvent *e)
         QFont f = font();
         f.setBold(i == currentIndex());
         p.setFont(f);
-        p.drawText(PageControl::CaptionRect(tabRect(i)), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                   tabText(i));
+        // When the five captions are wider than the window, the widest one ends in an ellipsis.
+        const QRect caption = PageControl::CaptionRect(tabRect(i));
+        const QString text = QFontMetrics(f).elidedText(tabText(i), Qt::ElideRight, caption.width() - 4);
+        p.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
     }
+}
+
+QSize OwnerDrawTabBar::tabSizeHint(int index) const
+{
+    const QSize styled = QTabBar::tabSizeHint(index);
+    if (!ownerDraw)
+        return styled;
+    // Our captions need no room for the style's icons and padding: a tab is its caption in bold
+    // plus a small margin, so that all five pages fit the window's width without scroll buttons.
+    QFont bold = font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(tabText(index)) + 10;
+    return {qMin(styled.width(), width), styled.height()};
+}
+
+QSize OwnerDrawTabBar::minimumTabSizeHint(int index) const
+{
+    if (!ownerDraw)
+        return QTabBar::minimumTabSizeHint(index);
+    // Only the widest caption gives way; the others stay whole.
+    int widest = -1;
+    for (int i = 0; i < count(); ++i)
+        if (isTabVisible(i) && (widest < 0 || tabSizeHint(i).width() > tabSizeHint(widest).width()))
+            widest = i;
+    return index == widest ? QTabBar::minimumTabSizeHint(index) : tabSizeHint(index);
 }
 
 PageControl::PageControl(QWidget *parent) : QTabWidget(parent), tabs(new OwnerDrawTabBar(this))
 {
     setObjectName(QStringLiteral("PC1"));
     setTabBar(tabs);
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideRight);
 }
 
 void PageControl::SetOwnerDraw(bool on)
 {
     tabs->ownerDraw = on;
+    // The tab bar measures its tabs again when a caption is set.
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->setTabText(i, tabs->tabText(i));
     tabs->update();
 }

@@ -12,6 +12,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override;
 };
 
 class PageControl : public QTabWidget {

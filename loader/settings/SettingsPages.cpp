@@ -15,8 +15,12 @@ AlarmSettingsPage::AlarmSettingsPage(TParameterTrees &trees, QWidget *parent) : 
     setObjectName("AlarmSettingsPage");
     auto *panel = new QWidget(this);
     panel->setObjectName("VTPanel");
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(4, 2, 4, 2);
+    // Two lines: the three last events need the whole width of the window on their own.
+    auto *lines = new QVBoxLayout(panel);
+    lines->setContentsMargins(4, 2, 4, 2);
+    lines->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    lines->addLayout(row);
 
     auto *pinLabel = new QLabel("PIN:", panel);
     pinLabel->setObjectName("PinLabel");
@@ -27,20 +31,23 @@ AlarmSettingsPage::AlarmSettingsPage(TParameterTrees &trees, QWidget *parent) : 
     pin_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), pin_));
     row->addWidget(pinLabel);
     row->addWidget(pin_);
-    row->addSpacing(16);
-
-    auto *eventsLabel = new QLabel("Last events:", panel);
-    eventsLabel->setObjectName("LastEventsLabel");
-    row->addWidget(eventsLabel);
-    for (int i = 0; i < 3; ++i) {
-        lastEvents_[size_t(i)] = new QLabel("-", panel);
-        lastEvents_[size_t(i)]->setObjectName(QString("LastEvent%1").arg(i + 1));
-        row->addWidget(lastEvents_[size_t(i)]);
-    }
     row->addStretch(1);
     expand_ = new QCheckBox("Expand", panel);
     expand_->setObjectName("ExpandCheckBox");
     row->addWidget(expand_);
+
+    auto *events = new QHBoxLayout;
+    events->setSpacing(12);
+    lines->addLayout(events);
+    auto *eventsLabel = new QLabel("Last events:", panel);
+    eventsLabel->setObjectName("LastEventsLabel");
+    events->addWidget(eventsLabel);
+    for (int i = 0; i < 3; ++i) {
+        lastEvents_[size_t(i)] = new QLabel("-", panel);
+        lastEvents_[size_t(i)]->setObjectName(QString("LastEvent%1").arg(i + 1));
+        events->addWidget(lastEvents_[size_t(i)]);
+    }
+    events->addStretch(1);
 
     tree_ = new ParamTreeView(trees, trees.VT, this);
     auto *layout = new QVBoxLayout(this);

@@ -121,8 +121,13 @@ void UpdateCheckFlow::CompareVersions()
 
 TUpdateOfferDialog *UpdateCheckFlow::OfferDialog()
 {
-    if (!dialog_)
+    if (!dialog_) {
         dialog_ = new TUpdateOfferDialog;
+        // Created after the language was chosen: it takes the current one now, later changes reach it
+        // like every other window.
+        if (const tkalba *language = Kalbos::CurrentKalba())
+            Kalbos::ApplyLanguage(language->Name, {dialog_});
+    }
     return dialog_;
 }
 
