@@ -7,6 +7,7 @@
 #include "LedWidget.h"
 #include "LogPage.h"
 #include "PageControl.h"
+#include "CarPageView.h"
 #include "CarSelection.h"
 #include "ParameterTrees.h"
 #include "ProgressDialog.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 TEST_F(LoaderTest, ReadsTheModuleWithTheProgressDialogAndShowsThePages)
@@ -228,4 +230,16 @@ TEST_F(LoaderTest, PagePictures)
         PumpedSleep(100);
         form.grab().save(QStringLiteral("%1/page%2.png").arg(folder).arg(page));
     }
+}
+
+TEST_F(LoaderTest, ManualChoosersOfferTheSampleCarsThatFitTheModule)
+{
+    QFile::remove(GetDataFolder() + "CANDATA_FULL.csv");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv"), GetDataFolder() + "CANDATA_FULL.csv"));
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    form.Car->View().ManualRadioButton->click();
+    EXPECT_TRUE(WaitUntil([&] { return form.Car->View().MakeComboBox->count() > 0; }, 3000));
+    EXPECT_GT(form.Car->View().YearComboBox->count(), 0);
+    QFile::remove(GetDataFolder() + "CANDATA_FULL.csv");
 }
