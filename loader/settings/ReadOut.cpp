@@ -46,6 +46,13 @@ void TReadOut::NuskTimerTimer()
         fail();
         return;
     }
+    // The module's own read sequence still runs: its last replies bring the FN57 chunk count, and
+    // a tick in between would start the values before the FN57 chunks; both walk ReadOutPos, so
+    // the late FN57 phase would skip its chunks and ask the values again. Look again shortly.
+    if (mode == 1 && hooks_.ReadingRuns && hooks_.ReadingRuns()) {
+        NuskTimer.start();
+        return;
+    }
     const bool viaBase = mode == 2;
 
     if (Fn57Phase.pending && !Fn57Phase.done && WriteProgChunkCount > 0) {

@@ -252,7 +252,7 @@ TEST(ThroughBase, BaseBusyBeyondTheLimitStopsTheWriteWithMessage66)
     for (int fn = 0x10; fn < 0x10 + 13; ++fn)
         rig.trees.SetMapValue(uint8_t(fn), 0xEE);
     rig.base->Faults().BusyAfterWrites = rig.base->FunctionWrites() + 3;
-    rig.base->Faults().BusyAfterWritesMs = 1500;
+    rig.base->Faults().BusyAfterWritesMs = 4000; // well past the 1 s limit, even for a loader held up a while
     rig.base->ClearReceived();
     rig.writeAll->WriteAll(false);
     ASSERT_EQ(rig.dialogs.messages.size(), 1);

@@ -4,6 +4,7 @@
 #include "Kalbos.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,9 +104,14 @@ TEST(BaseScan, NoAnswerKeepsPingingEverySecond)
 {
     FlowRig rig({ReachEntry(0x123456, 6, 5)});
     rig.base->Modules()[0].AnswersPings = false;
+    QElapsedTimer clock;
+    clock.start();
     rig.flow->TntButton21Click();
     EXPECT_TRUE(rig.scanning);
-    PumpedSleep(2300);
+    // Seen no sooner than the ticks at 1 s and 2 s (a coarse timer may be 5 % early); a slow
+    // machine only sees them later.
+    ASSERT_TRUE(WaitUntil([&] { return rig.BusFrames(0x30).size() >= 2; }, 10000));
+    EXPECT_GE(clock.elapsed(), 1900);
     EXPECT_EQ(rig.BusFrames(0x30).size(), 2);
     EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::ScanPingMs);
     EXPECT_TRUE(rig.flow->Found.isEmpty());
@@ -133,8 +139,8 @@ TEST(BasePing, NoPingWhileReadingOrBusyAndAnAnswerOnlyStopsTheTimeOut)
 
     rig.flow->RZ4MPingTimerTimer();
     ASSERT_TRUE(WaitUntil([&] { return rig.BusFrames(0x30).size() == 1; }, 1000));
-    PumpedSleep(50);
-    EXPECT_FALSE(rig.flow->RZ4MTimeOutTimer.isActive());
+    // The time-out repeats until an answer stops it.
+    EXPECT_TRUE(WaitUntil([&] { return !rig.flow->RZ4MTimeOutTimer.isActive(); }, 5000));
     EXPECT_EQ(rig.flow->Found.size(), 1); // a chosen module's answer is not collected again
     EXPECT_TRUE(rig.flow->ModuleSelected());
     EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::WatchPingMs);

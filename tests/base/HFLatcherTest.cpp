@@ -222,7 +222,8 @@ TEST(HFLatcher, NoReplyGivesAtMostThreeResendsApart)
 {
     ScriptedBase base;
     base.hf.GetFNandNN(0x21, 0);
-    PumpedSleep(1600);
+    // The latcher gives up on the tick after the third resend: its count goes back to 0.
+    ASSERT_TRUE(WaitUntil([&] { return base.writes.size() >= 4 && base.hf.ResendCount == 0; }, 10000));
     ASSERT_EQ(base.writes.size(), 4); // the command and three resends
     for (const QByteArray &w : base.writes)
         EXPECT_EQ(w, base.writes.first());
@@ -239,9 +240,8 @@ TEST(HFLatcher, ReplyWithoutMarkKeepsTheResendTimerRunning)
         return QList<tduomenys>{Bytes({0x00, 0x31, 0x11, 0x22, 0x33, 0, 0, 0, 0, 0x00}, 24)};
     };
     base.hf.GetFNandNN(0x21, 0); // resent
-    PumpedSleep(450);
+    EXPECT_TRUE(WaitUntil([&] { return base.writes.size() >= 2; }, 5000));
     EXPECT_TRUE(events.log.isEmpty());
-    EXPECT_GE(base.writes.size(), 2);
 }
 
 TEST(HFLatcher, ReplyStopsTheResends)

@@ -190,6 +190,10 @@ TEST_F(LoaderTest, ReadSettingsButtonReadsAgain)
 {
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
+    // The module sends its own messages once the loader has been quiet a while after a reading;
+    // arriving inside the next reading they would fail it. The engine-start message comes first.
+    ASSERT_FALSE(Module->Profile().EngineStart.empty());
+    ASSERT_TRUE(WaitUntil([&] { return form.PC1->isTabVisible(TForm1::EngineStartPageIndex); }, 5000));
     const qsizetype shown = Dialogs.progress.size();
     form.Log->TntButton19->click();
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 15000));

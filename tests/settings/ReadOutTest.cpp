@@ -63,13 +63,18 @@ TEST_F(SettingsReadOut, TreesShowTheModulesValues)
 
 TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)
 {
-    flows->ReadOut.NuskaitymoKlaidosTimer.setInterval(300); // the same path as 3000 ms, sooner
     // Once the function list is read, the module forgets FN24 and answers its request with an
     // error reply, which raises nothing: the request stays unanswered.
     QObject::connect(rz.get(), &TRZ4M::OnRZ4MFNMemoryMap, [this](quint8 idx, const tduomenys &) {
         if (idx == 15)
             std::replace(module->Profile().FunctionList.begin(), module->Profile().FunctionList.end(),
                          quint8(0x24), quint8(0));
+    });
+    // The same path as 3000 ms, sooner; but only for the FN24 request, asked right after FN23's
+    // reply: a short limit on the answered requests would fail a slow machine's read-out early.
+    QObject::connect(rz.get(), &TRZ4M::OnFNandNN, [this](quint8 fn, quint8) {
+        if (fn == 0x23)
+            flows->ReadOut.NuskaitymoKlaidosTimer.setInterval(300);
     });
     StartReading();
     ASSERT_TRUE(WaitUntil([&] { return readOutsFinished > 0; }, 8000));
