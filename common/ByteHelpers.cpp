@@ -97,3 +97,21 @@ void PutBytes(tduomenys &dst, const tduomenys &src, int pos)
 {
     CopyBytes(dst, src, pos, int(src.size()), 0);
 }
+
+QList<QByteArray> SplitTextLines(const QByteArray &text)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Byte arrays and the small string helpers the device link and the file readers share.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <stdexcept>
@@ -32,3 +33,5 @@ tduomenys StringToBytes(const QByteArray &s);
 // Copies while both arrays have room; never changes dst's length.
 void CopyBytes(tduomenys &dst, const tduomenys &src, int dstPos, int count, int srcPos);
 void PutBytes(tduomenys &dst, const tduomenys &src, int pos);
+// Lines of a text file as stored: CR LF, LF and CR each end a line; a last line needs no end.
+QList<QByteArray> SplitTextLines(const QByteArray &text);

@@ -45,26 +45,6 @@ QByteArray Field(QByteArray &rest)
     return head;
 }
 
-// Lines end at CR LF, LF or CR.
-std::vector<QByteArray> SplitLines(const QByteArray &bytes)
-{
-    std::vector<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(bytes.mid(start, i - start));
-            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.push_back(bytes.mid(start));
-    return lines;
-}
-
 } // namespace
 
 bool IsComboBoxClass(const QByteArray &className)
@@ -112,8 +92,8 @@ bool LanguageFile::ReadLanguageFile(const QString &path, QString *error)
 
 bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fileName, QString *error)
 {
-    const std::vector<QByteArray> lines = SplitLines(bytes);
-    for (size_t n = 0; n < lines.size(); ++n) {
+    const QList<QByteArray> lines = SplitTextLines(bytes);
+    for (qsizetype n = 0; n < lines.size(); ++n) {
         const QByteArray &line = lines[n];
         if (line.isEmpty())
             continue;

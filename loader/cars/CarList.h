@@ -1,6 +1,8 @@
 #pragma once
 // The car list: makes, their models and one entry per data row of CANDATA_FULL.csv.
 // Names and texts stay 8-bit, exactly as in the file, until they are shown.
+#include "ByteHelpers.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -47,8 +49,6 @@ struct CarListLoadStats {
 // True when at least one data row was loaded.
 bool ParseCarList(const QList<QByteArray> &lines, TCanDataArr &list, CarListLoadStats *stats = nullptr);
 
-// Splits file contents at CR LF, LF or CR; a final line break adds no empty line.
-QList<QByteArray> SplitTextLines(const QByteArray &text);
 
 // Loads the file at path into list. A missing (or unreadable) file leaves list as it was and
 // gives false; otherwise list is replaced, and false means nothing usable was in the file.

@@ -26,25 +26,6 @@ struct NoParent {};
 // Any other failure on a line.
 struct ParseFailure {};
 
-std::vector<QByteArray> splitLines(const QByteArray &bytes)
-{
-    std::vector<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.push_back(bytes.mid(start, i - start));
-        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.push_back(bytes.mid(start));
-    return lines;
-}
-
 uint8_t strictHex(const QString &field)
 {
     return uint8_t(HexToInt(field.toUtf8()));
@@ -108,9 +89,9 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
     ParamNode *chapter = nullptr;
     ParamNode *function = nullptr;
     bool started = false;
-    const std::vector<QByteArray> lines = splitLines(bytes);
+    const QList<QByteArray> lines = SplitTextLines(bytes);
 
-    for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+    for (qsizetype lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
         const QString line = QString::fromUtf8(lines[lineIndex]);
         QString rest = line, directive;
         SplitFirst(rest, QChar('\t'), directive);

@@ -76,3 +76,17 @@ TEST(BytesCopy, StopsAtEitherEndAndKeepsLength)
     FillBytes(empty, 1);
     EXPECT_TRUE(empty.empty());
 }
+
+TEST(SplitTextLines, EveryLineEndCountsOnce)
+{
+    struct Case { QByteArray text; QList<QByteArray> lines; } cases[] = {
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"", {}},
+        {"\n", {""}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SplitTextLines(c.text), c.lines) << c.text.toStdString();
+}
