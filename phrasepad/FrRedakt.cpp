@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QSettings>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,31 @@
 QString DefaultLanguageFilePath()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath("comps.txt");
+}
+
+namespace {
+QSettings PadSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "RZ4M", "PhrasePad");
+}
+} // namespace
+
+QString LastLanguageFile()
+{
+    return PadSettings().value("LastFile").toString();
+}
+
+void RememberLanguageFile(const QString &path)
+{
+    PadSettings().setValue("LastFile", QFileInfo(path).absoluteFilePath());
+}
+
+QString LanguageFileToOpen(const QStringList &arguments)
+{
+    if (arguments.size() > 1)
+        return arguments[1];
+    const QString last = LastLanguageFile();
+    return !last.isEmpty() && QFileInfo::exists(last) ? last : DefaultLanguageFilePath();
 }
 
 namespace {
@@ -103,6 +131,19 @@ TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *
     setCentralWidget(splitter);
     StatusLabel = new QLabel;
     statusBar()->addWidget(StatusLabel, 1);
+    FileLabel = new QLabel;
+    statusBar()->addPermanentWidget(FileLabel);
+
+    QMenu *fileMenu = menuBar()->addMenu("&File");
+    OpenAction = fileMenu->addAction("&Open...", QKeySequence::Open, this, &TFRForm::OpenClicked);
+    SaveAction = fileMenu->addAction("&Save", QKeySequence::Save, this, [this] {
+        if (VST1->FinishEditing())
+            Editor.Save();
+    });
+    fileMenu->addSeparator();
+    fileMenu->addAction("E&xit", QKeySequence::Quit, this, &QWidget::close);
+    connect(&Editor, &PhraseEditor::FileOpened, this,
+            [this](const QString &path) { FileLabel->setText(QDir::toNativeSeparators(path)); });
 
     connect(&Editor, &PhraseEditor::LanguagesChanged, this, &TFRForm::FillSelectors);
     connect(&Editor, &PhraseEditor::StatusChanged, this, [this] { StatusLabel->setText(Editor.StatusText()); });
@@ -119,7 +160,7 @@ TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *
     connect(TntEdit1, &QLineEdit::textChanged, this,
             [this](const QString &t) { Editor.ApplyTextFilter(DestinationSide, t); });
     connect(UntranslatedCheck, &QCheckBox::clicked, this, [this](bool on) { Editor.SetOnlyUntranslated(on); });
-    connect(SaveButton, &QPushButton::clicked, this, [this] { Editor.Save(); });
+    connect(SaveButton, &QPushButton::clicked, SaveAction, &QAction::trigger);
     connect(NewButton, &QPushButton::clicked, this, &TFRForm::NewClicked);
     connect(VST1, &PhraseTreeView::HintRequested, this, [this](int row) { Editor.EditHint(row); });
 
@@ -130,7 +171,8 @@ TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *
                 [this, view](const QModelIndex &current) { FocusedRowChanged(view->Side(), current.row()); });
     }
 
-    Editor.Open(languageFilePath);
+    if (!languageFilePath.isEmpty())
+        Editor.Open(languageFilePath);
     StatusLabel->setText(Editor.StatusText());
 }
 
@@ -179,10 +221,18 @@ void TFRForm::NewClicked()
     NLForm()->show();
 }
 
+void TFRForm::OpenClicked()
+{
+    if (!VST1->FinishEditing() || !Editor.CloseRequested())
+        return;
+    const QString current = Editor.FilePath();
+    if (const auto path = prompts_.AskOpenPath(current.isEmpty() ? QDir::currentPath() : QFileInfo(current).path()))
+        Editor.Open(*path);
+}
+
 void TFRForm::closeEvent(QCloseEvent *event)
 {
-    VST1->FinishEditing();
-    if (Editor.CloseRequested())
+    if (VST1->FinishEditing() && Editor.CloseRequested())
         event->accept();
     else
         event->ignore();

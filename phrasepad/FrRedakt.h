@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 class PhraseTreeView;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -14,7 +15,7 @@ class TNLForm;
 class TFRForm : public QMainWindow {
     Q_OBJECT
 public:
-    // Opens the language file at once; an unreadable one leaves the window empty.
+    // Opens the language file at once (none when empty); an unreadable one leaves the window empty.
     TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *parent = nullptr);
     ~TFRForm() override;
 
@@ -29,9 +30,14 @@ public:
     QPushButton *NewButton;
     QPushButton *SaveButton;
     QLabel *StatusLabel;
+    QLabel *FileLabel;
+    QAction *OpenAction;
+    QAction *SaveAction;
 
     // The new-language dialog, created on first use.
     TNLForm *NLForm();
+    // File > Open: finishes or keeps the current work first, then opens the file the person picks.
+    void OpenClicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -48,3 +54,8 @@ private:
 
 // comps.txt in the executable's folder.
 QString DefaultLanguageFilePath();
+// The file opened last (PhrasePad.ini in the user's configuration folder), or empty.
+QString LastLanguageFile();
+void RememberLanguageFile(const QString &path);
+// PhrasePad [FILE]: FILE, else the file opened last while it exists, else comps.txt beside the program.
+QString LanguageFileToOpen(const QStringList &arguments);

@@ -2,7 +2,10 @@
 #include "ByteHelpers.h"
 #include "FileUtil.h"
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -47,6 +50,17 @@ QByteArray Field(QByteArray &rest)
 
 } // namespace
 
+QByteArrayList SplitItems(QByteArray list)
+{
+    QByteArrayList items;
+    while (!list.isEmpty()) {
+        QByteArray head;
+        SplitFirst(list, '\t', head);
+        items << head;
+    }
+    return items;
+}
+
 bool IsComboBoxClass(const QByteArray &className)
 {
     const QByteArray c = className.toLower();
@@ -57,6 +71,57 @@ bool IsRadioGroupClass(const QByteArray &className)
 {
     const QByteArray c = className.toLower();
     return c == "tradiogroup" || c == "ttntradiogroup";
+}
+
+namespace {
+
+TextRefusal RefusalAt(const QString &text, qsizetype position, const QString &message)
+{
+    return {message, position, text.at(position).isHighSurrogate() && position + 1 < text.size() ? 2 : 1};
+}
+
+std::optional<TextRefusal> CheckCodePage(const QString &text, const CodePageTable &table, const QString &what)
+{
+    QChar bad;
+    if (WideToAnsi(text, table, &bad))
+        return std::nullopt;
+    const qsizetype at = text.indexOf(bad);
+    return RefusalAt(text, at < 0 ? 0 : at,
+                     QStringLiteral("The character \"%1\" (U+%2) cannot be stored in the code page %3 of %4.")
+                         .arg(bad)
+                         .arg(bad.unicode(), 4, 16, QChar(u'0'))
+                         .arg(table.codePage)
+                         .arg(what));
+}
+
+} // namespace
+
+std::optional<TextRefusal> CheckPhrase(const QString &text, const CodePageTable &table, const QString &languageName,
+                                       bool allowTabs)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n' || (c == u'\t' && !allowTabs))
+            return RefusalAt(text, i, QStringLiteral("A phrase cannot hold a TAB or a line break."));
+    }
+    return CheckCodePage(text, table, "the language " + languageName);
+}
+
+std::optional<TextRefusal> CheckLanguageName(const QString &name, const CodePageTable &table)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c == u'\t')
+            return RefusalAt(name, i, QStringLiteral("A language name cannot hold a TAB: it would split the "
+                                                     "language's header line in comps.txt."));
+        if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return RefusalAt(name, i, QStringLiteral("A language name cannot hold a line break: it would end the "
+                                                     "language's header line in comps.txt."));
+        if (c.category() == QChar::Other_Control)
+            return RefusalAt(name, i, QStringLiteral("A language name cannot hold the control character U+%1.")
+                                          .arg(c.unicode(), 4, 16, QChar(u'0')));
+    }
+    return CheckCodePage(name, table, "the chosen charset");
 }
 
 QStringList CharsetListItems()
@@ -74,7 +139,7 @@ std::optional<int> CharsetListToCharset(int position)
     return CharsetList[position].charset;
 }
 
-bool LanguageFile::ReadLanguageFile(const QString &path, QString *error)
+bool LanguageFile::ReadLanguageFile(const QString &path, QString *error, TFileDamage *damage)
 {
     const QString fileName = QFileInfo(path).fileName();
     QFile f(path);
@@ -87,18 +152,34 @@ bool LanguageFile::ReadLanguageFile(const QString &path, QString *error)
         *error = "Not found " + fileName;
         return false;
     }
-    return ReadLanguageBytes(bytes, fileName, error);
+    Prognust.DiskFingerprint = Fingerprint(bytes);
+    return ReadLanguageBytes(bytes, fileName, error, damage);
 }
 
-bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fileName, QString *error)
+QByteArray LanguageFile::Fingerprint(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fileName, QString *error,
+                                     TFileDamage *damage)
 {
     const QList<QByteArray> lines = SplitTextLines(bytes);
+    // Records after a bad language header have no language to go to: skipped while reading on.
+    int skippedFrom = 0;
+    auto endSkip = [&](qsizetype before) {
+        if (skippedFrom && before >= skippedFrom)
+            damage->BadLines.push_back({skippedFrom, int(before),
+                                        QStringLiteral("records of the bad language header above, skipped")});
+        skippedFrom = 0;
+    };
+    QList<QByteArray> listedLanguages;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QByteArray &line = lines[n];
         if (line.isEmpty())
             continue;
         QByteArray rest = line.mid(1);
-        bool ok = true;
+        const char *why = nullptr;
         switch (line[0]) {
         case '@': {
             Field(rest);
@@ -108,20 +189,26 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
             else if (version.contains('2'))
                 Generation = TModuleGeneration::LMT2;
             else
-                ok = false;
+                why = "a version line that names neither generation 2 nor 3";
             break;
         }
+        case '#':
+            if (line.startsWith(LanguageListTag))
+                listedLanguages = SplitItems(line.mid(qsizetype(strlen(LanguageListTag))));
+            break;
         case '%': {
+            if (damage)
+                endSkip(n);
             tkalba k;
             k.Name = Field(rest).left(MaxNameLength);
             const auto charset = ParseDecimal(Field(rest));
             if (!charset) {
-                Kalbos.clear();
-                ok = false;
-                break;
-            }
-            if (k.Name.isEmpty()) {
-                ok = false;
+                if (damage) {
+                    skippedFrom = int(n + 2);
+                } else {
+                    Kalbos.clear();
+                }
+                why = "a language header without a charset number";
                 break;
             }
             k.Charset = *charset;
@@ -132,15 +219,22 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
             break;
         }
         case '=': {
+            if (skippedFrom)
+                break;
             tforma form;
             form.Name = Field(rest).left(MaxNameLength);
             form.Caption = Field(rest);
-            ok = !Kalbos.empty() && !form.Name.isEmpty();
-            if (ok)
+            if (Kalbos.empty())
+                why = "a form before any language";
+            else if (form.Name.isEmpty())
+                why = "a form without a name";
+            else
                 Kalbos.back().Forms.push_back(std::move(form));
             break;
         }
         case '&': {
+            if (skippedFrom)
+                break;
             tkomponentas c;
             c.Name = Field(rest).left(MaxNameLength);
             c.ClassName = Field(rest).left(MaxNameLength);
@@ -153,61 +247,86 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
                 c.Text = Field(rest);
                 c.Hint = Field(rest);
             }
-            ok = !Kalbos.empty() && !Kalbos.back().Forms.empty() && !c.Name.isEmpty() && !c.ClassName.isEmpty();
-            if (ok)
+            if (Kalbos.empty() || Kalbos.back().Forms.empty())
+                why = "a component before any form";
+            else if (c.Name.isEmpty() || c.ClassName.isEmpty())
+                why = "a component without a name or class name";
+            else
                 Kalbos.back().Forms.back().Components.push_back(std::move(c));
             break;
         }
         case '$':
-            ok = !Kalbos.empty();
-            if (ok)
+            if (skippedFrom)
+                break;
+            if (Kalbos.empty())
+                why = "a message before any language";
+            else
                 Kalbos.back().Messages.push_back({Field(rest)});
             break;
         default:
             break;
         }
-        if (!ok) {
-            *error = fileName + ": error in line " + QString::number(n + 1);
-            return false;
+        if (why) {
+            if (!damage) {
+                *error = fileName + ": error in line " + QString::number(n + 1);
+                return false;
+            }
+            damage->BadLines.push_back({int(n + 1), int(n + 1), QString::fromLatin1(why)});
         }
+    }
+    if (damage) {
+        endSkip(lines.size());
+        for (const QByteArray &name : listedLanguages)
+            if (std::none_of(Kalbos.begin(), Kalbos.end(), [&](const tkalba &k) { return k.Name == name; }))
+                damage->MissingLanguages << name;
+        // Both writers end every line; a last line without its end is where a copy stopped.
+        if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+            damage->CutLine = int(lines.size());
     }
     return true;
 }
 
-void LanguageFile::PadToReference()
+std::vector<int> LanguageFile::PadToReference()
 {
+    std::vector<int> filled(Kalbos.size(), 0);
     if (Kalbos.empty())
-        return;
+        return filled;
     const tkalba &first = Kalbos.front();
+    auto entries = [](const tforma &f) { return int(f.Components.size()) + (f.Caption.isEmpty() ? 0 : 1); };
     for (size_t k = 1; k < Kalbos.size(); ++k) {
         tkalba &lang = Kalbos[k];
-        bool added = false;
-        if (lang.Forms.size() < first.Forms.size()) {
+        for (size_t f = lang.Forms.size(); f < first.Forms.size(); ++f)
+            filled[k] += entries(first.Forms[f]);
+        if (lang.Forms.size() < first.Forms.size())
             lang.Forms.insert(lang.Forms.end(), first.Forms.begin() + lang.Forms.size(), first.Forms.end());
-            added = true;
-        }
         if (lang.Messages.size() < first.Messages.size()) {
+            filled[k] += int(first.Messages.size() - lang.Messages.size());
             lang.Messages.insert(lang.Messages.end(), first.Messages.begin() + lang.Messages.size(),
                                  first.Messages.end());
-            added = true;
         }
         for (size_t f = 0; f < first.Forms.size(); ++f) {
             auto &mine = lang.Forms[f].Components;
             const auto &ref = first.Forms[f].Components;
             if (mine.size() < ref.size()) {
+                filled[k] += int(ref.size() - mine.size());
                 mine.insert(mine.end(), ref.begin() + mine.size(), ref.end());
-                added = true;
             }
         }
-        if (added)
-            Prognust.Changed = true;
     }
+    return filled;
 }
 
 QByteArray LanguageFile::Serialize() const
 {
     QByteArray out;
     out += Generation == TModuleGeneration::LMT3 ? "@FileVersion\t3.00\r\n" : "@FileVersion\t2.00\r\n";
+    if (!Kalbos.empty()) {
+        // Both programs skip this line; it lets PhrasePad tell a language lost from the file.
+        out += LanguageListTag;
+        for (size_t k = 0; k < Kalbos.size(); ++k)
+            out += (k ? "\t" : "") + Kalbos[k].Name;
+        out += "\r\n";
+    }
     for (const tkalba &k : Kalbos) {
         out += '%' + k.Name + '\t' + QByteArray::number(k.Charset) + '\t' + QByteArray::number(k.DeviceCodePage) + "\r\n";
         for (const tforma &f : k.Forms) {
@@ -234,7 +353,47 @@ bool LanguageFile::WriteLanguageFile(const QString &path, QString *error)
         return false;
     }
     Prognust.Changed = false;
+    Prognust.DiskFingerprint = Fingerprint(Serialize());
     return true;
+}
+
+bool LanguageFile::ChangedOnDisk(const QString &path) const
+{
+    QFile f(path);
+    // A file gone since is not overwritten by saving: nothing of anyone's is lost.
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return Fingerprint(f.readAll()) != Prognust.DiskFingerprint;
+}
+
+bool TFileDamage::Any() const
+{
+    return !BadLines.empty() || !MissingLanguages.isEmpty() || CutLine > 0 ||
+           std::any_of(Filled.begin(), Filled.end(), [](const auto &f) { return f.second > 0; });
+}
+
+QString TFileDamage::Describe(const QString &fileName, const QString &firstLanguage) const
+{
+    constexpr size_t MaxListed = 12;
+    QStringList lines;
+    for (size_t i = 0; i < BadLines.size() && i < MaxListed; ++i) {
+        const BadLine &b = BadLines[i];
+        lines << (b.First == b.Last ? QStringLiteral("Line %1: %2.").arg(b.First)
+                                    : QStringLiteral("Lines %1-%2: %3.").arg(b.First).arg(b.Last))
+                     .arg(b.What);
+    }
+    if (BadLines.size() > MaxListed)
+        lines << QStringLiteral("... and %1 more bad lines.").arg(BadLines.size() - MaxListed);
+    if (CutLine > 0)
+        lines << QStringLiteral("Line %1 has no line end: the file may be cut off there.").arg(CutLine);
+    for (const QByteArray &name : MissingLanguages)
+        lines << QStringLiteral("Language %1 is listed at the top of the file but missing.").arg(QString::fromLatin1(name));
+    for (const auto &[language, count] : Filled)
+        if (count > 0)
+            lines << QStringLiteral("%1: %2 entries missing, filled from %3.").arg(language).arg(count).arg(firstLanguage);
+    return QStringLiteral("%1 is damaged or incomplete:\n\n- %2\n\nBad lines are left out and missing entries are "
+                          "shown as copies of %3. Nothing is written until you save.\n\nOpen it anyway?")
+        .arg(fileName, lines.join("\n- "), firstLanguage);
 }
 
 std::optional<QString> LanguageFile::AddLanguageSection(const QString &name, std::optional<int> charset,
@@ -250,13 +409,10 @@ std::optional<QString> LanguageFile::AddLanguageSection(const QString &name, std
     if (Kalbos.empty())
         return QStringLiteral("The language file has no first language to copy the new language from.");
     const CodePageTable &table = CodePageForCharset(*charset);
-    QChar bad;
-    const auto bytes = WideToAnsi(name, table, &bad);
-    if (!bytes)
-        return QStringLiteral("The language name cannot hold the character \"%1\" in code page %2.")
-            .arg(bad).arg(table.codePage);
+    if (const auto refused = CheckLanguageName(name, table))
+        return refused->Message;
     tkalba k;
-    k.Name = bytes->left(MaxNameLength);
+    k.Name = WideToAnsi(name, table)->left(MaxNameLength);
     for (const tkalba &other : Kalbos)
         if (other.Name == k.Name)
             return QStringLiteral("Language already exsists");

@@ -3,6 +3,7 @@
 // the reader, the completion from the first language, the writer and new language sections.
 #include "asciiTOunicode.h"
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -39,7 +40,27 @@ struct tkalba {
 struct tprognust {
     bool Changed = false;
     QString LanguageFilePath;
+    // SHA-1 of the file as last read or written, to tell when someone else changed it since.
+    QByteArray DiskFingerprint;
 };
+
+// What was wrong with a file that was read anyway.
+struct TFileDamage {
+    struct BadLine {
+        int First, Last; // 1-based line numbers
+        QString What;
+    };
+    std::vector<BadLine> BadLines;
+    QList<QByteArray> MissingLanguages; // in the file's language list line, not in the file
+    int CutLine = 0;                    // the last line, when it has no line end
+    std::vector<std::pair<QString, int>> Filled; // language, entries filled from the first language
+
+    bool Any() const;
+    QString Describe(const QString &fileName, const QString &firstLanguage) const;
+};
+
+// The comment line PhrasePad writes after the version line: every language's name, TAB-separated.
+constexpr const char *LanguageListTag = "#Languages\t";
 
 // Which module generation the file serves: decides the version line and the message hints.
 enum class TModuleGeneration { LMT2, LMT3 };
@@ -47,8 +68,26 @@ enum class TModuleGeneration { LMT2, LMT3 };
 // Names and class names are cut to this many bytes.
 constexpr int MaxNameLength = 30;
 
+// Splits at TAB while text remains: one trailing TAB gives no empty item, two give one.
+QByteArrayList SplitItems(QByteArray list);
+
 bool IsComboBoxClass(const QByteArray &className);
 bool IsRadioGroupClass(const QByteArray &className);
+
+// A character a text cannot take: why, and where it is (in UTF-16 units), so an editor can select it.
+struct TextRefusal {
+    QString Message;
+    qsizetype Position = 0;
+    qsizetype Length = 1;
+};
+
+// What a phrase or hint cannot hold: a line break would end its record early, a TAB (unless the
+// field is a TAB-separated list) would shift the fields after it, and the code page must hold it.
+std::optional<TextRefusal> CheckPhrase(const QString &text, const CodePageTable &table, const QString &languageName,
+                                       bool allowTabs);
+// What a new language's name cannot hold: anything that would break its header line
+// (TAB, line breaks, other control characters) and what the chosen code page lacks.
+std::optional<TextRefusal> CheckLanguageName(const QString &name, const CodePageTable &table);
 
 // The new-language dialog's charset list, in order, and the charset each position stands for.
 QStringList CharsetListItems();
@@ -60,12 +99,18 @@ public:
     TModuleGeneration Generation = TModuleGeneration::LMT2;
     tprognust Prognust;
 
-    // Appends the file's languages. On failure *error holds the text for the person.
-    bool ReadLanguageFile(const QString &path, QString *error);
+    // Appends the file's languages. On failure *error holds the text for the person. Without damage
+    // the first bad line fails the read; with it, bad lines are skipped and listed there.
+    bool ReadLanguageFile(const QString &path, QString *error, TFileDamage *damage = nullptr);
     // The same from bytes; fileName names the file in error texts.
-    bool ReadLanguageBytes(const QByteArray &bytes, const QString &fileName, QString *error);
-    // Extends every later language to the first one's forms, components and messages.
-    void PadToReference();
+    bool ReadLanguageBytes(const QByteArray &bytes, const QString &fileName, QString *error,
+                           TFileDamage *damage = nullptr);
+    // Extends every later language to the first one's forms, components and messages; returns how many
+    // entries each language got. It does not set Changed: nothing is the translator's work yet.
+    std::vector<int> PadToReference();
+    // True when the file at path is no longer what was last read or written.
+    bool ChangedOnDisk(const QString &path) const;
+    static QByteArray Fingerprint(const QByteArray &bytes);
     // The whole model as the file's bytes.
     QByteArray Serialize() const;
     // Replaces the file through a temporary one; Changed is cleared only when that worked.

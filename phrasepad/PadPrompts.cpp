@@ -1,6 +1,8 @@
 #include "PadPrompts.h"
 #include "HForm.h"
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 void QtPadPrompts::ShowError(const QString &text)
 {
@@ -27,4 +29,44 @@ std::optional<QString> QtPadPrompts::AskHint(const HintRequest &request)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.DestinationHint();
+}
+
+bool QtPadPrompts::AskOpenDamaged(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, "Damaged language file", text, QMessageBox::NoButton, parent_);
+    box.setObjectName("DamagedFileBox");
+    QPushButton *open = box.addButton("Open anyway", QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == open;
+}
+
+PadPrompts::DiskAnswer QtPadPrompts::AskChangedOnDisk(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, "File changed on disk", text, QMessageBox::NoButton, parent_);
+    QPushButton *elsewhere = box.addButton("Save elsewhere...", QMessageBox::AcceptRole);
+    QPushButton *overwrite = box.addButton("Overwrite", QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(elsewhere);
+    box.exec();
+    if (box.clickedButton() == elsewhere)
+        return DiskAnswer::SaveElsewhere;
+    if (box.clickedButton() == overwrite)
+        return DiskAnswer::Overwrite;
+    return DiskAnswer::Cancel;
+}
+
+std::optional<QString> QtPadPrompts::AskSavePath(const QString &suggested)
+{
+    const QString path = QFileDialog::getSaveFileName(parent_, "Save language file as", suggested,
+                                                      "Language files (*.txt);;All files (*)");
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+std::optional<QString> QtPadPrompts::AskOpenPath(const QString &folder)
+{
+    const QString path = QFileDialog::getOpenFileName(parent_, "Open language file", folder,
+                                                      "Language files (*.txt);;All files (*)");
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }

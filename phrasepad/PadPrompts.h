@@ -9,6 +9,7 @@ class QWidget;
 class PadPrompts {
 public:
     enum class Answer { Yes, No, Cancel };
+    enum class DiskAnswer { SaveElsewhere, Overwrite, Cancel };
     struct HintRequest {
         QString DestinationName, SourceName;
         QString DestinationHint, SourceHint;
@@ -21,6 +22,13 @@ public:
     virtual Answer Ask(const QString &text) = 0;
     // The hint dialog: the new destination hint, or nothing when cancelled.
     virtual std::optional<QString> AskHint(const HintRequest &request) = 0;
+    // A warning with "Open anyway" and "Cancel"; true for "Open anyway".
+    virtual bool AskOpenDamaged(const QString &text) = 0;
+    // The file changed on disk since it was opened: keep both, overwrite, or cancel.
+    virtual DiskAnswer AskChangedOnDisk(const QString &text) = 0;
+    // File pickers; nothing when cancelled.
+    virtual std::optional<QString> AskSavePath(const QString &suggested) = 0;
+    virtual std::optional<QString> AskOpenPath(const QString &folder) = 0;
 };
 
 class QtPadPrompts : public PadPrompts {
@@ -30,6 +38,10 @@ public:
     void ShowError(const QString &text) override;
     Answer Ask(const QString &text) override;
     std::optional<QString> AskHint(const HintRequest &request) override;
+    bool AskOpenDamaged(const QString &text) override;
+    DiskAnswer AskChangedOnDisk(const QString &text) override;
+    std::optional<QString> AskSavePath(const QString &suggested) override;
+    std::optional<QString> AskOpenPath(const QString &folder) override;
 
 private:
     QWidget *parent_;

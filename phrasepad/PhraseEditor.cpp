@@ -1,29 +1,43 @@
 #include "PhraseEditor.h"
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 PhraseEditor::PhraseEditor(PadPrompts &prompts, QObject *parent) : QObject(parent), prompts_(prompts) {}
 
 bool PhraseEditor::Open(const QString &path)
 {
-    File.Prognust.Changed = false;
-    File.Prognust.LanguageFilePath = path;
+    // Read into a fresh model: what is shown now stays until the new file is accepted.
+    LanguageFile opened;
     QString error;
-    if (!File.ReadLanguageFile(path, &error)) {
-        // Nothing of a half-read file may be edited or saved over the whole one.
-        File.Kalbos.clear();
+    TFileDamage damage;
+    if (!opened.ReadLanguageFile(path, &error, &damage)) {
         prompts_.ShowError(error);
         return false;
     }
+    const std::vector<int> filled = opened.PadToReference();
+    for (size_t k = 1; k < filled.size(); ++k)
+        damage.Filled.push_back({opened.Kalbos[k].DisplayName(), filled[k]});
+    if (damage.Any()) {
+        const QString first = opened.Kalbos.empty() ? QStringLiteral("the first language")
+                                                    : opened.Kalbos.front().DisplayName();
+        if (!prompts_.AskOpenDamaged(damage.Describe(QFileInfo(path).fileName(), first)))
+            return false;
+    }
+    File = std::move(opened);
+    File.Prognust.Changed = false;
+    File.Prognust.LanguageFilePath = path;
     loaded_ = true;
-    File.PadToReference();
-    if (File.Kalbos.empty())
-        return true;
-    language_[SourceSide] = 0;
+    edited_.clear();
+    EndEdit();
+    language_[SourceSide] = File.Kalbos.empty() ? -1 : 0;
     language_[DestinationSide] = int(File.Kalbos.size()) - 1;
+    foldedLanguage_[SourceSide] = foldedLanguage_[DestinationSide] = -1;
     emit LanguagesChanged();
     BuildRows(SourceSide, language_[SourceSide]);
     BuildRows(DestinationSide, language_[DestinationSide]);
     DestinationChanged();
+    emit FileOpened(path);
     return true;
 }
 
@@ -46,6 +60,10 @@ void PhraseEditor::SetSourceLanguage(int index)
         return;
     language_[SourceSide] = index;
     emit TextsChanged(SourceSide);
+    if (!filter_[SourceSide].isEmpty()) {
+        MatchFilter(SourceSide);
+        UpdateVisibility();
+    }
 }
 
 void PhraseEditor::SetDestinationLanguage(int index)
@@ -59,6 +77,7 @@ void PhraseEditor::SetDestinationLanguage(int index)
 void PhraseEditor::DestinationChanged()
 {
     emit TextsChanged(DestinationSide);
+    MatchFilter(DestinationSide);
     ApplyUntranslatedFilter();
     emit StatusChanged();
 }
@@ -68,6 +87,8 @@ void PhraseEditor::BuildRows(TSide side, int languageIndex)
     const tkalba *lang = LanguageAt(languageIndex);
     rows_[side] = lang ? ::BuildRows(*lang) : std::vector<RowData>();
     visible_[side].assign(rows_[side].size(), 1);
+    foldedLanguage_[side] = -1;
+    MatchFilter(side);
     emit RowsRebuilt(side);
 }
 
@@ -119,7 +140,21 @@ bool PhraseEditor::IsUntranslated(int row) const
 
 bool PhraseEditor::IsEdited(int row) const
 {
-    return Changed() && EditedRows.contains(row);
+    const auto it = edited_.find(language_[DestinationSide]);
+    return Changed() && it != edited_.end() && it->second.count(row);
+}
+
+int PhraseEditor::EditedCount(int language) const
+{
+    const auto it = edited_.find(language);
+    return Changed() && it != edited_.end() ? int(it->second.size()) : 0;
+}
+
+void PhraseEditor::MarkEdited(int row)
+{
+    File.Prognust.Changed = true;
+    if (row >= 0)
+        edited_[language_[DestinationSide]].insert(row);
 }
 
 bool PhraseEditor::CanEdit(int row) const
@@ -138,11 +173,7 @@ int PhraseEditor::UntranslatedCount() const
 
 int PhraseEditor::EditedCount() const
 {
-    if (!Changed())
-        return 0;
-    QList<int> distinct = EditedRows;
-    std::sort(distinct.begin(), distinct.end());
-    return int(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+    return EditedCount(language_[DestinationSide]);
 }
 
 QString PhraseEditor::StatusText() const
@@ -154,27 +185,66 @@ QString PhraseEditor::StatusText() const
         .arg(lang->DisplayName()).arg(UntranslatedCount()).arg(EditedCount());
 }
 
-void PhraseEditor::ApplyTextFilter(TSide filtered, const QString &filter)
+const std::vector<QString> &PhraseEditor::FoldedTexts(TSide side)
 {
-    const TSide paired = filtered == SourceSide ? DestinationSide : SourceSide;
-    const QString wanted = filter.toUpper();
-    for (int row = 0; row < RowCount(filtered); ++row) {
-        const bool show = wanted.isEmpty() || CellText(filtered, row, 2).toUpper().contains(wanted);
-        visible_[filtered][row] = show;
-        if (row < RowCount(paired))
-            visible_[paired][row] = show;
+    if (foldedLanguage_[side] != language_[side] || folded_[side].size() != rows_[side].size()) {
+        folded_[side].resize(rows_[side].size());
+        for (int row = 0; row < RowCount(side); ++row)
+            folded_[side][row] = RowText(side, row, language_[side]).toUpper();
+        foldedLanguage_[side] = language_[side];
+    }
+    return folded_[side];
+}
+
+void PhraseEditor::RefreshFolded(int row)
+{
+    // The source side may show the destination language too.
+    for (TSide side : {SourceSide, DestinationSide})
+        if (foldedLanguage_[side] == language_[DestinationSide] && row < int(folded_[side].size()))
+            folded_[side][row] = RowText(side, row, language_[side]).toUpper();
+}
+
+void PhraseEditor::MatchFilter(TSide side)
+{
+    matches_[side].assign(rows_[side].size(), 1);
+    if (filter_[side].isEmpty())
+        return;
+    const std::vector<QString> &texts = FoldedTexts(side);
+    for (size_t row = 0; row < texts.size(); ++row)
+        matches_[side][row] = texts[row].contains(filter_[side]);
+}
+
+void PhraseEditor::UpdateVisibility()
+{
+    // A row shows when both filters and the untranslated view let it; paired rows go together.
+    const int rows = std::max(RowCount(SourceSide), RowCount(DestinationSide));
+    for (int row = 0; row < rows; ++row) {
+        bool show = true;
+        for (TSide side : {SourceSide, DestinationSide})
+            if (row < RowCount(side) && !matches_[side][row])
+                show = false;
+        if (OnlyUntranslated && row < RowCount(SourceSide) && row < RowCount(DestinationSide) && !IsUntranslated(row))
+            show = false;
+        for (TSide side : {SourceSide, DestinationSide})
+            if (row < RowCount(side))
+                visible_[side][row] = show;
     }
     emit VisibilityChanged();
 }
 
+void PhraseEditor::ApplyTextFilter(TSide filtered, const QString &filter)
+{
+    const QString wanted = filter.toUpper();
+    if (wanted == filter_[filtered])
+        return;
+    filter_[filtered] = wanted;
+    MatchFilter(filtered);
+    UpdateVisibility();
+}
+
 void PhraseEditor::ApplyUntranslatedFilter()
 {
-    for (int row = 0; row < RowCount(DestinationSide) && row < RowCount(SourceSide); ++row) {
-        const bool show = !OnlyUntranslated || IsUntranslated(row);
-        visible_[DestinationSide][row] = show;
-        visible_[SourceSide][row] = show;
-    }
-    emit VisibilityChanged();
+    UpdateVisibility();
 }
 
 void PhraseEditor::SetOnlyUntranslated(bool on)
@@ -231,22 +301,25 @@ int PhraseEditor::RowHeight(TSide, int row) const
 
 std::optional<QByteArray> PhraseEditor::Narrow(const QString &text, const tkalba &lang, bool allowTabs)
 {
-    // A line break would end the record early; a TAB would shift the fields after it.
-    for (QChar c : text)
-        if (c == u'\r' || c == u'\n' || (c == u'\t' && !allowTabs)) {
-            prompts_.ShowError(QStringLiteral("A phrase cannot hold a TAB or a line break. Nothing was changed."));
-            return std::nullopt;
-        }
-    QChar bad;
-    const auto bytes = WideToAnsi(text, *lang.CodePageRow, &bad);
-    if (!bytes)
-        prompts_.ShowError(QStringLiteral("The character \"%1\" (U+%2) cannot be stored in the code page %3 of "
-                                          "the language %4. Nothing was changed.")
-                               .arg(bad)
-                               .arg(bad.unicode(), 4, 16, QChar(u'0'))
-                               .arg(lang.CodePageRow->codePage)
-                               .arg(lang.DisplayName()));
-    return bytes;
+    if (const auto refused = CheckPhrase(text, *lang.CodePageRow, lang.DisplayName(), allowTabs)) {
+        prompts_.ShowError(refused->Message + " Nothing was changed.");
+        return std::nullopt;
+    }
+    return WideToAnsi(text, *lang.CodePageRow);
+}
+
+std::optional<TextRefusal> PhraseEditor::CheckEdit(int row, const QString &text) const
+{
+    const tkalba *lang = LanguageAt(language_[DestinationSide]);
+    if (!lang || row < 0 || row >= RowCount(DestinationSide))
+        return std::nullopt; // StoreEdit tells about these
+    return CheckPhrase(text, *lang->CodePageRow, lang->DisplayName(), false);
+}
+
+void PhraseEditor::TellRefusal(const TextRefusal &refusal)
+{
+    prompts_.ShowError(refusal.Message +
+                       " The character is selected: change or remove it, or press Escape to drop the edit.");
 }
 
 bool PhraseEditor::StoreEdit(int row, const QString &text)
@@ -268,8 +341,8 @@ bool PhraseEditor::StoreEdit(int row, const QString &text)
         prompts_.ShowError(QStringLiteral("Error occured while saving a phrase. Please restart the program."));
         return false;
     }
-    File.Prognust.Changed = true;
-    EditedRows.append(row);
+    MarkEdited(row);
+    RefreshFolded(row);
     emit TextsChanged(DestinationSide);
     emit StatusChanged();
     return true;
@@ -313,10 +386,22 @@ bool PhraseEditor::EditHint(int kind, int formIndex, int itemIndex)
     const auto bytes = Narrow(*answer, destLang, allowTabs);
     if (!bytes || !StoreRowHint(destLang, r, *bytes))
         return false;
-    File.Prognust.Changed = true;
+    const int row = FindRow(kind, formIndex, itemIndex);
+    MarkEdited(row);
+    if (row >= 0)
+        RefreshFolded(row);
     emit TextsChanged(DestinationSide);
     emit StatusChanged();
     return true;
+}
+
+int PhraseEditor::FindRow(int kind, int formIndex, int itemIndex) const
+{
+    const auto &rows = rows_[DestinationSide];
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].Kind == kind && rows[i].ItemIndex == itemIndex && (kind == RowData::Message || rows[i].FormIndex == formIndex))
+            return int(i);
+    return -1;
 }
 
 std::optional<QString> PhraseEditor::AddLanguage(const QString &name, int charsetPosition)
@@ -334,12 +419,41 @@ bool PhraseEditor::Save()
 {
     if (!loaded_)
         return false;
+    QString path = File.Prognust.LanguageFilePath;
+    if (File.ChangedOnDisk(path)) {
+        const QString question =
+            QStringLiteral("%1 was changed by someone else since PhrasePad opened it.\n\n"
+                           "Save elsewhere to keep both, overwrite it with your work, or cancel?")
+                .arg(QDir::toNativeSeparators(path));
+        switch (prompts_.AskChangedOnDisk(question)) {
+        case PadPrompts::DiskAnswer::Cancel:
+            return false;
+        case PadPrompts::DiskAnswer::Overwrite:
+            break;
+        case PadPrompts::DiskAnswer::SaveElsewhere: {
+            const auto chosen = prompts_.AskSavePath(path);
+            if (!chosen)
+                return false;
+            path = *chosen;
+            break;
+        }
+        }
+    }
+    return WriteTo(path);
+}
+
+bool PhraseEditor::WriteTo(const QString &path)
+{
     QString error;
-    if (!File.WriteLanguageFile(File.Prognust.LanguageFilePath, &error)) {
+    if (!File.WriteLanguageFile(path, &error)) {
         prompts_.ShowError(error);
         return false;
     }
-    EditedRows.clear();
+    edited_.clear();
+    if (path != File.Prognust.LanguageFilePath) {
+        File.Prognust.LanguageFilePath = path;
+        emit FileOpened(path);
+    }
     emit TextsChanged(DestinationSide);
     emit StatusChanged();
     return true;

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <map>
+#include <set>
 
 enum TSide { SourceSide = 0, DestinationSide = 1 };
 
@@ -18,12 +20,12 @@ public:
     explicit PhraseEditor(PadPrompts &prompts, QObject *parent = nullptr);
 
     LanguageFile File;
-    // Positions of the destination rows edited since the last save (repeats allowed).
-    QList<int> EditedRows;
     bool OnlyUntranslated = false;
 
-    // Reads, completes and shows the file; on failure shows the error and stays empty.
+    // Reads, completes and shows the file. A damaged one is shown only when the person says so;
+    // on failure or refusal the editor keeps what it showed before.
     bool Open(const QString &path);
+    QString FilePath() const { return File.Prognust.LanguageFilePath; }
     bool Loaded() const { return loaded_; }
     bool Changed() const { return File.Prognust.Changed; }
 
@@ -41,13 +43,18 @@ public:
     QString CellText(TSide side, int row, int column) const;
     bool HintPresent(TSide side, int row) const;
     bool IsUntranslated(int row) const;
+    // Edited since the last save in the destination language: its text or its hint.
     bool IsEdited(int row) const;
+    // Distinct rows of a language edited since the last save.
+    int EditedCount(int language) const;
     bool CanEdit(int row) const;
     int UntranslatedCount() const;
     int EditedCount() const;
     QString StatusText() const;
 
     bool IsRowVisible(TSide side, int row) const { return visible_[side][row]; }
+    // The filter of one side: rows whose text in that side's language contains it (in upper case).
+    // Both sides' filters and the untranslated view hold together, whatever language is shown.
     void ApplyTextFilter(TSide filtered, const QString &filter);
     void ApplyUntranslatedFilter();
     void SetOnlyUntranslated(bool on);
@@ -63,6 +70,10 @@ public:
     int EditingRow() const { return editingRow_; }
     int RowHeight(TSide side, int row) const;
 
+    // Why an edit of the destination row cannot be stored as it is, without telling anyone.
+    std::optional<TextRefusal> CheckEdit(int row, const QString &text) const;
+    // Tells why an edit in progress was refused; the editor stays open with the text.
+    void TellRefusal(const TextRefusal &refusal);
     // Stores an accepted edit of the destination row; false (after telling why) when refused.
     bool StoreEdit(int row, const QString &text);
     // Opens the hint dialog for a destination row and stores what it returns.
@@ -70,11 +81,13 @@ public:
     bool EditHint(int kind, int formIndex, int itemIndex);
     // Returns the message to show when refused.
     std::optional<QString> AddLanguage(const QString &name, int charsetPosition);
+    // Writes the file; asks first when someone else changed it on disk since it was read.
     bool Save();
     // Asks about unsaved changes; true when the window may close.
     bool CloseRequested();
 
 signals:
+    void FileOpened(const QString &path);
     void RowsRebuilt(TSide side);
     void LanguagesChanged();
     void TextsChanged(TSide side);
@@ -86,12 +99,26 @@ private:
     const tkalba *LanguageAt(int index) const;
     void DestinationChanged();
     std::optional<QByteArray> Narrow(const QString &text, const tkalba &lang, bool allowTabs);
+    void MarkEdited(int row);
+    int FindRow(int kind, int formIndex, int itemIndex) const;
+    // Upper-cased texts of a side's rows in its language: decoded once, then on edit.
+    const std::vector<QString> &FoldedTexts(TSide side);
+    void RefreshFolded(int row);
+    void MatchFilter(TSide side);
+    void UpdateVisibility();
+    bool WriteTo(const QString &path);
 
     PadPrompts &prompts_;
     bool loaded_ = false;
     int language_[2] = {-1, -1};
     std::vector<RowData> rows_[2];
     std::vector<char> visible_[2];
+    // Per language: the destination rows edited since the last save.
+    std::map<int, std::set<int>> edited_;
+    QString filter_[2];
+    std::vector<char> matches_[2];
+    std::vector<QString> folded_[2];
+    int foldedLanguage_[2] = {-1, -1};
     int editingRow_ = -1;
     int editingHeight_ = DefaultRowHeight;
 };

@@ -63,17 +63,6 @@ std::vector<RowData> BuildRows(const tkalba &lang)
     return rows;
 }
 
-QByteArrayList SplitItems(QByteArray list)
-{
-    QByteArrayList items;
-    while (!list.isEmpty()) {
-        QByteArray head;
-        SplitFirst(list, '\t', head);
-        items << head;
-    }
-    return items;
-}
-
 QByteArray ReplaceListItem(const QByteArray &list, int listIndex, const QByteArray &item)
 {
     const QByteArrayList items = SplitItems(list);

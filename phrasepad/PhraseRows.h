@@ -22,8 +22,6 @@ constexpr int LastHintMessage = 138;
 
 std::vector<RowData> BuildRows(const tkalba &lang);
 
-// Splits at TAB while text remains: one trailing TAB gives no empty item, two give one.
-QByteArrayList SplitItems(QByteArray list);
 QByteArray ReplaceListItem(const QByteArray &list, int listIndex, const QByteArray &item);
 
 // The stored bytes of a row in a language; nothing when the language lacks the entry.

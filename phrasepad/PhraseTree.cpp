@@ -1,4 +1,5 @@
 #include "PhraseTree.h"
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -88,6 +89,14 @@ PhraseTextEdit::PhraseTextEdit(QWidget *parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
+void PhraseTextEdit::Select(qsizetype position, qsizetype length)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(int(position));
+    cursor.setPosition(int(position + length), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
 void PhraseTextEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -146,6 +155,7 @@ QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     if (side_ != DestinationSide || index.column() != 2)
         return nullptr;
     auto *edit = new PhraseTextEdit(parent);
+    edit->Row = index.row();
     connect(edit, &PhraseTextEdit::Accepted, this, [this, edit] {
         emit const_cast<PhraseDelegate *>(this)->commitData(edit);
         emit const_cast<PhraseDelegate *>(this)->closeEditor(edit, QAbstractItemDelegate::NoHint);
@@ -227,14 +237,53 @@ void PhraseTreeView::ApplyVisibility()
     }
 }
 
-void PhraseTreeView::FinishEditing()
+bool PhraseTreeView::FinishEditing()
 {
     if (state() != EditingState)
-        return;
-    if (auto *edit = viewport()->findChild<PhraseTextEdit *>()) {
-        commitData(edit);
-        closeEditor(edit, QAbstractItemDelegate::NoHint);
+        return true;
+    auto *edit = viewport()->findChild<PhraseTextEdit *>();
+    if (!edit)
+        return true;
+    commitData(edit);
+    closeEditor(edit, QAbstractItemDelegate::NoHint);
+    return state() != EditingState;
+}
+
+void PhraseTreeView::commitData(QWidget *editor)
+{
+    heldEditor_ = nullptr;
+    auto *edit = qobject_cast<PhraseTextEdit *>(editor);
+    if (edit && side_ == DestinationSide) {
+        if (const auto refused = editor_.CheckEdit(edit->Row, edit->toPlainText())) {
+            HoldEditor(edit, *refused);
+            return;
+        }
     }
+    QTreeView::commitData(editor);
+}
+
+void PhraseTreeView::HoldEditor(PhraseTextEdit *edit, const TextRefusal &refusal)
+{
+    heldEditor_ = edit;
+    // Switching to another program moves the focus too: no box then, the text simply waits.
+    if (QApplication::activeWindow())
+        editor_.TellRefusal(refusal);
+    if (!heldEditor_)
+        return;
+    edit->setFocus();
+    edit->Select(refusal.Position, refusal.Length);
+    const QModelIndex editing = model_->index(edit->Row, 2);
+    if (currentIndex() != editing)
+        setCurrentIndex(editing);
+}
+
+void PhraseTreeView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor && editor == heldEditor_) {
+        heldEditor_ = nullptr;
+        return;
+    }
+    QTreeView::closeEditor(editor, hint);
 }
 
 int PhraseTreeView::TextHeight(const QString &text) const

@@ -4,6 +4,7 @@
 #include "PhraseEditor.h"
 #include <QAbstractTableModel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -32,6 +33,8 @@ class PhraseTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit PhraseTextEdit(QWidget *parent = nullptr);
+    int Row = -1; // the destination row it edits
+    void Select(qsizetype position, qsizetype length);
 signals:
     void Accepted();
 
@@ -69,8 +72,9 @@ public:
     // Shows and hides rows as the editor's filters decided.
     void ApplyVisibility();
     void RelayoutRows() { scheduleDelayedItemsLayout(); }
-    // Accepts an edit in progress, as leaving the editor would.
-    void FinishEditing();
+    // Accepts an edit in progress, as leaving the editor would; false when its text was refused
+    // and the editor stays open.
+    bool FinishEditing();
     // Height that a text needs in the text column, wrapped at its width.
     int TextHeight(const QString &text) const;
 
@@ -81,8 +85,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
+protected slots:
+    // A refused text keeps its editor open with the offending character selected.
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
     void Clicked(const QModelIndex &index);
+    void HoldEditor(PhraseTextEdit *edit, const TextRefusal &refusal);
+
+    QPointer<PhraseTextEdit> heldEditor_;
 
     PhraseEditor &editor_;
     TSide side_;

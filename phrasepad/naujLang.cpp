@@ -1,5 +1,6 @@
 #include "naujLang.h"
 #include "PhraseEditor.h"
+#include "LanguageFile.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,9 +49,15 @@ void TNLForm::showEvent(QShowEvent *event)
 
 void TNLForm::OkClicked()
 {
-    if (const auto refused = editor_.AddLanguage(nameEdit_->text(), charsetList_->currentIndex())) {
+    const QString name = nameEdit_->text();
+    if (const auto refused = editor_.AddLanguage(name, charsetList_->currentIndex())) {
         prompts_.ShowError(*refused);
         nameEdit_->setFocus();
+        // Point at the character that was refused, as the phrase editor does.
+        const auto charset = CharsetListToCharset(charsetList_->currentIndex());
+        const auto where = CheckLanguageName(name, CodePageForCharset(charset.value_or(0)));
+        if (where && where->Message == *refused)
+            nameEdit_->setSelection(int(where->Position), int(where->Length));
         return;
     }
     accept();

@@ -15,6 +15,10 @@ public:
     void ShowError(const QString &) override {}
     Answer Ask(const QString &) override { return Answer::No; }
     std::optional<QString> AskHint(const HintRequest &) override { return std::nullopt; }
+    bool AskOpenDamaged(const QString &) override { return true; }
+    DiskAnswer AskChangedOnDisk(const QString &) override { return DiskAnswer::Cancel; }
+    std::optional<QString> AskSavePath(const QString &) override { return std::nullopt; }
+    std::optional<QString> AskOpenPath(const QString &) override { return std::nullopt; }
 };
 
 // 20 forms of a caption and 75 components, and 980 messages: 2 500 rows per language.

@@ -10,8 +10,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Half the inputs get a language and a form to hang their records on.
     if (size > 0 && data[0] % 2 == 0)
         bytes.prepend("%L\t0\t0\r\n=F\tC\r\n&C\tTComboBox\ta\t\tb\r\n");
-    LanguageFile file;
     QString error;
+    // Reading on past bad lines never fails, and what it keeps writes and reads back the same.
+    LanguageFile tolerant;
+    TFileDamage damage;
+    if (!tolerant.ReadLanguageBytes(bytes, "comps.txt", &error, &damage))
+        std::abort();
+    tolerant.PadToReference();
+    damage.Describe("comps.txt", "English");
+    const QByteArray kept = tolerant.Serialize();
+    LanguageFile keptAgain;
+    if (!keptAgain.ReadLanguageBytes(kept, "comps.txt", &error) || keptAgain.Serialize() != kept)
+        std::abort();
+
+    LanguageFile file;
     if (!file.ReadLanguageBytes(bytes, "comps.txt", &error))
         return 0;
     file.PadToReference();

@@ -129,7 +129,7 @@ TEST(PhrasePadWrite, WritesRecordsAndVersionLine)
 {
     LanguageFile f = ReadOk(Lines({"%A\t0\t3", "# dropped", "=F\tCap", "&C\tTComboBox\tx\t\ty",
                                    "&R\tTRadioGroup\tWahl\tEins\tZwei", "&B\tTButton\tText", "$M1"}));
-    EXPECT_EQ(f.Serialize(), Lines({"@FileVersion\t2.00", "%A\t0\t3", "=F\tCap", "&C\tTComboBox\tx\t\ty",
+    EXPECT_EQ(f.Serialize(), Lines({"@FileVersion\t2.00", "#Languages\tA", "%A\t0\t3", "=F\tCap", "&C\tTComboBox\tx\t\ty",
                                     "&R\tTRadioGroup\tWahl\tEins\tZwei", "&B\tTButton\tText\t", "$M1"}));
     f.Generation = TModuleGeneration::LMT3;
     EXPECT_TRUE(f.Serialize().startsWith("@FileVersion\t3.00\r\n"));
@@ -170,8 +170,9 @@ TEST(PhrasePadCompletion, CompletesLaterLanguagesByPosition)
     LanguageFile f = ReadOk(Lines({"%En\t0\t0", "=F1\tOne", "&A\tTButton\ta", "&B\tTButton\tb", "=F2\tTwo",
                                    "&C\tTButton\tc", "$m1", "$m2", "%Ru\t204\t0", "=F1\tOdin", "&A\tTButton\tA",
                                    "$M1", "$M2", "$M3"}));
-    f.PadToReference();
-    EXPECT_TRUE(f.Prognust.Changed);
+    // One component of F1, the caption and component of F2; the extra message is no gap.
+    EXPECT_EQ(f.PadToReference(), std::vector<int>({0, 3}));
+    EXPECT_FALSE(f.Prognust.Changed); // nothing the translator did yet
     const tkalba &ru = f.Kalbos[1];
     ASSERT_EQ(ru.Forms.size(), 2u);
     EXPECT_EQ(ru.Forms[0].Caption, "Odin");
@@ -188,8 +189,7 @@ TEST(PhrasePadCompletion, CompletesLaterLanguagesByPosition)
 TEST(PhrasePadCompletion, CompleteFileStaysUnchanged)
 {
     LanguageFile f = ReadOk(Lines({"%En\t0\t0", "$m1", "%Ru\t204\t0", "$M1", "$M2"}));
-    f.PadToReference();
-    EXPECT_FALSE(f.Prognust.Changed);
+    EXPECT_EQ(f.PadToReference(), std::vector<int>({0, 0}));
 }
 
 TEST(PhrasePadNewSection, RefusesInOrder)
@@ -241,4 +241,104 @@ TEST(PhrasePadCharsetList, PositionsStandForCharsets)
         EXPECT_EQ(CharsetListToCharset(i), want[i]);
     EXPECT_EQ(CharsetListToCharset(-1), std::nullopt);
     EXPECT_EQ(CharsetListToCharset(8), std::nullopt);
+}
+
+TEST(PhrasePadRead, EmptyLanguageNameReadsAsTheLoaderReadsIt)
+{
+    const LanguageFile f = ReadOk(Lines({"%\t0\t0", "$m", "%Russian\t204\t1"}));
+    ASSERT_EQ(f.Kalbos.size(), 2u);
+    EXPECT_EQ(f.Kalbos[0].Name, "");
+    EXPECT_EQ(f.Kalbos[0].Messages.size(), 1u);
+}
+
+TEST(PhrasePadRead, ReadingOnPastBadLinesListsThem)
+{
+    using Bad = std::tuple<int, int, std::string>;
+    struct Case {
+        QByteArray file;
+        std::vector<Bad> bad;
+        std::vector<size_t> messages; // per language read
+    } cases[] = {
+        // The records of a bad header have no language: skipped up to the next header.
+        {Lines({"%A\t0\t0", "$a", "%B\tx", "$b1", "=F\tC", "%C\t0\t0", "$c"}),
+         {{3, 3, "a language header without a charset number"}, {4, 5, "records of the bad language header above, skipped"}},
+         {1, 1}},
+        {Lines({"$orphan", "%A\t0\t0", "=\tC", "&B\t\tx", "$a", "@FileVersion\t1.00"}),
+         {{1, 1, "a message before any language"}, {3, 3, "a form without a name"},
+          {4, 4, "a component before any form"}, {6, 6, "a version line that names neither generation 2 nor 3"}},
+         {1}},
+        {Lines({"%A\t0\t0", "%B"}), {{2, 2, "a language header without a charset number"}}, {0}},
+    };
+    for (const auto &c : cases) {
+        LanguageFile f;
+        TFileDamage damage;
+        QString error;
+        ASSERT_TRUE(f.ReadLanguageBytes(c.file, "comps.txt", &error, &damage)) << c.file.constData();
+        std::vector<Bad> bad;
+        for (const auto &b : damage.BadLines)
+            bad.emplace_back(b.First, b.Last, b.What.toStdString());
+        EXPECT_EQ(bad, c.bad) << c.file.constData();
+        std::vector<size_t> messages;
+        for (const tkalba &k : f.Kalbos)
+            messages.push_back(k.Messages.size());
+        EXPECT_EQ(messages, c.messages) << c.file.constData();
+        EXPECT_EQ(damage.CutLine, 0);
+    }
+}
+
+TEST(PhrasePadRead, LanguageListAndCutOffLastLine)
+{
+    LanguageFile f;
+    TFileDamage damage;
+    QString error;
+    ASSERT_TRUE(f.ReadLanguageBytes("@FileVersion\t3.00\r\n#Languages\tEn\tRu\tLt\r\n%En\t0\t0\r\n%Ru\t204\t0\r\n$Pri",
+                                    "comps.txt", &error, &damage));
+    EXPECT_EQ(damage.MissingLanguages, QList<QByteArray>({"Lt"}));
+    EXPECT_EQ(damage.CutLine, 5);
+    EXPECT_TRUE(damage.Any());
+    EXPECT_FALSE(TFileDamage().Any());
+}
+
+TEST(PhrasePadWrite, ChangedOnDiskComparesContents)
+{
+    TempLanguageFile file(Lines({"%A\t0\t0", "$old"}));
+    LanguageFile f;
+    QString error;
+    ASSERT_TRUE(f.ReadLanguageFile(file.path, &error));
+    EXPECT_FALSE(f.ChangedOnDisk(file.path));
+    {
+        QFile other(file.path);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(Lines({"%A\t0\t0", "$theirs"}));
+    }
+    EXPECT_TRUE(f.ChangedOnDisk(file.path));
+    ASSERT_TRUE(f.WriteLanguageFile(file.path, &error));
+    EXPECT_FALSE(f.ChangedOnDisk(file.path));
+    ASSERT_TRUE(QFile::remove(file.path));
+    EXPECT_FALSE(f.ChangedOnDisk(file.path)); // nothing there to lose
+}
+
+TEST(PhrasePadNewSection, NameRefusesWhatBreaksTheHeaderLine)
+{
+    LanguageFile f = ReadOk(Lines({"%English\t0\t0", "=F\tCap", "$m"}));
+    struct Case { QString name; qsizetype position; const char *reason; } cases[] = {
+        {"Pol\tski", 3, "cannot hold a TAB"},
+        {"Polski\n", 6, "cannot hold a line break"},
+        {"Pol\rski", 3, "cannot hold a line break"},
+        {u"Pol\u2028ski"_qs, 3, "cannot hold a line break"},
+        {u"P\u0001olski"_qs, 1, "control character U+0001"},
+        {u"Polski Ω"_qs, 7, "code page 1250"},
+    };
+    for (const auto &c : cases) {
+        const auto refused = f.AddLanguageSection(c.name, 238, std::nullopt);
+        ASSERT_TRUE(refused) << c.name.toStdString();
+        EXPECT_TRUE(refused->contains(c.reason)) << refused->toStdString();
+        const auto where = CheckLanguageName(c.name, CodePage1250);
+        ASSERT_TRUE(where);
+        EXPECT_EQ(where->Position, c.position) << c.name.toStdString();
+        EXPECT_EQ(where->Message, *refused);
+    }
+    EXPECT_EQ(f.Kalbos.size(), 1u);
+    EXPECT_FALSE(f.AddLanguageSection("Polski", 238, std::nullopt));
+    EXPECT_TRUE(f.Serialize().contains("\r\n%Polski\t238\t0\r\n"));
 }

@@ -14,16 +14,17 @@ public:
     std::deque<Answer> Answers;
     std::deque<std::optional<QString>> HintAnswers;
     std::vector<HintRequest> HintRequests;
+    QStringList DamageReports;
+    bool OpenDamaged = false;
+    QStringList DiskQuestions;
+    std::deque<DiskAnswer> DiskAnswers;
+    std::deque<std::optional<QString>> Paths; // answers of both file pickers
 
     void ShowError(const QString &text) override { Errors << text; }
     Answer Ask(const QString &text) override
     {
         Questions << text;
-        if (Answers.empty())
-            return Answer::Cancel;
-        const Answer a = Answers.front();
-        Answers.pop_front();
-        return a;
+        return Next(Answers, Answer::Cancel);
     }
     std::optional<QString> AskHint(const HintRequest &request) override
     {
@@ -34,6 +35,29 @@ public:
         const QString hint = answered ? *HintAnswers.front() : QString();
         HintAnswers.pop_front();
         return answered ? std::optional<QString>(hint) : std::nullopt;
+    }
+    bool AskOpenDamaged(const QString &text) override
+    {
+        DamageReports << text;
+        return OpenDamaged;
+    }
+    DiskAnswer AskChangedOnDisk(const QString &text) override
+    {
+        DiskQuestions << text;
+        return Next(DiskAnswers, DiskAnswer::Cancel);
+    }
+    std::optional<QString> AskSavePath(const QString &) override { return Next(Paths, std::optional<QString>()); }
+    std::optional<QString> AskOpenPath(const QString &) override { return Next(Paths, std::optional<QString>()); }
+
+private:
+    // The next scripted answer, or the cautious one when the script has run out.
+    template <typename T> static T Next(std::deque<T> &script, T whenEmpty)
+    {
+        if (script.empty())
+            return whenEmpty;
+        T a = script.front();
+        script.pop_front();
+        return a;
     }
 };
 

@@ -45,13 +45,14 @@ TEST_F(PhrasePadLogic, OpensFirstAsSourceAndLastAsDestination)
     EXPECT_TRUE(prompts.Errors.isEmpty());
 }
 
-TEST_F(PhrasePadLogic, UnreadableFileLeavesEditorEmpty)
+TEST_F(PhrasePadLogic, DamagedFileRefusedLeavesEditorEmpty)
 {
     Open(TwoLanguageFile(true));
     PhraseEditor bad(prompts);
     TempLanguageFile broken(Lines({"%English\t0\t0", "$m", "=\tno name"}));
-    EXPECT_FALSE(bad.Open(broken.path));
-    EXPECT_EQ(prompts.Errors, QStringList({"comps.txt: error in line 3"}));
+    EXPECT_FALSE(bad.Open(broken.path)); // the person did not open it anyway
+    ASSERT_EQ(prompts.DamageReports.size(), 1);
+    EXPECT_TRUE(prompts.DamageReports[0].contains("Line 3: a form without a name.")) << prompts.DamageReports[0].toStdString();
     EXPECT_TRUE(bad.LanguageNames().isEmpty());
     EXPECT_EQ(bad.RowCount(DestinationSide), 0);
     EXPECT_FALSE(bad.Save()); // a half-read file is never written over the whole one
@@ -86,6 +87,7 @@ TEST_F(PhrasePadLogic, TextFilterIgnoresCaseAndPairsRows)
     EXPECT_EQ(Visible(SourceSide), want);
     EXPECT_EQ(Visible(DestinationSide), want);
     // The destination filter reads the destination's own texts.
+    editor->ApplyTextFilter(SourceSide, "");
     editor->ApplyTextFilter(DestinationSide, u"сохранить"_qs);
     EXPECT_EQ(Visible(DestinationSide), std::vector<int>({ButtonRow}));
     EXPECT_EQ(Visible(SourceSide), std::vector<int>({ButtonRow}));
@@ -131,7 +133,7 @@ TEST_F(PhrasePadLogic, UnmappableCharacterIsRefusedAndNamed)
     EXPECT_TRUE(prompts.Errors[0].contains("1251"));
     EXPECT_EQ(editor->File.Kalbos[1].Forms[0].Components[0].Text, before);
     EXPECT_FALSE(editor->Changed());
-    EXPECT_TRUE(editor->EditedRows.isEmpty());
+    EXPECT_EQ(editor->EditedCount(), 0);
 
     EXPECT_FALSE(editor->StoreEdit(ButtonRow, "two\nlines"));
     EXPECT_EQ(editor->File.Kalbos[1].Forms[0].Components[0].Text, before);
@@ -200,10 +202,12 @@ TEST_F(PhrasePadLogic, ComponentHintAndItsRefusals)
     EXPECT_FALSE(editor->EditHint(RowData::ListItem, 0, 1));
 }
 
-TEST_F(PhrasePadLogic, CloseQuestionAfterCompletionAlone)
+TEST_F(PhrasePadLogic, CloseQuestionAfterEditOfCompletedFile)
 {
+    prompts.OpenDamaged = true;
     Open(TwoLanguageFile(true, 100)); // Russian lacks 40 messages
-    EXPECT_TRUE(editor->Changed());
+    EXPECT_FALSE(editor->Changed());
+    ASSERT_TRUE(editor->StoreEdit(TabRow, "Service!"));
     prompts.Answers = {PadPrompts::Answer::Cancel, PadPrompts::Answer::No};
     EXPECT_FALSE(editor->CloseRequested());
     EXPECT_TRUE(editor->CloseRequested());
@@ -284,4 +288,131 @@ TEST_F(PhrasePadLogic, EditingRowGrowsWithItsPartner)
     EXPECT_EQ(editor->RowHeight(DestinationSide, ButtonRow), 72);
     editor->EndEdit();
     EXPECT_EQ(editor->RowHeight(DestinationSide, ButtonRow), PhraseEditor::DefaultRowHeight);
+}
+
+TEST_F(PhrasePadLogic, FiltersHoldAcrossLanguageSwitchesAndTogether)
+{
+    Open(TwoLanguageFile(true));
+    editor->ApplyTextFilter(DestinationSide, u"сообщение 11"_qs);
+    const size_t russianMatches = Visible(DestinationSide).size();
+    EXPECT_EQ(russianMatches, 11u); // 11 and 110-119
+    // Shown in English, the destination's filter now reads English texts: none contain it.
+    editor->SetDestinationLanguage(0);
+    EXPECT_TRUE(Visible(DestinationSide).empty());
+    editor->SetDestinationLanguage(1);
+    EXPECT_EQ(Visible(DestinationSide).size(), russianMatches);
+    // The untranslated view does not undo the text filter, and both filters hold together.
+    editor->SetOnlyUntranslated(true);
+    editor->SetOnlyUntranslated(false);
+    EXPECT_EQ(Visible(SourceSide).size(), russianMatches);
+    editor->ApplyTextFilter(SourceSide, "message 115");
+    EXPECT_EQ(Visible(SourceSide), std::vector<int>({MessageRow(115)}));
+    editor->SetSourceLanguage(1);
+    EXPECT_TRUE(Visible(SourceSide).empty());
+    // An edit is found by the next keystroke.
+    editor->SetSourceLanguage(0);
+    editor->ApplyTextFilter(SourceSide, "");
+    ASSERT_TRUE(editor->StoreEdit(ButtonRow, u"Сообщение 11 Записать"_qs));
+    editor->ApplyTextFilter(DestinationSide, u"сообщение 11 з"_qs);
+    EXPECT_EQ(Visible(SourceSide), std::vector<int>({ButtonRow}));
+}
+
+TEST_F(PhrasePadLogic, HintEditsCountInTheirOwnLanguage)
+{
+    Open(TwoLanguageFile(true));
+    prompts.HintAnswers = {u"Записать"_qs, u"на экране"_qs};
+    ASSERT_TRUE(editor->EditHint(ButtonRow));
+    EXPECT_TRUE(editor->IsEdited(ButtonRow));
+    EXPECT_EQ(editor->EditedCount(), 1);
+    ASSERT_TRUE(editor->EditHint(RowData::Message, 0, 114)); // message 115, as the dialog's caller gives it
+    EXPECT_TRUE(editor->IsEdited(MessageRow(115)));
+    EXPECT_EQ(editor->EditedCount(), 2);
+    EXPECT_TRUE(editor->StatusText().contains("2 edited")) << editor->StatusText().toStdString();
+
+    // A new language has nothing edited yet; the Russian edits are still counted for Russian.
+    ASSERT_FALSE(editor->AddLanguage("Polski", 1));
+    EXPECT_EQ(editor->EditedCount(), 0);
+    EXPECT_FALSE(editor->IsEdited(ButtonRow));
+    EXPECT_EQ(editor->EditedCount(1), 2);
+    ASSERT_TRUE(editor->StoreEdit(TabRow, "Serwis"));
+    EXPECT_EQ(editor->EditedCount(), 1);
+    editor->SetDestinationLanguage(1);
+    EXPECT_FALSE(editor->IsEdited(TabRow));
+    EXPECT_EQ(editor->EditedCount(), 2);
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(editor->EditedCount(1) + editor->EditedCount(2), 0);
+}
+
+TEST_F(PhrasePadLogic, DamagedFileListsWhatWasWrongAndOpensUnchanged)
+{
+    // A file PhrasePad saved, cut off inside message 100 of Russian: Lithuanian and 40 messages are gone.
+    QByteArray whole = TwoLanguageFile(true);
+    whole.insert(whole.indexOf("%English"), "#Languages\tEnglish\tRussian\tLithuanian\r\n");
+    whole += Lines({"%Lithuanian\t186\t2", "=Form1\tLangas"});
+    QByteArray cut = whole.left(whole.indexOf("$" + *WideToAnsi(u"Сообщение 100"_qs, CodePage1251)) + 4);
+    const int lastLine = int(cut.count('\n')) + 1;
+    prompts.OpenDamaged = true;
+    Open(cut);
+    ASSERT_EQ(prompts.DamageReports.size(), 1);
+    const QString report = prompts.DamageReports[0];
+    for (const QString &want : {QStringLiteral("Line %1 has no line end").arg(lastLine),
+                                QStringLiteral("Language Lithuanian is listed at the top of the file but missing."),
+                                QStringLiteral("Russian: 40 entries missing, filled from English.")})
+        EXPECT_TRUE(report.contains(want)) << want.toStdString() << "\n" << report.toStdString();
+    EXPECT_EQ(editor->LanguageNames(), QStringList({"English", "Russian"}));
+    // Opening filled the gaps but the translator did nothing: closing asks nothing, writes nothing.
+    EXPECT_FALSE(editor->Changed());
+    EXPECT_TRUE(editor->CloseRequested());
+    EXPECT_TRUE(prompts.Questions.isEmpty());
+    EXPECT_EQ(file->Read(), cut);
+    // An edit makes it the translator's file to save, fillings included.
+    ASSERT_TRUE(editor->StoreEdit(TabRow, u"Сервис"_qs));
+    EXPECT_EQ(editor->StatusText(), "Russian: 42 untranslated, 1 edited and not saved");
+}
+
+TEST_F(PhrasePadLogic, CompleteFileOpensWithoutReport)
+{
+    Open(TwoLanguageFile(true));
+    EXPECT_TRUE(prompts.DamageReports.isEmpty());
+}
+
+TEST_F(PhrasePadLogic, SaveOverFileChangedOnDiskAsksFirst)
+{
+    Open(TwoLanguageFile(true));
+    ASSERT_TRUE(editor->StoreEdit(TabRow, u"Сервис"_qs));
+    const QByteArray theirs = TwoLanguageFile(true) + "$their message\r\n";
+    auto overwriteOnDisk = [&] {
+        QFile f(file->path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(theirs);
+    };
+    overwriteOnDisk();
+    // Cancel: nothing written, still changed.
+    prompts.DiskAnswers = {PadPrompts::DiskAnswer::Cancel};
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(prompts.DiskQuestions.size(), 1);
+    EXPECT_TRUE(prompts.DiskQuestions[0].contains("changed by someone else"));
+    EXPECT_EQ(file->Read(), theirs);
+    EXPECT_TRUE(editor->Changed());
+    // Save elsewhere keeps both; the editor goes on with the new file.
+    const QString elsewhere = file->dir.filePath("comps-mine.txt");
+    prompts.DiskAnswers = {PadPrompts::DiskAnswer::SaveElsewhere};
+    prompts.Paths = {elsewhere};
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(file->Read(), theirs);
+    EXPECT_EQ(editor->FilePath(), elsewhere);
+    QFile mine(elsewhere);
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(mine.readAll().contains(*WideToAnsi(u"Сервис"_qs, CodePage1251)));
+    // Saving again to a file nobody else touched asks nothing.
+    ASSERT_TRUE(editor->StoreEdit(ButtonRow, "x"));
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(prompts.DiskQuestions.size(), 2);
+    // Overwrite replaces theirs.
+    editor->File.Prognust.LanguageFilePath = file->path;
+    ASSERT_TRUE(editor->StoreEdit(ButtonRow, "y"));
+    prompts.DiskAnswers = {PadPrompts::DiskAnswer::Overwrite};
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(prompts.DiskQuestions.size(), 3);
+    EXPECT_FALSE(file->Read().contains("their message"));
 }

@@ -4,7 +4,11 @@
 #include "PadTestSupport.h"
 #include "PhraseTree.h"
 #include "naujLang.h"
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +35,20 @@ void Shot(QWidget *w, const char *name)
     const QByteArray dir = qgetenv("PHRASEPAD_SHOTS");
     if (!dir.isEmpty())
         w->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+// Once the next message box shows: keeps its text, takes its picture, clicks the named button.
+void AnswerNextBox(QString *shown, const char *shot, const QString &button)
+{
+    QTimer::singleShot(0, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        *shown = box->text();
+        Shot(box, shot);
+        for (QAbstractButton *b : box->buttons())
+            if (b->text().remove('&') == button)
+                b->click();
+    });
 }
 
 struct PhrasePadWindow : ::testing::Test {
@@ -104,16 +122,32 @@ TEST_F(PhrasePadWindow, EditingRowGrowsInBothTrees)
     EXPECT_FALSE(form.Editor.Changed());
 }
 
-TEST_F(PhrasePadWindow, UnmappableTextKeepsRowAndShowsError)
+TEST_F(PhrasePadWindow, RefusedCharacterKeepsEditorOpenWithItSelected)
 {
     PhraseTextEdit *edit = OpenEditor(ButtonRow);
     ASSERT_NE(edit, nullptr);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    TypeText(edit, u"Išsaugoti"_qs);
+    TypeText(edit, u"Išsaugoti"_qs); // š is not in code page 1251
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_EQ(prompts.Errors.size(), 1);
+    EXPECT_TRUE(prompts.Errors[0].contains(u"\"š\""_qs)) << prompts.Errors[0].toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(form.VST1->viewport()->findChild<PhraseTextEdit *>(), edit);
+    EXPECT_EQ(edit->toPlainText(), u"Išsaugoti"_qs);
+    EXPECT_EQ(edit->textCursor().selectedText(), u"š"_qs);
     EXPECT_EQ(form.VST1->Model()->index(ButtonRow, 2).data().toString(), u"Сохранить"_qs);
     EXPECT_FALSE(form.Editor.Changed());
+
+    // Closing the window keeps it open too, rather than dropping the typed text.
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(prompts.Errors.size(), 2);
+    EXPECT_TRUE(prompts.Questions.isEmpty());
+    // Fixed, it is stored; Escape would have dropped it.
+    edit->textCursor().insertText("s");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form.VST1->viewport()->findChild<PhraseTextEdit *>());
+    EXPECT_EQ(form.VST1->Model()->index(ButtonRow, 2).data().toString(), "Issaugoti");
 }
 
 TEST_F(PhrasePadWindow, FilterAndSelectionKeepSidesTogether)
@@ -238,6 +272,89 @@ TEST_F(PhrasePadWindow, WindowSizes)
     EXPECT_EQ(form.size(), QSize(879, 521));
     EXPECT_EQ(form.minimumSize(), QSize(879, 400));
     EXPECT_EQ(form.VST1->columnWidth(2), form.VST1->width() - 30 - 25 - 20);
+}
+
+TEST(PhrasePadFile, CommandLineFileOpenEditSaveReopen)
+{
+    TempLanguageFile file{TwoLanguageFile(true)};
+    ScriptedPrompts prompts;
+    const QString path = LanguageFileToOpen({"PhrasePad", file.path});
+    EXPECT_EQ(path, file.path);
+    TFRForm form(prompts, path);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.FileLabel->text(), QDir::toNativeSeparators(file.path));
+
+    QTest::mouseClick(form.VST1->viewport(), Qt::LeftButton, {},
+                      form.VST1->visualRect(form.VST1->Model()->index(TabRow, 2)).center());
+    PhraseTextEdit *edit = form.VST1->viewport()->findChild<PhraseTextEdit *>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    TypeText(edit, u"Сервис"_qs);
+    form.SaveAction->trigger(); // File > Save accepts the edit in progress first
+    EXPECT_TRUE(prompts.Errors.isEmpty());
+    EXPECT_FALSE(form.Editor.Changed());
+    EXPECT_TRUE(file.Read().contains("&TabSheet1\tTTabSheet\t\xD1\xE5\xF0\xE2\xE8\xF1\t\r\n"));
+
+    // File > Open, the same file again: the saved text is what it shows.
+    prompts.Paths = {file.path};
+    form.OpenAction->trigger();
+    EXPECT_TRUE(prompts.DamageReports.isEmpty());
+    EXPECT_EQ(form.VST1->Model()->index(TabRow, 2).data().toString(), u"Сервис"_qs);
+    EXPECT_EQ(form.ComboBox3->currentText(), "Russian");
+    EXPECT_TRUE(prompts.Questions.isEmpty());
+}
+
+TEST(PhrasePadFile, LastFileIsOpenedWithoutArgument)
+{
+    TempLanguageFile file{TwoLanguageFile(true)};
+    RememberLanguageFile(file.path);
+    EXPECT_EQ(LanguageFileToOpen({"PhrasePad"}), file.path);
+    EXPECT_EQ(LanguageFileToOpen({"PhrasePad", "other.txt"}), "other.txt");
+    QFile::remove(file.path);
+    EXPECT_EQ(LanguageFileToOpen({"PhrasePad"}), DefaultLanguageFilePath());
+}
+
+// The real message boxes: the damaged-file question, answered by clicking as a person would.
+TEST(PhrasePadFile, DamagedFileWarningOffersOpenAnyway)
+{
+    QByteArray cut = TwoLanguageFile(true);
+    cut.insert(0, "#Languages\tEnglish\tRussian\tLithuanian\r\n");
+    cut = cut.left(cut.size() - 7);
+    TempLanguageFile file{cut};
+    QtPadPrompts prompts;
+    PhraseEditor editor(prompts);
+    QString shown;
+    AnswerNextBox(&shown, "damaged-file", "Open anyway");
+    EXPECT_TRUE(editor.Open(file.path));
+    EXPECT_TRUE(shown.contains("Language Lithuanian is listed at the top of the file but missing.")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("has no line end")) << shown.toStdString();
+    EXPECT_FALSE(editor.Changed());
+}
+
+TEST(PhrasePadNewLanguage, RefusedNameShowsReasonAndSelectsCharacter)
+{
+    TempLanguageFile file{TwoLanguageFile(true)};
+    QtPadPrompts prompts;
+    TFRForm form(prompts, file.path);
+    prompts.SetParent(&form);
+    form.show();
+    TNLForm *dialog = form.NLForm();
+    dialog->show();
+    dialog->NameEdit()->setText("Pol\tski");
+    dialog->CharsetList()->setCurrentIndex(1);
+    QString shown;
+    AnswerNextBox(&shown, "name-refused", "OK");
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_TRUE(shown.contains("cannot hold a TAB")) << shown.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->NameEdit()->selectedText(), "\t");
+    EXPECT_EQ(dialog->NameEdit()->selectionStart(), 3);
+    Shot(dialog, "name-refused-dialog");
+    EXPECT_EQ(form.ComboBox3->count(), 2);
+    dialog->NameEdit()->setText("Polski");
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(form.ComboBox3->currentText(), "Polski");
 }
 
 TEST(PhrasePadHintDialog, SourceSideOnlyWithSourceHint)
