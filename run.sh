@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ./run.sh               build and start the loader
 # ./run.sh --simulate [PROFILE]   start the loader with a virtual module
-# ./run.sh phrasepad     build and start the language editor
+# ./run.sh phrasepad [FILE]   build and start the language editor on data/comps.txt (or FILE)
 set -u
 ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$ROOT/scripts/setup.sh"
@@ -16,6 +16,8 @@ seed_data() {
 }
 if [ "${1:-}" = "phrasepad" ]; then
   shift
+  # The repository's own language file, the one source of comps.txt, unless a file is given.
+  [ $# -gt 0 ] || set -- "$ROOT/data/comps.txt"
   exec "$BIN/PhrasePad" "$@"
 fi
 seed_data
