@@ -342,3 +342,17 @@ TEST(PhrasePadNewSection, NameRefusesWhatBreaksTheHeaderLine)
     EXPECT_FALSE(f.AddLanguageSection("Polski", 238, std::nullopt));
     EXPECT_TRUE(f.Serialize().contains("\r\n%Polski\t238\t0\r\n"));
 }
+
+TEST(PhrasePadWrite, ShippedFileIsWholeAndWritesBackUnchanged)
+{
+    QFile shipped(RZ4M_SOURCE_DIR "/data/comps.txt");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray bytes = shipped.readAll();
+    LanguageFile f;
+    TFileDamage damage;
+    QString error;
+    ASSERT_TRUE(f.ReadLanguageBytes(bytes, "comps.txt", &error, &damage));
+    EXPECT_EQ(f.PadToReference(), std::vector<int>(f.Kalbos.size(), 0)); // every language complete
+    EXPECT_FALSE(damage.Any()) << damage.Describe("comps.txt", "English").toStdString();
+    EXPECT_TRUE(f.Serialize() == bytes);
+}

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Writes data/comps.txt, the loader's language file, from the tables below.
+"""Wrote the first data/comps.txt, the loader's language file, from the tables below. Retired.
+
+data/comps.txt is the one source of the language texts now: translators and developers edit it
+with PhrasePad (./run.sh phrasepad). This script is kept for the record and writes only a file
+that does not exist yet, so it can never overwrite work done in PhrasePad.
 
 Every language gets the same forms, components and messages in the same order: the loader
 numbers messages by position and PhrasePad matches entries by position. Texts are kept here
 as Unicode and stored in each language's own code page (charset 0 -> 1250, 204 -> 1251,
-186 -> 1257). Lines end in CR LF, as PhrasePad writes them, so that a round trip through the
-editor leaves the file unchanged.
+186 -> 1257). Lines end in CR LF and the language list line follows the version line, as
+PhrasePad writes them.
 
-Usage: tools/i18n/make_comps.py [output]   (default: data/comps.txt beside this repository)
+Usage: tools/i18n/make_comps.py OUTPUT   (OUTPUT must not exist)
 """
 import os
 import sys
@@ -311,7 +315,7 @@ def field(text):
 
 def build():
     check()
-    lines = ["@FileVersion\t2.00"]
+    lines = ["@FileVersion\t2.00", "#Languages\t" + "\t".join(l[0] for l in LANGUAGES)]
     for index, (name, charset, device_cp, _) in enumerate(LANGUAGES):
         lines.append("%%%s\t%d\t%d" % (name, charset, device_cp))
         for form, captions, comps in FORMS:
@@ -337,8 +341,11 @@ def encode(lines):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "data", "comps.txt")
+    if len(sys.argv) != 2:
+        sys.exit("usage: make_comps.py OUTPUT  (data/comps.txt is edited with PhrasePad now)")
+    target = sys.argv[1]
+    if os.path.exists(target):
+        sys.exit("%s exists: not overwritten. data/comps.txt is edited with PhrasePad now." % target)
     data = encode(build())
     with open(target + ".tmp", "wb") as f:
         f.write(data)
