@@ -1,12 +1,15 @@
-// Opening a large comps.txt (12 languages of 2 500 rows) and one filter keystroke,
-// in the logic alone and in the window offscreen.
+// Opening a large comps.txt (12 languages of 2 500 rows), and filter keystrokes over a typing
+// session beside their references: a plain loop over ready texts (the floor) and the filter as it
+// was (decoding every row on every keystroke); in the logic alone and in the window offscreen.
 #include "FrRedakt.h"
-#include "asciiTOunicode.h"
+#include "LargeCompsFile.h"
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -21,32 +24,6 @@ public:
     std::optional<QString> AskOpenPath(const QString &) override { return std::nullopt; }
 };
 
-// 20 forms of a caption and 75 components, and 980 messages: 2 500 rows per language.
-QByteArray LargeFile()
-{
-    const struct { const char *name; int charset; const char16_t *word; } langs[] = {
-        {"English", 0, u"Setting"},    {"Russian", 204, u"Настройка"}, {"Lietuviu", 186, u"Nustatymas"},
-        {"Polski", 238, u"Ustawienie"}, {"Greek", 161, u"Ρύθμιση"},     {"Turkce", 162, u"Ayar"},
-        {"Viet", 163, u"Cài đặt"},      {"Latviesu", 186, u"Iestatījums"}, {"Cesky", 238, u"Nastavení"},
-        {"Bulgarian", 204, u"Настройка"}, {"Eesti", 186, u"Seade"},   {"Deutsch", 0, u"Einstellung"},
-    };
-    QByteArray out = "@FileVersion\t3.00\r\n";
-    for (const auto &l : langs) {
-        const CodePageTable &table = CodePageForCharset(l.charset);
-        const QByteArray word = WideToAnsi(QString::fromUtf16(l.word), table).value_or("x");
-        out += "%" + QByteArray(l.name) + "\t" + QByteArray::number(l.charset) + "\t0\r\n";
-        for (int f = 0; f < 20; ++f) {
-            out += "=Form" + QByteArray::number(f) + "\t" + word + " form " + QByteArray::number(f) + "\r\n";
-            for (int c = 0; c < 75; ++c)
-                out += "&Label" + QByteArray::number(c) + "\tTTntLabel\t" + word + " " + QByteArray::number(f * 100 + c) +
-                       " of the module\tHint " + QByteArray::number(c) + "\r\n";
-        }
-        for (int m = 0; m < 980; ++m)
-            out += "$" + word + " message " + QByteArray::number(m) + "\r\n";
-    }
-    return out;
-}
-
 struct LargeFileOnDisk {
     QTemporaryDir dir;
     QString path = dir.filePath("comps.txt");
@@ -54,7 +31,7 @@ struct LargeFileOnDisk {
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(LargeFile());
+        f.write(LargeCompsFile());
     }
 };
 
@@ -70,18 +47,6 @@ void OpenLogic(benchmark::State &state)
 }
 BENCHMARK(OpenLogic)->Unit(benchmark::kMillisecond);
 
-void FilterKeystrokeLogic(benchmark::State &state)
-{
-    LargeFileOnDisk file;
-    SilentPrompts prompts;
-    PhraseEditor editor(prompts);
-    editor.Open(file.path);
-    int i = 0;
-    for (auto _ : state)
-        editor.ApplyTextFilter(SourceSide, (i++ % 2) ? "of the m" : "of the mo");
-}
-BENCHMARK(FilterKeystrokeLogic)->Unit(benchmark::kMillisecond);
-
 void OpenWindow(benchmark::State &state)
 {
     LargeFileOnDisk file;
@@ -94,6 +59,100 @@ void OpenWindow(benchmark::State &state)
 }
 BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond);
 
+// A translator's typing: each word typed a character at a time, then erased again, on one of the
+// two filter boxes. Each entry is the box's text after one keystroke.
+struct Keystroke {
+    TSide side;
+    QString text;
+};
+std::vector<Keystroke> TypingSession()
+{
+    const struct { TSide side; const char *word; } words[] = {
+        {SourceSide, "setting 12"}, {DestinationSide, "einstellung 7"}, {SourceSide, "of the module"},
+        {SourceSide, "message 97"}, {DestinationSide, "message 3"},     {SourceSide, "form 1"},
+    };
+    std::vector<Keystroke> keys;
+    for (int round = 0; round < 3; ++round)
+        for (const auto &w : words) {
+            const QString word = QString::fromLatin1(w.word);
+            for (int n = 1; n <= word.size(); ++n)
+                keys.push_back({w.side, word.left(n)});
+            for (int n = int(word.size()) - 1; n >= 0; --n)
+                keys.push_back({w.side, word.left(n)});
+        }
+    return keys;
+}
+
+// Times each keystroke on its own and reports the spread, since a translator feels the slow ones.
+template <typename Press> void TimeKeystrokes(benchmark::State &state, Press press)
+{
+    const std::vector<Keystroke> keys = TypingSession();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        for (const Keystroke &k : keys) {
+            const auto start = std::chrono::steady_clock::now();
+            press(k);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    state.counters["keys"] = double(ms.size());
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p90_ms"] = at(0.90);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = ms.back();
+}
+
+// The floor: a plain loop over texts already decoded and upper-cased.
+void FilterFloorPlainLoop(benchmark::State &state)
+{
+    LargeFileOnDisk file;
+    SilentPrompts prompts;
+    PhraseEditor editor(prompts);
+    editor.Open(file.path);
+    std::vector<QString> folded[2];
+    for (TSide side : {SourceSide, DestinationSide})
+        for (int row = 0; row < editor.RowCount(side); ++row)
+            folded[side].push_back(editor.CellText(side, row, 2).toUpper());
+    std::vector<char> shown(folded[0].size());
+    TimeKeystrokes(state, [&](const Keystroke &k) {
+        const QString wanted = k.text.toUpper();
+        for (size_t row = 0; row < shown.size(); ++row)
+            shown[row] = folded[k.side][row].contains(wanted);
+        benchmark::DoNotOptimize(shown.data());
+    });
+}
+BENCHMARK(FilterFloorPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// How the filter worked before: every row decoded from bytes and upper-cased on every keystroke.
+void FilterDecodeEveryRow(benchmark::State &state)
+{
+    LargeFileOnDisk file;
+    SilentPrompts prompts;
+    PhraseEditor editor(prompts);
+    editor.Open(file.path);
+    std::vector<char> shown(size_t(editor.RowCount(SourceSide)));
+    TimeKeystrokes(state, [&](const Keystroke &k) {
+        const QString wanted = k.text.toUpper();
+        for (size_t row = 0; row < shown.size(); ++row)
+            shown[row] = editor.CellText(k.side, int(row), 2).toUpper().contains(wanted);
+        benchmark::DoNotOptimize(shown.data());
+    });
+}
+BENCHMARK(FilterDecodeEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void FilterKeystrokeLogic(benchmark::State &state)
+{
+    LargeFileOnDisk file;
+    SilentPrompts prompts;
+    PhraseEditor editor(prompts);
+    editor.Open(file.path);
+    TimeKeystrokes(state, [&](const Keystroke &k) { editor.ApplyTextFilter(k.side, k.text); });
+}
+BENCHMARK(FilterKeystrokeLogic)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole keystroke in the window offscreen: the filter, the trees' layout and their painting.
 void FilterKeystrokeWindow(benchmark::State &state)
 {
     LargeFileOnDisk file;
@@ -101,14 +160,12 @@ void FilterKeystrokeWindow(benchmark::State &state)
     TFRForm form(prompts, file.path);
     form.show();
     QApplication::processEvents();
-    // Each iteration is one keystroke: a character typed, then taken back.
-    int i = 0;
-    for (auto _ : state) {
-        form.TntEdit2->setText((i++ % 2) ? "setting 1" : "setting 12");
+    TimeKeystrokes(state, [&](const Keystroke &k) {
+        (k.side == SourceSide ? form.TntEdit2 : form.TntEdit1)->setText(k.text);
         QApplication::processEvents();
-    }
+    });
 }
-BENCHMARK(FilterKeystrokeWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterKeystrokeWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
