@@ -104,13 +104,18 @@ template <typename Press> void TimeKeystrokes(benchmark::State &state, Press pre
     state.counters["max_ms"] = ms.back();
 }
 
+struct OpenedEditor {
+    LargeFileOnDisk file;
+    SilentPrompts prompts;
+    PhraseEditor editor{prompts};
+    OpenedEditor() { editor.Open(file.path); }
+};
+
 // The floor: a plain loop over texts already decoded and upper-cased.
 void FilterFloorPlainLoop(benchmark::State &state)
 {
-    LargeFileOnDisk file;
-    SilentPrompts prompts;
-    PhraseEditor editor(prompts);
-    editor.Open(file.path);
+    OpenedEditor opened;
+    PhraseEditor &editor = opened.editor;
     std::vector<QString> folded[2];
     for (TSide side : {SourceSide, DestinationSide})
         for (int row = 0; row < editor.RowCount(side); ++row)
@@ -128,10 +133,8 @@ BENCHMARK(FilterFloorPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 // How the filter worked before: every row decoded from bytes and upper-cased on every keystroke.
 void FilterDecodeEveryRow(benchmark::State &state)
 {
-    LargeFileOnDisk file;
-    SilentPrompts prompts;
-    PhraseEditor editor(prompts);
-    editor.Open(file.path);
+    OpenedEditor opened;
+    PhraseEditor &editor = opened.editor;
     std::vector<char> shown(size_t(editor.RowCount(SourceSide)));
     TimeKeystrokes(state, [&](const Keystroke &k) {
         const QString wanted = k.text.toUpper();
@@ -144,11 +147,8 @@ BENCHMARK(FilterDecodeEveryRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void FilterKeystrokeLogic(benchmark::State &state)
 {
-    LargeFileOnDisk file;
-    SilentPrompts prompts;
-    PhraseEditor editor(prompts);
-    editor.Open(file.path);
-    TimeKeystrokes(state, [&](const Keystroke &k) { editor.ApplyTextFilter(k.side, k.text); });
+    OpenedEditor opened;
+    TimeKeystrokes(state, [&](const Keystroke &k) { opened.editor.ApplyTextFilter(k.side, k.text); });
 }
 BENCHMARK(FilterKeystrokeLogic)->Unit(benchmark::kMillisecond)->Iterations(1);
 
