@@ -1,55 +1,73 @@
-// Car list speed: loading a large CANDATA_FULL.csv and narrowing it to a module's programs.
+// Car list speed on the big list (100 000 rows, 8 400 models in no particular order): LoadCarList
+// beside its reference, a plain loop that reads the same file and splits it into lines and fields,
+// and the narrowing of the list to a module's programs. Ten repetitions each: median and spread.
+#include "BigData.h"
 #include "CarList.h"
 #include "CarSelection.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <random>
 
 namespace {
 
-constexpr int kRows = 100000;
-
-// 40 makes, up to 60 models each, rows with 1-3 programs and a few FN57 values; mixed separators.
-QByteArray generatedList()
-{
-    std::mt19937 rng(7);
-    QByteArray text = "Type;NR.;Model;Year;Group/Subgroup;FN57;Notes\r\n";
-    for (int i = 1; i <= kRows; ++i) {
-        const int make = int(rng() % 40), model = int(rng() % 60);
-        QByteArray pairs;
-        for (int p = 0, n = 1 + int(rng() % 3); p < n; ++p)
-            pairs += (p ? " " : "") + QByteArray::number(1 + rng() % 250) + "/" + QByteArray::number(rng() % 16);
-        const char sep = (i % 3) ? ';' : '\t';
-        text += "Car" + QByteArray(1, sep) + QByteArray::number(i) + sep + "Make" + QByteArray::number(make) + " Model "
-                + QByteArray::number(model) + sep + QByteArray::number(2000 + rng() % 25) + sep + pairs + sep
-                + "1 2? - 3" + sep + "\r\n";
-    }
-    return text;
-}
-
-void BM_LoadCarList(benchmark::State &state)
-{
+struct BigListOnDisk {
     QTemporaryDir dir;
-    const QString path = dir.filePath("CANDATA_FULL.csv");
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(generatedList());
-    f.close();
-    TCanDataArr list;
-    for (auto _ : state) {
-        LoadCarList(path, list);
-        benchmark::DoNotOptimize(list);
+    QString path = dir.filePath(QStringLiteral("CANDATA_FULL.csv"));
+    BigListOnDisk()
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(BigData::CarList()) < 0)
+            qFatal("cannot write %s", qPrintable(path));
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-BENCHMARK(BM_LoadCarList)->Unit(benchmark::kMillisecond);
+};
 
-void BM_FilterCarList(benchmark::State &state)
+const BigListOnDisk &bigList()
+{
+    static const BigListOnDisk file;
+    return file;
+}
+
+// The reference: read the file, split it into lines, turn ";" into tabs and split each line into fields.
+void PlainReadAndSplit(benchmark::State &state)
+{
+    const QString path = bigList().path;
+    for (auto _ : state) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        qsizetype fields = 0;
+        for (QByteArray &line : SplitTextLines(f.readAll())) {
+            line.replace(';', '\t');
+            fields += line.split('\t').size();
+        }
+        benchmark::DoNotOptimize(fields);
+    }
+    state.SetItemsProcessed(state.iterations() * BigData::kCarRows);
+}
+BENCHMARK(PlainReadAndSplit)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// Into an empty list, as at start-up; freeing the list afterwards is not timed.
+void LoadCarListBig(benchmark::State &state)
+{
+    const QString path = bigList().path;
+    for (auto _ : state) {
+        auto list = std::make_unique<TCanDataArr>();
+        LoadCarList(path, *list);
+        benchmark::DoNotOptimize(list->size());
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * BigData::kCarRows);
+}
+BENCHMARK(LoadCarListBig)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void FilterCarListBig(benchmark::State &state)
 {
     TCanDataArr full;
-    ParseCarList(SplitTextLines(generatedList()), full);
+    LoadCarList(bigList().path, full);
     TRZ4GrPgrArr programs;
     std::mt19937 rng(11);
     for (int i = 0; i < 200; ++i)
@@ -58,9 +76,9 @@ void BM_FilterCarList(benchmark::State &state)
         TCanDataArr m = FilterCarList(full, programs);
         benchmark::DoNotOptimize(m);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * BigData::kCarRows);
 }
-BENCHMARK(BM_FilterCarList)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterCarListBig)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -42,13 +42,12 @@ TCanParamData &FindOrAddCarRow(TCanDataArr &list, const QByteArray &make, const 
 // What a load met beyond the rows it kept; goes to the log, never to the person.
 struct CarListLoadStats {
     int rowsLoaded = 0;
-    int itemsDropped = 0; // Group/Subgroup or FN57 items that are not a byte in decimal
+    int itemsDropped = 0; // Group/Subgroup or FN57 items that are not a byte in decimal (leading zeros allowed)
 };
 
-// Parses the lines of a car list file into list, which is emptied first.
+// Parses the text of a car list file into list, which is emptied first.
 // True when at least one data row was loaded.
-bool ParseCarList(const QList<QByteArray> &lines, TCanDataArr &list, CarListLoadStats *stats = nullptr);
-
+bool ParseCarList(const QByteArray &text, TCanDataArr &list, CarListLoadStats *stats = nullptr);
 
 // Loads the file at path into list. A missing (or unreadable) file leaves list as it was and
 // gives false; otherwise list is replaced, and false means nothing usable was in the file.

@@ -1,29 +1,11 @@
 #include "CarList.h"
+#include "ReferenceCarList.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-// One line per row: make|model|year|g/s g/s|v v
-QString dump(const TCanDataArr &list)
-{
-    QStringList out;
-    for (const auto &make : list)
-        for (const auto &model : make.Models)
-            for (const auto &row : model.Params) {
-                QStringList pairs, values;
-                for (const auto &p : row.GrPgr)
-                    pairs << QString("%1/%2").arg(p.Group).arg(p.Subgroup);
-                for (uint8_t v : row.FN57Values)
-                    values << QString::number(v);
-                out << QString("%1|%2|%3|%4|%5")
-                           .arg(QString::fromLatin1(make.Name), QString::fromLatin1(model.Name),
-                                QString::fromLatin1(row.Year), pairs.join(' '), values.join(' '));
-            }
-    return out.join('\n');
-}
 
 struct ParseCase {
     const char *name;
@@ -45,8 +27,8 @@ TEST_P(CarListParse, GivesRows)
     TCanDataArr list;
     list.append(TCanData{"Stale", {}});
     CarListLoadStats stats;
-    EXPECT_EQ(ParseCarList(SplitTextLines(c.text), list, &stats), c.loaded);
-    EXPECT_EQ(dump(list), QString::fromLatin1(c.expected));
+    EXPECT_EQ(ParseCarList(c.text, list, &stats), c.loaded);
+    EXPECT_EQ(DumpCarList(list), QString::fromLatin1(c.expected));
     EXPECT_EQ(stats.itemsDropped, c.dropped);
 }
 
@@ -91,11 +73,96 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"badItemsDroppedRowStays",
                   "x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Kia Rio;2012;12/x 300/1 12/3  4 -1/2 1/256;256 a 7 +3\n",
                   true, "Kia|Rio|2012|12/3|7", 9},
+        ParseCase{"leadingZerosFitTheByte",
+                  "x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Kia Rio;2012;0012/3 0004/0255 0256/1 000000000000007/01;0004 007? 0256 00\n",
+                  true, "Kia|Rio|2012|12/3 4/255 7/1|4 7 0", 2},
         ParseCase{"crOnlyLineEnds", "x;NR.;Model;Year;Group/Subgroup;FN57\r;1;Kia Rio;2012;1/1;\r", true,
                   "Kia|Rio|2012|1/1|"},
         ParseCase{"noHeader", ";1;Kia Rio;2012;1/1;1\n", false, ""},
         ParseCase{"empty", "", false, ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Every row rule at once: lines before the header, a later header that reorders the columns,
+// makes and models in other letter cases (only A-Z fold), two-word makes, blanks everywhere,
+// quotes, mixed separators and line ends, row numbers that skip, and bad items.
+const char kEveryRule[] =
+    "Car list\r\n"
+    ";1;Before Header;2000;1/1;1\r\n"
+    "x;NR.;Model;Year;Group/Subgroup;FN57;Notes\r\n"
+    ";1;Audi A4;2008;12/3 12/4;1 2? - 3\r\n"
+    ";2;BMW X5;2010;7/1;;\n"
+    ";3;AUDI a4;2009;12/5;4\n"
+    "\t4\tAudi A6\t2011\t13/1 \t 5\r"
+    "; 5 ;audi A4;2012;12/3;\r\n"
+    ";+6;\xC0udi S1;2013;1/1;\r\n"      // A grave: a make of its own
+    ";7;\xE0udi S1;2013;1/2;\r\n"       // a grave: another one
+    ";8;\x8Akoda Fabia;2014;2/1;\r\n"   // S caron (Windows-1252) does not fold to s caron
+    ";9;\x9Akoda Fabia;2014;2/2;\r\n"
+    ";10;ALFA ROMEO Giulia 2.0;2016;3/1;\r\n"
+    ";11;Alfa Romeo giulia 2.0;2017;3/2;\r\n"
+    ";12;Alfa Romeo;2018;;\r\n"
+    ";13;byd denza D9;2022;4/1;\r\n"
+    ";14;VW  Golf;2015;5/1;\r\n"
+    ";15;VW Golf;2015;5/2;\r\n"
+    ";16;Tesla;2020;;\r\n"
+    ";0;Kia Rio;2012;1/1;1\r\n"
+    ";n/a;Kia Rio;2012;1/1;1\r\n"
+    ";;Kia Rio;2012;1/1;1\r\n"
+    ";-4;Kia Rio;2012;1/1;1\r\n"
+    "\"\";\"17\";\"Kia Rio\";'2012';\"9/1\";\"1\"\r\n"
+    ";18;Kia;Rio\";2012;9/2\r\n"
+    ";19;Kia Ceed;2013;12/x 300/1 12/3  4 -1/2 1/256 1/2/3 0012/3 / ;256 a 7 +3 0004 ?? -- 1?2\r\n"
+    ";20;Opel Astra\r\n"
+    "\r\n"
+    "free text between rows\r\n"
+    "y\tnr.\tFN57\tModel\tNR.\tYear\tGroup/Subgroup\r\n"
+    "\t\t9\tFord Focus\t21\t2019\t6/1 6/2\r\n"
+    "\t\t8\tford focus\t22\t2020\t6/3\r\n"
+    "\t\t\tAudi A4\t23\t2021\t12/9\r\n"
+    "z;NR.;Model;Extra\r\n"
+    ";24;Opel Corsa;zz\r\n"
+    ";25;Opel Astra;zz";
+
+TEST(CarListLoad, GivesWhatThePlainReadingGivesOnEveryRowRule)
+{
+    TCanDataArr fast, reference;
+    CarListLoadStats fastStats, referenceStats;
+    EXPECT_TRUE(ParseCarList(kEveryRule, fast, &fastStats));
+    ASSERT_TRUE(ReferenceParseCarList(kEveryRule, reference, &referenceStats));
+    EXPECT_EQ(DumpCarList(fast), DumpCarList(reference));
+    EXPECT_EQ(fastStats.rowsLoaded, referenceStats.rowsLoaded);
+    EXPECT_EQ(fastStats.itemsDropped, referenceStats.itemsDropped);
+    // The fixture holds what it claims to: makes told apart as the rules say, rows kept and dropped.
+    QStringList makes;
+    for (const TCanData &make : fast)
+        makes << QString::fromLatin1(make.Name);
+    EXPECT_EQ(makes.join(','), QString::fromLatin1("Audi,BMW,\xC0udi,\xE0udi,\x8Akoda,\x9Akoda,ALFA ROMEO,byd denza,VW,Tesla,"
+                                                   "Kia,Opel,Ford"));
+    EXPECT_EQ(fastStats.rowsLoaded, 25);
+}
+
+// A file far larger than one read, with every kind of line end falling on the edges of the reads.
+TEST(CarListLoad, LargeFileGivesWhatThePlainReadingGives)
+{
+    QByteArray text = "x;NR.;Model;Year;Group/Subgroup;FN57\r\n";
+    const char *const ends[] = {"\r\n", "\n", "\r"};
+    for (int i = 1; text.size() < 400 * 1024; ++i)
+        text += ";" + QByteArray::number(i) + ";Make" + QByteArray::number(i % 7) + " Model " + QByteArray::number(i % 331)
+                + ";" + QByteArray::number(1990 + i % 30) + ";" + QByteArray::number(i % 260) + "/" + QByteArray::number(i % 9)
+                + ";" + QByteArray::number(i % 5) + "?" + ends[(i / 3) % 3];
+    QTemporaryDir dir;
+    QFile f(dir.filePath("CANDATA_FULL.csv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    TCanDataArr fast, reference;
+    CarListLoadStats fastStats, referenceStats;
+    ASSERT_TRUE(LoadCarList(f.fileName(), fast, &fastStats));
+    ReferenceParseCarList(text, reference, &referenceStats);
+    EXPECT_EQ(DumpCarList(fast), DumpCarList(reference));
+    EXPECT_EQ(fastStats.rowsLoaded, referenceStats.rowsLoaded);
+    EXPECT_EQ(fastStats.itemsDropped, referenceStats.itemsDropped);
+}
 
 TEST(CarListLoad, MissingFileLeavesListAndEmptyFileEmptiesIt)
 {
@@ -116,7 +183,7 @@ TEST(CarListLoad, MissingFileLeavesListAndEmptyFileEmptiesIt)
     f.write(QByteArray(kHeader) + ";1;Kia Rio;2012;1/1;1\r\n");
     f.close();
     EXPECT_TRUE(LoadCarList(f.fileName(), list));
-    EXPECT_EQ(dump(list), "Kia|Rio|2012|1/1|1");
+    EXPECT_EQ(DumpCarList(list), "Kia|Rio|2012|1/1|1");
 }
 
 TEST(CarListLoad, FindOrAddCarRowAppendsToExistingMakeAndModel)
@@ -126,7 +193,7 @@ TEST(CarListLoad, FindOrAddCarRowAppendsToExistingMakeAndModel)
     FindOrAddCarRow(list, "BMW", "X5").Year = "2";
     FindOrAddCarRow(list, "AUDI", "a4").Year = "3";
     FindOrAddCarRow(list, "audi", "A6").Year = "4";
-    EXPECT_EQ(dump(list), "Audi|A4|1||\nAudi|A4|3||\nAudi|A6|4||\nBMW|X5|2||");
+    EXPECT_EQ(DumpCarList(list), "Audi|A4|1||\nAudi|A4|3||\nAudi|A6|4||\nBMW|X5|2||");
 }
 
 TEST(CarListLoad, OnlyAsciiLettersFoldCase)

@@ -42,7 +42,7 @@ class CarPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ParseCarList(SplitTextLines(kList), flow.FullCarList);
+        ParseCarList(kList, flow.FullCarList);
         flow.Links.ResetCar = [this] { log << "ResetCar"; };
         flow.Links.SetCar = [this](uint8_t g, uint8_t s) { log << QString("SetCar %1/%2").arg(g).arg(s); };
         flow.Links.PauseMs = [this](int ms) { log << QString("pause %1").arg(ms); };
