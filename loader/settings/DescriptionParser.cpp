@@ -231,6 +231,7 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
             }
         } catch (const NoParent &) {
             plainBox("Error in line: " + rest + "\n\r" + "Item has no parent", Dialogs::Kind::Error);
+            KeepDescriptionState();
             return;
         } catch (...) {
             plainBox("Error while parsing file (" + fileName + ") line (" + QString::number(lineIndex + 1) +
@@ -240,4 +241,5 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
         }
     }
     ResetTrees();
+    KeepDescriptionState();
 }
