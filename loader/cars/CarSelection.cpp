@@ -254,8 +254,15 @@ void CarSelectionFlow::RebuildCurrentFn57()
 {
     CurrentFn57Items.clear();
     CurrentFn57Items.append({90, -1, 1});
-    for (uint8_t v : ModuleFn57List)
+    for (uint8_t v : ModuleFn57List) {
+        // Counted from 1, the module's 255 would be 256: no byte holds it, and written it would
+        // wrap to 0. The item is left out rather than offered.
+        if (v == 255) {
+            qCWarning(lcCarPage, "The module's FN57 value 255 cannot be chosen: counted from 1 it is 256");
+            continue;
+        }
         CurrentFn57Items.append({91, v + 1, v + 1});
+    }
     fillChooser(view_.CurrentFn57ComboBox, CurrentFn57Items, 0);
 }
 
@@ -322,6 +329,11 @@ void CarSelectionFlow::ShowLearned(const QString &text)
 void CarSelectionFlow::ApplyStep()
 {
     const auto stage = [this](uint8_t fn, int value) {
+        // A value that does not fit the function's byte is never written in a wrapped form.
+        if (value < 0 || value > 255) {
+            qCWarning(lcCarPage, "FN%02X := %d does not fit a byte: not written", fn, value);
+            return;
+        }
         if (Links.StageValue)
             Links.StageValue(fn, uint8_t(value));
     };

@@ -180,13 +180,9 @@ void TRZ4M::ProcessReport(const QByteArray &data)
             tduomenys d(InputDataLength);
             std::copy(data.begin(), data.begin() + InputDataLength, d.begin());
             ProcessReportUnguarded(d);
-        } else if (data.size() >= 3) {
-            // A short report carries no whole content; only its status byte counts.
-            const quint8 s = quint8(data[2]);
-            Busy = s & 0x80;
-            ModuleError = s & 0x40;
-            Monitoring = s & 0x20;
-            PasswordRequired = s & 0x10;
+        } else if (data.size() >= 3 && quint8(data[0]) == 0x20) {
+            // A short module frame carries no whole content; only its status byte counts.
+            TakeStatusBits(quint8(data[2]));
         }
         FirstReport = false;
         ++ReportCounter;
@@ -195,13 +191,24 @@ void TRZ4M::ProcessReport(const QByteArray &data)
     }
 }
 
-void TRZ4M::ProcessReportUnguarded(const tduomenys &d)
+void TRZ4M::TakeStatusBits(quint8 status)
 {
-    const quint8 status = d[2];
     Busy = status & 0x80;
     ModuleError = status & 0x40;
     Monitoring = status & 0x20;
     PasswordRequired = status & 0x10;
+}
+
+void TRZ4M::ProcessReportUnguarded(const tduomenys &d)
+{
+    const quint8 status = d[2];
+    // Only a module frame carries the status byte. Byte 2 of a bus reply is its code (0x38..0x3D)
+    // and of a zone reply 0x64: read as status they would light the Error lamp or ask for the
+    // password. A reply still ends the module's work on the command, so it clears Busy as before.
+    if (d[0] == 0x20)
+        TakeStatusBits(status);
+    else if ((d[0] == 0x10 && d[1] == 0x64) || (d[0] == 0x40 && d[1] == 0x25 && d[2] == 0x64))
+        Busy = false;
 
     if (d[0] == 0x20) {
         if (Monitoring)

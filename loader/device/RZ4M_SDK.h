@@ -164,6 +164,8 @@ private:
     void AttachDevice(HidDevice *device);
     void DetachDevice();
     void ProcessReportUnguarded(const tduomenys &d);
+    // Busy, ModuleError, Monitoring and PasswordRequired from a module frame's status byte.
+    void TakeStatusBits(quint8 status);
     void ParseStateBlock(const tduomenys &d);
     // m: the message from the status byte on (m[0] = status, m[1] = code).
     void ParseMessage(const tduomenys &m);

@@ -41,13 +41,18 @@ uint8_t digitsByte(const QString &field)
     return uint8_t(v);
 }
 
+// The system's decimal separator or a point; a thousands separator makes the step unreadable,
+// or "0,100" under an English locale would read as 100.
 double readStep(const QString &field)
 {
     bool ok = false;
-    double v = QLocale().toDouble(field, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(field, &ok);
-    return ok ? v : 0.0;
+    for (QLocale locale : {QLocale(), QLocale::c()}) {
+        locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+        const double v = locale.toDouble(field, &ok);
+        if (ok)
+            return v;
+    }
+    return 0.0;
 }
 
 } // namespace
@@ -226,6 +231,7 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
             }
         } catch (const NoParent &) {
             plainBox("Error in line: " + rest + "\n\r" + "Item has no parent", Dialogs::Kind::Error);
+            KeepDescriptionState();
             return;
         } catch (...) {
             plainBox("Error while parsing file (" + fileName + ") line (" + QString::number(lineIndex + 1) +
@@ -235,4 +241,5 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
         }
     }
     ResetTrees();
+    KeepDescriptionState();
 }

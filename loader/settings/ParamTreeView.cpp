@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace {
 const QColor ChapterColour(232, 116, 0);
@@ -185,6 +186,20 @@ bool ParamTreeDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+int ValueSpinBox::DecimalsFor(double step)
+{
+    // One decimal at least, as many as the step needs (0.05 needs two): fewer would round the
+    // range and the start value, and Enter would store the rounded value.
+    constexpr int MostDecimals = 6;
+    double scale = 10;
+    for (int decimals = 1; decimals < MostDecimals; ++decimals, scale *= 10) {
+        const double scaled = std::abs(step) * scale;
+        if (std::abs(scaled - std::round(scaled)) < 1e-6 * scaled)
+            return decimals;
+    }
+    return MostDecimals;
+}
+
 QWidget *ParamTreeDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const ParamNode *n = model_.nodeAt(index);
@@ -192,6 +207,8 @@ QWidget *ParamTreeDelegate::createEditor(QWidget *parent, const QStyleOptionView
         return nullptr;
     const auto range = model_.trees().EditRangeFor(n, index.column());
     auto *spin = new ValueSpinBox(parent);
+    // Decimals first: setting them rounds the range and the value already set.
+    spin->setDecimals(ValueSpinBox::DecimalsFor(range.step));
     spin->setRange(range.minimum, range.maximum);
     spin->setSingleStep(range.step);
     spin->setValue(range.value);

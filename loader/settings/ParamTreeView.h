@@ -19,6 +19,8 @@ public:
     explicit ValueSpinBox(QWidget *parent = nullptr);
     // The value written back when the edit ends: an empty box gives the minimum.
     double finalValue() const;
+    // Decimals that show every multiple of the step exactly.
+    static int DecimalsFor(double step);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

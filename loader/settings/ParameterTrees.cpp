@@ -82,6 +82,48 @@ void TParameterTrees::ResetTrees()
     emit pinFieldChanged();
 }
 
+void TParameterTrees::KeepDescriptionState()
+{
+    descriptionState_.clear();
+    for (ParamTree *t : {&VT, &VST2})
+        t->forEach([this](ParamNode *n) {
+            descriptionState_.push_back({n->Data.Number, n->Data.Value1, n->Data.Value2, n->Checked, n->Data.LiveOn});
+        });
+}
+
+void TParameterTrees::ForgetModule()
+{
+    FnMap = TFnMap{};
+    size_t i = 0;
+    for (ParamTree *t : {&VT, &VST2}) {
+        t->endEdit();
+        t->forEach([&](ParamNode *n) {
+            if (i >= descriptionState_.size())
+                return;
+            const NodeState &s = descriptionState_[i++];
+            n->Data.Number = s.Number;
+            n->Data.Value1 = s.Value1;
+            n->Data.Value2 = s.Value2;
+            n->Data.LiveOn = s.LiveOn;
+            if (n->Checked != s.Checked) {
+                n->Checked = s.Checked;
+                t->touch(n);
+            }
+        });
+        t->repaint();
+    }
+    PinDigits = {};
+    LastEventCodes = {};
+    LastEventKnown = {};
+    LastEventTexts = {"-", "-", "-"};
+    LearnedValid = false;
+    LearnedText.clear();
+    if (CarPage.ShowLearned)
+        CarPage.ShowLearned(LearnedText);
+    ResetTrees(); // the PIN field, TreeLoaded
+    RefreshMessageTexts();
+}
+
 // ---- map into the trees ----
 
 void TParameterTrees::ApplyMapToTrees()
@@ -267,7 +309,7 @@ void TParameterTrees::SetLiveFlagStates(uint32_t bits)
 void TParameterTrees::FunctionListChunk(int idx, const std::vector<uint8_t> &numbers, int chunkLength)
 {
     if (idx == 0)
-        FnMap.clearFns();
+        ForgetModule();
     for (size_t k = 0; k < numbers.size(); ++k) {
         const long pos = long(idx) * chunkLength + long(k);
         if (pos >= 0 && pos < TFnMap::Size)

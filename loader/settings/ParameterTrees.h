@@ -59,6 +59,10 @@ public:
     // After a change of UI language: column titles and "Last events" texts from their numbers.
     void RefreshMessageTexts();
     void ResetTrees();
+    // A new module's reading begins: forget everything the previous module delivered (map,
+    // node values and checks, PIN, last events, learned car), so what is shown and written
+    // afterwards comes from this module only.
+    void ForgetModule();
 
     void ApplyMapToTrees();
     void StoreTreesToMap();
@@ -102,6 +106,13 @@ signals:
     void languageChanged();
 
 private:
+    // The values and checks of every node as the description left them, in forEach order.
+    struct NodeState {
+        uint8_t Number = 0, Value1 = 0, Value2 = 0;
+        bool Checked = false, LiveOn = false;
+    };
+    std::vector<NodeState> descriptionState_;
+    void KeepDescriptionState();
     void applyMapToTree(ParamTree &tree);
     void applyReferenced(ParamTree &tree, uint8_t fn, uint8_t value);
     void applyFunction(ParamTree &tree, uint8_t fn, uint8_t value);

@@ -26,12 +26,20 @@ void TReadOut::StartReadOut()
 {
     ReadOutActive = true;
     Fn57Phase = ValuesPhase = ProgramsPhase = Phase{true, false};
-    ProgramListReset = true;
     ReadOutPos = 0;
+    awaited_ = Awaited{};
+    fn57Requested_ = false;
+    // What the car page shows comes from this module: a module without programs must not keep
+    // the previous module's list (Manual would send SetCar for a program this one lacks). The
+    // program count arrives with this reading's sequence, after this point.
+    ProgramListReset = false;
+    ProgramPageCount = 0;
+    TSettingsHooks::call(hooks_.ClearProgramList);
 }
 
 void TReadOut::fail()
 {
+    awaited_ = Awaited{};
     ReadOutActive = false;
     ReadOutFailed = true;
     emit finished(false);
@@ -62,6 +70,8 @@ void TReadOut::NuskTimerTimer()
             const int i = ReadOutPos++;
             if (viaBase)
                 TSettingsHooks::call(hooks_.SetLabel66, Hex2(ReadOutPos));
+            awaited_ = Awaited{Awaited::Fn57Chunk, i};
+            fn57Requested_ = true;
             link->GetWriteProg(uint8_t(i));
             return;
         }
@@ -78,6 +88,7 @@ void TReadOut::NuskTimerTimer()
             startReplyTimeout();
             if (viaBase)
                 TSettingsHooks::call(hooks_.SetLabel66, Hex2(e.Fn));
+            awaited_ = Awaited{Awaited::Value, e.Fn};
             link->GetFNandNN(e.Fn, e.Value);
             return;
         }
@@ -85,13 +96,16 @@ void TReadOut::NuskTimerTimer()
         ReadOutPos = 0;
     }
 
-    if (ProgramsPhase.pending && !ProgramsPhase.done && ProgramPageCount > 0) {
+    // A module without programs completes the phase with an empty list, so the car page
+    // forgets the previous module's programs.
+    if (ProgramsPhase.pending && !ProgramsPhase.done) {
         if (ReadOutPos / 4 < ProgramPageCount) {
             startReplyTimeout();
             const int first = ReadOutPos;
             ReadOutPos += 4;
             if (viaBase)
                 TSettingsHooks::call(hooks_.SetLabel66, "GR - PGR " + Hex2(ReadOutPos));
+            awaited_ = Awaited{Awaited::ProgramPage, first};
             link->GetGrPgr(uint16_t(first));
             return;
         }
@@ -133,8 +147,21 @@ void TReadOut::OnHFRZ4MFNMap(int cnt, int Idx, const tduomenys &Data)
         StartReadOut(); // the base's reading starts the ticks with its last reply
 }
 
+bool TReadOut::answersAwaited(Awaited::Kind kind, int key)
+{
+    if (awaited_.kind != kind || awaited_.key != key)
+        return false;
+    awaited_ = Awaited{};
+    return true;
+}
+
 void TReadOut::OnFNandNN(uint8_t B1, uint8_t B2)
 {
+    // Only the answer to the request that waits moves the read-out on: a late or repeated reply
+    // (a busy base sends a frame again) would start a second chain of ticks that skips functions
+    // and asks for program pages twice.
+    if (ReadOutActive && !answersAwaited(Awaited::Value, B1))
+        return;
     for (TFnMapEntry &e : trees_.FnMap.Entries)
         if (e.Fn == B1) {
             NuskaitymoKlaidosTimer.stop();
@@ -148,6 +175,10 @@ void TReadOut::OnFNandNN(uint8_t B1, uint8_t B2)
 void TReadOut::OnReadProgCnt(uint16_t Data)
 {
     ProgramPageCount = (Data + 3) / 4;
+    // Comes with the reading's own sequence; while a request of the read-out waits, its reply
+    // goes on, not a second tick.
+    if (awaited_.kind != Awaited::None)
+        return;
     NuskaitymoKlaidosTimer.stop();
     hooks_.log("NT - OnReadProg");
     NuskTimer.start();
@@ -156,6 +187,10 @@ void TReadOut::OnReadProgCnt(uint16_t Data)
 void TReadOut::OnReadProg(const tduomenys &Data)
 {
     if (Data.size() < 8)
+        return;
+    // One page per request: a page nobody asked for (or asked for once and sent twice) would
+    // put its programs into the list twice.
+    if (!answersAwaited(Awaited::ProgramPage, awaited_.key))
         return;
     if (ProgramListReset) {
         TSettingsHooks::call(hooks_.ClearProgramList);
@@ -171,6 +206,11 @@ void TReadOut::OnReadProg(const tduomenys &Data)
 void TReadOut::OnWriteProg(const tduomenys &Data)
 {
     if (Data.size() < 2)
+        return;
+    // During the read-out's own phase only the chunk asked for counts; the sequence's chunk 0
+    // comes while nothing is awaited.
+    const bool asked = answersAwaited(Awaited::Fn57Chunk, Data[0]);
+    if (!asked && (awaited_.kind != Awaited::None || fn57Requested_))
         return;
     TSettingsHooks::call(hooks_.AddFn57Chunk, Data);
     WriteProgChunkCount = Data[1] / 6 + 1;

@@ -49,7 +49,17 @@ signals:
     void finished(bool ok);
 
 private:
+    // The reply the read-out's last request waits for (function number, FN57 chunk index,
+    // first program of the page).
+    struct Awaited {
+        enum Kind { None, Fn57Chunk, Value, ProgramPage } kind = None;
+        int key = 0;
+    };
+    // True, and nothing awaited any more, when kind and key answer the awaited request.
+    bool answersAwaited(Awaited::Kind kind, int key);
     void startReplyTimeout() { NuskaitymoKlaidosTimer.start(); }
+    Awaited awaited_;
+    bool fn57Requested_ = false; // the read-out has asked for FN57 chunks itself
     void fail();
 
     TParameterTrees &trees_;

@@ -79,16 +79,19 @@ void TTemplates::SaveTemplate()
     }
 
     trees_.StoreTreesToMap();
-    if (Callbacks.SavePinChecked && Callbacks.SavePinChecked() && trees_.PinEnabled) {
+    bool savePin = Callbacks.SavePinChecked && Callbacks.SavePinChecked();
+    if (savePin && trees_.PinEnabled) {
         if (trees_.PinValid()) {
             for (int i = 0; i < 4; ++i)
                 trees_.SetMapValue(uint8_t(i + 1), uint8_t(trees_.PinText[i].unicode() - u'0'));
         } else {
+            // Saved without the PIN: the map still holds the module's own PIN, and every module
+            // this template is written to would get it.
             errorBox(WideMess(61) + " (" + trees_.PinText + ")");
+            savePin = false;
         }
     }
-    const bool savePinChecked = Callbacks.SavePinChecked && Callbacks.SavePinChecked();
-    const QByteArray cipher = Rc4(TemplateKey(TemplatePassPhrase()), AppendMapToTemplate(image, trees_.FnMap, savePinChecked));
+    const QByteArray cipher = Rc4(TemplateKey(TemplatePassPhrase()), AppendMapToTemplate(image, trees_.FnMap, savePin));
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QString error;
     if (!WriteFileAtomically(fileName, cipher, &error)) {

@@ -225,6 +225,22 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"currentKeepsLearnedCar", ModeCurrent, {{12, 4}}, -1, {"stage 57=7"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The module counts its FN57 values from 0: its 255 has no item (256 would wrap to 0 when
+// written); every item that is offered stages its own value.
+TEST_F(CarPage, CurrentFn57ItemsAllFitTheFunctionsByte)
+{
+    flow.ModuleFn57List = {0, 254, 255};
+    flow.RebuildCurrentFn57();
+    EXPECT_EQ(values(view.CurrentFn57ComboBox), (QList<int>{1, 1, 255}));
+    flow.SelectMode(ModeCurrent);
+    for (int i = 0; i < view.CurrentFn57ComboBox->count(); ++i) {
+        view.CurrentFn57ComboBox->setCurrentIndex(i);
+        log.clear();
+        flow.ApplyStep();
+        EXPECT_EQ(log, QStringList{QString("stage 57=%1").arg(view.CurrentFn57ComboBox->itemData(i).toInt())}) << i;
+    }
+}
+
 TEST_F(CarPage, CurrentWithoutSelectionStagesOne)
 {
     flow.SelectMode(ModeCurrent);

@@ -123,7 +123,10 @@ TEST_F(Receiving, WithoutAHandlerNoStepIsTaken)
     EXPECT_EQ(bare.LastMessageToggle, 1);
 }
 
-TEST_F(Receiving, StatusBitsComeFromByteTwoOfEveryReport)
+// The status byte is byte 2 of a module frame only. A bus reply or zone reply after a frame that
+// said "error" or "password" leaves those as the frame said; a reply clears Busy (the module
+// answered); a report of no known kind changes nothing.
+TEST_F(Receiving, StatusBitsComeOnlyFromModuleFrames)
 {
     struct {
         QByteArray Report;
@@ -133,15 +136,21 @@ TEST_F(Receiving, StatusBitsComeFromByteTwoOfEveryReport)
         {ScriptedDevice::Frame(0x40), false, true, false, false},
         {ScriptedDevice::Frame(0x10), false, false, false, true},
         {ScriptedDevice::Frame(0xF0), true, true, true, true},
-        {Bytes({0x10, 0x64, 0x39}) + QByteArray(61, 0), false, false, true, true},   // a bus reply's code byte
-        {Bytes({0x55, 0x00, 0xC0}) + QByteArray(61, 0), true, true, false, false},   // a report of no known kind
+        {Bytes({0x10, 0x64, 0x38}) + QByteArray(61, 0), false, true, true, true}, // bus reply
+        {ScriptedDevice::Frame(0x80), true, false, false, false},
+        {Bytes({0x10, 0x64, 0x39}) + QByteArray(61, 0), false, false, false, false},
+        {Bytes({0x10, 0x64, 0x3D}) + QByteArray(61, 0), false, false, false, false},
+        {Bytes({0x40, 0x25, 0x64, 0, 0, 1, 5}) + QByteArray(57, 0), false, false, false, false}, // zone reply
+        {Bytes({0x55, 0x00, 0xC0}) + QByteArray(61, 0), false, false, false, false},           // no known kind
+        {Bytes({0x20, 0x00, 0x50}), false, true, false, true},                                 // short frame
+        {Bytes({0x40, 0x25, 0x64}), false, true, false, true},                                 // short zone reply
     };
     for (const auto &c : cases) {
         Rz.ProcessReport(c.Report);
         EXPECT_EQ(Rz.Busy, c.Busy) << c.Report.left(3).toHex().constData();
-        EXPECT_EQ(Rz.ModuleError, c.Error);
-        EXPECT_EQ(Rz.Monitoring, c.Monitoring);
-        EXPECT_EQ(Rz.PasswordRequired, c.Password);
+        EXPECT_EQ(Rz.ModuleError, c.Error) << c.Report.left(3).toHex().constData();
+        EXPECT_EQ(Rz.Monitoring, c.Monitoring) << c.Report.left(3).toHex().constData();
+        EXPECT_EQ(Rz.PasswordRequired, c.Password) << c.Report.left(3).toHex().constData();
     }
 }
 

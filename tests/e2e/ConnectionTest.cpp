@@ -141,17 +141,24 @@ TEST_F(LoaderTest, StateBlocksLightTheLampsAndUnplugDarkensThem)
     EXPECT_FALSE(form.Trees->TreeLoaded);
 }
 
-TEST_F(LoaderTest, ZonePollFollowsTheReading)
+// Zone polls follow the reading; their replies (byte 2 = 0x64) never light the Error lamp nor
+// ask for the password.
+TEST_F(LoaderTest, ZonePollFollowsTheReadingAndLeavesTheStatusLampsAlone)
 {
-    Start();
+    TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
     Module->ClearReceived();
+    bool errorShown = false;
     ASSERT_TRUE(WaitUntil([&] {
+        errorShown = errorShown || form.Log->Lamp(30)->isActive() || form.Device->ModuleError ||
+                     form.Device->PasswordRequired;
+        int polls = 0;
         for (const QByteArray &r : Module->Received())
             if (r.size() > 2 && quint8(r[1]) == 0x40 && quint8(r[2]) == 0x25)
-                return true;
-        return false;
-    }, 5000)) << "a zone poll once the tree holds the module's settings";
+                ++polls;
+        return polls >= 3;
+    }, 8000)) << "zone polls once the tree holds the module's settings";
+    EXPECT_FALSE(errorShown);
 }
 
 TEST_F(LoaderTest, AfterCloseNothingMoreIsWritten)

@@ -1,6 +1,7 @@
 #include "DescriptionFixture.h"
 
 #include <QDir>
+#include <QLocale>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -31,10 +32,14 @@ class ParseCases : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCases, Parses)
 {
+    // An English system locale: its thousands separator is the comma.
+    const QLocale systemLocale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     TParameterTrees trees;
     ScriptedDialogs dialogs;
     LoadLines(trees, dialogs, GetParam().body);
     GetParam().check(trees, dialogs);
+    QLocale::setDefault(systemLocale);
 }
 
 void NoMessages(ScriptedDialogs &d)
@@ -87,6 +92,19 @@ const ParseCase parseCases[] = {
          EXPECT_EQ(p.Max2, 0);
          EXPECT_DOUBLE_EQ(p.Step1, 0.5);
          EXPECT_DOUBLE_EQ(p.Step2, 0.0);
+     }},
+    {"StepWithThousandsSeparatorIsUnreadable",
+     {Chapter, Line("#FUNCTION", {{"NUMBER", "FN=20"}}),
+      Line("#PARAMETER_WITH_ATTRIBUTES", {{"STEP1", "0,100"}, {"STEP2", "1,000"}}),
+      Line("#PARAMETER_WITH_ATTRIBUTES", {{"STEP1", "0.25"}, {"STEP2", "2"}})},
+     [](TParameterTrees &t, ScriptedDialogs &d) {
+         NoMessages(d);
+         const TDescriptionNode &separated = At(t.VT, {0, 0, 0})->Data;
+         EXPECT_DOUBLE_EQ(separated.Step1, 0.0);
+         EXPECT_DOUBLE_EQ(separated.Step2, 0.0);
+         const TDescriptionNode &plain = At(t.VT, {0, 0, 1})->Data;
+         EXPECT_DOUBLE_EQ(plain.Step1, 0.25);
+         EXPECT_DOUBLE_EQ(plain.Step2, 2.0);
      }},
     {"ValueParameterHasNoRadio",
      {Chapter, Line("#FUNCTION", {{"NUMBER", "FN=20"}}), Line("#PARAMETER_WITH_ATTRIBUTES", {{"STEP1", "1"}}),

@@ -2,6 +2,7 @@
 #include "ModuleSession.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -59,6 +60,59 @@ TEST_F(SettingsReadOut, TreesShowTheModulesValues)
     EXPECT_FALSE(FunctionNode(trees.VT, 0x26)->Expanded); // not reported by this module
     ParamNode *locks = FunctionNode(trees.VST2, 0x82);
     EXPECT_TRUE(locks->child(1)->Checked);
+}
+
+// Everything the trees, "Last events", the PIN field and the program list show after a reading
+// comes from that module: reading module B after module A shows exactly what reading B alone
+// shows, and the map holds nothing that B did not report.
+TEST_F(SettingsReadOut, ASecondModuleShowsNothingOfTheFirst)
+{
+    QStringList programs; // "group/subgroup" of every pair the pages brought
+    flows->Hooks.ClearProgramList = [&] { programs.clear(); };
+    flows->Hooks.AddProgramPage = [&](const tduomenys &page) {
+        for (size_t i = 0; i + 1 < page.size(); i += 2)
+            if (page[i] != 0 && page[i] != 255)
+                programs << QString("%1/%2").arg(page[i]).arg(page[i + 1]);
+    };
+    const auto shown = [&] {
+        QStringList out;
+        for (ParamTree *t : {&trees.VT, &trees.VST2})
+            t->forEach([&](ParamNode *n) {
+                out << QString("%1|%2|%3|%4").arg(trees.CellText(n, 0), trees.CellText(n, 1), trees.CellText(n, 2))
+                           .arg(n->Checked);
+            });
+        for (const QString &e : trees.LastEventTexts)
+            out << e;
+        out << trees.PinText << trees.LearnedText << programs;
+        return out;
+    };
+    // B: no PIN, no learned car, no last events, neither FN24 nor FN26, no programs.
+    const auto moduleB = [&] {
+        SetFunctionList({0x10, 0x12, 0x18, 0x19, 0x30, 0x82});
+        module->Profile().Programs.clear();
+    };
+    moduleB();
+    ASSERT_TRUE(ReadAll());
+    const QStringList bAlone = shown();
+
+    SetFunctionList(ShortFunctionList());
+    module->Profile().Values[0x24] = 10;
+    module->Profile().Values[0x71] = 3;
+    module->Profile().Programs = {{12, 3}, {13, 1}};
+    ASSERT_TRUE(ReadAll());
+    ASSERT_EQ(programs.size(), 2);
+    ASSERT_NE(shown(), bAlone);
+
+    moduleB();
+    ASSERT_TRUE(ReadAll());
+    EXPECT_EQ(shown(), bAlone);
+    const std::set<int> fnsOfB{0x10, 0x12, 0x18, 0x19, 0x30, 0x82};
+    for (int i = 0; i < TFnMap::Size; ++i)
+        EXPECT_TRUE(trees.FnMap[i].Fn == 0 || fnsOfB.count(trees.FnMap[i].Fn)) << i;
+    // What a Save would write: only B's functions.
+    trees.StoreTreesToMap();
+    EXPECT_EQ(trees.FnMap.find(0x24), -1);
+    EXPECT_EQ(trees.FnMap.find(0x71), -1);
 }
 
 TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)

@@ -119,7 +119,15 @@ TEST_F(SettingsTemplates, InvalidPinIsReportedAndLeftOut)
     const QByteArray plain = SaveAndReadPlain(Path("bad.tpl"));
     ASSERT_GE(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[dialogs.messages.size() - 2].text, WideMess(61) + " (1203)");
-    EXPECT_EQ(plain.mid(16 + 128, 4).toHex(), "01020304"); // the module's PIN as read
+    EXPECT_EQ(dialogs.messages.last().text, WideMess(53)); // saved all the same
+    EXPECT_EQ(plain.mid(16, 4).toHex(), "ffffffff");      // without the module's PIN
+
+    trees.FnMap = TFnMap{};
+    trees.PinFromTemplate = false;
+    dialogs.fileAnswers = {Path("bad.tpl")};
+    templates->LoadTemplate();
+    EXPECT_EQ(dialogs.messages.last().text, WideMess(56));
+    EXPECT_FALSE(trees.PinFromTemplate); // a write of this template leaves the PIN alone
 }
 
 TEST_F(SettingsTemplates, WrongPassPhraseFailsACheck)
