@@ -245,6 +245,8 @@ bool ModuleProfile::FromJson(const QJsonObject &json, ModuleProfile &p, QString 
         || !r.Optional(timing, "traceIntervalMs", 0, 60000, p.TraceIntervalMs)
         || !r.Optional(timing, "settingsDelayMs", -1, 60000, p.SettingsDelayMs))
         return false;
+    if (timing.contains(QLatin1String("holdOwnMessages")))
+        p.HoldOwnMessages = timing.value(QLatin1String("holdOwnMessages")).toBool();
 
     const QJsonObject faults = json.value(QLatin1String("faults")).toObject();
     ModuleFaults &f = p.Faults;
@@ -253,8 +255,22 @@ bool ModuleProfile::FromJson(const QJsonObject &json, ModuleProfile &p, QString 
         || !r.Optional(faults, "busyMs", 0, 60000, f.BusyMs)
         || !r.Optional(faults, "shortReportEvery", 0, INT_MAX, f.ShortReportEvery)
         || !r.Optional(faults, "randomReportEvery", 0, INT_MAX, f.RandomReportEvery)
-        || !r.Optional(faults, "seed", 0, 0xFFFFFFFFLL, f.Seed))
+        || !r.Optional(faults, "seed", 0, 0xFFFFFFFFLL, f.Seed)
+        || !r.Optional(faults, "refuseAtRequest", -1, INT_MAX, f.RefuseAtRequest)
+        || !r.Optional(faults, "busyAtRequest", -1, INT_MAX, f.BusyAtRequest)
+        || !r.Optional(faults, "busyAtRequestMs", 0, 600000, f.BusyAtRequestMs)
+        || !r.Optional(faults, "badReplyAtRequest", -1, INT_MAX, f.BadReplyAtRequest)
+        || !r.Optional(faults, "shortReplyAtRequest", -1, INT_MAX, f.ShortReplyAtRequest)
+        || !r.Optional(faults, "messagesAtRequest", -1, INT_MAX, f.MessagesAtRequest))
         return false;
+    f.KeepsOldValue.clear();
+    const QJsonArray keeps = faults.value(QLatin1String("keepsOldValue")).toArray();
+    for (int i = 0; i < keeps.size(); ++i) {
+        quint8 fn = 0;
+        if (!r.Byte(keeps[i], QStringLiteral("keepsOldValue[%1]").arg(i), fn))
+            return false;
+        f.KeepsOldValue.append(fn);
+    }
     f.StayBusy = faults.value(QLatin1String("stayBusy")).toBool();
     f.RepeatToggles = faults.value(QLatin1String("repeatToggles")).toBool();
     return true;

@@ -10,19 +10,20 @@ constexpr uint8_t kErrorMark = 0x65;
 constexpr int kPageSize = 6; // function numbers per page of the base's list
 constexpr int kLeadingSpellMs = 100;
 constexpr int kFreeMomentMs = 4;
+constexpr int kShortReplyLength = 6;
 } // namespace
 
-VirtualBase::VirtualBase(QObject *parent) : VirtualHidDevice(parent)
+VirtualBase::VirtualBase(QObject *parent) : VirtualHidDevice(parent), m_random(m_faults.Seed)
 {
     m_busyTimer.setSingleShot(true);
     m_busyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_busyTimer, &QTimer::timeout, this, [this] {
         m_busy = false;
-        const QList<tduomenys> held = std::exchange(m_held, {});
+        const QList<Answer> held = std::exchange(m_held, {});
         if (held.isEmpty())
             emitStatus();
-        for (const tduomenys &r : held)
-            emitReport(r);
+        for (const Answer &a : held)
+            emitAnswer(a);
         if (!m_nextSpells.isEmpty())
             QTimer::singleShot(kFreeMomentMs, Qt::PreciseTimer, this, [this] { goBusy(m_nextSpells.takeFirst(), {}); });
     });
@@ -74,6 +75,25 @@ VirtualBase *VirtualBase::FromJson(const QJsonValue &value, QString *error, QObj
     base->m_faults.BusyAfterWrites = faults.value(QStringLiteral("busyAfterWrites")).toInt(-1);
     base->m_faults.BusyAfterWritesMs = faults.value(QStringLiteral("busyAfterWritesMs")).toInt(0);
     base->m_faults.Silent = faults.value(QStringLiteral("silent")).toBool(false);
+    const struct {
+        const char *Key;
+        int &Field;
+    } atRequest[] = {{"silentAfterRequests", base->m_faults.SilentAfterRequests},
+                     {"unplugAfterRequests", base->m_faults.UnplugAfterRequests},
+                     {"refuseAtRequest", base->m_faults.RefuseAtRequest},
+                     {"errorAtRequest", base->m_faults.ErrorAtRequest},
+                     {"busyAtRequest", base->m_faults.BusyAtRequest},
+                     {"busyAtRequestMs", base->m_faults.BusyAtRequestMs},
+                     {"badReplyAtRequest", base->m_faults.BadReplyAtRequest},
+                     {"shortReplyAtRequest", base->m_faults.ShortReplyAtRequest}};
+    for (const auto &f : atRequest) {
+        const QJsonValue v = faults.value(QLatin1String(f.Key));
+        if (v.isUndefined())
+            continue;
+        if (!v.isDouble() || v.toDouble() != double(v.toInt()) || v.toInt() < -1)
+            return fail(QStringLiteral("faults: \"%1\" must be a whole number from -1 on").arg(QLatin1String(f.Key)));
+        f.Field = v.toInt();
+    }
     return base.release();
 }
 
@@ -116,6 +136,26 @@ void VirtualBase::emitReport(tduomenys report)
     emit InputReport(QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size())));
 }
 
+// Line noise or a cut report, as a fault leaves it.
+void VirtualBase::emitAnswer(const Answer &answer)
+{
+    if (answer.Damage == Answer::None) {
+        emitReport(answer.Bytes);
+        return;
+    }
+    QByteArray bytes(ReportSize, '\0');
+    if (answer.Damage == Answer::Bad) {
+        for (char &c : bytes)
+            c = char(m_random());
+    } else {
+        tduomenys r = answer.Bytes;
+        r.resize(ReportSize, 0);
+        r[0] = uint8_t((r[0] & 0x40) | statusByte());
+        bytes = QByteArray(reinterpret_cast<const char *>(r.data()), kShortReplyLength);
+    }
+    emit InputReport(bytes);
+}
+
 void VirtualBase::emitStatus()
 {
     emitReport(tduomenys(ReportSize, 0));
@@ -129,7 +169,7 @@ tduomenys VirtualBase::reply(uint8_t code) const
     return r;
 }
 
-void VirtualBase::goBusy(int ms, QList<tduomenys> held)
+void VirtualBase::goBusy(int ms, QList<Answer> held)
 {
     m_busy = true;
     m_held += held;
@@ -149,33 +189,77 @@ void VirtualBase::SendCardData(uint64_t number, bool badBattery)
 
 // ---------------------------------------------------------------- frames
 
+bool VirtualBase::strikes(int at, const char *what)
+{
+    if (at != m_requests)
+        return false;
+    emit FaultStruck(QLatin1String(what), m_requests);
+    return true;
+}
+
 void VirtualBase::OutputReport(const QByteArray &report)
 {
     tduomenys frame(report.begin() + std::min<qsizetype>(1, report.size()), report.end());
     frame.resize(ReportSize, 0);
     m_received.append(frame);
+    ++m_requests;
+    if (m_faults.UnplugAfterRequests >= 0 && m_requests > m_faults.UnplugAfterRequests) {
+        strikes(m_faults.UnplugAfterRequests + 1, "unplug");
+        SimBus::Instance().Unplug(this);
+        return;
+    }
+    if (m_faults.SilentAfterRequests >= 0 && m_requests > m_faults.SilentAfterRequests) {
+        strikes(m_faults.SilentAfterRequests + 1, "silent");
+        return;
+    }
     if (m_faults.Silent)
         return;
-    if (frame[0] == 0x01 && frame[1] == 0x06) {
+    const bool bus = frame[0] == 0x11 || frame[0] == 0x12;
+    if (strikes(m_faults.RefuseAtRequest, "refuse") || (bus && m_faults.RefuseNext > 0)) {
+        if (bus && m_faults.RefuseNext > 0 && m_faults.RefuseAtRequest != m_requests)
+            --m_faults.RefuseNext;
+        tduomenys refusal(ReportSize, 0);
+        refusal[0] = 0x40;
+        emitReport(refusal);
+        return;
+    }
+    const bool error = strikes(m_faults.ErrorAtRequest, "error");
+    Answer::Harm damage = Answer::None;
+    if (strikes(m_faults.BadReplyAtRequest, "bad reply"))
+        damage = Answer::Bad;
+    if (strikes(m_faults.ShortReplyAtRequest, "short reply"))
+        damage = Answer::Short;
+    int busyMs = strikes(m_faults.BusyAtRequest, "busy") ? m_faults.BusyAtRequestMs : 0;
+
+    QList<Answer> answers;
+    if (error && !bus) {
+        // Not carried out: only the status answers.
+    } else if (frame[0] == 0x01 && frame[1] == 0x06) {
         m_commonAddress = frame[2] != 0;
-        emitStatus();
     } else if (frame[0] == 0x01 && frame[1] == 0x01) {
         m_address = 0;
         for (int i = 4; i >= 0; --i)
             m_address = (m_address << 8) | frame[2 + i];
-        emitStatus();
-    } else if (frame[0] == 0x11 || frame[0] == 0x12) {
-        if (m_faults.RefuseNext > 0) {
-            --m_faults.RefuseNext;
-            tduomenys refusal(ReportSize, 0);
-            refusal[0] = 0x40;
-            emitReport(refusal);
-            return;
-        }
+    } else if (bus) {
         const int n = std::min<int>(frame[1], ReportSize - 2);
-        handleBusCommand(tduomenys(frame.begin() + 2, frame.begin() + 2 + n));
-    } else {
-        emitStatus();
+        int workMs = 0;
+        answers = handleBusCommand(tduomenys(frame.begin() + 2, frame.begin() + 2 + n), error, &workMs);
+        busyMs = std::max({busyMs, workMs, m_faults.BusyMs});
+    }
+    if (answers.isEmpty())
+        answers << Answer{tduomenys(ReportSize, 0)};
+    answers.first().Damage = std::max(answers.first().Damage, damage);
+    if (busyMs > 0) {
+        goBusy(busyMs, answers);
+        return;
+    }
+    for (const Answer &a : answers)
+        emitAnswer(a);
+    if (bus && frame[2] == 0x14 && m_writes == m_faults.BusyAfterWrites && m_faults.BusyAfterWritesMs > 0) {
+        // A short spell that the write itself waits out, a free moment, then the long one, which
+        // the next write of the loader finds.
+        m_nextSpells = {m_faults.BusyAfterWritesMs};
+        QTimer::singleShot(1, this, [this] { goBusy(kLeadingSpellMs, {}); });
     }
 }
 
@@ -188,88 +272,89 @@ QList<VirtualBase::Reach *> VirtualBase::addressed()
     return list;
 }
 
-void VirtualBase::handleBusCommand(const tduomenys &command)
+// Each addressed module gets the command as a request of its own; what it answers, or fails to,
+// decides the base's answer. A module that does not answer leaves the base with nothing to say.
+QList<VirtualBase::Answer> VirtualBase::handleBusCommand(const tduomenys &command, bool error, int *workMs)
 {
-    QList<tduomenys> answers;
+    QList<Answer> answers;
     const uint8_t code = command.empty() ? 0 : command[0];
+    if (error) {
+        tduomenys a = reply(code);
+        a[10] = kErrorMark;
+        return {Answer{a}};
+    }
     auto arg = [&command](size_t i) { return i < command.size() ? command[i] : uint8_t(0); };
     for (Reach *r : addressed()) {
         VirtualModule &module = *r->Module;
+        if (code == 0x30 && !r->AnswersPings) {
+            if (!m_commonAddress)
+                break;
+            continue;
+        }
+        const RelayedReply got = module.Relay(command);
+        *workMs = std::max(*workMs, got.BusyMs);
         const ModuleProfile &p = module.Profile();
-        switch (code) {
-        case 0x30: {
-            if (!r->AnswersPings)
+        tduomenys a;
+        if (got.What == RelayedReply::Nothing) {
+            if (!m_commonAddress)
                 break;
-            tduomenys a = reply(0x30);
-            a[2] = uint8_t(r->Address);
-            a[3] = uint8_t(r->Address >> 8);
-            a[4] = uint8_t(r->Address >> 16);
-            a[6] = r->Major;
-            a[7] = r->Minor;
-            answers << a;
-            break;
+            continue;
         }
-        case 0x31: {
-            tduomenys a = reply(0x31);
-            a[3] = uint8_t(p.ZoneStatus);
-            a[4] = uint8_t(p.ZoneStatus >> 8);
-            a[5] = uint8_t((p.ZoneStatus >> 16) << 4);
-            answers << a;
-            break;
-        }
-        case 0x3E: {
-            tduomenys list;
-            for (uint8_t fn : p.FunctionList)
-                if (fn != 0)
-                    list.push_back(fn);
-            tduomenys a = reply(0x3E);
-            a[2] = uint8_t(list.size());
-            a[3] = arg(1);
-            for (int k = 0; k < kPageSize; ++k) {
-                const size_t at = size_t(arg(1)) * kPageSize + k;
-                if (at < list.size())
-                    a[4 + k] = list[at];
-            }
-            answers << a;
-            break;
-        }
-        case 0x14:
-            module.HandleBusCommand(command);
-            ++m_writes;
-            answers << tduomenys{0x00, 0x3F, 0x14};
-            break;
-        default: {
-            // Everything else is the module's own bus command; the base passes its answer on.
-            const std::optional<BusReply> got = module.HandleBusCommand(command);
-            if (!got) {
-                answers << tduomenys{0x00, 0x3F, code};
+        if (got.Refused) {
+            a = reply(code);
+            a[10] = kErrorMark;
+        } else {
+            switch (code) {
+            case 0x30:
+                a = reply(0x30);
+                a[2] = uint8_t(r->Address);
+                a[3] = uint8_t(r->Address >> 8);
+                a[4] = uint8_t(r->Address >> 16);
+                a[6] = r->Major;
+                a[7] = r->Minor;
+                break;
+            case 0x31:
+                a = reply(0x31);
+                a[3] = uint8_t(p.ZoneStatus);
+                a[4] = uint8_t(p.ZoneStatus >> 8);
+                a[5] = uint8_t((p.ZoneStatus >> 16) << 4);
+                break;
+            case 0x3E: {
+                tduomenys list;
+                for (uint8_t fn : p.FunctionList)
+                    if (fn != 0)
+                        list.push_back(fn);
+                a = reply(0x3E);
+                a[2] = uint8_t(list.size());
+                a[3] = arg(1);
+                for (int k = 0; k < kPageSize; ++k) {
+                    const size_t at = size_t(arg(1)) * kPageSize + k;
+                    if (at < list.size())
+                        a[4 + k] = list[at];
+                }
                 break;
             }
-            tduomenys a = reply(got->Code);
-            for (int k = 0; k < 8 && k < int(got->Data.size()); ++k)
-                a[2 + k] = got->Data[k];
-            if (got->Mark == kErrorMark)
-                a[10] = kErrorMark;
-            answers << a;
-            break;
+            default:
+                // Everything else is the module's own bus command; the base passes its answer on.
+                if (!got.Reply) {
+                    a = tduomenys{0x00, 0x3F, code};
+                    if (code == 0x14)
+                        ++m_writes;
+                    break;
+                }
+                a = reply(got.Reply->Code);
+                for (int k = 0; k < 8 && k < int(got.Reply->Data.size()); ++k)
+                    a[2 + k] = got.Reply->Data[k];
+                if (got.Reply->Mark == kErrorMark)
+                    a[10] = kErrorMark;
+                break;
+            }
         }
-        }
+        answers << Answer{a, got.What == RelayedReply::Bad     ? Answer::Bad
+                             : got.What == RelayedReply::Short ? Answer::Short
+                                                               : Answer::None};
         if (!m_commonAddress)
             break; // one module holds an address
     }
-
-    if (m_faults.BusyMs > 0) {
-        goBusy(m_faults.BusyMs, answers);
-        return;
-    }
-    if (answers.isEmpty())
-        emitStatus();
-    for (const tduomenys &a : answers)
-        emitReport(a);
-    if (code == 0x14 && m_writes == m_faults.BusyAfterWrites && m_faults.BusyAfterWritesMs > 0) {
-        // A short spell that the write itself waits out, a free moment, then the long one, which
-        // the next write of the loader finds.
-        m_nextSpells = {m_faults.BusyAfterWritesMs};
-        QTimer::singleShot(1, this, [this] { goBusy(kLeadingSpellMs, {}); });
-    }
+    return answers;
 }

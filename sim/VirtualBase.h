@@ -10,15 +10,27 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <random>
 
 class VirtualModule;
 
+// Requests are the frames the host wrote to the base since it was plugged in (pings and address
+// frames too), counted from 1. -1 switches a fault off.
 struct BaseFaults {
     int RefuseNext = 0;          // refuse this many bus frames (status bit 6), answering nothing
     int BusyMs = 0;              // report busy this long after each bus frame before answering
     int BusyAfterWrites = -1;    // after acknowledging this many function writes, go busy briefly,
     int BusyAfterWritesMs = 0;   // free for a moment, then busy for this long
     bool Silent = false;         // take frames but answer nothing
+    int SilentAfterRequests = -1;  // answer nothing from request N + 1 on
+    int UnplugAfterRequests = -1;  // unplug from the bus at request N + 1
+    int RefuseAtRequest = -1;      // refuse this frame (status bit 6), answering nothing
+    int ErrorAtRequest = -1;       // this frame is not carried out; its answer carries the error mark
+    int BusyAtRequest = -1;        // busy for BusyAtRequestMs before it answers this frame
+    int BusyAtRequestMs = 0;
+    int BadReplyAtRequest = -1;    // the answer to this frame is random bytes
+    int ShortReplyAtRequest = -1;  // the answer to this frame is cut to 6 bytes
+    unsigned Seed = 4711;          // of the random bytes
 };
 
 class VirtualBase : public VirtualHidDevice {
@@ -51,6 +63,7 @@ public:
     Reach *ModuleAt(uint32_t address);
 
     BaseFaults &Faults() { return m_faults; }
+    int RequestCount() const { return m_requests; }
     // Sends a card number (40 bits) with the card-data toggle flipped.
     void SendCardData(uint64_t number, bool badBattery);
 
@@ -64,14 +77,27 @@ public:
     QString Product = QStringLiteral("RZ4M Base");
     QString Serial = QStringLiteral("HF000001");
 
+signals:
+    // A fault switched on for a request number took effect (for tests and the fault matrix).
+    void FaultStruck(const QString &what, int request);
+
 private:
-    void handleBusCommand(const tduomenys &command);
+    // One input report on its way, and what a fault does to it.
+    struct Answer {
+        enum Harm { None, Bad, Short };
+        tduomenys Bytes;
+        Harm Damage = None;
+    };
+    // The answers to a bus command; *workMs: how long the modules worked on it.
+    QList<Answer> handleBusCommand(const tduomenys &command, bool error, int *workMs);
     QList<Reach *> addressed();
     tduomenys reply(uint8_t code) const;
     void emitReport(tduomenys report);
+    void emitAnswer(const Answer &answer);
     void emitStatus();
     uint8_t statusByte() const;
-    void goBusy(int ms, QList<tduomenys> held);
+    void goBusy(int ms, QList<Answer> held);
+    bool strikes(int at, const char *what);
 
     QList<Reach> m_modules;
     BaseFaults m_faults;
@@ -81,7 +107,9 @@ private:
     bool m_busy = false;
     int m_cardToggle = 0;
     int m_writes = 0;
+    int m_requests = 0;
+    std::mt19937 m_random;
     QTimer m_busyTimer;
-    QList<tduomenys> m_held; // answers waiting for the busy spell to end
+    QList<Answer> m_held;    // answers waiting for the busy spell to end
     QList<int> m_nextSpells; // busy spells that follow this one after a free moment
 };

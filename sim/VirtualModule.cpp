@@ -4,6 +4,21 @@
 
 namespace {
 constexpr int kReportLength = 64;
+constexpr int kShortReplyLength = 8;
+
+// Bus commands the module answers with a bus reply.
+bool Answers(quint8 code)
+{
+    return code == 0x38 || code == 0x39 || code == 0x3B || code == 0x3C || code == 0x3D;
+}
+
+BusReply ErrorReply(quint8 code)
+{
+    BusReply reply;
+    reply.Code = code;
+    reply.Mark = 0x65;
+    return reply;
+}
 } // namespace
 
 VirtualModule::VirtualModule(const ModuleProfile &profile, QObject *parent)
@@ -13,6 +28,7 @@ VirtualModule::VirtualModule(const ModuleProfile &profile, QObject *parent)
     connect(&m_frameTimer, &QTimer::timeout, this, &VirtualModule::SendIdleFrame);
     connect(&m_traceTimer, &QTimer::timeout, this, &VirtualModule::NextTraceLine);
     m_workTimer.setSingleShot(true);
+    m_workTimer.setTimerType(Qt::PreciseTimer);   // a busy spell lasts as long as it says
     connect(&m_workTimer, &QTimer::timeout, this, &VirtualModule::FinishWork);
     m_settingsTimer.setSingleShot(true);
     connect(&m_settingsTimer, &QTimer::timeout, this, &VirtualModule::SendOwnMessages);
@@ -42,6 +58,8 @@ HidDeviceInfo VirtualModule::Identity() const
 
 void VirtualModule::Opened()
 {
+    m_gone = false;
+    m_error = false;
     m_passwordAccepted = false;
     m_working = false;
     m_pending.clear();
@@ -82,6 +100,8 @@ quint8 VirtualModule::StatusByte() const
     quint8 status = m_messageToggle & 3;
     if (m_working || m_profile.Faults.StayBusy)
         status |= 0x80;
+    if (m_error)
+        status |= 0x40;
     if (Locked())
         status |= 0x10;
     return status;
@@ -130,7 +150,18 @@ void VirtualModule::Emit(QByteArray report)
     }
     if (faults.ShortReportEvery > 0 && m_sentReports % faults.ShortReportEvery == 0)
         report.truncate(int(m_random() % kReportLength));
+    Damaged(report, std::exchange(m_damage, Damage::None));
     emit InputReport(report);
+}
+
+void VirtualModule::Damaged(QByteArray &report, Damage damage)
+{
+    if (damage == Damage::Bad) {
+        for (char &c : report)
+            c = char(m_random());
+    } else if (damage == Damage::Short) {
+        report.truncate(kShortReplyLength);
+    }
 }
 
 void VirtualModule::SendIdleFrame()
@@ -170,12 +201,23 @@ void VirtualModule::SendOwnMessages()
         QueueMessage(message.Code, message.Payload);
 }
 
+void VirtualModule::AppendOwnMessages()
+{
+    if (!m_profile.EngineStart.empty())
+        m_messages.push_back({0xA1, m_profile.EngineStart});
+    for (const ModuleMessage &message : m_profile.Messages)
+        m_messages.push_back(message);
+}
+
 // The work on a command is done: answers, then messages, each in its own report; a command
 // without an answer gets a status frame that clears the busy bit.
 void VirtualModule::FinishWork()
 {
     const bool hadWork = m_working;
     m_working = false;
+    m_damage = std::exchange(m_damageAnswer, Damage::None);
+    if (std::exchange(m_messagesAfterWork, false))
+        AppendOwnMessages();
     if (hadWork && m_pending.empty() && m_messages.empty())
         Emit(Frame());
     while (!m_pending.empty()) {
@@ -198,18 +240,79 @@ void VirtualModule::FinishWork()
     }
 }
 
+bool VirtualModule::TakeRequest()
+{
+    ++m_requests;
+    m_error = false;
+    m_refuse = false;
+    m_damageAnswer = Damage::None;
+    const ModuleFaults &f = m_profile.Faults;
+    if (m_gone)
+        return false;
+    if (f.UnplugAfterRequests >= 0 && m_requests > f.UnplugAfterRequests) {
+        m_gone = true;
+        emit FaultStruck(QStringLiteral("unplug"), m_requests);
+        SimBus::Instance().Unplug(this);
+        return false;
+    }
+    if (Silent()) {
+        if (m_requests == f.SilentAfterRequests + 1)
+            emit FaultStruck(QStringLiteral("silent"), m_requests);
+        return false;
+    }
+    const auto strikes = [this](int at, const char *what) {
+        if (at != m_requests)
+            return false;
+        emit FaultStruck(QLatin1String(what), m_requests);
+        return true;
+    };
+    m_refuse = m_error = strikes(f.RefuseAtRequest, "refuse");
+    if (strikes(f.BadReplyAtRequest, "bad reply"))
+        m_damageAnswer = Damage::Bad;
+    if (strikes(f.ShortReplyAtRequest, "short reply"))
+        m_damageAnswer = Damage::Short;
+    m_messagesAfterWork = strikes(f.MessagesAtRequest, "messages");
+    strikes(f.BusyAtRequest, "busy");
+    return true;
+}
+
+int VirtualModule::WorkMs() const
+{
+    const ModuleFaults &f = m_profile.Faults;
+    return f.BusyAtRequest == m_requests ? std::max(f.BusyMs, f.BusyAtRequestMs) : f.BusyMs;
+}
+
+RelayedReply VirtualModule::Relay(const tduomenys &command)
+{
+    RelayedReply out;
+    if (!TakeRequest() || m_profile.Faults.StayBusy) {
+        out.What = RelayedReply::Nothing;
+        return out;
+    }
+    const quint8 code = command.empty() ? 0 : command[0];
+    out.Refused = m_refuse;
+    if (!m_refuse)
+        out.Reply = HandleBusCommand(command);
+    else if (Answers(code))
+        out.Reply = ErrorReply(code);
+    out.BusyMs = WorkMs();
+    if (m_damageAnswer == Damage::Bad)
+        out.What = RelayedReply::Bad;
+    else if (m_damageAnswer == Damage::Short)
+        out.What = RelayedReply::Short;
+    // Its own messages travel only on its own USB link.
+    m_damageAnswer = Damage::None;
+    m_messagesAfterWork = false;
+    return out;
+}
+
 void VirtualModule::OutputReport(const QByteArray &report)
 {
     m_received.append(report);
     m_receivedAt.append(m_clock.nsecsElapsed());
-    ++m_requests;
+    if (!TakeRequest())
+        return;
     const ModuleFaults &faults = m_profile.Faults;
-    if (faults.UnplugAfterRequests >= 0 && m_requests > faults.UnplugAfterRequests) {
-        SimBus::Instance().Unplug(this);
-        return;
-    }
-    if (Silent())
-        return;
     if (faults.StayBusy) {
         Emit(Frame());
         return;
@@ -220,15 +323,22 @@ void VirtualModule::OutputReport(const QByteArray &report)
 
     bool zonePoll = false;
     if (r[1] == 0x20) {
-        HandleSettingsBlock(tduomenys(r.begin() + 3, r.end()));
+        if (!m_refuse)
+            HandleSettingsBlock(tduomenys(r.begin() + 3, r.end()));
     } else if (r[1] == 0x10) {
         if (!Locked()) {
-            if (const auto reply = HandleBusCommand(tduomenys(r.begin() + 3, r.begin() + 13)))
+            const tduomenys command(r.begin() + 3, r.begin() + 13);
+            std::optional<BusReply> reply;
+            if (!m_refuse)
+                reply = HandleBusCommand(command);
+            else if (Answers(command[0]))
+                reply = ErrorReply(command[0]);
+            if (reply)
                 m_pending.push_back(BusReplyReport(*reply));
         }
     } else if (r[1] == 0x40 && r[2] == 0x25) {
         zonePoll = true;
-        if (!Locked()) {
+        if (!Locked() && !m_refuse) {
             QByteArray zone(kReportLength, 0);
             zone[0] = 0x40;
             zone[1] = 0x25;
@@ -239,13 +349,13 @@ void VirtualModule::OutputReport(const QByteArray &report)
         }
     }
     // Its own messages wait until the loader has been quiet for a while after a reading.
-    if (!zonePoll && m_settingsTimer.isActive())
+    if (!zonePoll && m_settingsTimer.isActive() && m_profile.HoldOwnMessages)
         m_settingsTimer.start();
 
     m_working = true;
-    if (faults.BusyMs > 0) {
+    if (const int workMs = WorkMs(); workMs > 0) {
         Emit(Frame());
-        m_workTimer.start(faults.BusyMs);
+        m_workTimer.start(workMs);
     } else {
         FinishWork();
     }
@@ -353,13 +463,13 @@ std::optional<BusReply> VirtualModule::HandleBusCommand(const tduomenys &command
             p.Values[0x06] = 0xFF;
             p.Values[0x07] = 0xFF;
         } else {
-            p.Values[fn] = value;
+            StoreValue(fn, value);
         }
         return std::nullopt;
     }
     case 0x3A:     // PIN: functions 1 to 4
         for (int k = 0; k < 4; ++k)
-            p.Values[1 + k] = c[1 + k];
+            StoreValue(quint8(1 + k), c[1 + k]);
         return std::nullopt;
     case 0x50:     // set the car, when the firmware carries its program
         if (p.Programs.contains(qMakePair(c[1], c[2]))) {
@@ -370,6 +480,12 @@ std::optional<BusReply> VirtualModule::HandleBusCommand(const tduomenys &command
     default:
         return std::nullopt;
     }
+}
+
+void VirtualModule::StoreValue(quint8 fn, quint8 value)
+{
+    if (!m_profile.Faults.KeepsOldValue.contains(fn))
+        m_profile.Values[fn] = value;
 }
 
 QByteArray VirtualModule::BusReplyReport(const BusReply &reply)

@@ -26,6 +26,8 @@ struct ModuleMessage {
     tduomenys Payload;     // d[4] on
 };
 
+// Requests are the output reports the module received since it was plugged in, counted from 1;
+// a bus command relayed by a base counts as one too. -1 switches a fault off.
 struct ModuleFaults {
     int SilentAfterRequests = -1;   // stop answering (and sending anything) after N output reports
     int UnplugAfterRequests = -1;   // unplug from the bus after N output reports
@@ -35,6 +37,15 @@ struct ModuleFaults {
     int RandomReportEvery = 0;      // every Nth report sent is random bytes (0: never)
     bool RepeatToggles = false;     // every message frame is sent twice with the same toggle
     unsigned Seed = 4711;           // of the short and random reports
+    // One fault at a chosen request.
+    int RefuseAtRequest = -1;       // not carried out: error bit in the status, error mark on a bus reply
+    int BusyAtRequest = -1;         // busy for BusyAtRequestMs before it answers this request
+    int BusyAtRequestMs = 0;
+    int BadReplyAtRequest = -1;     // its answer to this request is random bytes
+    int ShortReplyAtRequest = -1;   // its answer to this request is cut to 8 bytes
+    int MessagesAtRequest = -1;     // sends its own messages right after answering this request
+    // Writes to these functions are taken and answered as usual but the old value stays.
+    QList<quint8> KeepsOldValue;
 };
 
 struct ModuleProfile {
@@ -60,6 +71,10 @@ struct ModuleProfile {
     int FrameIntervalMs = 100;               // idle status frames
     int TraceIntervalMs = 400;
     int SettingsDelayMs = 500;               // quiet time after a reading before its own messages
+    // True: every request but a zone poll starts the quiet time again, so its own messages never
+    // cut into the loader's traffic. False: they go out SettingsDelayMs after the end mark,
+    // whatever the loader is sending then.
+    bool HoldOwnMessages = true;
     ModuleFaults Faults;
 
     // Fills a profile from one entry of a profile's "modules" list; false with a reason on error.
@@ -71,6 +86,20 @@ struct BusReply {
     quint8 Code = 0;
     tduomenys Data = tduomenys(8, 0);
     quint8 Mark = 0;   // d[11]: 0x65 error; for 0x39 the page index
+};
+
+// What reaches a base that relays a bus command to the module, after the module's faults.
+struct RelayedReply {
+    enum Kind {
+        Answer,    // Reply holds the answer (none for a command without one)
+        Nothing,   // the module did not answer: silent, unplugged or busy for ever
+        Bad,       // the answer was line noise
+        Short,     // the answer was cut short
+    };
+    Kind What = Answer;
+    std::optional<BusReply> Reply;
+    int BusyMs = 0;          // how long the module worked before it answered
+    bool Refused = false;    // not carried out
 };
 
 class VirtualModule : public VirtualHidDevice {
@@ -87,6 +116,10 @@ public:
     // The module's side of a bus command (code first), also used by a base that relays to it.
     // Empty when the command has no reply; writes change the memory.
     std::optional<BusReply> HandleBusCommand(const tduomenys &command);
+    // A bus command that a base relays: a request like any other, so the module's faults hold.
+    RelayedReply Relay(const tduomenys &command);
+    // Out of reach: unplugged, or behind a base after its unplug fault.
+    bool Gone() const { return m_gone; }
     // Input report bytes of a bus reply.
     static QByteArray BusReplyReport(const BusReply &reply);
 
@@ -108,7 +141,18 @@ public:
     void SetFaults(const ModuleFaults &faults);
     int EndOfBatchCount() const { return m_endOfBatchCount; }
 
+signals:
+    // A fault switched on for a request number took effect (for tests and the fault matrix).
+    void FaultStruck(const QString &what, int request);
+
 private:
+    enum class Damage { None, Bad, Short };
+    // Counts a request and decides what of it the faults leave; true when it is to be answered.
+    bool TakeRequest();
+    int WorkMs() const;   // how long the request being handled keeps it busy
+    void AppendOwnMessages();
+    void Damaged(QByteArray &report, Damage damage);
+    void StoreValue(quint8 fn, quint8 value);
     void HandleSettingsBlock(const tduomenys &block);
     void Emit(QByteArray report);
     void SendIdleFrame();
@@ -128,6 +172,12 @@ private:
     std::deque<QByteArray> m_pending;       // answers held back while busy
     std::deque<ModuleMessage> m_messages;   // messages not sent yet
     bool m_working = false;
+    bool m_gone = false;
+    bool m_error = false;                   // status bit 6: the last request was refused
+    bool m_refuse = false;                  // the request being handled is refused
+    bool m_messagesAfterWork = false;
+    Damage m_damageAnswer = Damage::None;   // for the answer of the request being handled
+    Damage m_damage = Damage::None;         // for the next report sent
     bool m_passwordAccepted = false;
     quint8 m_messageToggle = 0;
     quint8 m_traceToggle = 0;

@@ -3,8 +3,10 @@
 #include "Simulation.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTemporaryFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -208,4 +210,159 @@ int main(int argc, char **argv)
     HidController::useSimulatedBackend();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+// The report a host writes for a bus command: report ID, long form, length, command.
+QByteArray BaseBusFrame(std::initializer_list<uint8_t> command)
+{
+    QByteArray report(25, 0);
+    report[1] = 0x12;
+    report[2] = char(command.size());
+    int i = 3;
+    for (uint8_t b : command)
+        report[i++] = char(b);
+    return report;
+}
+
+// What the base sent, one word per report.
+QStringList BaseKinds(const QList<QByteArray> &reports)
+{
+    QStringList out;
+    for (const QByteArray &r : reports) {
+        if (r.size() == 6)
+            out << "short";
+        else if (r.size() != VirtualBase::ReportSize)
+            out << "noise";
+        else if (r[1] == 0x38 && quint8(r[10]) == 0x64)
+            out << "answer";
+        else if (r[1] == 0x38 && quint8(r[10]) == 0x65)
+            out << "error";
+        else if (r.count('\0') == VirtualBase::ReportSize - 1 && quint8(r[0]) == 0x40)
+            out << "refused";
+        else if (r.count('\0') == VirtualBase::ReportSize - 1 && quint8(r[0]) == 0x80)
+            out << "busy";
+        else if (r.count('\0') == VirtualBase::ReportSize)
+            out << "status";
+        else
+            out << "noise";
+    }
+    return out;
+}
+
+struct FaultCase {
+    const char *Name;
+    int Offset;   // silence and unplug count the requests before the fault
+    QStringList Second, Third;
+};
+} // namespace
+
+// Three requests in a row with a fault set for the second: what each of them got.
+template <typename Faults>
+void ExpectFaultOnTheSecondRequest(BaseRig &rig, Faults &faults, int Faults::*field, const FaultCase &c,
+                                   const std::function<int()> &requests, QObject *device)
+{
+    QList<QByteArray> sent;
+    QStringList struck;
+    QObject guard;
+    QObject::connect(rig.base.get(), &VirtualHidDevice::InputReport, &guard, [&](const QByteArray &r) { sent << r; });
+    const auto record = [&](const QString &what, int n) { struck << QStringLiteral("%1@%2").arg(what).arg(n); };
+    if (auto *base = qobject_cast<VirtualBase *>(device))
+        QObject::connect(base, &VirtualBase::FaultStruck, &guard, record);
+    else
+        QObject::connect(qobject_cast<VirtualModule *>(device), &VirtualModule::FaultStruck, &guard, record);
+    const int at = requests() + 2;
+    faults.*field = at + c.Offset;
+    QList<QStringList> got;
+    for (int i = 0; i < 3; ++i) {
+        sent.clear();
+        rig.base->OutputReport(BaseBusFrame({0x38, 0x12, 0}));
+        got << BaseKinds(sent);
+    }
+    faults.*field = -1;
+    EXPECT_EQ(got, (QList<QStringList>{{"answer"}, c.Second, c.Third})) << c.Name;
+    EXPECT_EQ(struck, QStringList{QStringLiteral("%1@%2").arg(QLatin1String(c.Name)).arg(at)}) << c.Name;
+}
+
+TEST(VirtualBase, FaultAtARequestNumberHitsThatFrameAndNoOther)
+{
+    BaseRig rig({ReachEntry(0x123456, 6, 5)});
+    Address(*rig.hf, 0x123456);
+    const struct {
+        int BaseFaults::*Field;
+        FaultCase Case;
+    } cases[] = {
+        {&BaseFaults::RefuseAtRequest, {"refuse", 0, {"refused"}, {"answer"}}},
+        {&BaseFaults::ErrorAtRequest, {"error", 0, {"error"}, {"answer"}}},
+        {&BaseFaults::BadReplyAtRequest, {"bad reply", 0, {"noise"}, {"answer"}}},
+        {&BaseFaults::ShortReplyAtRequest, {"short reply", 0, {"short"}, {"answer"}}},
+        {&BaseFaults::SilentAfterRequests, {"silent", -1, {}, {}}},
+    };
+    for (const auto &c : cases)
+        ExpectFaultOnTheSecondRequest(rig, rig.base->Faults(), c.Field, c.Case,
+                                      [&rig] { return rig.base->RequestCount(); }, rig.base.get());
+
+    // Busy for a while before it answers that one frame.
+    QList<QByteArray> sent;
+    QObject::connect(rig.base.get(), &VirtualHidDevice::InputReport, [&](const QByteArray &r) { sent << r; });
+    rig.base->Faults().BusyAtRequest = rig.base->RequestCount() + 1;
+    rig.base->Faults().BusyAtRequestMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    rig.base->OutputReport(BaseBusFrame({0x38, 0x12, 0}));
+    EXPECT_EQ(BaseKinds(sent), QStringList{"busy"});
+    ASSERT_TRUE(WaitUntil([&] { return sent.size() == 2; }, 3000));
+    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_EQ(BaseKinds(sent), (QStringList{"busy", "answer"}));
+
+    // Unplugged at the request: the loader's side sees the base go.
+    rig.base->Faults().UnplugAfterRequests = rig.base->RequestCount();
+    rig.base->OutputReport(BaseBusFrame({0x38, 0x12, 0}));
+    EXPECT_FALSE(SimBus::Instance().Devices().contains(rig.base.get()));
+    EXPECT_TRUE(WaitUntil([&rig] { return !rig.hf->Connected; }, 2000));
+}
+
+TEST(VirtualBase, ModuleBehindItMeetsItsOwnFaults)
+{
+    BaseRig rig({ReachEntry(0x123456, 6, 5)});
+    Address(*rig.hf, 0x123456);
+    VirtualModule &module = rig.Module(0);
+    const struct {
+        int ModuleFaults::*Field;
+        FaultCase Case;
+    } cases[] = {
+        {&ModuleFaults::RefuseAtRequest, {"refuse", 0, {"error"}, {"answer"}}},
+        {&ModuleFaults::BadReplyAtRequest, {"bad reply", 0, {"noise"}, {"answer"}}},
+        {&ModuleFaults::ShortReplyAtRequest, {"short reply", 0, {"short"}, {"answer"}}},
+        // No answer from the module: the base has only its status to say.
+        {&ModuleFaults::SilentAfterRequests, {"silent", -1, {"status"}, {"status"}}},
+        {&ModuleFaults::UnplugAfterRequests, {"unplug", -1, {"status"}, {"status"}}},
+    };
+    for (const auto &c : cases)
+        ExpectFaultOnTheSecondRequest(rig, module.Faults(), c.Field, c.Case,
+                                      [&module] { return module.RequestCount(); }, &module);
+}
+
+TEST(VirtualBase, ModuleBehindItWorksAsLongAsItsOwnBusySpellAndMayKeepAnOldValue)
+{
+    BaseRig rig({ReachEntry(0x123456, 6, 5)});
+    Address(*rig.hf, 0x123456);
+    VirtualModule &module = rig.Module(0);
+    module.Faults().KeepsOldValue = {0x12};
+    rig.hf->SetFN_NN(0x12, 0x77);
+    rig.hf->SetFN_NN(0x13, 0x78);
+    EXPECT_TRUE(WaitUntil([&] { return !rig.hf->WritePending; }, 1000));
+    EXPECT_EQ(module.FunctionValue(0x12), 14);
+    EXPECT_EQ(module.FunctionValue(0x13), 0x78);
+
+    module.Faults().BusyAtRequest = module.RequestCount() + 1;
+    module.Faults().BusyAtRequestMs = 200;   // within the base link's 300 ms resend time
+    QList<QPair<int, int>> values;
+    QObject::connect(rig.hf.get(), &THFLatcher::OnFNandNN, [&](uint8_t f, uint8_t v) { values << qMakePair(f, v); });
+    QElapsedTimer clock;
+    clock.start();
+    rig.hf->GetFNandNN(0x13, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !values.isEmpty(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_EQ(values.first(), qMakePair(0x13, 0x78));
 }

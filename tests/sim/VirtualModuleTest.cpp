@@ -1,6 +1,7 @@
 // The virtual module: profiles, its side of every bus command, its memory, and what it sends
 // on its own, seen through TRZ4M.
 #include "../device/ModuleFixture.h"
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -43,6 +44,8 @@ TEST_F(Profiles, BadProfilesAreRefusedWithTheReasonAndPlugNothing)
         {R"({"modules": [{"engineStart": {"alarm": ["25:00"]}}]})", "alarm day 1: \"25:00\" is not HH:mm"},
         {R"({"modules": [{"messages": [{"code": "0x81", "hex": "123"}]}]})", "messages[0].hex must be hexadecimal"},
         {R"({"modules": [{"faults": {"busyMs": -5}}]})", "busyMs must be a number"},
+        {R"({"modules": [{"faults": {"refuseAtRequest": "x"}}]})", "refuseAtRequest must be a number"},
+        {R"({"modules": [{"faults": {"keepsOldValue": [300]}}]})", "keepsOldValue[0] must be a number from 0 to 255"},
     };
     for (const auto &c : cases) {
         QString error;
@@ -199,6 +202,151 @@ TEST_F(ThroughTheLoader, BusyWhileItWorksThenTheAnswer)
     rz.GetFNandNN(0x57, 0);
     ASSERT_TRUE(WaitUntil([this] { return Log->Events.contains("OnFNandNN(87,4)"); }, 2000));
     EXPECT_EQ(kinds, (QList<quint8>{0x80, 0x10}));
+}
+
+// Output report of a bus command, as the loader writes it.
+QByteArray BusCommand(std::initializer_list<quint8> command)
+{
+    QByteArray report(65, 0);
+    report[1] = 0x10;
+    report[2] = 0x3F;
+    int i = 3;
+    for (quint8 b : command)
+        report[i++] = char(b);
+    return report;
+}
+
+// What the module sent, one word per report.
+QStringList Kinds(const QList<QByteArray> &reports, const QByteArray &answer)
+{
+    QStringList out;
+    for (const QByteArray &r : reports) {
+        if (r == answer)
+            out << "answer";
+        else if (r.size() == 8)
+            out << "short";
+        else if (r.size() == 64 && quint8(r[0]) == 0x10 && quint8(r[1]) == 0x64 && quint8(r[11]) == 0x65)
+            out << "error";
+        else if (r.size() == 64 && quint8(r[0]) == 0x20)
+            out << (r[3] ? QStringLiteral("message %1").arg(quint8(r[3]), 0, 16) : QStringLiteral("frame"));
+        else
+            out << "noise";
+    }
+    return out;
+}
+
+TEST_F(ThroughTheLoader, FaultAtARequestNumberHitsThatRequestAndNoOther)
+{
+    Start([](ModuleProfile &p) { p.FrameIntervalMs = 0; p.Monitoring = false; });
+    const QByteArray answer = VirtualModule::BusReplyReport(*Module->HandleBusCommand({0x38, 0x57, 0}));
+    QList<QByteArray> sent;
+    QObject::connect(Module, &VirtualHidDevice::InputReport, [&](const QByteArray &r) { sent << r; });
+    QStringList struck;
+    QObject::connect(Module, &VirtualModule::FaultStruck, [&](const QString &what, int n) {
+        struck << QStringLiteral("%1@%2").arg(what).arg(n);
+    });
+    const struct {
+        const char *Name;
+        int ModuleFaults::*AtRequest;
+        int Offset;   // silence and unplug count the requests before the fault
+        QStringList Second, Third;
+    } cases[] = {
+        {"refuse", &ModuleFaults::RefuseAtRequest, 0, {"error"}, {"answer"}},
+        {"bad reply", &ModuleFaults::BadReplyAtRequest, 0, {"noise"}, {"answer"}},
+        {"short reply", &ModuleFaults::ShortReplyAtRequest, 0, {"short"}, {"answer"}},
+        {"messages", &ModuleFaults::MessagesAtRequest, 0, {"answer", "message a1", "message 81"}, {"answer"}},
+        {"silent", &ModuleFaults::SilentAfterRequests, -1, {}, {}},
+        {"unplug", &ModuleFaults::UnplugAfterRequests, -1, {}, {}},   // last: it leaves the bus
+    };
+    for (const auto &c : cases) {
+        ModuleFaults faults;
+        const int at = Module->RequestCount() + 2;
+        faults.*c.AtRequest = at + c.Offset;
+        Module->SetFaults(faults);
+        struck.clear();
+        QList<QStringList> got;
+        for (int i = 0; i < 3; ++i) {
+            sent.clear();
+            Module->OutputReport(BusCommand({0x38, 0x57}));
+            got << Kinds(sent, answer);
+        }
+        EXPECT_EQ(got, (QList<QStringList>{{"answer"}, c.Second, c.Third})) << c.Name;
+        EXPECT_EQ(struck, QStringList{QStringLiteral("%1@%2").arg(QLatin1String(c.Name)).arg(at)}) << c.Name;
+    }
+    EXPECT_FALSE(SimBus::Instance().Devices().contains(Module));
+    EXPECT_TRUE(WaitUntil([this] { return !Rz->Connected; }, 2000));
+}
+
+TEST_F(ThroughTheLoader, BusyAtARequestHoldsOnlyThatAnswer)
+{
+    TRZ4M &rz = Start([](ModuleProfile &p) { p.FrameIntervalMs = 0; });
+    Module->Faults().BusyAtRequest = Module->RequestCount() + 2;
+    Module->Faults().BusyAtRequestMs = 400;
+    QElapsedTimer clock;
+    const auto read = [&](quint8 fn) {
+        Log->Take();
+        clock.start();
+        rz.GetFNandNN(fn, 0);
+        return WaitUntil([&] { return !Only(Log->Events, {"OnFNandNN"}).isEmpty(); }, 3000) ? clock.elapsed() : -1;
+    };
+    EXPECT_LT(read(0x57), 300);
+    const qint64 busy = read(0x13);
+    EXPECT_GE(busy, 390);
+    EXPECT_LT(busy, 2000);
+    EXPECT_LT(read(0x14), 300);
+}
+
+TEST_F(ThroughTheLoader, RefusedWriteSetsTheErrorBitAndAKeptValueIsAnsweredAsUsual)
+{
+    TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.KeepsOldValue = {0x13}; });
+    rz.SetFN_NN(0x13, 77);
+    rz.SetFN_NN(0x14, 5);
+    rz.GetFNandNN(0x13, 0);
+    ASSERT_TRUE(WaitUntil([this] { return Log->Events.contains("OnFNandNN(19,30)"); }, 2000));
+    EXPECT_FALSE(rz.ModuleError);
+    EXPECT_EQ(Module->FunctionValue(0x13), 30);
+    EXPECT_EQ(Module->FunctionValue(0x14), 5);
+
+    Module->Faults().RefuseAtRequest = Module->RequestCount() + 1;
+    rz.SetFN_NN(0x15, 9);
+    ASSERT_TRUE(WaitUntil([&rz] { return rz.ModuleError; }, 2000));
+    EXPECT_EQ(Module->FunctionValue(0x15), 1);
+    rz.SetFN_NN(0x15, 9);
+    EXPECT_TRUE(WaitUntil([&rz] { return !rz.ModuleError; }, 2000));
+    EXPECT_EQ(Module->FunctionValue(0x15), 9);
+}
+
+TEST_F(ThroughTheLoader, OwnMessagesWaitForAQuietLoaderOnlyWhenHeldBack)
+{
+    for (const bool hold : {true, false}) {
+        TRZ4M &rz = Start([hold](ModuleProfile &p) {
+            p.SettingsDelayMs = 100;
+            p.HoldOwnMessages = hold;
+        });
+        rz.SendEndOfBatch();
+        Log->Take();
+        // The loader keeps talking for four times the delay.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 400)
+            rz.GetFNandNN(0x57, 0);
+        EXPECT_EQ(Only(Log->Events, {"OnAPN"}).size(), hold ? 0 : 1) << hold;
+        if (hold) {
+            EXPECT_TRUE(WaitUntil([this] { return !Only(Log->Events, {"OnAPN"}).isEmpty(); }, 2000));
+        }
+    }
+}
+
+TEST_F(ThroughTheLoader, OwnMessagesInTheMiddleOfASequenceFailItAndTheNextReadingSucceeds)
+{
+    TRZ4M &rz = Start([](ModuleProfile &p) { p.HoldOwnMessages = false; });
+    Module->Faults().MessagesAtRequest = Module->RequestCount() + 5;
+    ASSERT_TRUE(RunSequence());
+    EXPECT_TRUE(rz.SequenceFailed);
+    EXPECT_FALSE(Only(Log->Take(), {"OnAPN"}).isEmpty());
+    ASSERT_TRUE(RunSequence());
+    EXPECT_FALSE(rz.SequenceFailed);
+    EXPECT_EQ(Only(Log->Events, {"OnRZ4MFNMemoryMap"}).size(), 16);
 }
 
 } // namespace

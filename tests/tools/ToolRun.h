@@ -2,31 +2,14 @@
 // Runs rz4m-tool in-process with buffers for its streams.
 #include "RzTool.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
-struct ToolRun {
-    int code = -1;
-    QString out, err;
-};
+using ToolRun = CapturedRun;
 
 inline ToolRun RunToolWith(const QStringList &args, const QByteArray &input = {})
 {
-    QByteArray inBytes = input, outBytes, errBytes;
-    QBuffer in(&inBytes), out(&outBytes), err(&errBytes);
-    in.open(QIODevice::ReadOnly);
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    ToolIo io;
-    io.in = &in;
-    io.out = &out;
-    io.err = &err;
-    ToolRun r;
-    r.code = RunTool(args, io);
-    r.out = QString::fromUtf8(outBytes);
-    r.err = QString::fromUtf8(errBytes);
-    return r;
+    return RunToolCaptured(args, input);
 }
 
 // Files of one test, removed with it.

@@ -1,6 +1,7 @@
 #include "RzTool.h"
 #include "Kalbos.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QIODevice>
@@ -172,4 +173,22 @@ QString ToolMessage(int n)
 {
     const QString text = WideMess(n);
     return text.isEmpty() ? "message " + QString::number(n) : text;
+}
+
+CapturedRun RunToolCaptured(const QStringList &args, const QByteArray &input)
+{
+    QByteArray inBytes = input, outBytes, errBytes;
+    QBuffer in(&inBytes), out(&outBytes), err(&errBytes);
+    in.open(QIODevice::ReadOnly);
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    ToolIo io;
+    io.in = &in;
+    io.out = &out;
+    io.err = &err;
+    CapturedRun r;
+    r.code = RunTool(args, io);
+    r.out = QString::fromUtf8(outBytes);
+    r.err = QString::fromUtf8(errBytes);
+    return r;
 }

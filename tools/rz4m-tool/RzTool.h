@@ -41,6 +41,13 @@ QString ToolUsage();
 // Runs one subcommand and returns its exit code.
 int RunTool(const QStringList &args, ToolIo &io);
 
+// One subcommand with its streams in memory, for the tests and the fault matrix.
+struct CapturedRun {
+    int code = -1;
+    QString out, err;
+};
+CapturedRun RunToolCaptured(const QStringList &args, const QByteArray &input = {});
+
 // The subcommands (arguments already checked for count and options).
 int FunctionsCommand(const ToolArgs &args, ToolIo &io);
 int CarsCommand(const ToolArgs &args, ToolIo &io);

@@ -1,0 +1,60 @@
+// The fault matrix's judgement of a point and its spread of request positions.
+#include "FaultMatrix.h"
+
+#include <gtest/gtest.h>
+
+using namespace FaultMatrix;
+
+TEST(FaultMatrix, JudgesEachOutcomeAgainstTheKindsLimit)
+{
+    const FaultKind silent = *KindNamed("module-silent");
+    const FaultKind busyEachFrame = *KindNamed("base-busy-each-1100");
+    const auto result = [](bool hang, int exit, bool dataOk, qint64 total, qint64 afterFault) {
+        PointResult r;
+        r.Hang = hang;
+        r.Exit = exit;
+        r.DataOk = dataOk;
+        r.TotalMs = total;
+        r.AfterFaultMs = afterFault;
+        return r;
+    };
+    const struct {
+        const char *Name;
+        const FaultKind &Kind;
+        PointResult Result;
+        Verdict Expected;
+    } cases[] = {
+        {"right data", silent, result(false, 0, true, 3000, 10), Verdict::Completed},
+        {"exit 0 with wrong data", silent, result(false, 0, false, 3000, 10), Verdict::FalseSuccess},
+        {"fails at the limit", silent, result(false, 1, false, 9000, ModuleFaultLimitMs), Verdict::FailedInTime},
+        {"fails past the limit", silent, result(false, 1, false, 9000, ModuleFaultLimitMs + 1), Verdict::FailedLate},
+        {"fails before the fault struck, late", silent, result(false, 1, false, ModuleFaultLimitMs + 1, -1),
+         Verdict::FailedLate},
+        {"hang", silent, result(true, -1, false, 30000, -1), Verdict::Hang},
+        {"must complete but fails", busyEachFrame, result(false, 1, false, 2000, 2000), Verdict::FailedShouldComplete},
+        {"must complete and does", busyEachFrame, result(false, 0, true, 90000, 90000), Verdict::Completed},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(VerdictName(Judge(c.Kind, c.Result)), VerdictName(c.Expected)) << c.Name;
+}
+
+TEST(FaultMatrix, SpreadCoversBothEndsWithoutRepeats)
+{
+    EXPECT_EQ(Spread(1, 51, 6), (QList<int>{1, 11, 21, 31, 41, 51}));
+    EXPECT_EQ(Spread(52, 120, 2), (QList<int>{52, 120}));
+    EXPECT_EQ(Spread(5, 7, 6), (QList<int>{5, 6, 7}));
+    EXPECT_EQ(Spread(10, 20, 1), QList<int>{15});
+    EXPECT_TRUE(Spread(10, 9, 3).isEmpty());
+}
+
+TEST(FaultMatrix, PointIdsRoundTripAndBadOnesAreRefused)
+{
+    Point p;
+    ASSERT_TRUE(Point::Parse("base-silent:write:17", p));
+    EXPECT_EQ(p.Kind, "base-silent");
+    EXPECT_EQ(p.Op, Operation::Write);
+    EXPECT_EQ(p.Position, 17);
+    EXPECT_EQ(p.Id(), "base-silent:write:17");
+    for (const char *bad : {"no-such-kind:read:1", "base-silent:erase:1", "base-silent:read", "base-silent:read:x"})
+        EXPECT_FALSE(Point::Parse(bad, p)) << bad;
+}

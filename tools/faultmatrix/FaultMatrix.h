@@ -1,0 +1,89 @@
+#pragma once
+// The fault matrix: rz4m-tool's read and write against the virtual devices with one fault each,
+// at a spread of request positions, directly and through the base. Each point runs in a child
+// process with a hard deadline; the driver judges each outcome and prints a table.
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+namespace FaultMatrix {
+
+enum class Link { Direct, Base };
+enum class Operation { Read, Write };
+// Whose switch a kind sets.
+enum class Target { Module, Base, ModuleBehindBase };
+// Complete: the operation must end correctly however the fault slows it down. Either: it may
+// complete correctly or fail within the limit.
+enum class Expect { Either, Complete };
+
+// Protocol limits the failures are held to.
+constexpr int WatchdogMs = 5000;
+constexpr int BaseBusyLimitMs = 3000;
+constexpr int MarginMs = 1000;
+constexpr int ModuleFaultLimitMs = WatchdogMs + MarginMs;
+constexpr int BaseFaultLimitMs = BaseBusyLimitMs + WatchdogMs + MarginMs;
+constexpr int UnplugLimitMs = 1000;
+
+struct FaultKind {
+    const char *Name;
+    Link Via;
+    Target Device;
+    // The switch set from the request position: value = position + Offset. A kind without a
+    // switch here (nullptr) sets Fixed for the whole run and has no positions.
+    const char *AtRequest;
+    int Offset;
+    const char *FixedKey;    // a second switch with a fixed value (nullptr: none)
+    int FixedValue;
+    Expect Outcome;
+    int LimitMs;             // a failure must come within this long after the fault struck
+    bool WriteOnly;
+    // Run and asserted (no hang, no false success) by the CTest subset. Widen it here as the
+    // link learns to end its waits.
+    bool InCi;
+};
+
+// Every kind of the matrix; one table.
+const QList<FaultKind> &Kinds();
+const FaultKind *KindNamed(const QString &name);
+
+struct Point {
+    QString Kind;
+    Operation Op = Operation::Read;
+    int Position = 0;        // request number of the fault; 0 for a whole-run kind or a probe
+    QString Id() const;      // "kind:read:17"
+    static bool Parse(const QString &id, Point &point);
+};
+
+// What a child reports for one point.
+struct PointResult {
+    bool Hang = false;       // still running at its hard deadline
+    int Exit = -1;           // rz4m-tool's exit code
+    qint64 TotalMs = 0;
+    qint64 AfterFaultMs = -1; // from the fault's first effect to the end; -1: it never struck
+    bool DataOk = false;     // what the tool read (or the module holds after a write) is right
+    QString Message;         // first line of the tool's error output
+    int Requests = 0;        // requests the faulted device received (probes use it)
+    int ModuleRequests = 0;  // requests the module behind the base received
+
+    QJsonObject ToJson() const;
+    static PointResult FromJson(const QJsonObject &json);
+};
+
+enum class Verdict { Completed, FailedInTime, FailedLate, FailedShouldComplete, Hang, FalseSuccess };
+Verdict Judge(const FaultKind &kind, const PointResult &result);
+QString VerdictName(Verdict verdict);
+
+// Runs one point in this process; the profile and template live in dir. *struckAtMs gets the
+// time from the start until the fault first struck (another thread may read it).
+PointResult RunPoint(const Point &point, const QString &templatePath, const QString &dir,
+                     std::atomic<qint64> *struckAtMs);
+// Saves the template that the write points write (values differ from the target's).
+bool SaveSourceTemplate(const QString &path, QString *error);
+
+// Request positions spread over [first, last], both included, at most count of them.
+QList<int> Spread(int first, int last, int count);
+
+} // namespace FaultMatrix
