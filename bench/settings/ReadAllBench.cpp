@@ -2,6 +2,8 @@
 // to the trees rebuilt. Reported against the pauses the protocol mandates: 20 ms after every
 // written report and the 10 ms of every read-out step.
 #include "Dialogs.h"
+#include "DirectLink.h"
+#include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
@@ -47,7 +49,9 @@ static void BM_ReadAll(benchmark::State &state)
         }
         VirtualModule *module = CurrentSimulation().Modules.value(0);
         auto rz = std::make_unique<TRZ4M>();
-        TSettingsFlows flows(trees, dialogs, *rz);
+        DirectLink direct(*rz);
+        ModuleLinks links(direct);
+        TSettingsFlows flows(trees, dialogs, *rz, links);
         int ticks = 0;
         bool done = false, ok = false;
         QObject::connect(&flows.ReadOut.NuskTimer, &QTimer::timeout, [&] { ++ticks; });

@@ -37,9 +37,9 @@ QString BaseLinkFlow::CaptionFor(uint8_t major, uint8_t minor, uint64_t serialNo
     return QStringLiteral("RZ4M.HUPS v%1.%2\tSN:%3").arg(major).arg(minor).arg(serialNo);
 }
 
-int BaseLinkFlow::connectionMode() const
+bool BaseLinkFlow::directModuleConnected() const
 {
-    return m_hooks.ConnectionMode ? m_hooks.ConnectionMode() : 0;
+    return m_hooks.DirectModuleConnected && m_hooks.DirectModuleConnected();
 }
 
 void BaseLinkFlow::pauseMs(int ms)
@@ -52,14 +52,14 @@ void BaseLinkFlow::pauseMs(int ms)
 
 void BaseLinkFlow::HFLatcherConnect()
 {
-    if (connectionMode() != 1)
+    if (!directModuleConnected())
         call(m_hooks.ShowScanButton, true);
 }
 
 void BaseLinkFlow::HFLatcherDisconnect()
 {
     call(m_hooks.ShowScanButton, false);
-    if (connectionMode() == 1)
+    if (directModuleConnected())
         return;
     call(m_hooks.ShowSettingsControls, false);
     call(m_hooks.SetModuleCaption, WideMess(26));
@@ -85,7 +85,7 @@ void BaseLinkFlow::RZ4MPingTimerTimer()
 {
     if (!m_hf.Connected || m_hf.Busy)
         return;
-    if (m_hooks.IsReading && m_hooks.IsReading() != 0)
+    if (m_hooks.ReadingRuns && m_hooks.ReadingRuns())
         return;
     if (m_hooks.ReadOutActive && m_hooks.ReadOutActive())
         return;

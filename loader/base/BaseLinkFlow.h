@@ -1,7 +1,7 @@
 #pragma once
 // The main window's side of the programming base: scanning for the modules in the base's reach,
 // choosing one, addressing it, and watching it with pings. What belongs to the main window
-// (widgets, the link mode, the connect-time reading) comes in through Hooks.
+// (widgets, the connect-time reading) comes in through Hooks.
 #include "HFLatcherSDK.h"
 
 #include <QList>
@@ -35,8 +35,10 @@ public:
     // Everything of the main window the base side reads or changes. Unset hooks do nothing
     // (queries answer as if no module were connected directly and nothing were running).
     struct Hooks {
-        std::function<int()> ConnectionMode;
-        std::function<int()> IsReading;
+        // A module is plugged in directly: it wins over the base.
+        std::function<bool()> DirectModuleConnected;
+        // The reading of the link in use runs.
+        std::function<bool()> ReadingRuns;
         std::function<bool()> ReadOutActive;
         std::function<void(bool)> SetReadOutFailed;
         std::function<bool()> WindowEnabled;
@@ -53,7 +55,7 @@ public:
     BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObject *parent = nullptr);
 
     // Main-window state of the base link. The flow keeps ModuleSelected and PingTimedOut itself
-    // until UseFlags points it at the main window's, which ConnectionMode reads.
+    // until UseFlags points it at the ones the choice of the link in use reads.
     bool ModuleSelected() const { return *m_moduleSelected; }
     bool PingTimedOut() const { return *m_pingTimedOut; }
     void UseFlags(bool *moduleSelected, bool *pingTimedOut);
@@ -61,7 +63,7 @@ public:
     bool Selecting = false;
     QList<THFBase> Found;
 
-    // ConnectionMode 2 needs this (and no module plugged in directly).
+    // The link through the base needs this (and no module plugged in directly).
     bool ModuleReachable() const { return m_hf.Connected && ModuleSelected() && !PingTimedOut(); }
 
     // Children of the flow, so the window finds them by name.
@@ -88,7 +90,7 @@ public:
     THFLatcher &Latcher() { return m_hf; }
 
 private:
-    int connectionMode() const;
+    bool directModuleConnected() const;
     void pauseMs(int ms);
     template <typename... A> static void call(const std::function<void(A...)> &f, std::type_identity_t<A>... args)
     {

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Kalbos.h"
 #include "LedWidget.h"
+#include "ModuleLinks.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 
@@ -28,8 +29,10 @@ void SetVisible(QWidget *w, bool visible)
 }
 } // namespace
 
-ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, Dialogs &dialogs, View view, Hooks hooks, QObject *parent)
-    : QObject(parent), device(device), dialogs(dialogs), view(std::move(view)), hooks(std::move(hooks))
+ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, Dialogs &dialogs, View view,
+                                           Hooks hooks, QObject *parent)
+    : QObject(parent), ModuleSelected(links.ModuleSelected), PingTimedOut(links.PingTimedOut), device(device),
+      links(links), dialogs(dialogs), view(std::move(view)), hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("ConnectionSupervisor"));
     Timer1 = NewTimer(this, "Timer1", 200, false);
@@ -44,21 +47,14 @@ ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, Dialogs &dialogs, View
 
 int ConnectionSupervisor::ConnectionMode() const
 {
-    if (device.Connected)
-        return 1;
-    if (BaseFlag(Base.Connected) && ModuleSelected && !PingTimedOut)
-        return 2;
-    return 0;
+    const ModuleLink *link = links.Active();
+    return link ? int(link->LinkKind()) : 0;
 }
 
 int ConnectionSupervisor::IsReading() const
 {
-    const int mode = ConnectionMode();
-    if (mode == 1 && device.SequenceActive)
-        return 1;
-    if (mode == 2 && BaseFlag(Base.VykstaNuskaitymas))
-        return 2;
-    return 0;
+    const ModuleLink *link = links.Active();
+    return link && link->ReadingRuns() ? int(link->LinkKind()) : 0;
 }
 
 void ConnectionSupervisor::PauseMs(int ms)
@@ -77,17 +73,8 @@ void ConnectionSupervisor::ShowSettingsControls(bool visible)
 
 void ConnectionSupervisor::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
 {
-    switch (ConnectionMode()) {
-    case 1:
-        device.SetPIN(b1, b2, b3, b4);
-        break;
-    case 2:
-        if (Base.SetPIN)
-            Base.SetPIN(b1, b2, b3, b4);
-        break;
-    default:
-        break;
-    }
+    if (ModuleLink *link = links.Active())
+        link->SetPIN(b1, b2, b3, b4);
 }
 
 void ConnectionSupervisor::WaitForDeviceInstall()
@@ -110,7 +97,6 @@ void ConnectionSupervisor::StartReadAll()
 void ConnectionSupervisor::OnConnect()
 {
     SetVisible(view.TntLabel65, false);
-    identity = device.ProductName + QStringLiteral(" SN:") + device.SerialNumber;
     ShowIdentity();
     if (device.FirmwareVersion < 603) {
         // Shown, but never read: its lamps keep working.
@@ -131,8 +117,9 @@ void ConnectionSupervisor::OnConnect()
 
 void ConnectionSupervisor::ShowIdentity()
 {
-    if (view.TntLabel2 && ConnectionMode() == 1)
-        view.TntLabel2->setText(identity);
+    // A module behind the base is named by the base's scan.
+    if (const ModuleLink *link = links.Active(); view.TntLabel2 && link && !link->Identity().isEmpty())
+        view.TntLabel2->setText(link->Identity());
 }
 
 void ConnectionSupervisor::OnDisconnect()
@@ -145,7 +132,7 @@ void ConnectionSupervisor::OnDisconnect()
     if (hooks.ClearModuleViews)
         hooks.ClearModuleViews();
     ShowSettingsControls(false);
-    if (BaseFlag(Base.Connected))
+    if (const ModuleLink *base = links.ThroughBase(); base && base->Connected())
         SetVisible(view.TntButton21, true);
 }
 
@@ -155,15 +142,15 @@ void ConnectionSupervisor::Timer2Timer()
     if (hooks.SetReadOutFailed)
         hooks.SetReadOutFailed(false);
     const bool readOnConnect = !view.TntCheckBox27 || view.TntCheckBox27->isChecked();
-    const int mode = ConnectionMode();
-    if (mode == 1 && readOnConnect) {
+    ModuleLink *link = links.Active();
+    if (link && readOnConnect) {
         // The password bit comes with the module's first report; until that has arrived (or
         // FirstReportWaitMs have passed) the bit says nothing, so look again on the next tick.
-        if (device.FirstReport && firstReportWait.isValid() && firstReportWait.elapsed() < FirstReportWaitMs) {
+        if (link->FirstReportPending() && firstReportWait.isValid() && firstReportWait.elapsed() < FirstReportWaitMs) {
             Timer2->start();
             return;
         }
-        if (device.PasswordRequired) {
+        if (link->PasswordRequired()) {
             if (Kalbos::LanguagesLoaded()) {
                 const std::optional<QString> password = dialogs.askSecret(WideMess(64), WideMess(65));
                 if (!password) {
@@ -174,22 +161,19 @@ void ConnectionSupervisor::Timer2Timer()
                 }
                 const QByteArray bytes =
                     WideToAnsi(*password, Kalbos::CurrentCodePage()).value_or(password->toLatin1());
-                device.SendUSBPassword(bytes);
+                link->SendUSBPassword(bytes);
                 PauseMs(200);
             }
             // The module is asked again on the next tick, as long as it wants a password.
             Timer2->start();
         } else {
-            WaitForDeviceInstall();
+            if (link->MayBeInstalling())
+                WaitForDeviceInstall();
             // The monitor runs first: the sends pump the event loop, so the whole reading can
-            // happen inside StartReadSequence, and the monitor must watch it from there.
+            // happen inside StartReading, and the monitor must watch it from there.
             Timer4->start();
-            device.StartReadSequence();
+            link->StartReading();
         }
-    } else if (mode == 2 && readOnConnect) {
-        Timer4->start();
-        if (Base.Nuskaitymas)
-            Base.Nuskaitymas();
     }
     if (view.window)
         view.window->setEnabled(true);
@@ -211,14 +195,11 @@ void ConnectionSupervisor::Timer4Timer()
             ShowProgress(true);
         return;
     }
-    const bool failed = device.SequenceFailed || (hooks.ReadOutFailed && hooks.ReadOutFailed())
-                        || BaseFlag(Base.KlaidaNuskaitant);
+    const bool failed = links.AnyReadingFailed() || (hooks.ReadOutFailed && hooks.ReadOutFailed());
     Timer4->stop();
     ShowProgress(false);
     if (failed) {
-        device.ResetSequenceFlags();
-        if (Base.ResetFlags)
-            Base.ResetFlags();
+        links.ResetReadingFlags();
         ShowSettingsControls(false);
         TranslatedMessageBox(dialogs, WideMess(33), Dialogs::Kind::Error, Dialogs::Ok);
         return;
@@ -238,22 +219,21 @@ void ConnectionSupervisor::Timer1Timer()
     set(29, device.Monitoring);
     set(30, device.ModuleError);
     set(34, device.Monitoring);
-    set(40, BaseFlag(Base.Connected));
-    set(41, BaseFlag(Base.Busy));
-    set(42, BaseFlag(Base.Refused));
-    const int mode = ConnectionMode();
-    if (mode == 0)
+    const ModuleLink *base = links.ThroughBase();
+    set(40, base && base->Connected());
+    set(41, base && base->Busy());
+    set(42, base && base->Refused());
+    ModuleLink *link = links.Active();
+    if (!link)
         for (int n = 1; n <= 30; ++n)
             set(n, false);
     const bool readOutActive = hooks.ReadOutActive && hooks.ReadOutActive();
     const bool treeLoaded = hooks.TreeLoaded && hooks.TreeLoaded();
     const bool enabled = !view.window || view.window->isEnabled();
-    if (mode != 0 && IsReading() == 0 && !readOutActive && treeLoaded && ZonePollCounter >= 5 && enabled) {
+    if (link && !link->ReadingRuns() && !readOutActive && treeLoaded && ZonePollCounter >= 5 && enabled) {
         ZonePollCounter = 0;
-        if (mode == 1)
-            device.GetZoneStatus();
-        else if (!BaseFlag(Base.Busy) && Base.GetZoneStatus)
-            Base.GetZoneStatus();
+        if (!link->Busy())
+            link->GetZoneStatus();
     }
     ++ZonePollCounter;
 }

@@ -9,18 +9,12 @@
 
 class Dialogs;
 class LedWidget;
+class ModuleLinks;
 class QCheckBox;
 class QLabel;
 class QTimer;
 class QWidget;
 class TRZ4M;
-
-// The programming base as this flow sees it; empty hooks mean "no base".
-struct BaseLinkHooks {
-    std::function<bool()> Connected, Busy, Refused, VykstaNuskaitymas, KlaidaNuskaitant;
-    std::function<void()> Nuskaitymas, ResetFlags, GetZoneStatus;
-    std::function<void(uint8_t, uint8_t, uint8_t, uint8_t)> SetPIN;
-};
 
 class ConnectionSupervisor : public QObject {
     Q_OBJECT
@@ -49,21 +43,24 @@ public:
         std::function<void()> ReadingSucceeded;
     };
 
-    ConnectionSupervisor(TRZ4M &device, Dialogs &dialogs, View view, Hooks hooks, QObject *parent = nullptr);
+    // device: the module plugged in directly, for its lamps and its connect event; links: the
+    // module links and the choice of the one in use.
+    ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, Dialogs &dialogs, View view, Hooks hooks,
+                         QObject *parent = nullptr);
 
-    bool ModuleSelected = false;
-    bool PingTimedOut = false;
+    // The base link's state in the links' choice: a module was chosen, its pings are lost.
+    bool &ModuleSelected;
+    bool &PingTimedOut;
     int ZonePollCounter = 0;
-    BaseLinkHooks Base;
 
     QTimer *Timer1; // 200 ms, lamps and zone poll, runs all the time
     QTimer *Timer2; // 1 ms one-shot, connect-time reading
     QTimer *Timer4; // 100 ms, reading monitor
     QTimer *Timer5; // 100 ms, wait for pending device installation
 
-    // 1 module direct, 2 through the base, 0 none.
+    // For reports: 1 module direct, 2 through the base, 0 none.
     int ConnectionMode() const;
-    // 1 or 2 while the reading of that link runs, else 0.
+    // For reports: 1 or 2 while the reading of the link in use runs, else 0.
     int IsReading() const;
     // Pumped pause; returns at once while a template is captured.
     void PauseMs(int ms);
@@ -85,15 +82,14 @@ public slots:
     void Timer5Timer();
 
 private:
-    bool BaseFlag(const std::function<bool()> &f) const { return f && f(); }
     void ShowProgress(bool visible);
 
     TRZ4M &device;
+    ModuleLinks &links;
     Dialogs &dialogs;
     View view;
     Hooks hooks;
     bool progressShowing = false;
-    QString identity;
     static constexpr int FirstReportWaitMs = 1000;
     QElapsedTimer firstReportWait;
 };

@@ -1,8 +1,9 @@
 #include "Main.h"
 
 #include "AppSettings.h"
-#include "BaseLink.h"
 #include "BaseLinkFlow.h"
+#include "BaseModuleLink.h"
+#include "DirectLink.h"
 #include "HFLatcherSDK.h"
 #include "CarPageView.h"
 #include "CarSelection.h"
@@ -15,6 +16,7 @@
 #include "LedWidget.h"
 #include "NamedWidgets.h"
 #include "LogPage.h"
+#include "ModuleLinks.h"
 #include "PageControl.h"
 #include "ProgressDialog.h"
 #include "ParameterTrees.h"
@@ -297,7 +299,7 @@ void TForm1::FormCreate()
     // 17. The base component is created with the device (CreateDevice).
     // 18.
     LanguageFlow::Hooks hooks;
-    hooks.isModuleConnected = [this] { return Connection->ConnectionMode() != 0; };
+    hooks.isModuleConnected = [this] { return Links->Active() != nullptr; };
     hooks.selectTreeLanguage = [this](const QString &name) { Trees->SelectDescriptionLanguage(name); };
     hooks.rebuildComposedTexts = [this] {
         Trees->RefreshMessageTexts();
@@ -328,27 +330,22 @@ void TForm1::CreateSettingsFlows()
     TemplatesSheet = templatesPage;
     PC1->insertTab(TemplatesPageIndex, templatesPage, caption);
 
-    // The device component exists from here on; its events reach the window's handlers at step 15.
+    // The device and base components exist from here on; their events reach the window's
+    // handlers at steps 15 and 17.
     Device = new TRZ4M(this);
-    Settings = new TSettingsFlows(*Trees, dialogs, *Device, this);
+    Latcher = new THFLatcher(this);
+    DirectModule = new DirectLink(*Device, this);
+    BaseModule = new BaseModuleLink(*Latcher, this);
+    Links = std::make_unique<ModuleLinks>(*DirectModule, BaseModule);
+    Settings = new TSettingsFlows(*Trees, dialogs, *Device, *Links, this);
     ReadOut = &Settings->ReadOut;
     Writer = &Settings->Writer;
     Templates = &Settings->Templates;
     Templates->Folder = QCoreApplication::applicationDirPath();
     Settings->ConnectTemplatesPage(templatesPage);
 
-    // The window's own answers: the link by ConnectionMode, the reading of either link.
+    // The window's own answers.
     TSettingsHooks &h = Settings->Hooks;
-    h.ConnectionMode = [this] { return Connection->ConnectionMode(); };
-    h.IsReading = [this] { return Connection->IsReading(); };
-    h.ReadingRuns = [this] {
-        return Device->SequenceActive || (Connection->Base.VykstaNuskaitymas && Connection->Base.VykstaNuskaitymas());
-    };
-    h.ResetSequenceFlags = [this] {
-        Device->ResetSequenceFlags();
-        if (Connection->Base.ResetFlags)
-            Connection->Base.ResetFlags();
-    };
     h.StartReadAll = [this] { Connection->StartReadAll(); };
     h.SetMainWindowEnabled = [this](bool on) { setEnabled(on); };
     h.SetProgressTitle = [this](const QString &title) {
@@ -357,10 +354,6 @@ void TForm1::CreateSettingsFlows()
     };
     h.SetLabel66 = [this](const QString &t) { TntLabel66->setText(t); };
     h.SetLabel67 = [this](const QString &t) { TntLabel67->setText(t); };
-    h.Link = [this](int mode) -> TSettingsLink * {
-        return mode == 1 ? &Settings->Direct : mode == 2 ? BaseSettingsLink.get() : nullptr;
-    };
-    h.ReadOutEndedThroughBase = [this] { BaseFlow->RestartPinging(); };
     h.ListasAdd = [this](const QString &line) { Latcher->ListasAdd(line); };
     h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
 
@@ -393,16 +386,12 @@ void TForm1::CreateCarFlows()
     Trees->CarPage.ChooseProgramSource = [this](bool learned) { Car->ChooseProgramSource(learned); };
     // The car commands go over the active link.
     Car->Links.ResetCar = [this] {
-        if (const int mode = Connection->ConnectionMode(); mode == 1)
-            Device->ResetCar();
-        else if (mode == 2)
-            Latcher->ResetCar();
+        if (ModuleLink *link = Links->Active())
+            link->ResetCar();
     };
     Car->Links.SetCar = [this](uint8_t group, uint8_t sub) {
-        if (const int mode = Connection->ConnectionMode(); mode == 1)
-            Device->SetCar(group, sub);
-        else if (mode == 2)
-            Latcher->SetCar(group, sub);
+        if (ModuleLink *link = Links->Active())
+            link->SetCar(group, sub);
     };
     Car->Links.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
     Car->Links.StageValue = [this](uint8_t fn, uint8_t v) { Trees->SetMapValue(fn, v); };
@@ -415,8 +404,8 @@ void TForm1::CreateCarFlows()
     Update = new UpdateCheckFlow(Car->FullCarList, this);
     Update->UpdateCheckTimer.setParent(Update);
     Update->moduleFirmware = [this]() -> std::optional<int> {
-        if (Connection && Connection->ConnectionMode() == 1)
-            return Device->FirmwareVersion;
+        if (const ModuleLink *link = Links->Active())
+            return link->FirmwareVersion();
         return std::nullopt;
     };
     Update->windowCaption = [this] { return windowTitle(); };
@@ -468,15 +457,8 @@ void TForm1::CreateDevice()
         if (Progress)
             Progress->SetTitle(title);
     };
-    Connection = new ConnectionSupervisor(*Device, dialogs, view, hooks, this);
+    Connection = new ConnectionSupervisor(*Device, *Links, dialogs, view, hooks, this);
     BaseFlow->UseFlags(&Connection->ModuleSelected, &Connection->PingTimedOut);
-    BindBaseHooks(Connection->Base, *Latcher);
-    connect(Latcher, &THFLatcher::OnHFRZ4MFNMap, ReadOut, &TReadOut::OnHFRZ4MFNMap);
-    connect(Latcher, &THFLatcher::OnFNandNN, ReadOut, &TReadOut::OnFNandNN);
-    connect(Latcher, &THFLatcher::OnReadProgCnt, ReadOut, &TReadOut::OnReadProgCnt);
-    connect(Latcher, &THFLatcher::OnReadProg, ReadOut, &TReadOut::OnReadProg);
-    connect(Latcher, &THFLatcher::OnWriteProg, ReadOut, &TReadOut::OnWriteProg);
-    connect(Latcher, &THFLatcher::OnZoneStatus, ReadOut, &TReadOut::OnZoneStatus);
 
     connect(Device, &TRZ4M::OnConnect, Connection, &ConnectionSupervisor::OnConnect);
     connect(Device, &TRZ4M::OnDisconnect, Connection, &ConnectionSupervisor::OnDisconnect);
@@ -489,11 +471,9 @@ void TForm1::CreateDevice()
 
 void TForm1::CreateBase()
 {
-    Latcher = new THFLatcher(this);
-    BaseSettingsLink = std::make_unique<TBaseLink<TSettingsLink>>(*Latcher);
     BaseLinkFlow::Hooks h;
-    h.ConnectionMode = [this] { return Connection->ConnectionMode(); };
-    h.IsReading = [this] { return Connection->IsReading(); };
+    h.DirectModuleConnected = [this] { return DirectModule->Connected(); };
+    h.ReadingRuns = [this] { return Connection->IsReading() != 0; };
     h.ReadOutActive = [this] { return ReadOut->ReadOutActive; };
     h.SetReadOutFailed = [this](bool failed) { ReadOut->ReadOutFailed = failed; };
     h.WindowEnabled = [this] { return isEnabled(); };
@@ -508,6 +488,7 @@ void TForm1::CreateBase()
     h.StartTimer2 = [this] { Connection->Timer2->start(); };
     h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
     BaseFlow = new BaseLinkFlow(*Latcher, dialogs, h, this);
+    connect(BaseModule, &BaseModuleLink::PingAgain, BaseFlow, &BaseLinkFlow::RestartPinging);
     connect(TntButton21, &QPushButton::clicked, BaseFlow, &BaseLinkFlow::TntButton21Click);
 }
 

@@ -30,7 +30,9 @@ class TReadOut;
 class TRZ4M;
 class THFLatcher;
 class BaseLinkFlow;
-class TSettingsLink;
+class BaseModuleLink;
+class DirectLink;
+class ModuleLinks;
 class TSettingsFlows;
 class TTemplates;
 class TWriteAll;
@@ -87,7 +89,10 @@ public:
     TSettingsFlows *Settings = nullptr;
     THFLatcher *Latcher = nullptr;
     BaseLinkFlow *BaseFlow = nullptr;
-    std::unique_ptr<TSettingsLink> BaseSettingsLink;
+    // The module plugged in directly, the module behind the base, and the choice between them.
+    DirectLink *DirectModule = nullptr;
+    BaseModuleLink *BaseModule = nullptr;
+    std::unique_ptr<ModuleLinks> Links;
     ProgressDialog *Progress = nullptr;
     SmallScreenLayout ScreenLayout;
 

@@ -1,4 +1,5 @@
 #include "ReadOut.h"
+#include "ModuleLinks.h"
 #include "ParameterTrees.h"
 
 static QString Hex2(int v)
@@ -6,8 +7,8 @@ static QString Hex2(int v)
     return QString::asprintf("%02X", v & 0xFF);
 }
 
-TReadOut::TReadOut(TParameterTrees &trees, TSettingsHooks &hooks, QObject *parent)
-    : QObject(parent), trees_(trees), hooks_(hooks)
+TReadOut::TReadOut(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, QObject *parent)
+    : QObject(parent), trees_(trees), hooks_(hooks), links_(links)
 {
     // Children of the flow, so the window finds them by name like its other timers.
     NuskTimer.setParent(this);
@@ -20,6 +21,17 @@ TReadOut::TReadOut(TParameterTrees &trees, TSettingsHooks &hooks, QObject *paren
     NuskaitymoKlaidosTimer.setInterval(3000);
     connect(&NuskTimer, &QTimer::timeout, this, &TReadOut::NuskTimerTimer);
     connect(&NuskaitymoKlaidosTimer, &QTimer::timeout, this, &TReadOut::NuskaitymoKlaidosTimerTimer);
+    for (ModuleLink *link : links.All()) {
+        connect(link, &ModuleLink::FunctionListChunk, this, [this, link](int idx, const tduomenys &data, bool last) {
+            OnFunctionListChunk(*link, idx, data, last);
+        });
+        connect(link, &ModuleLink::FNandNN, this, &TReadOut::OnFNandNN);
+        connect(link, &ModuleLink::ReadProgCnt, this, &TReadOut::OnReadProgCnt);
+        connect(link, &ModuleLink::ReadProg, this, &TReadOut::OnReadProg);
+        connect(link, &ModuleLink::WriteProg, this, &TReadOut::OnWriteProg);
+        connect(link, &ModuleLink::ParametersMap, this, &TReadOut::OnParametersMap);
+        connect(link, &ModuleLink::ZoneStatus, this, &TReadOut::OnZoneStatus);
+    }
 }
 
 void TReadOut::StartReadOut()
@@ -48,27 +60,26 @@ void TReadOut::fail()
 void TReadOut::NuskTimerTimer()
 {
     NuskTimer.stop();
-    const int mode = hooks_.mode();
-    TSettingsLink *link = hooks_.link(mode);
-    if (mode == 0 || !link) {
+    ModuleLink *link = links_.Active();
+    if (!link) {
         fail();
         return;
     }
     // The module's own read sequence still runs: its last replies bring the FN57 chunk count, and
     // a tick in between would start the values before the FN57 chunks; both walk ReadOutPos, so
     // the late FN57 phase would skip its chunks and ask the values again. Look again shortly.
-    if (mode == 1 && hooks_.ReadingRuns && hooks_.ReadingRuns()) {
+    if (link->ReadOutWaitsForReading() && links_.AnyReadingRuns()) {
         NuskTimer.start();
         return;
     }
-    const bool viaBase = mode == 2;
+    const bool showRequests = link->ShowsReadOutRequests();
 
     if (Fn57Phase.pending && !Fn57Phase.done && WriteProgChunkCount > 0) {
         if (ReadOutPos < WriteProgChunkCount) {
             if (!NuskaitymoKlaidosTimer.isActive())
                 startReplyTimeout();
             const int i = ReadOutPos++;
-            if (viaBase)
+            if (showRequests)
                 TSettingsHooks::call(hooks_.SetLabel66, Hex2(ReadOutPos));
             awaited_ = Awaited{Awaited::Fn57Chunk, i};
             fn57Requested_ = true;
@@ -86,7 +97,7 @@ void TReadOut::NuskTimerTimer()
             if (e.Fn == 0 || e.Fn == 0xFF)
                 continue;
             startReplyTimeout();
-            if (viaBase)
+            if (showRequests)
                 TSettingsHooks::call(hooks_.SetLabel66, Hex2(e.Fn));
             awaited_ = Awaited{Awaited::Value, e.Fn};
             link->GetFNandNN(e.Fn, e.Value);
@@ -103,7 +114,7 @@ void TReadOut::NuskTimerTimer()
             startReplyTimeout();
             const int first = ReadOutPos;
             ReadOutPos += 4;
-            if (viaBase)
+            if (showRequests)
                 TSettingsHooks::call(hooks_.SetLabel66, "GR - PGR " + Hex2(ReadOutPos));
             awaited_ = Awaited{Awaited::ProgramPage, first};
             link->GetGrPgr(uint16_t(first));
@@ -114,8 +125,7 @@ void TReadOut::NuskTimerTimer()
         TSettingsHooks::call(hooks_.ProgramListComplete);
     }
 
-    if (viaBase)
-        TSettingsHooks::call(hooks_.ReadOutEndedThroughBase);
+    link->ReadOutEnded();
     const bool wasActive = ReadOutActive;
     ReadOutActive = false;
     trees_.ApplyMapToTrees();
@@ -130,21 +140,17 @@ void TReadOut::NuskaitymoKlaidosTimerTimer()
     fail();
 }
 
-void TReadOut::OnRZ4MFNMemoryMap(uint8_t Idx, const tduomenys &Data)
+void TReadOut::OnFunctionListChunk(const ModuleLink &link, int Idx, const tduomenys &Data, bool last)
 {
-    trees_.FunctionListChunk(Idx, Data, 8);
-    if (Idx == 15 || Idx == 0x65) {
-        StartReadOut();
+    trees_.FunctionListChunk(Idx, Data, link.FunctionsPerChunk());
+    if (!last)
+        return;
+    StartReadOut();
+    // Otherwise the link's reading starts the ticks with its last reply.
+    if (link.ReadOutStartsAtListEnd()) {
         hooks_.log("NT - OnFOnRZ4MMemoryMap");
         NuskTimer.start();
     }
-}
-
-void TReadOut::OnHFRZ4MFNMap(int cnt, int Idx, const tduomenys &Data)
-{
-    trees_.FunctionListChunk(Idx, Data, 6);
-    if (Idx + 1 == (cnt + 5) / 6)
-        StartReadOut(); // the base's reading starts the ticks with its last reply
 }
 
 bool TReadOut::answersAwaited(Awaited::Kind kind, int key)
@@ -215,7 +221,7 @@ void TReadOut::OnWriteProg(const tduomenys &Data)
     TSettingsHooks::call(hooks_.AddFn57Chunk, Data);
     WriteProgChunkCount = Data[1] / 6 + 1;
     NuskaitymoKlaidosTimer.stop();
-    if (!(hooks_.ReadingRuns && hooks_.ReadingRuns())) {
+    if (!links_.AnyReadingRuns()) {
         hooks_.log("NT - OnWriteProg");
         NuskTimer.start();
     }

@@ -4,6 +4,9 @@
 #include "ByteHelpers.h"
 #include "SettingsLink.h"
 
+class ModuleLink;
+class ModuleLinks;
+
 #include <QObject>
 #include <QTimer>
 
@@ -12,7 +15,8 @@ class TParameterTrees;
 class TReadOut : public QObject {
     Q_OBJECT
 public:
-    TReadOut(TParameterTrees &trees, TSettingsHooks &hooks, QObject *parent = nullptr);
+    // The replies of every link in links reach the handlers below.
+    TReadOut(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, QObject *parent = nullptr);
 
     bool ReadOutActive = false;
     bool ReadOutFailed = false;
@@ -33,9 +37,8 @@ public slots:
     void NuskTimerTimer();
     void NuskaitymoKlaidosTimerTimer();
 
-    // Reply handlers (events of the device and the base)
-    void OnRZ4MFNMemoryMap(uint8_t Idx, const tduomenys &Data);
-    void OnHFRZ4MFNMap(int cnt, int Idx, const tduomenys &Data);
+    // Reply handlers (events of the links)
+    void OnFunctionListChunk(const ModuleLink &link, int Idx, const tduomenys &Data, bool last);
     void OnFNandNN(uint8_t B1, uint8_t B2);
     void OnReadProgCnt(uint16_t Data);
     void OnReadProg(const tduomenys &Data);
@@ -64,4 +67,5 @@ private:
 
     TParameterTrees &trees_;
     TSettingsHooks &hooks_;
+    ModuleLinks &links_;
 };

@@ -1,9 +1,11 @@
 #include "WriteAll.h"
 #include "Kalbos.h"
+#include "ModuleLinks.h"
 #include "ParameterTrees.h"
 
-TWriteAll::TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, Dialogs &dialogs, QObject *parent)
-    : QObject(parent), trees_(trees), hooks_(hooks), dialogs_(dialogs)
+TWriteAll::TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, Dialogs &dialogs,
+                     QObject *parent)
+    : QObject(parent), trees_(trees), hooks_(hooks), links_(links), dialogs_(dialogs)
 {
     TimeOutTimer.setParent(this);
     TimeOutTimer.setObjectName("TimeOutTimer");
@@ -11,16 +13,21 @@ TWriteAll::TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, Dialogs &dia
     TimeOutTimer.setInterval(1000);
 }
 
-void TWriteAll::setFnOnModule(uint8_t fn, uint8_t value)
+void TWriteAll::sendFn57PreStep()
 {
-    // Only a directly connected module gets these; the device component drops them otherwise.
-    if (TSettingsLink *direct = hooks_.link(1))
-        direct->SetFN_NN(fn, value);
+    if (ModuleLink *l = links_.Active(); l && l->SendsFn57PreStep())
+        l->SetFN_NN(0x57, 1);
+}
+
+void TWriteAll::sendWriteEndMark()
+{
+    if (ModuleLink *l = links_.Active(); l && l->SendsWriteEndMark())
+        l->SetFN_NN(0x11, 1);
 }
 
 void TWriteAll::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
 {
-    if (TSettingsLink *l = hooks_.link(hooks_.mode()))
+    if (ModuleLink *l = links_.Active())
         l->SetPIN(b1, b2, b3, b4);
 }
 
@@ -53,7 +60,7 @@ void TWriteAll::sendPin()
 
 void TWriteAll::WriteAll(bool fromDefaults)
 {
-    TSettingsHooks::call(hooks_.ResetSequenceFlags);
+    links_.ResetReadingFlags();
     const bool capturing = hooks_.capturing();
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
     if (!capturing) {
@@ -64,7 +71,7 @@ void TWriteAll::WriteAll(bool fromDefaults)
     trees_.VST2.endEdit();
 
     if (hooks_.AutoSelected && hooks_.AutoSelected()) {
-        setFnOnModule(0x57, 1);
+        sendFn57PreStep();
         hooks_.pause(20);
     }
 
@@ -76,7 +83,7 @@ void TWriteAll::WriteAll(bool fromDefaults)
         written = WriteMapToModule();
     }
 
-    setFnOnModule(0x11, 1); // end mark of a write
+    sendWriteEndMark();
 
     if (!capturing)
         dialogs_.showProgress(false);
@@ -90,20 +97,19 @@ bool TWriteAll::WriteMapToModule()
     for (const TFnMapEntry &e : trees_.FnMap.Entries) {
         if (e.Fn < 0x10 || e.Fn > 0xFE)
             continue;
-        const int mode = hooks_.mode();
-        TSettingsLink *link = hooks_.link(mode);
+        ModuleLink *link = links_.Active();
         if (!link)
             continue;
-        if (mode == 2) {
+        // A link that reports itself busy gets TimeOutTimer's time to become free.
+        if (link->Busy()) {
             TimeOutTimer.start();
             while (link->Busy() && TimeOutTimer.isActive())
                 hooks_.pause(1);
+            TimeOutTimer.stop();
             if (link->Busy()) {
-                TimeOutTimer.stop();
                 TranslatedMessageBox(dialogs_, WideMess(66), Dialogs::Kind::Error, Dialogs::Ok);
                 return false;
             }
-            TimeOutTimer.stop();
         }
         link->SetFN_NN(e.Fn, e.Value);
         hooks_.pause(10);
@@ -113,13 +119,13 @@ bool TWriteAll::WriteMapToModule()
 
 void TWriteAll::RestoreDefaults()
 {
-    if (hooks_.IsReading && hooks_.IsReading() != 0)
+    if (ModuleLink *l = links_.Active(); l && l->ReadingRuns())
         return;
     if (TranslatedMessageBox(dialogs_, WideMess(27), Dialogs::Kind::Confirmation, Dialogs::Yes | Dialogs::No) !=
         Dialogs::Yes)
         return;
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
-    if (TSettingsLink *l = hooks_.link(hooks_.mode()))
+    if (ModuleLink *l = links_.Active())
         l->RestoreRZ4MDefaults();
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, true);
     WriteAll(true);

@@ -7,12 +7,14 @@
 #include <QTimer>
 
 class Dialogs;
+class ModuleLinks;
 class TParameterTrees;
 
 class TWriteAll : public QObject {
     Q_OBJECT
 public:
-    TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, Dialogs &dialogs, QObject *parent = nullptr);
+    TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, Dialogs &dialogs,
+              QObject *parent = nullptr);
 
     // The bottom "Save" button calls WriteAll(false) after clearing the base's diagnostic list;
     // template saving calls it while the device captures.
@@ -28,10 +30,12 @@ public:
 
 private:
     void sendPin();
-    // The device component's set-function command (pre-step and end mark go to it alone).
-    void setFnOnModule(uint8_t fn, uint8_t value);
+    // The pre-step and the end mark, on a link that sends them.
+    void sendFn57PreStep();
+    void sendWriteEndMark();
 
     TParameterTrees &trees_;
     TSettingsHooks &hooks_;
+    ModuleLinks &links_;
     Dialogs &dialogs_;
 };

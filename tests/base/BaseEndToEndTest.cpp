@@ -1,13 +1,14 @@
 // Reading and writing a module through the base: the base's reading sequence and the read-out,
 // then "Save" and "Set default" over the base link, with the busy limit of the write.
-#include "BaseLink.h"
+#include "BaseModuleLink.h"
 #include "BaseRig.h"
 #include "ConnectionSupervision.h"
+#include "DirectLink.h"
+#include "ModuleLinks.h"
 #include "RZ4M_SDK.h"
 #include "Kalbos.h"
 #include "ParameterTrees.h"
 #include "ReadOut.h"
-#include "SettingsLink.h"
 #include "WriteAll.h"
 
 #include <QApplication>
@@ -17,9 +18,9 @@
 
 namespace {
 
-// The main window's flows in ConnectionMode 2, wired as the window wires them: connection
-// supervision with the base's hooks, the base link flow on the supervisor's flags, the
-// read-out and write-all over the base link.
+// The main window's flows through the base, wired as the window wires them: connection
+// supervision over the module links, the base link flow on the links' flags, the read-out and
+// write-all over the link in use.
 struct ThroughBase : BaseRig {
     ScriptedDialogs dialogs;
     QWidget window, PC1, Button1, Button11;
@@ -30,7 +31,9 @@ struct ThroughBase : BaseRig {
     std::unique_ptr<BaseLinkFlow> flow;
     TParameterTrees trees;
     TSettingsHooks hooks;
-    TBaseLink<TSettingsLink> link{*hf};
+    std::unique_ptr<DirectLink> directLink;
+    BaseModuleLink baseLink{*hf};
+    std::unique_ptr<ModuleLinks> links;
     std::unique_ptr<TReadOut> readOut;
     std::unique_ptr<TWriteAll> writeAll;
     int readAllStarts = 0;
@@ -39,27 +42,20 @@ struct ThroughBase : BaseRig {
     explicit ThroughBase(const QJsonArray &modules) : BaseRig(modules)
     {
         device = std::make_unique<TRZ4M>();
-        hooks.ConnectionMode = [this] { return connection->ConnectionMode(); };
-        hooks.Link = [this](int mode) -> TSettingsLink * { return mode == 2 ? &link : nullptr; };
-        hooks.IsReading = [this] { return connection->IsReading(); };
-        hooks.ReadingRuns = [this] { return device->SequenceActive || hf->VykstaNuskaitymas(); };
-        hooks.ResetSequenceFlags = [this] {
-            device->ResetSequenceFlags();
-            hf->ResetFlags();
-        };
+        directLink = std::make_unique<DirectLink>(*device);
+        links = std::make_unique<ModuleLinks>(*directLink, &baseLink);
         hooks.StartReadAll = [this] {
             ++readAllStarts;
             connection->StartReadAll();
         };
         hooks.ListasAdd = [this](const QString &line) { hf->ListasAdd(line); };
-        hooks.ReadOutEndedThroughBase = [this] { flow->RestartPinging(); };
         hooks.PauseMs = [this](int ms) { connection->PauseMs(ms); };
-        readOut = std::make_unique<TReadOut>(trees, hooks);
-        writeAll = std::make_unique<TWriteAll>(trees, hooks, dialogs);
+        readOut = std::make_unique<TReadOut>(trees, hooks, *links);
+        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs);
 
         BaseLinkFlow::Hooks fh;
-        fh.ConnectionMode = [this] { return connection->ConnectionMode(); };
-        fh.IsReading = [this] { return connection->IsReading(); };
+        fh.DirectModuleConnected = [this] { return directLink->Connected(); };
+        fh.ReadingRuns = [this] { return connection->IsReading() != 0; };
         fh.ReadOutActive = [this] { return readOut->ReadOutActive; };
         fh.SetReadOutFailed = [this](bool f) { readOut->ReadOutFailed = f; };
         fh.WindowEnabled = [this] { return window.isEnabled(); };
@@ -88,20 +84,14 @@ struct ThroughBase : BaseRig {
         ch.ReadOutFailed = [this] { return readOut->ReadOutFailed; };
         ch.SetReadOutFailed = [this](bool f) { readOut->ReadOutFailed = f; };
         ch.TreeLoaded = [this] { return trees.TreeLoaded; };
-        connection = std::make_unique<ConnectionSupervisor>(*device, dialogs, view, ch);
+        connection = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, view, ch);
         flow->UseFlags(&connection->ModuleSelected, &connection->PingTimedOut);
-        BindBaseHooks(connection->Base, *hf);
+        QObject::connect(&baseLink, &BaseModuleLink::PingAgain, flow.get(), &BaseLinkFlow::RestartPinging);
 
         QObject::connect(&TntButton21, &QPushButton::clicked, flow.get(), &BaseLinkFlow::TntButton21Click);
 
         QObject::connect(device.get(), &TRZ4M::OnConnect, connection.get(), &ConnectionSupervisor::OnConnect);
         QObject::connect(device.get(), &TRZ4M::OnDisconnect, connection.get(), &ConnectionSupervisor::OnDisconnect);
-        QObject::connect(hf.get(), &THFLatcher::OnHFRZ4MFNMap, readOut.get(), &TReadOut::OnHFRZ4MFNMap);
-        QObject::connect(hf.get(), &THFLatcher::OnFNandNN, readOut.get(), &TReadOut::OnFNandNN);
-        QObject::connect(hf.get(), &THFLatcher::OnReadProgCnt, readOut.get(), &TReadOut::OnReadProgCnt);
-        QObject::connect(hf.get(), &THFLatcher::OnReadProg, readOut.get(), &TReadOut::OnReadProg);
-        QObject::connect(hf.get(), &THFLatcher::OnWriteProg, readOut.get(), &TReadOut::OnWriteProg);
-        QObject::connect(hf.get(), &THFLatcher::OnZoneStatus, readOut.get(), &TReadOut::OnZoneStatus);
         QObject::connect(readOut.get(), &TReadOut::finished, [this](bool ok) { readOutResults << ok; });
         ShowAll(false);
     }
@@ -111,6 +101,8 @@ struct ThroughBase : BaseRig {
         connection.reset();
         writeAll.reset();
         readOut.reset();
+        links.reset();
+        directLink.reset();
         device.reset();
     }
 

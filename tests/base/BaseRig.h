@@ -85,8 +85,8 @@ struct FlowRig : BaseRig {
     explicit FlowRig(const QJsonArray &modules) : BaseRig(modules)
     {
         BaseLinkFlow::Hooks h;
-        h.ConnectionMode = [this] { return directMode ? 1 : flow->ModuleReachable() ? 2 : 0; };
-        h.IsReading = [this] { return reading; };
+        h.DirectModuleConnected = [this] { return directMode != 0; };
+        h.ReadingRuns = [this] { return reading != 0; };
         h.ShowSettingsControls = [this](bool v) { settingsShown = v; };
         h.SetModuleCaption = [this](const QString &t) { caption = t; };
         h.ShowTooOld = [this](bool v) { tooOld = v; };

@@ -1,7 +1,9 @@
 // The car page against the virtual module: a full reading fills it, Save sends the choice.
 #include "CarPageView.h"
 #include "CarSelection.h"
+#include "DirectLink.h"
 #include "EngineStartPage.h"
+#include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
@@ -23,20 +25,6 @@
 
 namespace {
 
-class ModuleLink : public TSettingsLink {
-public:
-    explicit ModuleLink(TRZ4M &device) : d(device) {}
-    void GetFNandNN(uint8_t fn, uint8_t nn) override { d.GetFNandNN(fn, nn); }
-    void GetWriteProg(uint8_t idx) override { d.GetWriteProg(idx); }
-    void GetGrPgr(uint16_t first) override { d.GetGrPgr(first); }
-    void SetFN_NN(uint8_t fn, uint8_t value) override { d.SetFN_NN(fn, value); }
-    void SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) override { d.SetPIN(b1, b2, b3, b4); }
-    void RestoreRZ4MDefaults() override { d.RestoreRZ4MDefaults(); }
-
-private:
-    TRZ4M &d;
-};
-
 // What the main window wires for the car page, with the module plugged in directly.
 class CarEndToEnd : public ::testing::Test {
 protected:
@@ -50,13 +38,12 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return device->Connected; }, 5000));
         trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
         ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", car.FullCarList));
-        link = std::make_unique<ModuleLink>(*device);
+        link = std::make_unique<DirectLink>(*device);
+        links = std::make_unique<ModuleLinks>(*link);
+        readOut = std::make_unique<TReadOut>(trees, hooks, *links);
+        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs);
 
-        hooks.ConnectionMode = [this] { return device->Connected ? 1 : 0; };
-        hooks.Link = [this](int mode) -> TSettingsLink * { return mode == 1 ? link.get() : nullptr; };
         hooks.TemplateFlag = [this] { return device->TemplateFlag; };
-        hooks.ReadingRuns = [this] { return device->SequenceActive; };
-        hooks.ResetSequenceFlags = [this] { device->ResetSequenceFlags(); };
         hooks.AutoSelected = [this] { return car.AutoSelected(); };
         hooks.CarApplyStep = [this] { car.ApplyStep(); };
         hooks.ClearProgramList = [this] { car.ModuleProgramList.clear(); };
@@ -75,17 +62,15 @@ protected:
         engine.SetTabVisible = [this](bool v) { engineTab = v; };
 
         TRZ4M *d = device.get();
-        QObject::connect(d, &TRZ4M::OnRZ4MFNMemoryMap, &readOut, &TReadOut::OnRZ4MFNMemoryMap);
-        QObject::connect(d, &TRZ4M::OnFNandNN, &readOut, &TReadOut::OnFNandNN);
-        QObject::connect(d, &TRZ4M::OnReadProgCnt, &readOut, &TReadOut::OnReadProgCnt);
-        QObject::connect(d, &TRZ4M::OnReadProg, &readOut, &TReadOut::OnReadProg);
-        QObject::connect(d, &TRZ4M::OnWriteProg, &readOut, &TReadOut::OnWriteProg);
-        QObject::connect(d, &TRZ4M::OnParametersMap, &readOut, &TReadOut::OnParametersMap);
         QObject::connect(d, &TRZ4M::OnAutoStartParameters, &engine, &EngineStartPage::OnAutoStartParameters);
-        QObject::connect(&readOut, &TReadOut::finished, [this](bool ok) { readResults.append(ok); });
+        QObject::connect(readOut.get(), &TReadOut::finished, [this](bool ok) { readResults.append(ok); });
     }
     void TearDown() override
     {
+        writeAll.reset();
+        readOut.reset();
+        links.reset();
+        link.reset();
         device.reset();
         StopSimulation();
     }
@@ -105,7 +90,7 @@ protected:
     void save()
     {
         module->ClearReceived();
-        writeAll.WriteAll(false);
+        writeAll->WriteAll(false);
         PumpedSleep(100);
     }
     bool sent(const QByteArray &bytes) const
@@ -119,11 +104,12 @@ protected:
     ScriptedDialogs dialogs;
     VirtualModule *module = nullptr;
     std::unique_ptr<TRZ4M> device;
-    std::unique_ptr<ModuleLink> link;
+    std::unique_ptr<DirectLink> link;
+    std::unique_ptr<ModuleLinks> links;
     TParameterTrees trees;
     TSettingsHooks hooks;
-    TReadOut readOut{trees, hooks};
-    TWriteAll writeAll{trees, hooks, dialogs};
+    std::unique_ptr<TReadOut> readOut;
+    std::unique_ptr<TWriteAll> writeAll;
     CarPageView view;
     CarSelectionFlow car{view};
     EngineStartPage engine;
@@ -219,7 +205,7 @@ TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
     update.moduleFirmware = [this] { return device->Connected ? std::optional(device->FirmwareVersion) : std::nullopt; };
     QList<TUpdateOffers> offers;
     update.showOffers = [&](const TUpdateOffers &o) { offers.append(o); };
-    QObject::connect(&readOut, &TReadOut::finished, &update, [&](bool ok) {
+    QObject::connect(readOut.get(), &TReadOut::finished, &update, [&](bool ok) {
         if (ok)
             update.ReadingCompleted();
     });

@@ -1,12 +1,53 @@
 // Which link is in use, whether a reading runs, the lamps and the zone poll of Timer1.
 #include "ConnectionSupervision.h"
+#include "DirectLink.h"
 #include "LedWidget.h"
+#include "ModuleLinks.h"
 #include "RZ4M_SDK.h"
 #include "ScriptedDialogs.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+// A base whose state the test sets by hand; it counts its zone polls.
+class FakeBaseLink final : public ModuleLink {
+public:
+    bool connected = false, busy = false, reading = false;
+    int zonePolls = 0;
+
+    Kind LinkKind() const override { return Kind::ThroughBase; }
+    QString Name() const override { return QStringLiteral("base"); }
+    bool Connected() const override { return connected; }
+    bool Busy() const override { return busy; }
+    bool Refused() const override { return false; }
+    void GetFNandNN(uint8_t, uint8_t) override {}
+    void GetWriteProg(uint8_t) override {}
+    void GetGrPgr(uint16_t) override {}
+    void SetFN_NN(uint8_t, uint8_t) override {}
+    void SetPIN(uint8_t, uint8_t, uint8_t, uint8_t) override {}
+    void RestoreRZ4MDefaults() override {}
+    void SetCar(uint8_t, uint8_t) override {}
+    void ResetCar() override {}
+    void GetZoneStatus() override { ++zonePolls; }
+    void StartReading() override {}
+    bool ReadingRuns() const override { return reading; }
+    bool ReadingFailed() const override { return false; }
+    void ResetReadingFlags() override {}
+    bool PasswordRequired() const override { return false; }
+    bool FirstReportPending() const override { return false; }
+    void SendUSBPassword(const QByteArray &) override {}
+    bool MayBeInstalling() const override { return false; }
+    QString Identity() const override { return QString(); }
+    std::optional<int> FirmwareVersion() const override { return std::nullopt; }
+    bool SendsWriteEndMark() const override { return false; }
+    bool SendsFn57PreStep() const override { return false; }
+    bool ReadOutWaitsForReading() const override { return false; }
+    bool ReadOutStartsAtListEnd() const override { return false; }
+    int FunctionsPerChunk() const override { return 6; }
+    bool ShowsReadOutRequests() const override { return true; }
+    void ReadOutEnded() override {}
+};
 
 class ConnectionModeTest : public ::testing::Test {
 protected:
@@ -22,21 +63,22 @@ protected:
         ConnectionSupervisor::Hooks hooks;
         hooks.TreeLoaded = [this] { return treeLoaded; };
         hooks.ReadOutActive = [this] { return readOutActive; };
-        flow = std::make_unique<ConnectionSupervisor>(*device, dialogs, view, hooks);
-        flow->Base.Connected = [this] { return baseConnected; };
-        flow->Base.Busy = [this] { return baseBusy; };
-        flow->Base.VykstaNuskaitymas = [this] { return baseReading; };
-        flow->Base.GetZoneStatus = [this] { ++basePolls; };
+        direct = std::make_unique<DirectLink>(*device);
+        links = std::make_unique<ModuleLinks>(*direct, &base);
+        flow = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, view, hooks);
     }
 
     QWidget window;
     QMap<int, LedWidget *> lamps;
     ScriptedDialogs dialogs;
     std::unique_ptr<TRZ4M> device;
+    std::unique_ptr<DirectLink> direct;
+    FakeBaseLink base;
+    std::unique_ptr<ModuleLinks> links;
     std::unique_ptr<ConnectionSupervisor> flow;
     bool treeLoaded = true, readOutActive = false;
-    bool baseConnected = false, baseBusy = false, baseReading = false;
-    int basePolls = 0;
+    bool &baseConnected = base.connected, &baseBusy = base.busy, &baseReading = base.reading;
+    int &basePolls = base.zonePolls;
 };
 
 struct LinkCase {

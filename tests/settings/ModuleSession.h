@@ -2,7 +2,9 @@
 // A virtual module on the simulated bus, a TRZ4M, the trees from the project's Functions.csv and
 // the settings flows, with the few main-window steps the flows need (reading on connect).
 #include "DescriptionFixture.h"
+#include "DirectLink.h"
 #include "HidController.h"
+#include "ModuleLinks.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "SettingsFlows.h"
@@ -25,6 +27,8 @@ protected:
     ScriptedDialogs dialogs;
     VirtualModule *module = nullptr;
     std::unique_ptr<TRZ4M> rz;
+    std::unique_ptr<DirectLink> direct;
+    std::unique_ptr<ModuleLinks> links;
     std::unique_ptr<TSettingsFlows> flows;
     int readingsStarted = 0;
     int readOutsFinished = 0;
@@ -48,7 +52,9 @@ protected:
         ASSERT_TRUE(dialogs.messages.isEmpty());
 
         rz = std::make_unique<TRZ4M>();
-        flows = std::make_unique<TSettingsFlows>(trees, dialogs, *rz);
+        direct = std::make_unique<DirectLink>(*rz);
+        links = std::make_unique<ModuleLinks>(*direct);
+        flows = std::make_unique<TSettingsFlows>(trees, dialogs, *rz, *links);
         flows->Hooks.StartReadAll = [this] { StartReading(); };
         QObject::connect(&flows->ReadOut, &TReadOut::finished, [this](bool ok) {
             ++readOutsFinished;
@@ -60,6 +66,8 @@ protected:
     void TearDown() override
     {
         flows.reset();
+        links.reset();
+        direct.reset();
         rz.reset();
         StopSimulation();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

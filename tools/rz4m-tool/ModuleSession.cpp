@@ -21,11 +21,11 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     ch.ClearModuleViews = [this] { Trees.ResetTrees(); };
     ch.SetProgressTitle = [this](const QString &title) { title_ = title; };
     ch.ReadingSucceeded = [this] { outcome_ = Outcome::Succeeded; };
-    connection_ = std::make_unique<ConnectionSupervisor>(Device, Dialogs, ConnectionSupervisor::View{}, ch);
+    connection_ = std::make_unique<ConnectionSupervisor>(Device, Links, Dialogs, ConnectionSupervisor::View{}, ch);
 
     BaseLinkFlow::Hooks bh;
-    bh.ConnectionMode = [this] { return connection_->ConnectionMode(); };
-    bh.IsReading = [this] { return connection_->IsReading(); };
+    bh.DirectModuleConnected = [this] { return DirectModule.Connected(); };
+    bh.ReadingRuns = [this] { return connection_->IsReading() != 0; };
     bh.ReadOutActive = [this] { return Flows.ReadOut.ReadOutActive; };
     bh.SetReadOutFailed = [this](bool failed) { Flows.ReadOut.ReadOutFailed = failed; };
     bh.ShowTooOld = [this](bool on) { tooOld_ = on; };
@@ -33,34 +33,13 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     bh.PauseMs = [this](int ms) { connection_->PauseMs(ms); };
     baseFlow_ = std::make_unique<BaseLinkFlow>(Base, Dialogs, bh);
     baseFlow_->UseFlags(&connection_->ModuleSelected, &connection_->PingTimedOut);
+    connect(&BaseModule, &BaseModuleLink::PingAgain, baseFlow_.get(), &BaseLinkFlow::RestartPinging);
 
-    BaseLinkHooks &b = connection_->Base;
-    b.Connected = [this] { return Base.Connected; };
-    b.Busy = [this] { return Base.Busy; };
-    b.Refused = [this] { return Base.Refused; };
-    b.VykstaNuskaitymas = [this] { return Base.VykstaNuskaitymas(); };
-    b.KlaidaNuskaitant = [this] { return Base.KlaidaNuskaitant(); };
-    b.Nuskaitymas = [this] { Base.Nuskaitymas(); };
-    b.ResetFlags = [this] { Base.ResetFlags(); };
-    b.GetZoneStatus = [this] { Base.GetZoneStatus(); };
-    b.SetPIN = [this](uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) { Base.SetPIN(b1, b2, b3, b4); };
-
-    // The window's own answers: the link by ConnectionMode, the reading of either link.
+    // The window's own answers.
     TSettingsHooks &h = Flows.Hooks;
-    h.ConnectionMode = [this] { return connection_->ConnectionMode(); };
-    h.Link = [this](int mode) -> TSettingsLink * {
-        return mode == 1 ? static_cast<TSettingsLink *>(&Flows.Direct) : mode == 2 ? &baseLink_ : nullptr;
-    };
-    h.IsReading = [this] { return connection_->IsReading(); };
-    h.ReadingRuns = [this] { return Device.SequenceActive || Base.VykstaNuskaitymas(); };
-    h.ResetSequenceFlags = [this] {
-        Device.ResetSequenceFlags();
-        Base.ResetFlags();
-    };
     h.StartReadAll = [this] { connection_->StartReadAll(); };
     h.SetProgressTitle = [this](const QString &title) { title_ = title; };
     h.ListasAdd = [this](const QString &line) { Base.ListasAdd(line); };
-    h.ReadOutEndedThroughBase = [this] { baseFlow_->RestartPinging(); };
     h.PauseMs = [this](int ms) { connection_->PauseMs(ms); };
     h.ClearProgramList = [this] { Programs.clear(); };
     h.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(Programs, page); };
@@ -97,19 +76,13 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
             tooOld_ = true;
     });
     connect(&Device, &TRZ4M::OnDisconnect, connection_.get(), &ConnectionSupervisor::OnDisconnect);
-    connect(&Base, &THFLatcher::OnHFRZ4MFNMap, &Flows.ReadOut, &TReadOut::OnHFRZ4MFNMap);
-    connect(&Base, &THFLatcher::OnFNandNN, &Flows.ReadOut, &TReadOut::OnFNandNN);
-    connect(&Base, &THFLatcher::OnReadProgCnt, &Flows.ReadOut, &TReadOut::OnReadProgCnt);
-    connect(&Base, &THFLatcher::OnReadProg, &Flows.ReadOut, &TReadOut::OnReadProg);
-    connect(&Base, &THFLatcher::OnWriteProg, &Flows.ReadOut, &TReadOut::OnWriteProg);
-    connect(&Base, &THFLatcher::OnZoneStatus, &Flows.ReadOut, &TReadOut::OnZoneStatus);
     // Each function value read is the progress detail.
     auto valueArrived = [this](uint8_t fn, uint8_t) {
         if (onProgress)
             onProgress(title_, "FN" + QString::number(fn, 16).toUpper().rightJustified(2, u'0'));
     };
-    connect(&Device, &TRZ4M::OnFNandNN, this, valueArrived);
-    connect(&Base, &THFLatcher::OnFNandNN, this, valueArrived);
+    for (ModuleLink *link : Links.All())
+        connect(link, &ModuleLink::FNandNN, this, valueArrived);
     connection_->Timer1->start();
 }
 
@@ -238,9 +211,6 @@ QString ModuleSession::Identity() const
 
 QString ModuleSession::LinkName() const
 {
-    switch (connection_->ConnectionMode()) {
-    case 1: return QStringLiteral("direct");
-    case 2: return QStringLiteral("base");
-    default: return QStringLiteral("none");
-    }
+    const ModuleLink *link = Links.Active();
+    return link ? link->Name() : QStringLiteral("none");
 }

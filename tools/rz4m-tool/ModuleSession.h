@@ -2,16 +2,17 @@
 // The loader's device side without its window: the module component and the base, connection
 // supervision, read-out, write-all and templates, wired as the main window wires them. The car
 // page is left out: its program choice and FN57 pre-step would change what a template writes.
-#include "BaseLink.h"
 #include "BaseLinkFlow.h"
+#include "BaseModuleLink.h"
 #include "CarList.h"
 #include "ConnectionSupervision.h"
 #include "ConsoleDialogs.h"
+#include "DirectLink.h"
 #include "HFLatcherSDK.h"
+#include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "RZ4M_SDK.h"
 #include "SettingsFlows.h"
-#include "SettingsLink.h"
 
 #include <QObject>
 #include <QTimer>
@@ -57,8 +58,12 @@ public:
     TParameterTrees Trees;
     TRZ4M Device;
     THFLatcher Base;
+    // The module plugged in directly, the module behind the base, and the choice between them.
+    DirectLink DirectModule{Device};
+    BaseModuleLink BaseModule{Base};
+    ModuleLinks Links{DirectModule, &BaseModule};
     // Read-out, write-all and templates as the window has them.
-    TSettingsFlows Flows{Trees, Dialogs, Device};
+    TSettingsFlows Flows{Trees, Dialogs, Device, Links};
 
 private:
     enum class Outcome { Running, Succeeded, Failed };
@@ -74,7 +79,6 @@ private:
     bool TemplateAction(void (TTemplates::*action)(), const QString &path, QString *error);
 
     Limits limits_;
-    TBaseLink<TSettingsLink> baseLink_{Base};
     std::unique_ptr<ConnectionSupervisor> connection_;
     std::unique_ptr<BaseLinkFlow> baseFlow_;
     QString templatePath_;

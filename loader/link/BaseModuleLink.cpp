@@ -1,0 +1,34 @@
+#include "BaseModuleLink.h"
+#include "HFLatcherSDK.h"
+
+BaseModuleLink::BaseModuleLink(THFLatcher &base, QObject *parent) : ModuleLink(parent), base_(base)
+{
+    // The base relays the function list six functions a chunk, with the count of functions.
+    connect(&base, &THFLatcher::OnHFRZ4MFNMap, this, [this](int count, int idx, const tduomenys &data) {
+        emit FunctionListChunk(idx, data, idx + 1 == (count + 5) / 6);
+    });
+    connect(&base, &THFLatcher::OnFNandNN, this, &ModuleLink::FNandNN);
+    connect(&base, &THFLatcher::OnReadProgCnt, this, &ModuleLink::ReadProgCnt);
+    connect(&base, &THFLatcher::OnReadProg, this, &ModuleLink::ReadProg);
+    connect(&base, &THFLatcher::OnWriteProg, this, &ModuleLink::WriteProg);
+    connect(&base, &THFLatcher::OnZoneStatus, this, &ModuleLink::ZoneStatus);
+}
+
+bool BaseModuleLink::Connected() const { return base_.Connected; }
+bool BaseModuleLink::Busy() const { return base_.Busy; }
+bool BaseModuleLink::Refused() const { return base_.Refused; }
+
+void BaseModuleLink::GetFNandNN(uint8_t fn, uint8_t nn) { base_.GetFNandNN(fn, nn); }
+void BaseModuleLink::GetWriteProg(uint8_t idx) { base_.GetWriteProg(idx); }
+void BaseModuleLink::GetGrPgr(uint16_t first) { base_.GetGrPgr(first); }
+void BaseModuleLink::SetFN_NN(uint8_t fn, uint8_t value) { base_.SetFN_NN(fn, value); }
+void BaseModuleLink::SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) { base_.SetPIN(b1, b2, b3, b4); }
+void BaseModuleLink::RestoreRZ4MDefaults() { base_.RestoreRZ4MDefaults(); }
+void BaseModuleLink::SetCar(uint8_t group, uint8_t sub) { base_.SetCar(group, sub); }
+void BaseModuleLink::ResetCar() { base_.ResetCar(); }
+void BaseModuleLink::GetZoneStatus() { base_.GetZoneStatus(); }
+
+void BaseModuleLink::StartReading() { base_.Nuskaitymas(); }
+bool BaseModuleLink::ReadingRuns() const { return base_.VykstaNuskaitymas(); }
+bool BaseModuleLink::ReadingFailed() const { return base_.KlaidaNuskaitant(); }
+void BaseModuleLink::ResetReadingFlags() { base_.ResetFlags(); }

@@ -1,0 +1,91 @@
+#pragma once
+// The connected module as the flows see it, whether it is plugged in directly (DirectLink) or
+// sits behind the programming base (BaseModuleLink). Where the two kinds differ, the difference
+// is a property of the link, so the flows never ask which kind they hold.
+#include "ByteHelpers.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class ModuleLink : public QObject {
+    Q_OBJECT
+public:
+    // The number the loader has always used for the link in use (1 direct, 2 through the base);
+    // for reports and the tool's output, not for flows to branch on.
+    enum class Kind { Direct = 1, ThroughBase = 2 };
+
+    using QObject::QObject;
+
+    virtual Kind LinkKind() const = 0;
+    // "direct" or "base".
+    virtual QString Name() const = 0;
+
+    // --- the device that carries the link ---
+    // The module (direct) or the base is plugged in.
+    virtual bool Connected() const = 0;
+    // The link refuses commands for now: the flows wait before each write while it is. A module
+    // plugged in directly never is here: its sends wait for its busy bit themselves.
+    virtual bool Busy() const = 0;
+    // The device refused the last command (the base's refusal lamp).
+    virtual bool Refused() const = 0;
+
+    // --- commands ---
+    virtual void GetFNandNN(uint8_t fn, uint8_t nn) = 0;
+    virtual void GetWriteProg(uint8_t idx) = 0;
+    virtual void GetGrPgr(uint16_t first) = 0;
+    virtual void SetFN_NN(uint8_t fn, uint8_t value) = 0;
+    virtual void SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) = 0;
+    virtual void RestoreRZ4MDefaults() = 0;
+    virtual void SetCar(uint8_t group, uint8_t sub) = 0;
+    virtual void ResetCar() = 0;
+    virtual void GetZoneStatus() = 0;
+
+    // --- the connect-time reading (the module's read sequence, the base's reading) ---
+    virtual void StartReading() = 0;
+    virtual bool ReadingRuns() const = 0;
+    virtual bool ReadingFailed() const = 0;
+    virtual void ResetReadingFlags() = 0;
+
+    // --- before the reading ---
+    // The module's USB password bit; it says something only once the first report is in.
+    virtual bool PasswordRequired() const = 0;
+    virtual bool FirstReportPending() const = 0;
+    virtual void SendUSBPassword(const QByteArray &password) = 0;
+    // The system may still be installing the device's driver when it appears.
+    virtual bool MayBeInstalling() const = 0;
+
+    // --- what the module told about itself ---
+    // "product SN:serial" as the status line shows it; empty when the link names no module.
+    virtual QString Identity() const = 0;
+    virtual std::optional<int> FirmwareVersion() const = 0;
+
+    // --- where writing and reading differ between the kinds ---
+    // A write ends with the end mark (0x11 = 1) and, with a car chosen automatically, begins
+    // with the FN57 pre-step (0x57 = 1).
+    virtual bool SendsWriteEndMark() const = 0;
+    virtual bool SendsFn57PreStep() const = 0;
+    // The read-out's ticks wait while the connect-time reading still runs; otherwise the
+    // reading's own last reply starts them.
+    virtual bool ReadOutWaitsForReading() const = 0;
+    // The last function-list chunk starts the read-out's ticks at once.
+    virtual bool ReadOutStartsAtListEnd() const = 0;
+    // Functions per function-list chunk.
+    virtual int FunctionsPerChunk() const = 0;
+    // Each read-out request is shown on the status line (TntLabel66).
+    virtual bool ShowsReadOutRequests() const = 0;
+    // The read-out is over (well): the base pings its module again.
+    virtual void ReadOutEnded() = 0;
+
+signals:
+    // The replies the flows use.
+    void FunctionListChunk(int idx, const tduomenys &data, bool last);
+    void FNandNN(uint8_t fn, uint8_t value);
+    void ReadProgCnt(uint16_t count);
+    void ReadProg(const tduomenys &data);
+    void WriteProg(const tduomenys &data);
+    void ZoneStatus(uint32_t state);
+    void ParametersMap(uint8_t idx, const tduomenys &data);
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The one place that chooses the link in use: a module plugged in directly wins; otherwise the
+// module behind the base, once "Select base" chose it and while it answers the pings.
+#include "ModuleLink.h"
+
+#include <QList>
+
+class ModuleLinks {
+public:
+    explicit ModuleLinks(ModuleLink &direct, ModuleLink *throughBase = nullptr)
+        : direct_(direct), throughBase_(throughBase)
+    {
+    }
+
+    // The base link's state, kept by the base link flow: a module was chosen, its pings are lost.
+    bool ModuleSelected = false;
+    bool PingTimedOut = false;
+
+    // The link in use, nullptr without one.
+    ModuleLink *Active() const;
+    ModuleLink &Direct() const { return direct_; }
+    ModuleLink *ThroughBase() const { return throughBase_; }
+    QList<ModuleLink *> All() const;
+
+    // Over every link, in use or not: a reading that runs or failed, and its reset.
+    bool AnyReadingRuns() const;
+    bool AnyReadingFailed() const;
+    void ResetReadingFlags() const;
+
+private:
+    ModuleLink &direct_;
+    ModuleLink *throughBase_;
+};
