@@ -65,6 +65,7 @@ void TFormH::Prepare(const PadPrompts::HintRequest &request)
     srcHeading_->setText("Source: " + request.SourceName);
     destMemo_->setPlainText(request.DestinationHint);
     srcMemo_->setPlainText(request.SourceHint);
+    selection_ = request.Selection;
     // The splitter handle goes with the side it divides off.
     srcSide_->setVisible(!request.SourceHint.isEmpty());
 }
@@ -78,5 +79,8 @@ void TFormH::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     destMemo_->setFocus();
-    destMemo_->moveCursor(QTextCursor::End);
+    if (selection_)
+        destMemo_->Select(selection_->first, selection_->second);
+    else
+        destMemo_->moveCursor(QTextCursor::End);
 }

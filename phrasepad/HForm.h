@@ -36,4 +36,5 @@ private:
     QSplitter *splitter_;
     QPushButton *saveButton_;
     QPushButton *cancelButton_;
+    std::optional<std::pair<qsizetype, qsizetype>> selection_;
 };

@@ -3,6 +3,7 @@
 // tests install a scripted one that records what was shown and answers as told.
 #include <QString>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -13,6 +14,8 @@ public:
     struct HintRequest {
         QString DestinationName, SourceName;
         QString DestinationHint, SourceHint;
+        // Selected in the destination memo when shown (a refused character), else the caret goes last.
+        std::optional<std::pair<qsizetype, qsizetype>> Selection;
     };
 
     virtual ~PadPrompts() = default;

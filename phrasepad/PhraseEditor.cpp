@@ -376,14 +376,24 @@ bool PhraseEditor::EditHint(int kind, int formIndex, int itemIndex)
     request.SourceName = src->DisplayName();
     request.DestinationHint = AnsiToWide(*destHint, *dest->CodePageRow);
     request.SourceHint = AnsiToWide(RowHint(*src, r).value_or(QByteArray()), *src->CodePageRow);
-    const auto answer = prompts_.AskHint(request);
-    if (!answer)
-        return false;
     tkalba &destLang = File.Kalbos[language_[DestinationSide]];
     // A radio group keeps its TAB-separated items in the hint.
     const bool allowTabs = kind == RowData::ComponentText &&
                            IsRadioGroupClass(destLang.Forms[formIndex].Components[itemIndex].ClassName);
-    const auto bytes = Narrow(*answer, destLang, allowTabs);
+    std::optional<QString> answer;
+    for (;;) {
+        answer = prompts_.AskHint(request);
+        if (!answer)
+            return false;
+        const auto refused = CheckPhrase(*answer, *destLang.CodePageRow, destLang.DisplayName(), allowTabs);
+        if (!refused)
+            break;
+        // Asked again with what was typed and the refused character selected.
+        TellRefusal(*refused);
+        request.DestinationHint = *answer;
+        request.Selection = {refused->Position, refused->Length};
+    }
+    const auto bytes = WideToAnsi(*answer, *destLang.CodePageRow);
     if (!bytes || !StoreRowHint(destLang, r, *bytes))
         return false;
     const int row = FindRow(kind, formIndex, itemIndex);

@@ -195,8 +195,12 @@ TEST_F(PhrasePadLogic, ComponentHintAndItsRefusals)
     EXPECT_EQ(prompts.HintRequests[0].SourceHint, "Writes all");
     ASSERT_TRUE(editor->EditHint(ButtonRow));
     EXPECT_TRUE(editor->HintPresent(DestinationSide, ButtonRow));
-    EXPECT_FALSE(editor->EditHint(ButtonRow)); // Greek in code page 1251
+    EXPECT_FALSE(editor->EditHint(ButtonRow)); // Greek in code page 1251, then cancelled
     EXPECT_EQ(prompts.Errors.size(), 1);
+    // Refused, the dialog comes back with what was typed and the character selected.
+    ASSERT_EQ(prompts.HintRequests.size(), 4u);
+    EXPECT_EQ(prompts.HintRequests[3].DestinationHint, u"Ωμέγα"_qs);
+    EXPECT_EQ(prompts.HintRequests[3].Selection, std::make_pair(qsizetype(0), qsizetype(1)));
     EXPECT_EQ(editor->File.Kalbos[1].Forms[0].Components[0].Hint, *WideToAnsi(u"Записать"_qs, CodePage1251));
     EXPECT_FALSE(editor->EditHint(TabRow)); // no hint on tab sheets
     EXPECT_FALSE(editor->EditHint(RowData::ListItem, 0, 1));

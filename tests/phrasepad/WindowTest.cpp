@@ -135,6 +135,7 @@ TEST_F(PhrasePadWindow, RefusedCharacterKeepsEditorOpenWithItSelected)
     ASSERT_EQ(form.VST1->viewport()->findChild<PhraseTextEdit *>(), edit);
     EXPECT_EQ(edit->toPlainText(), u"Išsaugoti"_qs);
     EXPECT_EQ(edit->textCursor().selectedText(), u"š"_qs);
+    Shot(&form, "phrase-refused");
     EXPECT_EQ(form.VST1->Model()->index(ButtonRow, 2).data().toString(), u"Сохранить"_qs);
     EXPECT_FALSE(form.Editor.Changed());
 
@@ -376,4 +377,10 @@ TEST(PhrasePadHintDialog, SourceSideOnlyWithSourceHint)
     QTest::keyClick(dialog.DestinationMemo(), Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.DestinationHint(), u"подсказка!"_qs); // caret was after the last character
+
+    PadPrompts::HintRequest refused{"Russian", "English", u"aΩb"_qs, ""};
+    refused.Selection = {1, 1};
+    dialog.Prepare(refused);
+    dialog.show();
+    EXPECT_EQ(dialog.DestinationMemo()->textCursor().selectedText(), u"Ω"_qs);
 }
