@@ -7,7 +7,12 @@
 #include "Simulation.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
+#include <QTimer>
+
+// Start-up measurements wait for its line (QT_LOGGING_RULES="rz4m.start.debug=true").
+Q_LOGGING_CATEGORY(lcStart, "rz4m.start", QtInfoMsg)
 
 namespace {
 // The main window is created before the dialogs that centre on it ("Select base" among them),
@@ -43,6 +48,25 @@ public:
         if (target)
             target->showProgress(visible);
     }
+};
+// Says once when the main window has been painted for the first time.
+class FirstPaintReport : public QObject {
+public:
+    explicit FirstPaintReport(QWidget *window) : window_(window) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Whatever part of the window paints first (its children cover the window itself).
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == window_) {
+            qApp->removeEventFilter(this);
+            // After this round of painting has reached the screen.
+            QTimer::singleShot(0, [] { qCDebug(lcStart, "main window shown"); });
+        }
+        return false;
+    }
+
+private:
+    QWidget *window_;
 };
 } // namespace
 
@@ -83,6 +107,7 @@ int main(int argc, char **argv)
         form.raise();
         form.activateWindow();
     });
+    FirstPaintReport firstPaint(&form);
     form.show();
     return app.exec();
 }

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QRadioButton>
+#include <QFileInfo>
 #include <QSignalBlocker>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(lcCarPage, "rz4m.cars")
 
@@ -139,6 +141,57 @@ CarSelectionFlow::CarSelectionFlow(CarPageView &view, QObject *parent)
     connect(view_.CurrentRadioButton, &QRadioButton::clicked, this, [this] { SelectMode(ModeCurrent); });
 }
 
+CarSelectionFlow::~CarSelectionFlow()
+{
+    if (loading_) {
+        loading_->wait();
+        delete loading_;
+    }
+}
+
+struct CarSelectionFlow::LoadResult {
+    TCanDataArr list;
+    bool replace = false; // a missing file leaves the list as it was
+};
+
+void CarSelectionFlow::StartLoadingCarList(const QString &path)
+{
+    FinishLoadingCarList();
+    auto result = std::make_shared<LoadResult>();
+    loadResult_ = result;
+    loading_ = QThread::create([path, result] {
+        result->replace = QFileInfo::exists(path);
+        LoadCarList(path, result->list);
+    });
+    const int generation = ++loadGeneration_;
+    // Queued to the main thread; a load that FinishLoadingCarList took already is not taken again.
+    connect(loading_, &QThread::finished, this, [this, generation] {
+        if (loading_ && loadGeneration_ == generation)
+            takeLoadedList();
+    });
+    loading_->start();
+}
+
+void CarSelectionFlow::FinishLoadingCarList()
+{
+    if (loading_)
+        takeLoadedList();
+}
+
+void CarSelectionFlow::takeLoadedList()
+{
+    loading_->wait();
+    delete loading_;
+    loading_ = nullptr;
+    if (loadResult_->replace)
+        FullCarList = std::move(loadResult_->list);
+    loadResult_.reset();
+    // A refresh asked for while the list was loading runs now.
+    if (ProgramListFlag)
+        ApplyParamsTimer.start();
+    emit CarListLoaded();
+}
+
 void CarSelectionFlow::RequestProgramListRefresh()
 {
     ProgramListFlag = true;
@@ -160,7 +213,8 @@ void CarSelectionFlow::RequestVersionCheck()
 void CarSelectionFlow::ApplyParamsTimerTimer()
 {
     ApplyParamsTimer.stop();
-    if (ProgramListFlag) {
+    // The refresh reads the full list: while it is loading the flag stays set for later.
+    if (ProgramListFlag && !loading_) {
         ProgramListFlag = false;
         Apply_gr_pgr();
     }

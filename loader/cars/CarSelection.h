@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CarPageView;
 class QComboBox;
+class QThread;
 
 // A chooser item rebuilt from a message number, so it can follow a language change.
 struct TFlatNameStruct {
@@ -58,11 +60,20 @@ class CarSelectionFlow : public QObject {
     Q_OBJECT
 public:
     explicit CarSelectionFlow(CarPageView &view, QObject *parent = nullptr);
+    ~CarSelectionFlow() override;
 
     TCarPageLinks Links;
     CarPageView &View() const { return view_; }
 
     TCanDataArr FullCarList;
+    // Loads the full car list on a thread of its own, so that a large list keeps the window's
+    // start short. Until it is in place the refresh after new programs waits for it. The worker
+    // touches nothing of the flow: its list replaces FullCarList on the main thread.
+    void StartLoadingCarList(const QString &path);
+    bool CarListLoading() const { return loading_ != nullptr; }
+    // Waits for a running load and puts its list in place now; returns at once when none runs.
+    // Whoever replaces FullCarList calls this first, so an older list never lands on a newer one.
+    void FinishLoadingCarList();
     TCanDataArr ModuleCarList;
     TRZ4GrPgrArr ModuleProgramList;
     QList<uint8_t> ModuleFn57List;
@@ -110,10 +121,19 @@ public:
     // Item text: the message immediately followed by the number, when there is one.
     static QString ItemText(const TFlatNameStruct &item);
 
+signals:
+    // The background load ended and its list is in FullCarList.
+    void CarListLoaded();
+
 private:
+    struct LoadResult;
+    void takeLoadedList();
     bool refill(QComboBox *box, const QStringList &texts);
     void fillChooser(QComboBox *box, const TFlatNameStructArr &items, int select);
     const TCanModelData *chosenModel() const;
     CarPageView &view_;
     int mode_ = 0;
+    QThread *loading_ = nullptr;
+    int loadGeneration_ = 0;
+    std::shared_ptr<LoadResult> loadResult_;
 };

@@ -371,7 +371,8 @@ void TForm1::CreateCarFlows()
     SetPageContent(CarPageIndex, CarView);
     Car = new CarSelectionFlow(*CarView, this);
     Car->ApplyParamsTimer.setParent(Car);
-    LoadCarList(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv"), Car->FullCarList);
+    // In the background: the window does not wait for a large list (the car page does).
+    Car->StartLoadingCarList(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv"));
 
     TSettingsHooks &h = Settings->Hooks;
     h.AutoSelected = [this] { return Car->AutoSelected(); };

@@ -74,6 +74,9 @@ void UpdateCheckFlow::UpdateThreadDone(bool success)
         if (autoUpdateChecked && autoUpdateChecked()) {
             const QString download = DataFolder + "CANDATA_FULL_DWNLD.csv";
             const QString inUse = DataFolder + "CANDATA_FULL.csv";
+            // A list still loading from the start would land on the one loaded here.
+            if (beforeCarListReload)
+                beforeCarListReload();
             if (LoadCarList(download, fullCarList_)) {
                 // Copy through a temporary file, so a failed copy leaves the list in use whole.
                 QFile in(download);
@@ -141,6 +144,7 @@ void ConnectUpdateToCarPage(UpdateCheckFlow &update, CarSelectionFlow &carPage)
     QObject::connect(box, &QCheckBox::clicked, &update, &UpdateCheckFlow::AutoUpdateBoxClicked);
     update.autoUpdateChecked = [box] { return box->isChecked(); };
     update.carListReloaded = [&carPage] { carPage.RequestProgramListRefresh(); };
+    update.beforeCarListReload = [&carPage] { carPage.FinishLoadingCarList(); };
     update.versionCheckDue = [&carPage] { carPage.RequestVersionCheck(); };
     carPage.Links.VersionComparison = [&update] { update.CompareVersions(); };
 }

@@ -23,6 +23,7 @@ public:
     // Hooks the main window sets.
     std::function<bool()> autoUpdateChecked;                // state of "Update car list automatically"
     std::function<void()> carListReloaded;                  // set the program-list flag, start ApplyParamsTimer
+    std::function<void()> beforeCarListReload;              // end the start-up load of the list first
     std::function<void()> versionCheckDue;                  // set the version-check flag, start ApplyParamsTimer
     std::function<std::optional<int>()> moduleFirmware;     // FirmwareVersion while a module is connected
     std::function<QString()> windowCaption;                 // the main window's caption now

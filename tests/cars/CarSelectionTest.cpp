@@ -7,9 +7,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -163,6 +169,70 @@ TEST_F(CarPage, DeferredWorkRunsEachFlagOnceInOrder)
     EXPECT_EQ(view.CurrentFn57ComboBox->count(), 1);
     EXPECT_FALSE(flow.ProgramListFlag || flow.Fn57ListFlag || flow.VersionCheckFlag);
 }
+
+#ifdef Q_OS_UNIX
+// The car list file as a pipe: the background load waits in it until the test writes the list.
+struct HeldCarList {
+    QTemporaryDir dir;
+    QString path = dir.filePath("CANDATA_FULL.csv");
+    HeldCarList() { EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }
+    void release(const QByteArray &text) const
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+    }
+};
+
+TEST_F(CarPage, RefreshAfterNewProgramsWaitsForTheListLoadingInTheBackground)
+{
+    flow.FullCarList.clear();
+    const HeldCarList file;
+    flow.StartLoadingCarList(file.path);
+    flow.ModuleProgramList = {{12, 4}, {13, 1}, {20, 1}};
+    flow.RequestProgramListRefresh();
+    flow.ModuleFn57List = {0};
+    flow.RequestFn57ListRefresh();
+    ASSERT_TRUE(WaitUntil([&] { return !flow.ApplyParamsTimer.isActive(); }, 1000));
+    PumpedSleep(50); // nothing reads the list meanwhile; the rest of the deferred work has run
+    EXPECT_TRUE(flow.CarListLoading());
+    EXPECT_TRUE(flow.ProgramListFlag);
+    EXPECT_EQ(view.MakeComboBox->count(), 0);
+    EXPECT_EQ(view.CurrentFn57ComboBox->count(), 2);
+
+    file.release(kList);
+    ASSERT_TRUE(WaitUntil([&] { return view.MakeComboBox->count() > 0; }, 5000));
+    EXPECT_FALSE(flow.CarListLoading());
+    EXPECT_FALSE(flow.ProgramListFlag);
+    EXPECT_EQ(items(view.MakeComboBox), (QStringList{"Audi", "BMW"}));
+    EXPECT_EQ(items(view.ModelComboBox), QStringList{"A4"});
+    EXPECT_EQ(values(view.ProgramComboBox), (QList<int>{0x0C04, 0x0D01}));
+}
+
+// The update check replaces the list; a load from the start still running must end first and
+// never land on the newer list afterwards.
+TEST_F(CarPage, FinishingTheBackgroundLoadPutsItsListInPlaceOnce)
+{
+    flow.FullCarList.clear();
+    const HeldCarList file;
+    flow.StartLoadingCarList(file.path);
+    std::thread writer([&file] { file.release(kList); });
+    flow.FinishLoadingCarList();
+    writer.join();
+    EXPECT_FALSE(flow.CarListLoading());
+    EXPECT_EQ(flow.FullCarList.size(), 3);
+
+    ParseCarList("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Kia Rio;2012;99/9;1\n", flow.FullCarList);
+    PumpedSleep(20); // the load's own end, queued to this thread
+    ASSERT_EQ(flow.FullCarList.size(), 1);
+    EXPECT_EQ(flow.FullCarList[0].Name, "Kia");
+
+    // A missing file leaves the list as it was.
+    flow.StartLoadingCarList(file.dir.filePath("none.csv"));
+    flow.FinishLoadingCarList();
+    EXPECT_EQ(flow.FullCarList.size(), 1);
+}
+#endif
 
 TEST_F(CarPage, ModeChoiceAfterReading)
 {
