@@ -300,7 +300,8 @@ RelayedReply VirtualModule::Relay(const tduomenys &command)
         out.What = RelayedReply::Bad;
     else if (m_damageAnswer == Damage::Short)
         out.What = RelayedReply::Short;
-    // Its own messages travel only on its own USB link.
+    // The answer, damaged or not, leaves through the base; its own messages travel only on its
+    // own USB link.
     m_damageAnswer = Damage::None;
     m_messagesAfterWork = false;
     return out;

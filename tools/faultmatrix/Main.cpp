@@ -3,8 +3,8 @@
 // program with a hard deadline, several at once.
 //
 //   rz4m-faultmatrix [--ci] [--jobs N] [--positions N] [--kinds a,b,...]
-//     --ci         the subset CTest runs: the kinds marked for it, two positions per operation;
-//                  the exit code is 1 when one of them hangs or reports a false success
+//     --ci         the subset CTest runs: the kinds marked for it, two positions per operation
+//   The exit code is 1 when a point hangs or reports a false success.
 //     --positions  request positions per operation (default 6)
 //   rz4m-faultmatrix --point KIND:read|write:POSITION --template FILE --deadline-ms MS
 //     one point in this process; prints its result as one JSON line
@@ -233,7 +233,7 @@ int RunDriver(bool ci, int jobsAtOnce, int positions, const QStringList &only)
                                    .arg(j.result.TotalMs)
                                    .arg(j.result.AfterFaultMs)
                                    .arg(j.result.Message.left(100));
-                if (kind.InCi && (v == Verdict::Hang || v == Verdict::FalseSuccess))
+                if (v == Verdict::Hang || v == Verdict::FalseSuccess)
                     asserted = false;
             }
             if (n == 0)
