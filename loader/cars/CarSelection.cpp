@@ -3,6 +3,7 @@
 #include "FnMap.h"
 #include "ParamTree.h"
 #include "Kalbos.h"
+#include "ModuleLinks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,9 +126,10 @@ bool AddFn57Chunk(QList<uint8_t> &values, const tduomenys &chunk)
     return true;
 }
 
-CarSelectionFlow::CarSelectionFlow(CarPageView &view, QObject *parent)
+CarSelectionFlow::CarSelectionFlow(CarPageView &view, const ModuleLinks &links, QObject *parent)
     : QObject(parent)
     , view_(view)
+    , links_(links)
 {
     ApplyParamsTimer.setObjectName("ApplyParamsTimer");
     ApplyParamsTimer.setInterval(1);
@@ -397,8 +399,8 @@ void CarSelectionFlow::ApplyStep()
     };
     switch (mode_) {
     case ModeAuto:
-        if (Links.ResetCar)
-            Links.ResetCar();
+        if (ModuleLink *link = links_.Active())
+            link->ResetCar();
         pause(50);
         stage(0x57, 1);
         stage(0x82, 2);
@@ -414,8 +416,8 @@ void CarSelectionFlow::ApplyStep()
             break;
         }
         const int pair = program.toInt();
-        if (Links.SetCar)
-            Links.SetCar(uint8_t(pair >> 8), uint8_t(pair));
+        if (ModuleLink *link = links_.Active())
+            link->SetCar(uint8_t(pair >> 8), uint8_t(pair));
         pause(3000);
         stage(0x57, fn57.toInt());
         break;

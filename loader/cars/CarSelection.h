@@ -13,6 +13,7 @@
 #include <memory>
 
 class CarPageView;
+class ModuleLinks;
 class QComboBox;
 class QThread;
 
@@ -43,9 +44,6 @@ bool AddFn57Chunk(QList<uint8_t> &values, const tduomenys &chunk);
 
 // What the car page needs from the rest of the loader, set by the main window.
 struct TCarPageLinks {
-    // Over the active link: directly to the module or through the base.
-    std::function<void()> ResetCar;
-    std::function<void(uint8_t group, uint8_t sub)> SetCar;
     // Pumped pause; returns at once while a template is being captured.
     std::function<void(int ms)> PauseMs;
     // Staging: the map entry of fn gets value; a function the module lacks is left alone.
@@ -59,7 +57,8 @@ struct TCarPageLinks {
 class CarSelectionFlow : public QObject {
     Q_OBJECT
 public:
-    explicit CarSelectionFlow(CarPageView &view, QObject *parent = nullptr);
+    // ResetCar and SetCar go over the link in use.
+    CarSelectionFlow(CarPageView &view, const ModuleLinks &links, QObject *parent = nullptr);
     ~CarSelectionFlow() override;
 
     TCarPageLinks Links;
@@ -132,6 +131,7 @@ private:
     void fillChooser(QComboBox *box, const TFlatNameStructArr &items, int select);
     const TCanModelData *chosenModel() const;
     CarPageView &view_;
+    const ModuleLinks &links_;
     int mode_ = 0;
     QThread *loading_ = nullptr;
     int loadGeneration_ = 0;

@@ -369,7 +369,7 @@ void TForm1::CreateCarFlows()
     CarView = new CarPageView;
     CarView->SetTreeView(new ParamTreeView(*Trees, Trees->VST2));
     SetPageContent(CarPageIndex, CarView);
-    Car = new CarSelectionFlow(*CarView, this);
+    Car = new CarSelectionFlow(*CarView, *Links, this);
     Car->ApplyParamsTimer.setParent(Car);
     // In the background: the window does not wait for a large list (the car page does).
     Car->StartLoadingCarList(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv"));
@@ -385,15 +385,6 @@ void TForm1::CreateCarFlows()
     Trees->CarPage.SelectFn57 = [this](uint8_t v) { Car->SelectFn57(v); };
     Trees->CarPage.ShowLearned = [this](const QString &t) { Car->ShowLearned(t); };
     Trees->CarPage.ChooseProgramSource = [this](bool learned) { Car->ChooseProgramSource(learned); };
-    // The car commands go over the active link.
-    Car->Links.ResetCar = [this] {
-        if (ModuleLink *link = Links->Active())
-            link->ResetCar();
-    };
-    Car->Links.SetCar = [this](uint8_t group, uint8_t sub) {
-        if (ModuleLink *link = Links->Active())
-            link->SetCar(group, sub);
-    };
     Car->Links.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
     Car->Links.StageValue = [this](uint8_t fn, uint8_t v) { Trees->SetMapValue(fn, v); };
     Car->Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(Trees->VST2, Trees->FnMap, bits); };

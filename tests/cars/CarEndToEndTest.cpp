@@ -36,29 +36,28 @@ protected:
         ASSERT_NE(module, nullptr);
         device = std::make_unique<TRZ4M>();
         ASSERT_TRUE(WaitUntil([&] { return device->Connected; }, 5000));
-        trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
-        ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", car.FullCarList));
         link = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(*link);
+        carFlow = std::make_unique<CarSelectionFlow>(view, *links);
+        trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
+        ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", car().FullCarList));
         readOut = std::make_unique<TReadOut>(trees, hooks, *links);
         writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs);
 
         hooks.TemplateFlag = [this] { return device->TemplateFlag; };
-        hooks.AutoSelected = [this] { return car.AutoSelected(); };
-        hooks.CarApplyStep = [this] { car.ApplyStep(); };
-        hooks.ClearProgramList = [this] { car.ModuleProgramList.clear(); };
-        hooks.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(car.ModuleProgramList, page); };
-        hooks.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(car.ModuleFn57List, chunk); };
-        hooks.ProgramListComplete = [this] { car.RequestProgramListRefresh(); };
-        hooks.Fn57ListComplete = [this] { car.RequestFn57ListRefresh(); };
-        trees.CarPage.SelectFn57 = [this](uint8_t v) { car.SelectFn57(v); };
-        trees.CarPage.ShowLearned = [this](const QString &t) { car.ShowLearned(t); };
-        trees.CarPage.ChooseProgramSource = [this](bool learned) { car.ChooseProgramSource(learned); };
-        car.Links.ResetCar = [this] { device->ResetCar(); };
-        car.Links.SetCar = [this](uint8_t g, uint8_t s) { device->SetCar(g, s); };
-        car.Links.PauseMs = [this](int ms) { hooks.pause(ms); };
-        car.Links.StageValue = [this](uint8_t fn, uint8_t v) { trees.SetMapValue(fn, v); };
-        car.Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(trees.VST2, trees.FnMap, bits); };
+        hooks.AutoSelected = [this] { return car().AutoSelected(); };
+        hooks.CarApplyStep = [this] { car().ApplyStep(); };
+        hooks.ClearProgramList = [this] { car().ModuleProgramList.clear(); };
+        hooks.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(car().ModuleProgramList, page); };
+        hooks.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(car().ModuleFn57List, chunk); };
+        hooks.ProgramListComplete = [this] { car().RequestProgramListRefresh(); };
+        hooks.Fn57ListComplete = [this] { car().RequestFn57ListRefresh(); };
+        trees.CarPage.SelectFn57 = [this](uint8_t v) { car().SelectFn57(v); };
+        trees.CarPage.ShowLearned = [this](const QString &t) { car().ShowLearned(t); };
+        trees.CarPage.ChooseProgramSource = [this](bool learned) { car().ChooseProgramSource(learned); };
+        car().Links.PauseMs = [this](int ms) { hooks.pause(ms); };
+        car().Links.StageValue = [this](uint8_t fn, uint8_t v) { trees.SetMapValue(fn, v); };
+        car().Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(trees.VST2, trees.FnMap, bits); };
         engine.SetTabVisible = [this](bool v) { engineTab = v; };
 
         TRZ4M *d = device.get();
@@ -69,6 +68,7 @@ protected:
     {
         writeAll.reset();
         readOut.reset();
+        carFlow.reset();
         links.reset();
         link.reset();
         device.reset();
@@ -84,7 +84,7 @@ protected:
             return false;
         // The car page's deferred work runs from a 1 ms timer that restarts while events arrive.
         PumpedSleep(20);
-        WaitUntil([&] { return !car.ApplyParamsTimer.isActive(); }, 3000);
+        WaitUntil([&] { return !car().ApplyParamsTimer.isActive(); }, 3000);
         return readResults.last();
     }
     void save()
@@ -111,7 +111,8 @@ protected:
     std::unique_ptr<TReadOut> readOut;
     std::unique_ptr<TWriteAll> writeAll;
     CarPageView view;
-    CarSelectionFlow car{view};
+    std::unique_ptr<CarSelectionFlow> carFlow;
+    CarSelectionFlow &car() { return *carFlow; }
     EngineStartPage engine;
     bool engineTab = false;
     QList<bool> readResults;
@@ -198,8 +199,8 @@ TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
     TestHttpServer server(
         {{"/files/HJ9Loader/CANDATA_FULL.csv", {200, "x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Lada Niva;2020;33/7;1 2\n"}},
          {"/files/HJ9Loader/Updates.txt", {200, "rz4ml:v1.21\thttp://example.com/l.exe\nrz4mf:v6.20\thttp://example.com/f.bin\n"}}});
-    UpdateCheckFlow update(car.FullCarList);
-    ConnectUpdateToCarPage(update, car);
+    UpdateCheckFlow update(car().FullCarList);
+    ConnectUpdateToCarPage(update, car());
     EXPECT_TRUE(view.AutoUpdateCheckBox->isChecked());
     update.BaseUrl = server.base();
     update.moduleFirmware = [this] { return device->Connected ? std::optional(device->FirmwareVersion) : std::nullopt; };

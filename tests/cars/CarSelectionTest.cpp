@@ -3,7 +3,9 @@
 #include "FnMap.h"
 #include "ParamTree.h"
 #include "Kalbos.h"
+#include "ModuleLinks.h"
 #include "PumpedWait.h"
+#include "RecordingLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,8 +51,7 @@ protected:
     void SetUp() override
     {
         ParseCarList(kList, flow.FullCarList);
-        flow.Links.ResetCar = [this] { log << "ResetCar"; };
-        flow.Links.SetCar = [this](uint8_t g, uint8_t s) { log << QString("SetCar %1/%2").arg(g).arg(s); };
+        link.connected = true;
         flow.Links.PauseMs = [this](int ms) { log << QString("pause %1").arg(ms); };
         flow.Links.StageValue = [this](uint8_t fn, uint8_t v) { log << QString("stage %1=%2").arg(fn, 0, 16).arg(v); };
         flow.Links.FilterTree = [this](int bits) { log << QString("filter %1").arg(bits); };
@@ -62,9 +63,11 @@ protected:
         flow.Apply_gr_pgr();
     }
 
-    CarPageView view;
-    CarSelectionFlow flow{view};
     QStringList log;
+    RecordingLink link{ModuleLink::Kind::Direct, &log};
+    ModuleLinks links{link};
+    CarPageView view;
+    CarSelectionFlow flow{view, links};
 };
 
 TEST_F(CarPage, FilterKeepsOnlyModuleProgramsInListOrder)

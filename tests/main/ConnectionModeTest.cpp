@@ -3,51 +3,13 @@
 #include "DirectLink.h"
 #include "LedWidget.h"
 #include "ModuleLinks.h"
+#include "RecordingLink.h"
 #include "RZ4M_SDK.h"
 #include "ScriptedDialogs.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
-
-// A base whose state the test sets by hand; it counts its zone polls.
-class FakeBaseLink final : public ModuleLink {
-public:
-    bool connected = false, busy = false, reading = false;
-    int zonePolls = 0;
-
-    Kind LinkKind() const override { return Kind::ThroughBase; }
-    QString Name() const override { return QStringLiteral("base"); }
-    bool Connected() const override { return connected; }
-    bool Busy() const override { return busy; }
-    bool Refused() const override { return false; }
-    void GetFNandNN(uint8_t, uint8_t) override {}
-    void GetWriteProg(uint8_t) override {}
-    void GetGrPgr(uint16_t) override {}
-    void SetFN_NN(uint8_t, uint8_t) override {}
-    void SetPIN(uint8_t, uint8_t, uint8_t, uint8_t) override {}
-    void RestoreRZ4MDefaults() override {}
-    void SetCar(uint8_t, uint8_t) override {}
-    void ResetCar() override {}
-    void GetZoneStatus() override { ++zonePolls; }
-    void StartReading() override {}
-    bool ReadingRuns() const override { return reading; }
-    bool ReadingFailed() const override { return false; }
-    void ResetReadingFlags() override {}
-    bool PasswordRequired() const override { return false; }
-    bool FirstReportPending() const override { return false; }
-    void SendUSBPassword(const QByteArray &) override {}
-    bool MayBeInstalling() const override { return false; }
-    QString Identity() const override { return QString(); }
-    std::optional<int> FirmwareVersion() const override { return std::nullopt; }
-    bool SendsWriteEndMark() const override { return false; }
-    bool SendsFn57PreStep() const override { return false; }
-    bool ReadOutWaitsForReading() const override { return false; }
-    bool ReadOutStartsAtListEnd() const override { return false; }
-    int FunctionsPerChunk() const override { return 6; }
-    bool ShowsReadOutRequests() const override { return true; }
-    void ReadOutEnded() override {}
-};
 
 class ConnectionModeTest : public ::testing::Test {
 protected:
@@ -73,7 +35,7 @@ protected:
     ScriptedDialogs dialogs;
     std::unique_ptr<TRZ4M> device;
     std::unique_ptr<DirectLink> direct;
-    FakeBaseLink base;
+    RecordingLink base{ModuleLink::Kind::ThroughBase};
     std::unique_ptr<ModuleLinks> links;
     std::unique_ptr<ConnectionSupervisor> flow;
     bool treeLoaded = true, readOutActive = false;
