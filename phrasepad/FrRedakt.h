@@ -46,5 +46,5 @@ private:
     bool syncing_ = false;
 };
 
-// comps.txt in the executable's folder.
+// comps.txt in the executable's folder, else the installed one.
 QString DefaultLanguageFilePath();
