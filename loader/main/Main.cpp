@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "EngineStartPage.h"
 #include "Hints.h"
+#include "InstalledData.h"
 #include "Kalbos.h"
 #include "LanguageFlow.h"
 #include "LedWidget.h"
@@ -33,11 +34,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -46,6 +50,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMain, "rz4m.main")
 
 namespace {
 // The start picture: a module on its cable.
@@ -316,7 +322,14 @@ void TForm1::FormCreate()
 void TForm1::CreateSettingsFlows()
 {
     Trees = new TParameterTrees(this);
-    Trees->LoadFunctionsDescription(options.functionsFile, dialogs);
+    // Started from a menu the current directory has none: the installed description serves.
+    const QString functionsFile = DataFileOrInstalled(options.functionsFile);
+    Trees->LoadFunctionsDescription(functionsFile, dialogs);
+    if (QFileInfo(functionsFile).isFile())
+        qCDebug(lcMain, "settings description %s", qUtf8Printable(QFileInfo(functionsFile).absoluteFilePath()));
+    else
+        qCWarning(lcMain, "no %s in %s nor in %s: the parameter trees stay empty", qUtf8Printable(functionsFile),
+                  qUtf8Printable(QDir::currentPath()), qUtf8Printable(InstalledDataFolder()));
     AlarmSettings = new AlarmSettingsPage(*Trees);
     SetPageContent(SettingsPageIndex, AlarmSettings);
     // The templates page is a tab sheet of its own, named as the language file knows it.
@@ -378,7 +391,8 @@ void TForm1::CreateCarFlows()
     SetPageContent(CarPageIndex, CarView);
     Car = new CarSelectionFlow(*CarView, this);
     Car->ApplyParamsTimer.setParent(Car);
-    LoadCarList(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv"), Car->FullCarList);
+    // Until the data folder holds a car list of its own, the installed sample serves.
+    LoadCarList(DataFileOrInstalled(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv")), Car->FullCarList);
 
     TSettingsHooks &h = Settings->Hooks;
     h.AutoSelected = [this] { return Car->AutoSelected(); };
@@ -463,7 +477,10 @@ void TForm1::CreateDevice()
         Trees->ResetTrees();
         EngineStart->ModuleDisconnected();
     };
-    hooks.ReadingSucceeded = [this] { Update->ReadingCompleted(); };
+    hooks.ReadingSucceeded = [this] {
+        qCDebug(lcMain, "module read; parameter tree %s", Trees->TreeLoaded ? "filled" : "without values");
+        Update->ReadingCompleted();
+    };
     hooks.SetProgressTitle = [this](const QString &title) {
         if (Progress)
             Progress->SetTitle(title);
