@@ -6,6 +6,9 @@ set -u
 ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$ROOT/scripts/setup.sh"
 install_missing
+# Only the program that starts, and what it needs.
+BUILD_TARGETS=RZ4M
+[ "${1:-}" = "phrasepad" ] && BUILD_TARGETS=PhrasePad
 build "$ROOT/build" -DRZ4M_TESTS=OFF -DRZ4M_BENCH=OFF
 BIN="$ROOT/build/bin"
 # The loader reads Functions.csv from the current directory; its car list lives in the data folder.

@@ -3,7 +3,7 @@
 set -u
 ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$ROOT/scripts/setup.sh"
-install_missing
+install_missing "${PACKAGING[@]}"
 build "$ROOT/build-test"
 cd "$ROOT/build-test" || exit 1
 export QT_QPA_PLATFORM=offscreen

@@ -1,4 +1,5 @@
 #include "FrRedakt.h"
+#include "InstalledData.h"
 #include "PhraseTree.h"
 #include "naujLang.h"
 #include <QCheckBox>
@@ -20,7 +21,7 @@
 
 QString DefaultLanguageFilePath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath("comps.txt");
+    return DataFileOrInstalled(QDir(QCoreApplication::applicationDirPath()).filePath("comps.txt"));
 }
 
 namespace {

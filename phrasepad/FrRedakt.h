@@ -52,7 +52,7 @@ private:
     bool syncing_ = false;
 };
 
-// comps.txt in the executable's folder.
+// comps.txt in the executable's folder, else the installed one.
 QString DefaultLanguageFilePath();
 // The file opened last (PhrasePad.ini in the user's configuration folder), or empty.
 QString LastLanguageFile();

@@ -1,11 +1,35 @@
 #include "FrRedakt.h"
+#include "ProgramCommandLine.h"
+#include "Rz4mConfig.h"
+
 #include <QApplication>
+#include <QIcon>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPad, "rz4m.phrasepad")
 
 int main(int argc, char **argv)
 {
+    ProgramCommandLine commandLine(QStringLiteral("PhrasePad"),
+                                   QStringLiteral("PhrasePad: edits the RZ4M loader's language file comps.txt."));
+    commandLine.parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QStringLiteral("The language file to open (default: the last one opened, else comps.txt beside the program)."),
+        QStringLiteral("[file]"));
+    if (const std::optional<int> answered = commandLine.answerEarly(argc, argv))
+        return *answered;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Language editor");
-    const QString path = LanguageFileToOpen(QApplication::arguments());
+    QApplication::setApplicationVersion(QStringLiteral(RZ4M_VERSION));
+    // The desktop entry's name ties the window to its menu entry and icon on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.rz4m_modules.phrasepad"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/phrasepad-128.png")));
+    if (!commandLine.check(QApplication::arguments()))
+        return 2;
+    const QString path =
+        LanguageFileToOpen(QStringList{QApplication::applicationFilePath()} + commandLine.parser.positionalArguments());
+    qCDebug(lcPad, "language file %s", qUtf8Printable(path));
     QtPadPrompts prompts;
     TFRForm form(prompts, QString());
     prompts.SetParent(&form);

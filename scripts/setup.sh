@@ -2,10 +2,12 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
           libhidapi-dev libudev-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# Building the .deb (dpkg-shlibdeps) and checking the desktop files: test.sh and package.sh.
+PACKAGING=(dpkg-dev desktop-file-utils appstream)
 
-install_missing() {
+install_missing() { # install_missing [MORE PACKAGES...]
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -19,8 +21,10 @@ install_missing() {
     echo "apt-get failed" >&2; exit 1; }
 }
 
-build() { # build DIR [cmake options...]
+build() { # build DIR [cmake options...]; BUILD_TARGETS="A B" builds only those
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null || exit 1
-  cmake --build "$dir" -j "$(nproc)" || exit 1
+  local targets=()
+  [ -n "${BUILD_TARGETS:-}" ] && targets=(--target $BUILD_TARGETS)
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" || exit 1
 }

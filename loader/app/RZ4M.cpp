@@ -1,12 +1,16 @@
 // Program entry of the loader: one instance, the main window and the windows after it,
 // and the message loop. "--simulate [profile]" runs it on virtual devices.
 #include "Main.h"
+#include "ProgramCommandLine.h"
 #include "ProgressDialog.h"
 #include "SingleInstance.h"
 #include "QtDialogs.h"
 #include "Simulation.h"
 
+#include "Rz4mConfig.h"
+
 #include <QApplication>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QTimer>
@@ -72,19 +76,40 @@ private:
 
 int main(int argc, char **argv)
 {
+    ProgramCommandLine commandLine(QStringLiteral("RZ4M"),
+                                   QStringLiteral("RZ4M Loader: reads and writes the settings of RZ4M modules over USB."));
+    const QCommandLineOption simulateOption(
+        QStringLiteral("simulate"), QStringLiteral("Work with virtual devices instead of USB: the built-in module, "
+                                                   "or those of the profile given."));
+    commandLine.parser.addOption(simulateOption);
+    commandLine.parser.addPositionalArgument(QStringLiteral("profile"),
+                                             QStringLiteral("Simulation profile (JSON), only with --simulate."),
+                                             QStringLiteral("[profile]"));
+    if (const std::optional<int> answered = commandLine.answerEarly(argc, argv))
+        return *answered;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("RZ4M"));
+    QApplication::setApplicationVersion(QStringLiteral(RZ4M_VERSION));
+    // The desktop entry's name ties the window to its menu entry and icon on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.rz4m_modules.loader"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/loader-128.png")));
 
-    const QStringList args = QApplication::arguments();
-    const qsizetype simulate = args.indexOf(QStringLiteral("--simulate"));
+    if (!commandLine.check(QApplication::arguments()))
+        return 2;
+    const bool simulate = commandLine.parser.isSet(simulateOption);
+    const QStringList positional = commandLine.parser.positionalArguments();
+    if (positional.size() > (simulate ? 1 : 0))
+        return commandLine.usageError(simulate ? QStringLiteral("one simulation profile at most")
+                                               : QStringLiteral("a profile is given only with --simulate"));
 
     SingleInstance instance(SingleInstance::DefaultKey());
     if (!instance.Acquire())
         return 0;
 
     // The virtual devices must be on the bus before the device component is created.
-    if (simulate >= 0) {
-        const QString profile = simulate + 1 < args.size() ? args[simulate + 1] : QString();
+    if (simulate) {
+        const QString profile = positional.value(0);
         QString error;
         if (!StartSimulation(profile, &error)) {
             QMessageBox::critical(nullptr, QStringLiteral("RZ4M"), error);

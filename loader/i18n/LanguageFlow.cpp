@@ -1,5 +1,6 @@
 #include "LanguageFlow.h"
 #include "AppSettings.h"
+#include "InstalledData.h"
 #include "Kalbos.h"
 
 #include <QApplication>
@@ -20,8 +21,9 @@ QString ShownName(const tkalba &lang)
 LanguageFlow::LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, Hooks hooks, QString languageFile,
                            QObject *parent)
     : QObject(parent), form(form), ComboBox6(combo), dialogs(dialogs), hooks(std::move(hooks)),
-      file(languageFile.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("comps.txt")
-                                  : languageFile)
+      file(languageFile.isEmpty()
+               ? DataFileOrInstalled(QDir(QCoreApplication::applicationDirPath()).filePath("comps.txt"))
+               : languageFile)
 {
     Timer3.setObjectName("Timer3");
     Timer3.setInterval(100);

@@ -2,6 +2,7 @@
 // The main window's language start-up (Timer3Timer) and switch (ComboBox6Change). The window
 // hands over its language selector and hooks for what stays its own business.
 #include "Dialogs.h"
+#include "Rz4mConfig.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,7 @@ class LanguageFlow : public QObject {
     Q_OBJECT
 public:
     // Appended to the main window's caption; the update check compares the same text.
-    static constexpr const char *VersionText = " v1.21";
+    static constexpr const char *VersionText = " v" RZ4M_VERSION;
 
     struct Hooks {
         // Whether a module is connected (Part of connection supervision); default: never.

@@ -11,6 +11,7 @@
 #include "Dialogs.h"
 #include "EngineStartPage.h"
 #include "Hints.h"
+#include "InstalledData.h"
 #include "Kalbos.h"
 #include "LanguageFlow.h"
 #include "LedWidget.h"
@@ -35,11 +36,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -48,6 +52,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMain, "rz4m.main")
 
 namespace {
 // The start picture: a module on its cable.
@@ -318,7 +324,14 @@ void TForm1::FormCreate()
 void TForm1::CreateSettingsFlows()
 {
     Trees = new TParameterTrees(this);
-    Trees->LoadFunctionsDescription(options.functionsFile, dialogs);
+    // Started from a menu the current directory has none: the installed description serves.
+    const QString functionsFile = DataFileOrInstalled(options.functionsFile);
+    Trees->LoadFunctionsDescription(functionsFile, dialogs);
+    if (QFileInfo(functionsFile).isFile())
+        qCDebug(lcMain, "settings description %s", qUtf8Printable(QFileInfo(functionsFile).absoluteFilePath()));
+    else
+        qCWarning(lcMain, "no %s in %s nor in %s: the parameter trees stay empty", qUtf8Printable(functionsFile),
+                  qUtf8Printable(QDir::currentPath()), qUtf8Printable(InstalledDataFolder()));
     AlarmSettings = new AlarmSettingsPage(*Trees);
     SetPageContent(SettingsPageIndex, AlarmSettings);
     // The templates page is a tab sheet of its own, named as the language file knows it.
@@ -372,7 +385,7 @@ void TForm1::CreateCarFlows()
     Car = new CarSelectionFlow(*CarView, *Links, this);
     Car->ApplyParamsTimer.setParent(Car);
     // In the background: the window does not wait for a large list (the car page does).
-    Car->StartLoadingCarList(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv"));
+    Car->StartLoadingCarList(DataFileOrInstalled(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv")));
 
     TSettingsHooks &h = Settings->Hooks;
     h.AutoSelected = [this] { return Car->AutoSelected(); };
@@ -444,7 +457,10 @@ void TForm1::CreateDevice()
         Trees->ResetTrees();
         EngineStart->ModuleDisconnected();
     };
-    hooks.ReadingSucceeded = [this] { Update->ReadingCompleted(); };
+    hooks.ReadingSucceeded = [this] {
+        qCDebug(lcMain, "module read; parameter tree %s", Trees->TreeLoaded ? "filled" : "without values");
+        Update->ReadingCompleted();
+    };
     hooks.SetProgressTitle = [this](const QString &title) {
         if (Progress)
             Progress->SetTitle(title);

@@ -1,4 +1,5 @@
 #include "UpdateCheckFlow.h"
+#include "InstalledData.h"
 #include "AppSettings.h"
 #include "FileUtil.h"
 #include "CarPageView.h"
@@ -85,7 +86,7 @@ void UpdateCheckFlow::UpdateThreadDone(bool success)
                     qCWarning(lcUpdate, "car list not stored as %s: %s", qUtf8Printable(inUse), qUtf8Printable(error));
             } else {
                 qCInfo(lcUpdate, "downloaded car list rejected; the previous list stays");
-                LoadCarList(inUse, fullCarList_);
+                LoadCarList(DataFileOrInstalled(inUse), fullCarList_);
             }
             if (carListReloaded)
                 carListReloaded();

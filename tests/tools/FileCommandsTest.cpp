@@ -2,6 +2,7 @@
 #include "AppSettings.h"
 #include "DescriptionFixture.h"
 #include "Rc4.h"
+#include "Rz4mConfig.h"
 #include "ToolRun.h"
 
 #include <QDir>
@@ -48,11 +49,22 @@ TEST(ToolCommandLine, UsageErrorsExitWithTwo)
     }
 }
 
-TEST(ToolCommandLine, HelpGoesToStandardOutput)
+TEST(ToolCommandLine, HelpAndVersionGoToStandardOutput)
 {
-    const ToolRun r = RunToolWith({"--help"});
-    EXPECT_EQ(r.code, ExitOk);
-    EXPECT_TRUE(r.out.contains("template decode FILE"));
+    const struct {
+        QStringList args;
+        QString shows;
+    } cases[] = {
+        {{"--help"}, "template decode FILE"},
+        {{"--version"}, "rz4m-tool " RZ4M_VERSION "\n"},
+        {{"read", "--version"}, "rz4m-tool " RZ4M_VERSION "\n"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun r = RunToolWith(c.args);
+        EXPECT_EQ(r.code, ExitOk) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.contains(c.shows)) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << c.args.join(' ').toStdString();
+    }
 }
 
 // ---- functions ----

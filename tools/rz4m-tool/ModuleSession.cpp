@@ -1,5 +1,6 @@
 #include "ModuleSession.h"
 #include "CarSelection.h"
+#include "InstalledData.h"
 #include "Kalbos.h"
 #include "PumpedWait.h"
 
@@ -8,9 +9,9 @@
 ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     : Dialogs(dialogs), limits_(limits)
 {
-    // The loader reads its description from the current directory; without it the trees stay
-    // empty and the map travels as it is.
-    Trees.LoadFunctionsDescription(QStringLiteral("Functions.csv"), Dialogs);
+    // The loader reads its description from the current directory (else the installed one);
+    // without it the trees stay empty and the map travels as it is.
+    Trees.LoadFunctionsDescription(DataFileOrInstalled(QStringLiteral("Functions.csv")), Dialogs);
     DescriptionProblems = Dialogs.texts();
 
     ConnectionSupervisor::Hooks ch;

@@ -1,5 +1,7 @@
 #include "RzTool.h"
+#include "InstalledData.h"
 #include "Kalbos.h"
+#include "Rz4mConfig.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -28,6 +30,7 @@ QString ToolUsage()
 {
     return QStringLiteral(
         "Usage: rz4m-tool COMMAND [ARGUMENTS] [OPTIONS]\n"
+        "       rz4m-tool --help | --version\n"
         "  functions FILE [--json]            check a Functions.csv as the loader reads it\n"
         "  cars FILE [--json]                 check a car list (CANDATA_FULL.csv)\n"
         "  lang FILE [--json]                 check a language file (comps.txt) for translators\n"
@@ -86,6 +89,8 @@ bool ParseToolArgs(const QStringList &args, ToolArgs &parsed, QString *error)
             parsed.json = true;
         } else if (a == "--help" || a == "-h") {
             parsed.help = true;
+        } else if (a == "--version") {
+            parsed.version = true;
         } else if (a == "--pass-phrase" || a.startsWith("--pass-phrase=")) {
             if (!value("--pass-phrase", parsed.passPhrase, parsed.hasPassPhrase))
                 return false;
@@ -111,6 +116,10 @@ int RunTool(const QStringList &args, ToolIo &io)
     if (!ParseToolArgs(args, parsed, &error)) {
         io.printError("rz4m-tool: " + error + "\n" + ToolUsage());
         return ExitUsage;
+    }
+    if (parsed.version) {
+        io.print(QStringLiteral("rz4m-tool " RZ4M_VERSION "\n"));
+        return ExitOk;
     }
     if (parsed.help && parsed.command.isEmpty()) {
         io.print(ToolUsage());
@@ -157,7 +166,9 @@ int RunTool(const QStringList &args, ToolIo &io)
 bool LoadToolMessages(const QString &path)
 {
     const QString file =
-        path.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("comps.txt")) : path;
+        path.isEmpty()
+            ? DataFileOrInstalled(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("comps.txt")))
+            : path;
     Kalbos::Reset();
     QByteArray error;
     if (!Kalbos::LoadLanguageFile(file, &error))

@@ -28,6 +28,7 @@ struct ToolArgs {
     QStringList positional;
     bool json = false;
     bool help = false;
+    bool version = false;
     QString passPhrase;
     bool hasPassPhrase = false;
     QString simulate;

@@ -1,0 +1,21 @@
+#include "InstalledData.h"
+#include "Rz4mConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+QString InstalledDataFolder(const QString &programFolder)
+{
+    // Relative to the program, so that an installation moved by DESTDIR or unpacked anywhere works.
+    const QDir bin(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
+    return QDir::cleanPath(bin.filePath(QStringLiteral(RZ4M_DATA_FROM_BIN))) + '/';
+}
+
+QString DataFileOrInstalled(const QString &usual, const QString &programFolder)
+{
+    if (QFileInfo(usual).isFile())
+        return usual;
+    const QString installed = InstalledDataFolder(programFolder) + QFileInfo(usual).fileName();
+    return QFileInfo(installed).isFile() ? installed : usual;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The data files that an installation puts in share/rz4m (comps.txt, Functions.csv, the sample
+// car list, simulation profiles). Each program keeps its own places for them (the current
+// directory, the executable's folder, the data folder) and falls back to the installed copy
+// only where its own place has none, so that a program started from a menu finds them.
+#include <QString>
+
+// share/rz4m of the installation that programFolder belongs to (by default the running program's
+// folder), with its trailing separator.
+QString InstalledDataFolder(const QString &programFolder = QString());
+
+// usual when that file exists; else the installed file of the same name when that one exists;
+// else usual again, so that a message about the missing file names the program's own place.
+QString DataFileOrInstalled(const QString &usual, const QString &programFolder = QString());
