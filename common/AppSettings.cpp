@@ -81,7 +81,7 @@ QString ReadSetting(const QString &section, const QString &key, const QString &d
     return defaultValue;
 }
 
-bool WriteSetting(const QString &section, const QString &key, const QString &value)
+bool WriteSetting(const QString &section, const QString &key, const QString &value, QString *error)
 {
     const QString path = SettingsFilePath();
     QStringList lines = readLines(path);
@@ -115,5 +115,5 @@ bool WriteSetting(const QString &section, const QString &key, const QString &val
             lines.insert(insertAt, entry);
         }
     }
-    return WriteFileAtomically(path, (lines.join("\r\n") + "\r\n").toUtf8());
+    return WriteFileAtomically(path, (lines.join("\r\n") + "\r\n").toUtf8(), error);
 }

@@ -9,5 +9,6 @@ QString SettingsFilePath();
 
 // Both open the file anew for each call; nothing is cached.
 QString ReadSetting(const QString &section, const QString &key, const QString &defaultValue);
-// False when the file cannot be written; the previous file is then left as it was.
-bool WriteSetting(const QString &section, const QString &key, const QString &value);
+// False when the file cannot be written; the previous file is then left as it was and *error
+// (when given) says why.
+bool WriteSetting(const QString &section, const QString &key, const QString &value, QString *error = nullptr);

@@ -1,5 +1,6 @@
 // Program entry of the loader: one instance, the main window and the windows after it,
 // and the message loop. "--simulate [profile]" runs it on virtual devices.
+#include "DeferredDialogs.h"
 #include "Main.h"
 #include "ProgramCommandLine.h"
 #include "ProgressDialog.h"
@@ -14,45 +15,12 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 
 // Start-up measurements wait for its line (QT_LOGGING_RULES="rz4m.start.debug=true").
 Q_LOGGING_CATEGORY(lcStart, "rz4m.start", QtInfoMsg)
 
 namespace {
-// The main window is created before the dialogs that centre on it ("Select base" among them),
-// so it starts with this stand-in, which hands every question to the real dialogs once they exist.
-class LateDialogs : public Dialogs {
-public:
-    Dialogs *target = nullptr;
-    int messageBox(Kind kind, const QString &title, const QString &text, int buttons, const QString &yes,
-                   const QString &no, const QString &cancel) override
-    {
-        return target ? target->messageBox(kind, title, text, buttons, yes, no, cancel) : Cancel;
-    }
-    std::optional<QString> askText(const QString &title, const QString &prompt, const QString &initial) override
-    {
-        return target ? target->askText(title, prompt, initial) : std::nullopt;
-    }
-    std::optional<QString> askSecret(const QString &title, const QString &prompt) override
-    {
-        return target ? target->askSecret(title, prompt) : std::nullopt;
-    }
-    QString openFileName(const QString &title, const QString &folder, const QString &filter) override
-    {
-        return target ? target->openFileName(title, folder, filter) : QString();
-    }
-    QString saveFileName(const QString &title, const QString &folder, const QString &filter,
-                         const QString &suffix) override
-    {
-        return target ? target->saveFileName(title, folder, filter, suffix) : QString();
-    }
-    int chooseModule(const QStringList &captions) override { return target ? target->chooseModule(captions) : -1; }
-    void showProgress(bool visible) override
-    {
-        if (target)
-            target->showProgress(visible);
-    }
-};
 // Says once when the main window has been painted for the first time.
 class FirstPaintReport : public QObject {
 public:
@@ -104,8 +72,15 @@ int main(int argc, char **argv)
                                                : QStringLiteral("a profile is given only with --simulate"));
 
     SingleInstance instance(SingleInstance::DefaultKey());
-    if (!instance.Acquire())
-        return 0;
+    if (!instance.Acquire()) {
+        // A second start ends here; it says so rather than vanish without a word.
+        if (instance.RaisedRunning()) {
+            std::fprintf(stderr, "RZ4M is already running: its window was raised.\n");
+            return 0;
+        }
+        std::fprintf(stderr, "RZ4M is already running but did not answer; close it or end it first.\n");
+        return 1;
+    }
 
     // The virtual devices must be on the bus before the device component is created.
     if (simulate) {
@@ -117,10 +92,10 @@ int main(int argc, char **argv)
         }
     }
 
-    LateDialogs late;
+    DeferredDialogs late;
     TForm1 form(late);
     QtDialogs dialogs(&form);
-    late.target = &dialogs;
+    late.setTarget(&dialogs);
     dialogs.setProgressHandler([&form](bool visible) {
         if (visible)
             form.Progress->ShowProgress();
@@ -134,5 +109,7 @@ int main(int argc, char **argv)
     });
     FirstPaintReport firstPaint(&form);
     form.show();
+    // What start-up had to say (a faulty Functions.csv) appears over the window, once it is up.
+    QTimer::singleShot(0, &form, [&late] { late.showPending(); });
     return app.exec();
 }

@@ -19,6 +19,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+extern const unsigned char BuiltInEnglishTexts[];
+extern const int BuiltInEnglishTextsSize;
+
 namespace Kalbos {
 namespace {
 TKalbos languages;
@@ -68,34 +71,34 @@ bool IsComboClass(const QByteArray &cls)
     return lower == "tcombobox" || lower == "ttntcombobox" || lower == "tflatcombobox";
 }
 
-// One line without its first character; false when the line is bad.
-bool ParseLine(char kind, QByteArray rest)
+// One line without its first character into the list; false when the line is bad.
+bool ParseLine(TKalbos &list, char kind, QByteArray rest)
 {
     switch (kind) {
     case '%': {
         tkalba lang;
         lang.Name = NextField(rest).left(NameLimit);
         if (!ParseInt(NextField(rest), lang.Charset) || !ParseInt(NextField(rest), lang.DeviceCodePage)) {
-            languages.clear();
+            list.clear();
             return false;
         }
-        languages.append(lang);
+        list.append(lang);
         return true;
     }
     case '=': {
         // A form before any language header has nowhere to go.
-        if (languages.isEmpty())
+        if (list.isEmpty())
             return false;
         tforma form;
         form.Name = NextField(rest).left(NameLimit);
         form.Caption = NextField(rest).left(CaptionLimit);
         if (form.Name.isEmpty())
             return false;
-        languages.last().Forms.append(form);
+        list.last().Forms.append(form);
         return true;
     }
     case '&': {
-        if (languages.isEmpty() || languages.last().Forms.isEmpty())
+        if (list.isEmpty() || list.last().Forms.isEmpty())
             return false;
         tkomponentas comp;
         comp.Name = NextField(rest).left(NameLimit);
@@ -111,13 +114,13 @@ bool ParseLine(char kind, QByteArray rest)
             comp.Text = NextField(rest);
             comp.Hint = NextField(rest);
         }
-        languages.last().Forms.last().Components.append(comp);
+        list.last().Forms.last().Components.append(comp);
         return true;
     }
     case '$':
-        if (languages.isEmpty())
+        if (list.isEmpty())
             return false;
-        languages.last().Messages.append(NextField(rest).left(MessageLimit));
+        list.last().Messages.append(NextField(rest).left(MessageLimit));
         return true;
     default:
         return true;
@@ -125,10 +128,54 @@ bool ParseLine(char kind, QByteArray rest)
 }
 
 // Stored, decoded and widened texts all end up as Unicode through the current language's
-// code page here: there is no other ANSI code page on this platform.
+// code page here: there is no other ANSI code page on this platform. Built-in English texts
+// that stand in for missing ones decode through their own code page instead.
+const CodePageTable *shownPage = nullptr;
 QString Shown(const QByteArray &text)
 {
-    return AnsiToWide(text, *codePage);
+    return AnsiToWide(text, shownPage ? *shownPage : *codePage);
+}
+
+bool ParseBytes(TKalbos &list, const QByteArray &data, QByteArray *error)
+{
+    int lineNo = 0;
+    qsizetype pos = 0;
+    const qsizetype size = data.size();
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QByteArray line = data.mid(pos, end - pos);
+        ++lineNo;
+        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
+            pos = end + 2;
+        else
+            pos = end + 1;
+        if (line.isEmpty())
+            continue;
+        if (!ParseLine(list, line[0], line.mid(1))) {
+            if (error)
+                *error = QByteArray::number(lineNo) + " bloga eilute KWXcomps.txt";
+            return false;
+        }
+    }
+    return true;
+}
+
+const tkomponentas *FindRecord(const tforma &form, const QByteArray &name)
+{
+    for (const tkomponentas &k : form.Components)
+        if (k.Name == name)
+            return &k;
+    return nullptr;
+}
+
+const tforma *FindForm(const tkalba &lang, const QByteArray &name)
+{
+    for (const tforma &f : lang.Forms)
+        if (f.Name == name)
+            return &f;
+    return nullptr;
 }
 
 // Unicode to the current code page, a '?' for what it cannot hold (as the system would).
@@ -301,28 +348,35 @@ void SetLanguagesLoaded(bool l) { loaded = l; }
 
 bool LoadLanguageBytes(const QByteArray &data, QByteArray *error)
 {
-    int lineNo = 0;
-    qsizetype pos = 0;
-    const qsizetype size = data.size();
-    while (pos < size) {
-        qsizetype end = pos;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
-            ++end;
-        const QByteArray line = data.mid(pos, end - pos);
-        ++lineNo;
-        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
-            pos = end + 2;
-        else
-            pos = end + 1;
-        if (line.isEmpty())
-            continue;
-        if (!ParseLine(line[0], line.mid(1))) {
-            if (error)
-                *error = QByteArray::number(lineNo) + " bloga eilute KWXcomps.txt";
-            return false;
-        }
+    return ParseBytes(languages, data, error);
+}
+
+const tkalba &BuiltInEnglish()
+{
+    static const TKalbos builtIn = [] {
+        TKalbos list;
+        ParseBytes(list,
+                   QByteArray::fromRawData(reinterpret_cast<const char *>(BuiltInEnglishTexts), BuiltInEnglishTextsSize),
+                   nullptr);
+        if (list.isEmpty())
+            list.append(tkalba{});
+        return list;
+    }();
+    return builtIn.first();
+}
+
+int MissingTexts(const tkalba &lang)
+{
+    const tkalba &english = BuiltInEnglish();
+    int missing = 0;
+    for (int n = 0; n < english.Messages.size(); ++n)
+        missing += n >= lang.Messages.size() || lang.Messages[n].isEmpty();
+    for (const tforma &form : english.Forms) {
+        const tforma *own = FindForm(lang, form.Name);
+        for (const tkomponentas &k : form.Components)
+            missing += !own || !FindRecord(*own, k.Name);
     }
-    return true;
+    return missing;
 }
 
 bool LoadLanguageFile(const QString &path, QByteArray *error)
@@ -463,6 +517,25 @@ bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms)
         for (const tkomponentas &record : formRecord.Components)
             TranslateComponent(record, FindComponent(form, QString::fromLatin1(record.Name)));
     }
+    // What the language lacks is shown in built-in English rather than left in another language.
+    const tkalba &english = BuiltInEnglish();
+    shownPage = &CodePageForCharset(english.Charset);
+    for (const tforma &formRecord : english.Forms) {
+        const QString formName = QString::fromLatin1(formRecord.Name);
+        QWidget *form = nullptr;
+        for (QWidget *w : forms)
+            if (w && w->objectName() == formName)
+                form = w;
+        if (!form)
+            continue;
+        const tforma *own = FindForm(lang, formRecord.Name);
+        if (!own)
+            form->setWindowTitle(Shown(formRecord.Caption));
+        for (const tkomponentas &record : formRecord.Components)
+            if (!own || !FindRecord(*own, record.Name))
+                TranslateComponent(record, FindComponent(form, QString::fromLatin1(record.Name)));
+    }
+    shownPage = nullptr;
     return true;
 }
 
@@ -488,7 +561,17 @@ QByteArray MessageText(int n)
     return lang->Messages[n - 1];
 }
 
-QString WideMess(int n) { return AnsiToWide(MessageText(n), Kalbos::CurrentCodePage()); }
+QString WideMess(int n)
+{
+    const QByteArray own = MessageText(n);
+    if (!own.isEmpty())
+        return AnsiToWide(own, Kalbos::CurrentCodePage());
+    // A message the language lacks (or no language file at all) is shown in built-in English.
+    const tkalba &english = Kalbos::BuiltInEnglish();
+    if (n < 1 || n > english.Messages.size())
+        return {};
+    return AnsiToWide(english.Messages[n - 1], CodePageForCharset(english.Charset));
+}
 
 int TranslatedMessageBox(Dialogs &dialogs, const QString &text, Dialogs::Kind kind, int buttons)
 {

@@ -50,6 +50,11 @@ void TranslateComponent(const tkomponentas &record, QObject *component);
 QObject *FindComponent(QWidget *form, const QString &name);
 // A TAB-separated item list: a trailing TAB adds no empty item, two trailing TABs add one.
 QList<QByteArray> SplitItems(QByteArray text);
+// The English texts built into the program from data/comps.txt; they stand in for any message or
+// component text that the chosen language lacks.
+const tkalba &BuiltInEnglish();
+// How many built-in texts (messages and component records) lang lacks; 0 for a complete language.
+int MissingTexts(const tkalba &lang);
 // The applied language (the first one before any is applied); nullptr while none is loaded.
 const tkalba *CurrentKalba();
 // Forgets every language and the applied one (tests and a fresh start).
@@ -58,7 +63,7 @@ void Reset();
 
 // Message n (from 1) of the current language as stored; empty outside 1..count.
 QByteArray MessageText(int n);
-// The same, decoded through the current code page.
+// The same, decoded through the current code page; built-in English when the language lacks it.
 QString WideMess(int n);
 // A message box titled and captioned in the current language; returns the pressed Dialogs::Button.
 int TranslatedMessageBox(Dialogs &dialogs, const QString &text, Dialogs::Kind kind, int buttons);

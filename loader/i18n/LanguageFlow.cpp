@@ -2,13 +2,19 @@
 #include "AppSettings.h"
 #include "InstalledData.h"
 #include "Kalbos.h"
+#include "MessageNumbers.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QLoggingCategory>
 #include <QSignalBlocker>
+
+Q_LOGGING_CATEGORY(lcLanguage, "rz4m.language")
 
 namespace {
 // Language names are shown decoded through their own language's code page.
@@ -33,6 +39,9 @@ LanguageFlow::LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, Ho
     if (combo)
         connect(combo, &QComboBox::activated, this, [this] { ComboBox6Change(false); });
 }
+
+// The translator leaves the application when it is destroyed.
+LanguageFlow::~LanguageFlow() = default;
 
 void LanguageFlow::ShowNoModuleText()
 {
@@ -71,6 +80,58 @@ void LanguageFlow::Timer3Timer()
     ComboBox6Change(true);
 }
 
+QString LanguageFlow::QtLocaleFor(const QString &languageName)
+{
+    static const struct {
+        const char *name, *locale;
+    } known[] = {
+        {"russian", "ru"}, {"lithuanian", "lt"}, {"latvian", "lv"}, {"estonian", "et"}, {"polish", "pl"},
+        {"ukrainian", "uk"}, {"german", "de"}, {"czech", "cs"}, {"finnish", "fi"}, {"french", "fr"},
+        {"spanish", "es"}, {"italian", "it"}, {"hungarian", "hu"}, {"bulgarian", "bg"}, {"greek", "el"},
+        {"turkish", "tr"}, {"vietnamese", "vi"},
+    };
+    const QString lower = languageName.toLower();
+    for (const auto &k : known)
+        if (lower.contains(QLatin1String(k.name)))
+            return QString::fromLatin1(k.locale);
+    return {};
+}
+
+void LanguageFlow::InstallQtTranslations(const QString &languageName)
+{
+    if (qtTranslator) {
+        QCoreApplication::removeTranslator(qtTranslator.get());
+        qtTranslator.reset();
+    }
+    const QString locale = QtLocaleFor(languageName);
+    if (locale.isEmpty())
+        return;
+    // qt_xx names Qt's catalogues for the language (Debian's qt6-translations-l10n).
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load("qt_" + locale, folder) && !translator->load("qtbase_" + locale, folder)) {
+        qCInfo(lcLanguage) << "no Qt translations for" << locale << "in" << folder;
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    qtTranslator = std::move(translator);
+}
+
+void LanguageFlow::NoteIncompleteLanguage()
+{
+    const tkalba *current = Kalbos::CurrentKalba();
+    if (!current || incompleteNoted.contains(current->Name))
+        return;
+    const int missing = Kalbos::MissingTexts(*current);
+    if (missing == 0)
+        return;
+    incompleteNoted.append(current->Name);
+    const QString note = WideMess(IncompleteLanguageMessage).arg(missing);
+    qCInfo(lcLanguage).noquote() << note;
+    if (hooks.noteIncompleteLanguage)
+        hooks.noteIncompleteLanguage(note);
+}
+
 QByteArray LanguageFlow::LanguageNameFor(const QString &shown) const
 {
     for (const tkalba &lang : Kalbos::Languages())
@@ -92,8 +153,16 @@ void LanguageFlow::ComboBox6Change(bool forced)
     // The page control's font charset has no meaning under Qt: the code page is all there is.
     if (form && !form->windowTitle().endsWith(VersionText))
         form->setWindowTitle(form->windowTitle() + VersionText);
-    WriteSetting("Settings", "Language", chosen);
+    // A choice that cannot be kept is said, not lost without a word.
+    if (QString why; !WriteSetting("Settings", "Language", chosen, &why) &&
+                     ReadSetting("Settings", "Language", "English") != chosen)
+        TranslatedMessageBox(dialogs,
+                             WideMess(CouldNotWriteMessage).arg(QDir::toNativeSeparators(SettingsFilePath()), why),
+                             Dialogs::Kind::Error, Dialogs::Ok);
     ShowNoModuleText();
+    NoteIncompleteLanguage();
+    if (const tkalba *lang = Kalbos::CurrentKalba())
+        InstallQtTranslations(QString::fromLatin1(lang->Name));
     if (hooks.selectTreeLanguage)
         hooks.selectTreeLanguage(chosen);
     if (hooks.rebuildComposedTexts)

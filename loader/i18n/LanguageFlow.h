@@ -4,11 +4,15 @@
 #include "Dialogs.h"
 #include "Rz4mConfig.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
+
+class QTranslator;
 
 class QComboBox;
 class QWidget;
@@ -30,6 +34,8 @@ public:
         std::function<void()> rebuildComposedTexts;
         // Caption-fit relayout after the texts changed.
         std::function<void()> relayout;
+        // Said once per language and run when the chosen language lacks texts (shown in English).
+        std::function<void(const QString &)> noteIncompleteLanguage;
         // The forms to translate; default: every top-level window of the application.
         std::function<QList<QWidget *>()> forms;
     };
@@ -38,6 +44,7 @@ public:
     // languageFile: empty for comps.txt beside the executable.
     LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, Hooks hooks = {},
                  QString languageFile = QString(), QObject *parent = nullptr);
+    ~LanguageFlow() override;
 
     QTimer Timer3;
     // Starts Timer3, whose first tick loads the language file.
@@ -50,13 +57,23 @@ public:
 
     QString languageFile() const { return file; }
 
+    // Qt's locale code for a language name of comps.txt ("Russian" -> "ru"); empty for English
+    // and for names it does not know.
+    static QString QtLocaleFor(const QString &languageName);
+    // Whether Qt's own texts (file dialogs, their questions) are translated now.
+    bool QtTranslationsLoaded() const { return qtTranslator != nullptr; }
+
 private:
     QByteArray LanguageNameFor(const QString &shown) const;
     void ShowNoModuleText();
+    void NoteIncompleteLanguage();
+    void InstallQtTranslations(const QString &languageName);
 
     QPointer<QWidget> form;
     QPointer<QComboBox> ComboBox6;
     Dialogs &dialogs;
     Hooks hooks;
     QString file;
+    QList<QByteArray> incompleteNoted;
+    std::unique_ptr<QTranslator> qtTranslator;
 };

@@ -1,6 +1,9 @@
 #include "QtDialogs.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -15,7 +18,11 @@ TForm7::TForm7(QWidget *parent) : QDialog(parent)
     setWindowTitle("Select base");
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(263, 104);
+    // Room for a line of instruction and OK/Cancel around the design's 263 x 104 grid.
+    setFixedSize(300, 190);
+    SelectBaseHint = new QLabel(QStringLiteral("Choose the module to work with:"), this);
+    SelectBaseHint->setObjectName("SelectBaseHint");
+    SelectBaseHint->setWordWrap(true);
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->setColumnCount(1);
@@ -30,13 +37,27 @@ TForm7::TForm7(QWidget *parent) : QDialog(parent)
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto *buttons = new QDialogButtonBox(this);
+    SelectBaseOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    SelectBaseOk->setObjectName("SelectBaseOk");
+    SelectBaseCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    SelectBaseCancel->setObjectName("SelectBaseCancel");
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(StringGrid1);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(SelectBaseHint);
+    layout->addWidget(StringGrid1, 1);
+    layout->addWidget(buttons);
+    // A click on a row chooses it at once; OK takes the selected row.
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int) {
         chosen = row;
-        accept();
+        QDialog::accept();
     });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        chosen = StringGrid1->currentRow();
+        if (chosen >= 0)
+            QDialog::accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TForm7::setCaptions(const QStringList &captions)
@@ -46,6 +67,8 @@ void TForm7::setCaptions(const QStringList &captions)
     StringGrid1->setRowCount(int(captions.size()));
     for (int i = 0; i < captions.size(); ++i)
         StringGrid1->setItem(i, 0, new QTableWidgetItem(captions[i]));
+    if (!captions.isEmpty())
+        StringGrid1->setCurrentCell(0, 0);
 }
 
 QtDialogs::QtDialogs(QWidget *parent) : parent(parent), form7(new TForm7(parent)) {}

@@ -5,10 +5,13 @@
 #include <QDialog>
 #include <functional>
 
+class QLabel;
+class QPushButton;
 class QTableWidget;
 class QWidget;
 
-// The "Select base" dialog: one row per module found; a click on a row chooses it.
+// The "Select base" dialog: a line of instruction, one row per module found, OK and Cancel;
+// a click on a row chooses it, OK chooses the selected row (the first at the start).
 class TForm7 : public QDialog {
     Q_OBJECT
 public:
@@ -17,9 +20,14 @@ public:
     // The clicked row after exec() returned Accepted; -1 otherwise.
     int chosenRow() const { return chosen; }
     QTableWidget *grid() const { return StringGrid1; }
+    QLabel *hint() const { return SelectBaseHint; }
+    QPushButton *okButton() const { return SelectBaseOk; }
+    QPushButton *cancelButton() const { return SelectBaseCancel; }
 
 private:
+    QLabel *SelectBaseHint;
     QTableWidget *StringGrid1;
+    QPushButton *SelectBaseOk, *SelectBaseCancel;
     int chosen = -1;
 };
 

@@ -19,6 +19,10 @@ public:
     std::deque<int> moduleAnswers;                  // empty: -1
     QList<QStringList> moduleChoices;
     QList<QPair<QString, QString>> textQuestions;   // (title, prompt)
+    struct FileQuestion {
+        QString title, folder, filter;
+    };
+    QList<FileQuestion> fileQuestions;              // every file picker, in order
     QList<bool> progress;                           // every showProgress call
     bool progressVisible = false;
 
@@ -43,9 +47,14 @@ public:
         textAnswers.pop_front();
         return answered ? std::optional<QString>(text) : std::nullopt;
     }
-    QString openFileName(const QString &, const QString &, const QString &) override { return nextFile(); }
-    QString saveFileName(const QString &, const QString &, const QString &, const QString &) override
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override
     {
+        fileQuestions.append({title, folder, filter});
+        return nextFile();
+    }
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter, const QString &) override
+    {
+        fileQuestions.append({title, folder, filter});
         return nextFile();
     }
     int chooseModule(const QStringList &captions) override

@@ -230,6 +230,13 @@ void TForm1::BuildWidgets()
     status->addWidget(TntLabel65);
     status->addWidget(TntLabel68);
     status->addWidget(TntLabel78);
+    // Says once that the chosen language lacks texts (they show in English).
+    LanguageNoteLabel = new QLabel(Panel2);
+    LanguageNoteLabel->setObjectName(QStringLiteral("LanguageNoteLabel"));
+    LanguageNoteLabel->setStyleSheet(QStringLiteral("color: rgb(160,80,0);"));
+    LanguageNoteLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // never widens the window
+    LanguageNoteLabel->hide();
+    status->addWidget(LanguageNoteLabel, 1);
     status->addStretch(1);
     status->addWidget(TntLabel66);
     status->addWidget(TntLabel67);
@@ -311,6 +318,11 @@ void TForm1::FormCreate()
         Trees->RefreshMessageTexts();
         Car->RefreshLanguage();
     };
+    hooks.noteIncompleteLanguage = [this](const QString &note) {
+        LanguageNoteLabel->setText(note);
+        LanguageNoteLabel->setToolTip(note);
+        LanguageNoteLabel->show();
+    };
     hooks.relayout = [this] {
         // The translation gave the status line its design text back.
         Connection->ShowIdentity();
@@ -334,6 +346,11 @@ void TForm1::CreateSettingsFlows()
                   qUtf8Printable(QDir::currentPath()), qUtf8Printable(InstalledDataFolder()));
     AlarmSettings = new AlarmSettingsPage(*Trees);
     SetPageContent(SettingsPageIndex, AlarmSettings);
+    SearchBar = new TreeSearchBar(*Trees, Content);
+    static_cast<QVBoxLayout *>(Content->layout())->insertWidget(0, SearchBar);
+    PC1->installEventFilter(this);
+    connect(PC1, &QTabWidget::currentChanged, this, &TForm1::UpdateSearchBar);
+    UpdateSearchBar();
     // The templates page is a tab sheet of its own, named as the language file knows it.
     auto *templatesPage = new ::TemplatesPage(*Trees);
     templatesPage->savePinBox()->setObjectName(QStringLiteral("SavePinCheckBox")); // its language file name
@@ -600,6 +617,19 @@ void TForm1::closeEvent(QCloseEvent *event)
     closed = true;
     FormClose();
     event->accept();
+}
+
+void TForm1::UpdateSearchBar()
+{
+    const int page = PC1->currentIndex();
+    SearchBar->setVisible(!PC1->isHidden() && (page == CarPageIndex || page == SettingsPageIndex));
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PC1 && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        UpdateSearchBar();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::TntFormActivate()

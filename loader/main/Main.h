@@ -18,6 +18,7 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class AlarmSettingsPage;
+class TreeSearchBar;
 class CarPageView;
 class CarSelectionFlow;
 class EngineStartPage;
@@ -68,6 +69,7 @@ public:
     QComboBox *ComboBox6;
     QPushButton *Button1, *Button11, *TntButton21;
     QWidget *Panel2; // status line
+    QLabel *LanguageNoteLabel;
     QLabel *TntLabel2, *TntLabel65, *TntLabel68, *TntLabel78, *TntLabel66, *TntLabel67;
     LedWidget *VrUserLed34, *VrUserLed40, *VrUserLed41, *VrUserLed42;
     LogPage *Log;
@@ -82,6 +84,7 @@ public:
     TWriteAll *Writer = nullptr;
     TTemplates *Templates = nullptr;
     AlarmSettingsPage *AlarmSettings = nullptr;
+    TreeSearchBar *SearchBar = nullptr;
     CarPageView *CarView = nullptr;
     CarSelectionFlow *Car = nullptr;
     ::EngineStartPage *EngineStart = nullptr;
@@ -103,6 +106,8 @@ public:
     // Rows of captioned controls that the caption fit places after a language change.
     void RegisterCaptionRow(const QList<QWidget *> &row, const QList<QWidget *> &units = {});
     void CaptionFitRelayout();
+    // The search bar shows with the pages, on the two pages that hold a tree.
+    void UpdateSearchBar();
     // Whether trace lines may enter the Log memo now.
     bool TraceToMemoAllowed() const;
 
@@ -110,6 +115,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -29,7 +29,7 @@ bool SingleInstance::Acquire()
         QLocalSocket socket;
         socket.connectToServer(key);
         if (socket.waitForConnected(1000)) {
-            socket.write("raise\n");
+            raisedRunning = socket.write("raise\n") > 0;
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
         }

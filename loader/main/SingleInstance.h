@@ -16,6 +16,8 @@ public:
     // True for the first instance, which then listens. A later one wakes the first and gets false.
     bool Acquire();
     static QString DefaultKey();
+    // After a false Acquire: whether the running instance was reached and asked to come forward.
+    bool RaisedRunning() const { return raisedRunning; }
 
 signals:
     // Another start asked this instance to show its window.
@@ -25,4 +27,5 @@ private:
     QString key;
     std::unique_ptr<QLockFile> lock;
     QLocalServer *server = nullptr;
+    bool raisedRunning = false;
 };

@@ -2,9 +2,12 @@
 // description languages and starts node creation.
 #include "ByteHelpers.h"
 #include "Dialogs.h"
+#include "Kalbos.h"
+#include "MessageNumbers.h"
 #include "ParameterTrees.h"
 #include "asciiTOunicode.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -57,10 +60,25 @@ double readStep(const QString &field)
 
 } // namespace
 
+QString TParameterTrees::DescriptionProblemText() const
+{
+    const QString path = QDir::toNativeSeparators(Description.path);
+    switch (Description.kind) {
+    case DescriptionStatus::NotFound: return WideMess(DescriptionNotFoundMessage).arg(path);
+    case DescriptionStatus::Unreadable: return WideMess(DescriptionUnreadableMessage).arg(path);
+    case DescriptionStatus::Faulty: return WideMess(DescriptionFaultyMessage).arg(path).arg(Description.line);
+    case DescriptionStatus::NotLoaded:
+    case DescriptionStatus::Loaded: break;
+    }
+    return {};
+}
+
 void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs &dialogs)
 {
+    Description = {DescriptionStatus::NotFound, QFileInfo(fileName).absoluteFilePath(), 0};
     if (!QFileInfo::exists(fileName))
         return;
+    Description.kind = DescriptionStatus::Loaded;
 
     auto plainBox = [&](const QString &text, Dialogs::Kind kind) {
         dialogs.messageBox(kind, QString(), text, Dialogs::Ok, QString(), QString(), QString());
@@ -86,6 +104,7 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        Description.kind = DescriptionStatus::Unreadable;
         plainBox("Error opening file (" + fileName + ")", Dialogs::Kind::Custom);
         return;
     }
@@ -230,10 +249,14 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
                 n->Check = d.IsValueParameter ? CheckType::None : CheckType::Radio;
             }
         } catch (const NoParent &) {
+            Description.kind = DescriptionStatus::Faulty;
+            Description.line = int(lineIndex + 1);
             plainBox("Error in line: " + rest + "\n\r" + "Item has no parent", Dialogs::Kind::Error);
             KeepDescriptionState();
             return;
         } catch (...) {
+            Description.kind = DescriptionStatus::Faulty;
+            Description.line = int(lineIndex + 1);
             plainBox("Error while parsing file (" + fileName + ") line (" + QString::number(lineIndex + 1) +
                          "): " + line,
                      Dialogs::Kind::Custom);

@@ -88,6 +88,14 @@ void ParamTree::setVisible(ParamNode *node, bool visible)
     emit visibilityChanged(node);
 }
 
+void ParamTree::setMatched(ParamNode *node, bool matched)
+{
+    if (node->Matched == matched)
+        return;
+    node->Matched = matched;
+    emit visibilityChanged(node);
+}
+
 void ParamTree::setAllExpanded(bool expanded)
 {
     forEach([&](ParamNode *n) {

@@ -49,6 +49,12 @@ public:
     bool MultiLine = false;
     bool Expanded = false;
     bool Visible = true;
+    // Left visible by the search field and "Changed only" (apart from Visible, which the car
+    // page's program source decides).
+    bool Matched = true;
+    // Holds a value that differs from the module's last reading (an edit not saved yet).
+    bool Edited = false;
+    bool Shown() const { return Visible && Matched; }
 
     ParamNode *parent() const { return parent_; }
     const std::vector<std::unique_ptr<ParamNode>> &children() const { return children_; }
@@ -87,6 +93,7 @@ public:
     void setChecked(ParamNode *node, bool checked);
     void setExpanded(ParamNode *node, bool expanded);
     void setVisible(ParamNode *node, bool visible);
+    void setMatched(ParamNode *node, bool matched);
     void setAllExpanded(bool expanded);
     // Tells the views that the node's texts or looks changed.
     void touch(ParamNode *node) { emit nodeChanged(node); }

@@ -109,6 +109,8 @@ void ParamTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     } else if (n->level() == 1 && d.AssignedFn1 == 0 && d.AssignedFn2 == 0) {
         background = FunctionColour;
     }
+    if (n->Edited)
+        background = EditedRowColour();
     if (d.IsFlag && column == 1 && d.LiveOn)
         background = LiveColour;
     const bool selected = option.state & QStyle::State_Selected;
@@ -312,13 +314,30 @@ void ParamTreeView::syncNode(ParamNode *n)
         return;
     if (isExpanded(i) != n->Expanded)
         setExpanded(i, n->Expanded);
-    if (isRowHidden(i.row(), i.parent()) == n->Visible)
-        setRowHidden(i.row(), i.parent(), !n->Visible);
+    if (isRowHidden(i.row(), i.parent()) == n->Shown())
+        setRowHidden(i.row(), i.parent(), !n->Shown());
 }
 
 void ParamTreeView::syncAll()
 {
     tree_.forEach([this](ParamNode *n) { syncNode(n); });
+}
+
+QString ParamTreeView::emptyText() const
+{
+    return tree_.root()->childCount() == 0 ? model_->trees().DescriptionProblemText() : QString();
+}
+
+void ParamTreeView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    const QString text = emptyText();
+    if (text.isEmpty())
+        return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(viewport()->rect().adjusted(20, 20, -20, -20), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               text);
 }
 
 void ParamTreeView::resizeEvent(QResizeEvent *event)

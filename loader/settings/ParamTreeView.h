@@ -7,6 +7,11 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include <QColor>
+
+// Rows edited and not saved yet, in the colour PhrasePad gives its edited rows.
+inline QColor EditedRowColour() { return QColor(255, 230, 250); }
+
 class ParamNode;
 class ParamTree;
 class ParamTreeModel;
@@ -68,8 +73,12 @@ public:
     // Starts the spin box over a cell of the node (tests and the click handling use it).
     bool editNode(ParamNode *node, int column);
 
+    // What an empty tree shows in its own area: why it is empty (no description, where looked).
+    QString emptyText() const;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void syncAll();

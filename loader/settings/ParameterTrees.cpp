@@ -9,6 +9,21 @@ TParameterTrees::TParameterTrees(QObject *parent) : QObject(parent)
 {
     VT.setParent(this);
     VST2.setParent(this);
+    // Edits are marked once the burst of changes that made them is over.
+    editsTimer.setSingleShot(true);
+    editsTimer.setInterval(0);
+    connect(&editsTimer, &QTimer::timeout, this, [this] {
+        if (RefreshEdits() && FilterChangedOnly)
+            ApplyFilter(FilterText, FilterChangedOnly);
+    });
+    for (ParamTree *t : {&VT, &VST2}) {
+        connect(t, &ParamTree::nodeChanged, &editsTimer, qOverload<>(&QTimer::start));
+        // A description loaded anew starts without filter marks; the filter in force applies again.
+        connect(t, &ParamTree::rebuilt, this, [this] {
+            if (FilterActive())
+                ApplyFilter(FilterText, FilterChangedOnly);
+        });
+    }
 }
 
 ParamTree &TParameterTrees::treeOf(const ParamNode *node)

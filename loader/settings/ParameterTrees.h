@@ -6,6 +6,7 @@
 #include "ParamTree.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -55,6 +56,15 @@ public:
 
     // Parses the description; problems are shown through dialogs (fixed English texts).
     void LoadFunctionsDescription(const QString &fileName, Dialogs &dialogs);
+    // How the description load went, so that an empty tree can say why it is empty.
+    struct DescriptionStatus {
+        enum Kind { NotLoaded, Loaded, NotFound, Unreadable, Faulty } kind = NotLoaded;
+        QString path; // absolute: where the loader looked
+        int line = 0; // Faulty: the line that stopped the load
+    };
+    DescriptionStatus Description;
+    // In the current language; empty when the description loaded whole.
+    QString DescriptionProblemText() const;
     void SelectDescriptionLanguage(const QString &uiLanguageName);
     // After a change of UI language: column titles and "Last events" texts from their numbers.
     void RefreshMessageTexts();
@@ -69,6 +79,29 @@ public:
     void SetMapValue(uint8_t fn, uint8_t value) { FnMap.SetMapValue(fn, value); }
     void SetMapBits(uint8_t fn, uint8_t mask, bool on) { FnMap.SetMapBits(fn, mask, on); }
     void SetLiveFlagStates(uint32_t bits);
+
+    // The map as the module last reported it; edits are what the trees hold apart from it.
+    TFnMap ModuleMap;
+    bool ModuleMapValid = false;
+    // Called when a reading of the module has ended well.
+    void RememberModuleReading();
+    // The map that storing the trees would give, without touching FnMap.
+    TFnMap StoredMap();
+    // Marks the nodes whose value differs from the module's last reading (ParamNode::Edited);
+    // true when any mark changed.
+    bool RefreshEdits();
+    // Search field and "Changed only": a node stays when its name, hint or FN number holds text
+    // (in the description language in use, any case) and, with changedOnly, it is edited; its
+    // chapter and function stay with it, and so do the rows below a node that stays.
+    void ApplyFilter(const QString &text, bool changedOnly);
+    QString FilterText;
+    bool FilterChangedOnly = false;
+    bool FilterActive() const { return !FilterText.isEmpty() || FilterChangedOnly; }
+
+private:
+    QTimer editsTimer;
+
+public:
 
     // Arrivals into the map. chunkLength is 8 for the module's function list, 6 through the base.
     void FunctionListChunk(int idx, const std::vector<uint8_t> &numbers, int chunkLength);

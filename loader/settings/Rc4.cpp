@@ -38,5 +38,5 @@ QByteArray TemplateKey(const QString &passPhrase)
 
 QString TemplatePassPhrase()
 {
-    return ReadSetting("Settings", "TemplatePassPhrase", DefaultTemplatePassPhrase);
+    return ReadSetting("Settings", TemplatePassPhraseKey, DefaultTemplatePassPhrase);
 }

@@ -7,4 +7,5 @@ QByteArray Rc4(const QByteArray &key, const QByteArray &data);
 QByteArray TemplateKey(const QString &passPhrase);
 // The pass phrase setting (section "Settings", key "TemplatePassPhrase" of Settings.ini).
 QString TemplatePassPhrase();
+inline constexpr const char *TemplatePassPhraseKey = "TemplatePassPhrase";
 inline constexpr const char *DefaultTemplatePassPhrase = "QX3VmarbLodu";

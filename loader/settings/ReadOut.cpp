@@ -129,8 +129,10 @@ void TReadOut::NuskTimerTimer()
     const bool wasActive = ReadOutActive;
     ReadOutActive = false;
     trees_.ApplyMapToTrees();
-    if (wasActive)
+    if (wasActive) {
+        trees_.RememberModuleReading();
         emit finished(true);
+    }
 }
 
 void TReadOut::NuskaitymoKlaidosTimerTimer()

@@ -10,6 +10,44 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+TreeSearchBar::TreeSearchBar(TParameterTrees &trees, QWidget *parent) : QWidget(parent), trees_(trees)
+{
+    setObjectName("TreeSearchBar");
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto *label = new QLabel("Search:", this);
+    label->setObjectName("SearchLabel");
+    search_ = new QLineEdit(this);
+    search_->setObjectName("SearchEdit");
+    search_->setClearButtonEnabled(true);
+    label->setBuddy(search_);
+    changedOnly_ = new QCheckBox("Changed only", this);
+    changedOnly_->setObjectName("ChangedOnlyCheckBox");
+    auto *legend = new QLabel("Edited, not saved", this);
+    legend->setObjectName("EditedLegendLabel");
+    legend->setAutoFillBackground(true);
+    QPalette pal = legend->palette();
+    pal.setColor(QPalette::Window, EditedRowColour());
+    legend->setPalette(pal);
+    legend->setContentsMargins(4, 1, 4, 1);
+    row->addWidget(label);
+    row->addWidget(search_, 1);
+    row->addWidget(changedOnly_);
+    row->addWidget(legend);
+    connect(search_, &QLineEdit::textChanged, this, &TreeSearchBar::apply);
+    connect(changedOnly_, &QCheckBox::toggled, this, &TreeSearchBar::apply);
+    // Names and hints are searched in the description language in use.
+    connect(&trees_, &TParameterTrees::languageChanged, this, [this] {
+        if (trees_.FilterActive())
+            apply();
+    });
+}
+
+void TreeSearchBar::apply()
+{
+    trees_.ApplyFilter(search_->text(), changedOnly_->isChecked());
+}
+
 AlarmSettingsPage::AlarmSettingsPage(TParameterTrees &trees, QWidget *parent) : QWidget(parent), trees_(trees)
 {
     setObjectName("AlarmSettingsPage");

@@ -29,6 +29,22 @@ private:
     std::array<QLabel *, 3> lastEvents_{};
 };
 
+// Above the trees: the search field and "Changed only", which filter both trees, and the
+// legend of the edited rows' colour.
+class TreeSearchBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TreeSearchBar(TParameterTrees &trees, QWidget *parent = nullptr);
+    QLineEdit *searchEdit() const { return search_; }
+    QCheckBox *changedOnlyBox() const { return changedOnly_; }
+
+private:
+    void apply();
+    TParameterTrees &trees_;
+    QLineEdit *search_;
+    QCheckBox *changedOnly_;
+};
+
 class TemplatesPage : public QWidget {
     Q_OBJECT
 public:

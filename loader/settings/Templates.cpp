@@ -1,6 +1,8 @@
 #include "Templates.h"
+#include "AppSettings.h"
 #include "FileUtil.h"
 #include "Kalbos.h"
+#include "MessageNumbers.h"
 #include "ParameterTrees.h"
 #include "Rc4.h"
 
@@ -13,7 +15,12 @@ namespace {
 constexpr int HeaderSize = 16;
 constexpr uint8_t FormatVersion = 4;
 constexpr uint8_t RecordSize = 63;
-const char *const TemplateFilter = "Templates (*.tpl)";
+// The file-type text comes from the language file ("Templates (*.tpl)" in English).
+QString TemplateFilter()
+{
+    return WideMess(48) + "|*.tpl";
+}
+constexpr const char *TemplateFolderKey = "TemplateFolder";
 
 unsigned le16(const QByteArray &b, int at)
 {
@@ -56,6 +63,18 @@ TTemplates::TTemplates(TParameterTrees &trees, Dialogs &dialogs, Hooks hooks, QO
     Folder = QCoreApplication::applicationDirPath();
 }
 
+QString TTemplates::DialogFolder() const
+{
+    const QString last = ReadSetting("Settings", TemplateFolderKey, QString());
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : Folder;
+}
+
+void TTemplates::RememberFolder(const QString &fileName)
+{
+    // Only a convenience: a data folder that cannot be written just forgets it.
+    WriteSetting("Settings", TemplateFolderKey, QFileInfo(fileName).absolutePath());
+}
+
 void TTemplates::errorBox(const QString &text)
 {
     TranslatedMessageBox(dialogs_, text, Dialogs::Kind::Error, Dialogs::Ok);
@@ -63,9 +82,10 @@ void TTemplates::errorBox(const QString &text)
 
 void TTemplates::SaveTemplate()
 {
-    QString fileName = dialogs_.saveFileName(QString(), Folder, TemplateFilter, "tpl");
+    QString fileName = dialogs_.saveFileName(WideMess(49), DialogFolder(), TemplateFilter(), "tpl");
     if (fileName.isEmpty())
         return;
+    RememberFolder(fileName);
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += ".tpl";
 
@@ -95,7 +115,7 @@ void TTemplates::SaveTemplate()
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QString error;
     if (!WriteFileAtomically(fileName, cipher, &error)) {
-        errorBox(error);
+        errorBox(WideMess(CouldNotWriteMessage).arg(QDir::toNativeSeparators(fileName), error));
         return;
     }
     TranslatedMessageBox(dialogs_, WideMess(53), Dialogs::Kind::Information, Dialogs::Ok);
@@ -103,31 +123,37 @@ void TTemplates::SaveTemplate()
 
 void TTemplates::LoadTemplate()
 {
-    const QString fileName = dialogs_.openFileName(QString(), Folder, TemplateFilter);
+    const QString fileName = dialogs_.openFileName(WideMess(50), DialogFolder(), TemplateFilter());
     if (fileName.isEmpty())
         return;
+    RememberFolder(fileName);
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        errorBox(WideMess(54));
-        return;
-    }
+    const auto unreadable = [&] {
+        errorBox(WideMess(54) + "\n" +
+                 WideMess(CouldNotReadMessage).arg(QDir::toNativeSeparators(fileName), f.errorString()));
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        return unreadable();
     const QByteArray cipher = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        errorBox(WideMess(54));
+    if (f.error() != QFileDevice::NoError)
+        return unreadable();
+    const QByteArray plain = Rc4(TemplateKey(TemplatePassPhrase()), cipher);
+    // A file that will not load leaves the trees, the PIN and what is expanded as they were.
+    if (const QString problem = TemplateProblem(plain); !problem.isEmpty()) {
+        errorBox(problem);
         return;
     }
-    const QByteArray plain = Rc4(TemplateKey(TemplatePassPhrase()), cipher);
     trees_.ResetTrees();
     if (TemplateFromBytes(plain))
         TranslatedMessageBox(dialogs_, WideMess(56), Dialogs::Kind::Information, Dialogs::Ok);
 }
 
-bool TTemplates::TemplateFromBytes(const QByteArray &bytes)
+QString TTemplates::TemplateProblem(const QByteArray &bytes)
 {
-    auto sizeError = [this](int n) {
-        errorBox(WideMess(55) + " (" + QString::number(n) + ")");
-        return false;
-    };
+    // Bytes deciphered under another pass phrase fail one of these checks, so each message says so.
+    const QString passPhraseHint =
+        "\n" + WideMess(OtherPassPhraseMessage).arg(QString::fromLatin1(TemplatePassPhraseKey));
+    auto sizeError = [&](int n) { return WideMess(55) + " (" + QString::number(n) + ")" + passPhraseHint; };
     if (bytes.size() < HeaderSize)
         return sizeError(1);
     const int version = uint8_t(bytes[0]);
@@ -135,6 +161,24 @@ bool TTemplates::TemplateFromBytes(const QByteArray &bytes)
     const int recordSize = uint8_t(bytes[2]);
     if (bytes.size() < HeaderSize + count * recordSize)
         return sizeError(2);
+    if (version < 3)
+        return WideMess(63) + passPhraseHint;
+    if (bytes.size() < int(le16(bytes, 3)) + 2 * int(le16(bytes, 5)))
+        return sizeError(6);
+    if (version < 4)
+        return WideMess(63) + passPhraseHint;
+    return {};
+}
+
+bool TTemplates::TemplateFromBytes(const QByteArray &bytes)
+{
+    // All checks come before anything is replayed or applied: a refused file changes nothing.
+    if (const QString problem = TemplateProblem(bytes); !problem.isEmpty()) {
+        errorBox(problem);
+        return false;
+    }
+    const int count = uint8_t(bytes[1]);
+    const int recordSize = uint8_t(bytes[2]);
 
     // Each record goes to the parser one byte early, so its first byte stands where the parser
     // takes the message code; its last byte is not passed.
@@ -144,19 +188,8 @@ bool TTemplates::TemplateFromBytes(const QByteArray &bytes)
             const auto *p = reinterpret_cast<const uint8_t *>(bytes.constData()) + start;
             Callbacks.ReplayMessage(tduomenys(p, p + recordSize));
         }
-
-    if (version < 3) {
-        errorBox(WideMess(63));
-        return false;
-    }
     const int mapOffset = int(le16(bytes, 3));
     const int mapCount = int(le16(bytes, 5));
-    if (bytes.size() < mapOffset + 2 * mapCount)
-        return sizeError(6);
-    if (version < 4) {
-        errorBox(WideMess(63));
-        return false;
-    }
     const auto *base = reinterpret_cast<const uint8_t *>(bytes.constData());
     trees_.FunctionListChunk(0, tduomenys(base + mapOffset, base + mapOffset + mapCount), mapCount);
     trees_.ValuesChunk(0, tduomenys(base + mapOffset + mapCount, base + mapOffset + 2 * mapCount));

@@ -37,15 +37,20 @@ public:
 
     void SaveTemplate();
     void LoadTemplate();
-    // Checks and applies deciphered template bytes; shows what failed.
+    // Checks and applies deciphered template bytes; shows what failed and then changes nothing.
     bool TemplateFromBytes(const QByteArray &bytes);
+    // Why deciphered bytes cannot load, as the message to show; empty when they can.
+    static QString TemplateProblem(const QByteArray &bytes);
 
-    // Where the file dialogs start: the executable's folder.
+    // Where the file dialogs start before any template was picked: the executable's folder.
     QString Folder;
+    // The folder of the last template picked (kept in Settings.ini), else Folder.
+    QString DialogFolder() const;
     Hooks Callbacks;
 
 private:
     void errorBox(const QString &text);
+    void RememberFolder(const QString &fileName);
     TParameterTrees &trees_;
     Dialogs &dialogs_;
 };

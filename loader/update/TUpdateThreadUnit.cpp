@@ -66,6 +66,17 @@ bool exchangeCompleted(QNetworkReply *reply)
 
 } // namespace
 
+bool RedirectAllowed(const QUrl &from, const QUrl &to)
+{
+    // The reachability check covered the first host only, and a download never gets less safe.
+    const QUrl target = from.resolved(to);
+    if (target.host().compare(from.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (target.scheme() == "https")
+        return true;
+    return target.scheme() == "http" && from.scheme() == "http";
+}
+
 std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const UpdateTimeouts &timeouts)
 {
     const QUrl u(url, QUrl::StrictMode);
@@ -81,7 +92,18 @@ std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const Upd
     QNetworkAccessManager manager;
     QNetworkRequest request(u);
     request.setTransferTimeout(timeouts.httpMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = manager.get(request);
+    QUrl current = u;
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, &current](const QUrl &to) {
+        if (!RedirectAllowed(current, to)) {
+            reply->abort();
+            return;
+        }
+        current = current.resolved(to);
+        emit reply->redirectAllowed();
+    });
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);

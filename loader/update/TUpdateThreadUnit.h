@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QThread>
+#include <QUrl>
 #include <atomic>
 #include <optional>
 
@@ -21,6 +22,10 @@ struct UpdateTimeouts {
 // Fetches url and returns its body as text lines; nothing when the exchange did not complete.
 // The reply's status code is not examined: the body of any complete reply is taken.
 std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const UpdateTimeouts &timeouts);
+
+// Whether a download at from may follow a redirect to to (relative or absolute): only within
+// the same host, and never from https to http.
+bool RedirectAllowed(const QUrl &from, const QUrl &to);
 
 // Creates folder (with parents) and writes the lines, each ended by CR LF, through a temporary file.
 bool SaveTextLines(const QString &folder, const QString &name, const QList<QByteArray> &lines);

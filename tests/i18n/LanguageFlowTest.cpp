@@ -6,9 +6,11 @@
 #include "ScriptedDialogs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -82,7 +84,7 @@ TEST_F(LanguageFlowTest, MissingFileShowsItsNameAndLeavesTheSelectorEmpty)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
     EXPECT_EQ(dialogs.messages[0].text, "Not found comps.txt");
-    EXPECT_EQ(dialogs.messages[0].title, "");
+    EXPECT_EQ(dialogs.messages[0].title, "Error"); // built-in English
     EXPECT_EQ(dialogs.messages[0].buttons, Dialogs::Ok);
     EXPECT_EQ(combo->count(), 0);
     EXPECT_FALSE(Kalbos::LanguagesLoaded());
@@ -168,6 +170,28 @@ TEST_F(LanguageFlowTest, PickingTheCurrentLanguageDoesNothingAnotherSwitches)
     EXPECT_EQ(WideMess(34), QString::fromUtf8("Ошибка"));
 }
 
+TEST_F(LanguageFlowTest, AChoiceThatCannotBeStoredIsSaidNamingTheFile)
+{
+    writeFile(TwoLanguages);
+    flow->Timer3Timer();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << "nothing lost at start: English is the default";
+    // The data folder is a plain file now: Settings.ini cannot be written below it.
+    const QString folder = QDir(GetDataFolder()).absolutePath();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    QFile::remove(folder);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
+    // In the chosen language, naming the file.
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QDir::toNativeSeparators(SettingsFilePath())))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].title, QString::fromUtf8("Ошибка"));
+}
+
 TEST_F(LanguageFlowTest, SwitchClearsTheFocus)
 {
     writeFile(TwoLanguages);
@@ -177,6 +201,35 @@ TEST_F(LanguageFlowTest, SwitchClearsTheFocus)
     edit->setFocus();
     flow->Timer3Timer();
     EXPECT_FALSE(edit->hasFocus());
+}
+
+} // namespace
+
+namespace {
+
+TEST(QtTranslations, LocaleFromTheLanguageName)
+{
+    EXPECT_EQ(LanguageFlow::QtLocaleFor("Russian"), "ru");
+    EXPECT_EQ(LanguageFlow::QtLocaleFor("Lithuanian"), "lt");
+    EXPECT_EQ(LanguageFlow::QtLocaleFor("RUSSIAN (new)"), "ru");
+    EXPECT_EQ(LanguageFlow::QtLocaleFor("English"), "");
+    EXPECT_EQ(LanguageFlow::QtLocaleFor("Klingon"), "");
+}
+
+TEST_F(LanguageFlowTest, QtsOwnDialogTextsFollowTheChosenLanguage)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"))
+        GTEST_SKIP() << "Qt's Russian translations are not installed (qt6-translations-l10n)";
+    const QString english = QCoreApplication::translate("QFileDialog", "Save As");
+    writeFile(TwoLanguages);
+    WriteSetting("Settings", "Language", "Russian");
+    flow->Timer3Timer();
+    EXPECT_TRUE(flow->QtTranslationsLoaded());
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), english);
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_FALSE(flow->QtTranslationsLoaded());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), english);
 }
 
 } // namespace

@@ -80,9 +80,10 @@ TEST_F(MessagesTest, BeforeAnyLanguageIsAppliedTheFirstLanguageSpeaks)
 {
     TranslatedMessageBox(dialogs, "x", Dialogs::Kind::Error, Dialogs::Ok);
     EXPECT_EQ(dialogs.messages[0].title, "e34");
+    // With no language at all the built-in English speaks.
     Kalbos::Reset();
     TranslatedMessageBox(dialogs, "x", Dialogs::Kind::Error, Dialogs::Ok);
-    EXPECT_EQ(dialogs.messages[1].title, "");
+    EXPECT_EQ(dialogs.messages[1].title, "Error");
 }
 
 } // namespace

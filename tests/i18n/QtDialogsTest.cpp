@@ -1,11 +1,15 @@
 // The Qt dialogs behind the Dialogs interface, driven offscreen.
+#include "DeferredDialogs.h"
 #include "QtDialogs.h"
+#include "ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
@@ -75,7 +79,7 @@ TEST(QtDialogs, SelectBaseChooserTakesTheClickedRow)
     TForm7 *form = dialogs.selectBaseForm();
     EXPECT_EQ(form->objectName(), "Form7");
     EXPECT_EQ(form->windowTitle(), "Select base");
-    EXPECT_EQ(form->size(), QSize(263, 104));
+    EXPECT_FALSE(form->hint()->text().isEmpty());
     WhenModal([form](QWidget *w) {
         ASSERT_EQ(w, form);
         QTableWidget *grid = form->grid();
@@ -86,6 +90,16 @@ TEST(QtDialogs, SelectBaseChooserTakesTheClickedRow)
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     });
     EXPECT_EQ(dialogs.chooseModule({"RZ4M.HUPS v6.5\tSN:1", "RZ4M.HUPS v6.5\tSN:2", "RZ4M.HUPS v6.6\tSN:3"}), 1);
+    // OK takes the selected row, the first one unless another was picked; Cancel chooses none.
+    WhenModal([form](QWidget *) { form->okButton()->click(); });
+    EXPECT_EQ(dialogs.chooseModule({"a", "b"}), 0);
+    WhenModal([form](QWidget *) {
+        form->grid()->setCurrentCell(1, 0);
+        form->okButton()->click();
+    });
+    EXPECT_EQ(dialogs.chooseModule({"a", "b"}), 1);
+    WhenModal([form](QWidget *) { form->cancelButton()->click(); });
+    EXPECT_EQ(dialogs.chooseModule({"a", "b"}), -1);
     WhenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
     EXPECT_EQ(dialogs.chooseModule({"a", "b"}), -1);
 }
@@ -99,6 +113,32 @@ TEST(QtDialogs, ProgressGoesToTheWindowsHandler)
     dialogs.showProgress(true);
     dialogs.showProgress(false);
     EXPECT_EQ(shown, (QList<bool>{true, false}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeferredDialogs, BoxesAskedBeforeTheWindowIsUpAreShownAfterInOrder)
+{
+    DeferredDialogs late;
+    ScriptedDialogs real;
+    // The settings description's errors come during start-up, before the dialogs exist.
+    EXPECT_EQ(late.messageBox(Dialogs::Kind::Custom, "", "Error opening file (x)", Dialogs::Ok, "", "", ""),
+              Dialogs::Ok);
+    late.messageBox(Dialogs::Kind::Error, "", "Error in line: y", Dialogs::Ok, "", "", "");
+    EXPECT_EQ(late.askText("t", "p", ""), std::nullopt);
+    late.setTarget(&real);
+    EXPECT_TRUE(real.messages.isEmpty()) << "not before the window shows them";
+    late.messageBox(Dialogs::Kind::Information, "", "later", Dialogs::Ok, "", "", "");
+    late.showPending();
+    ASSERT_EQ(real.messages.size(), 3);
+    EXPECT_EQ(real.messages[0].text, "Error opening file (x)");
+    EXPECT_EQ(real.messages[1].kind, Dialogs::Kind::Error);
+    EXPECT_EQ(real.messages[2].text, "later");
+    late.messageBox(Dialogs::Kind::Information, "", "now", Dialogs::Ok, "", "", "");
+    EXPECT_EQ(real.messages.size(), 4) << "once shown, boxes go straight through";
+    EXPECT_EQ(late.pendingCount(), 0);
 }
 
 } // namespace

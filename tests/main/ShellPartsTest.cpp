@@ -124,6 +124,7 @@ TEST(SingleInstance, SecondStartWakesTheFirstAndGivesWay)
     {
         SingleInstance second(key);
         EXPECT_FALSE(second.Acquire());
+        EXPECT_TRUE(second.RaisedRunning());
     }
     EXPECT_TRUE(WaitUntil([&] { return raised.count() > 0; }, 5000));
 }

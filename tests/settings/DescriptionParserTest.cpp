@@ -1,4 +1,7 @@
 #include "DescriptionFixture.h"
+#include "Kalbos.h"
+#include "MessageNumbers.h"
+#include "ParamTreeView.h"
 
 #include <QDir>
 #include <QLocale>
@@ -217,6 +220,29 @@ TEST(SettingsDescriptionErrors, MissingFileDoesNothing)
     ScriptedDialogs dialogs;
     trees.LoadFunctionsDescription("/nonexistent/Functions.csv", dialogs);
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    // The empty tree says in its own area why it is empty and where the loader looked.
+    ParamTreeView view(trees, trees.VT);
+    EXPECT_EQ(view.emptyText(), WideMess(DescriptionNotFoundMessage).arg("/nonexistent/Functions.csv"));
+    EXPECT_TRUE(view.emptyText().contains("/nonexistent/Functions.csv"));
+}
+
+TEST(SettingsDescriptionErrors, EmptyTreeTellsWhyAWholeTreeSaysNothing)
+{
+    ScriptedDialogs dialogs;
+    DescriptionFile f;
+    {
+        TParameterTrees trees;
+        trees.LoadFunctionsDescription(f.write(QStringList{TopLine(), Line("#LANGUAGE", {{"NAME1", "English"}}),
+                                                           Line("#FUNCTION", {{"NUMBER", "FN=20"}})}),
+                                       dialogs);
+        ParamTreeView view(trees, trees.VT);
+        EXPECT_EQ(view.emptyText(), WideMess(DescriptionFaultyMessage).arg(f.path()).arg(3));
+    }
+    TParameterTrees trees;
+    LoadLines(trees, dialogs, {Line("#CHAPTER", {{"NAME1", "A"}})});
+    EXPECT_EQ(ParamTreeView(trees, trees.VT).emptyText(), "");
+    // The car tree of a whole description may be empty: nothing is wrong then.
+    EXPECT_EQ(ParamTreeView(trees, trees.VST2).emptyText(), "");
 }
 
 TEST(SettingsDescriptionErrors, UnreadableFileShowsOpeningError)

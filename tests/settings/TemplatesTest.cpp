@@ -2,10 +2,12 @@
 #include "DescriptionFixture.h"
 #include "Kalbos.h"
 #include "Rc4.h"
+#include "MessageNumbers.h"
 #include "Templates.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +30,11 @@ TEST(SettingsRc4, Rfc6229Vectors)
 TEST(SettingsRc4, KeyIsSha1OfThePassPhrase)
 {
     EXPECT_EQ(TemplateKey("QX3VmarbLodu").toHex(), "314dc3424ecf25054539cd8d2353f2dc01f8f0e4");
+}
+
+QString PassPhraseHint()
+{
+    return "\n" + WideMess(OtherPassPhraseMessage).arg("TemplatePassPhrase");
 }
 
 class SettingsTemplates : public ::testing::Test {
@@ -142,14 +149,71 @@ TEST_F(SettingsTemplates, WrongPassPhraseFailsACheck)
     templates->LoadTemplate();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
+    EXPECT_TRUE(dialogs.messages[0].text.endsWith(PassPhraseHint())) << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(trees.FnMap.find(0x12), -1);
+}
+
+TEST_F(SettingsTemplates, FailedLoadLeavesPinTreeAndMapAsTheyWere)
+{
+    SaveAndReadPlain(Path("phrase.tpl"));
+    QDir().mkpath(GetDataFolder());
+    ASSERT_TRUE(WriteSetting("Settings", "TemplatePassPhrase", "another phrase"));
+    ASSERT_TRUE(trees.PinEnabled);
+    trees.PinText = "1234";
+    const TFnMap before = trees.FnMap;
+    trees.TreeLoaded = true;
+    dialogs.messages.clear();
+    dialogs.fileAnswers = {Path("phrase.tpl")};
+    templates->LoadTemplate();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(trees.PinEnabled);
+    EXPECT_EQ(trees.PinText, "1234");
+    EXPECT_TRUE(trees.TreeLoaded);
+    for (int i = 0; i < TFnMap::Size; ++i)
+        EXPECT_TRUE(before[i].Fn == trees.FnMap[i].Fn && before[i].Value == trees.FnMap[i].Value) << i;
+    EXPECT_TRUE(replayed.empty());
 }
 
 TEST_F(SettingsTemplates, UnreadableFile)
 {
     dialogs.fileAnswers = {Path("missing.tpl")};
     templates->LoadTemplate();
-    EXPECT_EQ(ErrorText(), WideMess(54));
+    EXPECT_TRUE(ErrorText().startsWith(WideMess(54) + "\n"));
+    EXPECT_TRUE(ErrorText().contains(QDir::toNativeSeparators(Path("missing.tpl"))));
+}
+
+TEST_F(SettingsTemplates, PickersUseTheLanguagesFileTypeAndTheLastFolderUsed)
+{
+    QDir().mkpath(GetDataFolder());
+    templates->Folder = Path("");
+    QDir().mkpath(Path("kept"));
+    SaveAndReadPlain(Path("kept/a.tpl"));
+    dialogs.fileAnswers = {}; // cancel the load: only the question matters
+    templates->LoadTemplate();
+    ASSERT_EQ(dialogs.fileQuestions.size(), 2);
+    EXPECT_EQ(dialogs.fileQuestions[0].folder, Path(""));
+    EXPECT_EQ(dialogs.fileQuestions[0].filter, WideMess(48) + "|*.tpl");
+    EXPECT_EQ(dialogs.fileQuestions[0].title, WideMess(49));
+    EXPECT_EQ(dialogs.fileQuestions[1].folder, QFileInfo(Path("kept/a.tpl")).absolutePath());
+    EXPECT_EQ(dialogs.fileQuestions[1].title, WideMess(50));
+    // A remembered folder that is gone falls back to the program's.
+    QDir(Path("kept")).removeRecursively();
+    EXPECT_EQ(templates->DialogFolder(), Path(""));
+}
+
+TEST_F(SettingsTemplates, UnwritableFileIsNamedInTheError)
+{
+    // A plain file where the template's folder should be: neither folder nor file can be made.
+    QFile blocker(Path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString target = Path("blocker/x.tpl");
+    dialogs.fileAnswers = {target};
+    templates->SaveTemplate();
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.last().kind, Dialogs::Kind::Error);
+    EXPECT_TRUE(ErrorText().startsWith(WideMess(CouldNotWriteMessage).arg(QDir::toNativeSeparators(target), "")))
+        << ErrorText().toStdString();
 }
 
 struct BytesCase {
@@ -202,12 +266,15 @@ const QByteArray TwoRecords = Header(4, 2, 63, 16 + 126, 128) + QByteArray(126, 
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, TemplateBytes,
-    ::testing::Values(BytesCase{"Empty", {}, WideMess(55) + " (1)", 0},
-                      BytesCase{"ShortHeader", QByteArray(15, '\x04'), WideMess(55) + " (1)", 0},
-                      BytesCase{"ShortRecords", Header(4, 2, 63, 0, 0) + QByteArray(125, 0), WideMess(55) + " (2)", 0},
-                      BytesCase{"Version2", Header(2, 1, 63, 79, 128) + QByteArray(63, 0), WideMess(63), 1},
-                      BytesCase{"ShortMap", Header(4, 0, 63, 16, 128) + QByteArray(255, 0), WideMess(55) + " (6)", 0},
-                      BytesCase{"Version3", WithMap(Header(3, 0, 63, 16, 128)), WideMess(63), 0},
+    ::testing::Values(BytesCase{"Empty", {}, WideMess(55) + " (1)" + PassPhraseHint(), 0},
+                      BytesCase{"ShortHeader", QByteArray(15, '\x04'), WideMess(55) + " (1)" + PassPhraseHint(), 0},
+                      BytesCase{"ShortRecords", Header(4, 2, 63, 0, 0) + QByteArray(125, 0),
+                                WideMess(55) + " (2)" + PassPhraseHint(), 0},
+                      // A refused file replays nothing either.
+                      BytesCase{"Version2", Header(2, 1, 63, 79, 128) + QByteArray(63, 0), WideMess(63) + PassPhraseHint(), 0},
+                      BytesCase{"ShortMap", Header(4, 0, 63, 16, 128) + QByteArray(255, 0),
+                                WideMess(55) + " (6)" + PassPhraseHint(), 0},
+                      BytesCase{"Version3", WithMap(Header(3, 0, 63, 16, 128)), WideMess(63) + PassPhraseHint(), 0},
                       BytesCase{"ExactVersion4", WithMap(Header(4, 0, 63, 16, 128)), QString(), 0, true},
                       BytesCase{"RecordsReplayed", WithMap(TwoRecords), QString(), 2, true}),
     [](const auto &info) { return std::string(info.param.name); });

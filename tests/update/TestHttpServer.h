@@ -17,9 +17,10 @@ public:
         bool hang = false; // accept, read the request, never answer
     };
 
-    // Routes are fixed before start(); unknown paths get a 404 page.
-    explicit TestHttpServer(QHash<QByteArray, Route> routes)
-        : routes_(std::move(routes))
+    // Routes are fixed before start(); unknown paths get a 404 page. redirects: path -> Location
+    // of a 302 answer.
+    explicit TestHttpServer(QHash<QByteArray, Route> routes, QHash<QByteArray, QByteArray> redirects = {})
+        : routes_(std::move(routes)), redirects_(std::move(redirects))
     {
         start();
         ready_.acquire();
@@ -48,6 +49,12 @@ protected:
                         return;
                     ++requests_;
                     const QByteArray path = request.split(' ').value(1);
+                    if (redirects_.contains(path)) {
+                        s->write("HTTP/1.0 302 Found\r\nLocation: " + redirects_.value(path) +
+                                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        s->disconnectFromHost();
+                        return;
+                    }
                     answer(s, routes_.value(path, Route{404, "<html><body><h1>404 Not Found</h1></body></html>\r\n"}));
                     s->setProperty("request", QByteArray());
                 });
@@ -71,6 +78,7 @@ private:
     }
 
     QHash<QByteArray, Route> routes_;
+    QHash<QByteArray, QByteArray> redirects_;
     QSemaphore ready_;
     std::atomic<quint16> port_{0};
     std::atomic<int> requests_{0};

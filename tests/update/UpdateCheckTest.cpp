@@ -2,6 +2,7 @@
 #include "PumpedWait.h"
 #include "TestHttpServer.h"
 #include "TUpdateOfferDialog.h"
+#include "TUpdateThreadUnit.h"
 #include "UpdateCheckFlow.h"
 #include "AppSettings.h"
 #include "Reachability.h"
@@ -261,6 +262,47 @@ TEST(OfferDialog, OnlyHttpAndHttpsLinksAreOpened)
     }
     for (const char *good : {"http://example.com/loader.exe", "HTTPS://example.com/fw.bin?x=1"})
         EXPECT_TRUE(IsDownloadLink(good)) << good;
+}
+
+} // namespace
+
+namespace {
+
+TEST(UpdateRedirects, OnlyWithinTheSameHostAndNeverToPlainHttp)
+{
+    const QUrl from("http://support.example.com/files/HJ9Loader/Updates.txt");
+    const struct {
+        const char *to;
+        bool allowed;
+    } cases[] = {
+        {"/mirror/Updates.txt", true},
+        {"http://SUPPORT.example.com/new/Updates.txt", true},
+        {"https://support.example.com/files/HJ9Loader/Updates.txt", true},
+        {"http://support.example.com:8080/Updates.txt", true},
+        {"http://evil.example.net/Updates.txt", false},
+        {"http://example.com/Updates.txt", false},
+        {"ftp://support.example.com/Updates.txt", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RedirectAllowed(from, QUrl(c.to)), c.allowed) << c.to;
+    EXPECT_FALSE(RedirectAllowed(QUrl("https://support.example.com/a"), QUrl("http://support.example.com/a")));
+}
+
+TEST(UpdateRedirects, DownloadFollowsItsOwnHostAndRefusesAnother)
+{
+    TestHttpServer other({{"/files/HJ9Loader/Updates.txt", {200, "from the other host\n"}}});
+    // "localhost" names the same machine but another host than the 127.0.0.1 that was checked.
+    const QByteArray elsewhere = "http://localhost:" + QByteArray::number(other.port()) + "/files/HJ9Loader/Updates.txt";
+    TestHttpServer server({{"/mirror/Updates.txt", {200, "rz4ml:v1.30\thttp://x\n"}}},
+                          {{"/files/HJ9Loader/Updates.txt", "/mirror/Updates.txt"},
+                           {"/files/HJ9Loader/away.txt", elsewhere}});
+    UpdateTimeouts timeouts;
+    timeouts.httpMs = 3000;
+    const auto followed = DownloadTextLines(server.base() + "Updates.txt", timeouts);
+    ASSERT_TRUE(followed.has_value());
+    EXPECT_EQ(followed->value(0), "rz4ml:v1.30\thttp://x");
+    EXPECT_FALSE(DownloadTextLines(server.base() + "away.txt", timeouts).has_value());
+    EXPECT_EQ(other.requests(), 0);
 }
 
 } // namespace

@@ -92,6 +92,14 @@ FORMS = [
           ("Four digits from 1 to 9", "Четыре цифры от 1 до 9", "Keturi skaitmenys nuo 1 iki 9")),
         c("LastEventsLabel", "TTntLabel", "Last events:", "Последние события:", "Paskutiniai įvykiai:"),
         c("ExpandCheckBox", "TTntCheckBox", "Expand", "Развернуть", "Išskleisti"),
+        # Search and "Changed only" above the trees
+        c("SearchEdit", "TLabeledEdit", "Search:", "Поиск:", "Paieška:",
+          ("Name, hint or FN number", "Название, подсказка или номер FN", "Pavadinimas, paaiškinimas arba FN numeris")),
+        c("ChangedOnlyCheckBox", "TTntCheckBox", "Changed only", "Только измененные", "Tik pakeisti",
+          ("Only the settings that differ from the module's last reading",
+           "Только настройки, отличающиеся от последнего чтения модуля",
+           "Tik nustatymai, kurie skiriasi nuo paskutinio modulio nuskaitymo")),
+        c("EditedLegendLabel", "TTntLabel", "Edited, not saved", "Изменено, не записано", "Pakeista, neįrašyta"),
         # Templates page
         c("SaveTemplateButton", "TTntButton", "Save New Template", "Сохранить шаблон", "Įrašyti šabloną"),
         c("LoadTemplateButton", "TTntButton", "Load Template", "Загрузить шаблон", "Įkelti šabloną"),
@@ -170,7 +178,12 @@ FORMS = [
     ]),
     # The progress dialog is borderless; its two lines come from messages 41/47 and 42.
     ("ProgressForm", ("Please wait", "Подождите", "Palaukite"), []),
-    ("Form7", ("Select base", "Выбор базы", "Bazės pasirinkimas"), []),
+    ("Form7", ("Select base", "Выбор базы", "Bazės pasirinkimas"), [
+        c("SelectBaseHint", "TTntLabel", "Choose the module to work with:", "Выберите модуль для работы:",
+          "Pasirinkite modulį, su kuriuo dirbsite:"),
+        c("SelectBaseOk", "TTntButton", "OK", "OK", "Gerai"),
+        c("SelectBaseCancel", "TTntButton", "Cancel", "Отмена", "Atšaukti"),
+    ]),
     # The offer texts come from messages 92 and 93; the caption is the main window's.
     ("DownloadForm", ("Updates", "Обновления", "Atnaujinimai"), [
         c("LoaderDownloadButton", "TTntButton", "Download", "Скачать", "Atsisiųsti"),
@@ -296,7 +309,28 @@ for code, texts in enumerate(EVENTS):
 for n in range(94, 256):
     MESSAGES[n] = ("Event %d" % n, "Событие %d" % n, "Įvykis %d" % n)
 
-MESSAGE_COUNT = 255
+# Messages after the "Last events" range (loader/i18n/MessageNumbers.h); %1, %2 are filled in.
+MESSAGES.update({
+    256: ("This language lacks %1 texts; they are shown in English",
+          "В этом языке нет %1 текстов; они показаны по-английски",
+          "Šioje kalboje trūksta %1 tekstų; jie rodomi angliškai"),
+    257: ("The file may have been saved under another pass phrase (setting \"%1\" in Settings.ini)",
+          "Возможно, файл сохранен с другой парольной фразой (параметр \"%1\" в Settings.ini)",
+          "Galbūt failas įrašytas su kita slaptafraze (nustatymas \"%1\" faile Settings.ini)"),
+    258: ("Could not write %1: %2", "Не удалось записать %1: %2", "Nepavyko įrašyti %1: %2"),
+    259: ("Could not read %1: %2", "Не удалось прочитать %1: %2", "Nepavyko perskaityti %1: %2"),
+    260: ("No settings to show: the settings description %1 was not found.",
+          "Нет настроек для показа: описание настроек %1 не найдено.",
+          "Nėra ką rodyti: nustatymų aprašas %1 nerastas."),
+    261: ("No settings to show: the settings description %1 could not be read.",
+          "Нет настроек для показа: не удалось прочитать описание настроек %1.",
+          "Nėra ką rodyti: nepavyko perskaityti nustatymų aprašo %1."),
+    262: ("The settings description %1 has an error in line %2: the settings after it are missing.",
+          "В описании настроек %1 ошибка в строке %2: настройки после нее не показаны.",
+          "Nustatymų apraše %1 klaida %2 eilutėje: toliau esantys nustatymai nerodomi."),
+})
+
+MESSAGE_COUNT = max(MESSAGES)
 
 
 def check():
