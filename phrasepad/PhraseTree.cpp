@@ -157,6 +157,8 @@ QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     auto *edit = new PhraseTextEdit(parent);
     edit->Row = index.row();
     connect(edit, &PhraseTextEdit::Accepted, this, [this, edit] {
+        if (auto *view = qobject_cast<PhraseTreeView *>(edit->parentWidget()->parentWidget()))
+            view->ForgetRefusal();
         emit const_cast<PhraseDelegate *>(this)->commitData(edit);
         emit const_cast<PhraseDelegate *>(this)->closeEditor(edit, QAbstractItemDelegate::NoHint);
     });
@@ -244,6 +246,7 @@ bool PhraseTreeView::FinishEditing()
     auto *edit = viewport()->findChild<PhraseTextEdit *>();
     if (!edit)
         return true;
+    ForgetRefusal();
     commitData(edit);
     closeEditor(edit, QAbstractItemDelegate::NoHint);
     return state() != EditingState;
@@ -266,8 +269,12 @@ void PhraseTreeView::HoldEditor(PhraseTextEdit *edit, const TextRefusal &refusal
 {
     heldEditor_ = edit;
     // Switching to another program moves the focus too: no box then, the text simply waits.
-    if (QApplication::activeWindow())
+    const bool told = toldEditor_ == edit && toldText_ == edit->toPlainText();
+    if (!told && QApplication::activeWindow()) {
+        toldEditor_ = edit;
+        toldText_ = edit->toPlainText();
         editor_.TellRefusal(refusal);
+    }
     if (!heldEditor_)
         return;
     edit->setFocus();

@@ -143,8 +143,20 @@ TEST_F(PhrasePadWindow, RefusedCharacterKeepsEditorOpenWithItSelected)
     EXPECT_FALSE(form.close());
     EXPECT_EQ(prompts.Errors.size(), 2);
     EXPECT_TRUE(prompts.Questions.isEmpty());
+    // So does clicking another row: the edit stays where it was (and this text was told already).
+    QTest::mouseClick(form.VST1->viewport(), Qt::LeftButton, {}, Cell(form.VST1, TabRow, 2));
+    EXPECT_EQ(prompts.Errors.size(), 2);
+    EXPECT_EQ(form.VST1->viewport()->findChild<PhraseTextEdit *>(), edit);
+    EXPECT_EQ(form.VST1->currentIndex().row(), ButtonRow);
+    EXPECT_EQ(edit->toPlainText(), u"Išsaugoti"_qs);
+    // A new refused text is told once, though the click both moves the row and takes the focus.
+    edit->moveCursor(QTextCursor::End);
+    TypeText(edit, u"ž"_qs);
+    QTest::mouseClick(form.VST1->viewport(), Qt::LeftButton, {}, Cell(form.VST1, TabRow, 2));
+    EXPECT_EQ(prompts.Errors.size(), 3);
+    EXPECT_EQ(edit->textCursor().selectedText(), u"š"_qs); // the first refused character
     // Fixed, it is stored; Escape would have dropped it.
-    edit->textCursor().insertText("s");
+    edit->setPlainText("Issaugoti");
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form.VST1->viewport()->findChild<PhraseTextEdit *>());
