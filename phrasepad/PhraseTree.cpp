@@ -203,7 +203,9 @@ PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent
     setItemDelegate(new PhraseDelegate(editor, side, this));
     setRootIsDecorated(false);
     setHeaderHidden(true);
-    setUniformRowHeights(false);
+    // Every row is as high as the others except the one being edited: while nothing is edited, the
+    // view need not ask each row its height, which keeps a filter keystroke's relayout cheap.
+    setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(true);
@@ -221,7 +223,10 @@ PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent
 
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { shown_.assign(model_->rowCount(), 1); });
     connect(&editor_, &PhraseEditor::VisibilityChanged, this, &PhraseTreeView::ApplyVisibility);
-    connect(&editor_, &PhraseEditor::RowHeightsChanged, this, &PhraseTreeView::RelayoutRows);
+    connect(&editor_, &PhraseEditor::RowHeightsChanged, this, [this] {
+        setUniformRowHeights(editor_.EditingRow() < 0);
+        RelayoutRows();
+    });
     connect(this, &QAbstractItemView::clicked, this, &PhraseTreeView::Clicked);
     connect(this, &QAbstractItemView::doubleClicked, this, &PhraseTreeView::Clicked);
 }
