@@ -345,6 +345,22 @@ TEST(PhrasePadFile, DamagedFileWarningOffersOpenAnyway)
     EXPECT_FALSE(editor.Changed());
 }
 
+TEST(PhrasePadFile, ChangedOnDiskQuestionOffersThreeWays)
+{
+    QtPadPrompts prompts;
+    const struct { const char *button; PadPrompts::DiskAnswer want; } cases[] = {
+        {"Save elsewhere...", PadPrompts::DiskAnswer::SaveElsewhere},
+        {"Overwrite", PadPrompts::DiskAnswer::Overwrite},
+        {"Cancel", PadPrompts::DiskAnswer::Cancel},
+    };
+    for (const auto &c : cases) {
+        QString shown;
+        AnswerNextBox(&shown, "changed-on-disk", c.button);
+        EXPECT_EQ(prompts.AskChangedOnDisk("comps.txt was changed by someone else"), c.want) << c.button;
+        EXPECT_EQ(shown, "comps.txt was changed by someone else");
+    }
+}
+
 TEST(PhrasePadNewLanguage, RefusedNameShowsReasonAndSelectsCharacter)
 {
     TempLanguageFile file{TwoLanguageFile(true)};
