@@ -157,6 +157,8 @@ QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     auto *edit = new PhraseTextEdit(parent);
     edit->Row = index.row();
     connect(edit, &PhraseTextEdit::Accepted, this, [this, edit] {
+        if (auto *view = qobject_cast<PhraseTreeView *>(edit->parentWidget()->parentWidget()))
+            view->ForgetRefusal();
         emit const_cast<PhraseDelegate *>(this)->commitData(edit);
         emit const_cast<PhraseDelegate *>(this)->closeEditor(edit, QAbstractItemDelegate::NoHint);
     });
@@ -201,7 +203,9 @@ PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent
     setItemDelegate(new PhraseDelegate(editor, side, this));
     setRootIsDecorated(false);
     setHeaderHidden(true);
-    setUniformRowHeights(false);
+    // Every row is as high as the others except the one being edited: while nothing is edited, the
+    // view need not ask each row its height, which keeps a filter keystroke's relayout cheap.
+    setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(true);
@@ -219,7 +223,10 @@ PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent
 
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { shown_.assign(model_->rowCount(), 1); });
     connect(&editor_, &PhraseEditor::VisibilityChanged, this, &PhraseTreeView::ApplyVisibility);
-    connect(&editor_, &PhraseEditor::RowHeightsChanged, this, &PhraseTreeView::RelayoutRows);
+    connect(&editor_, &PhraseEditor::RowHeightsChanged, this, [this] {
+        setUniformRowHeights(editor_.EditingRow() < 0);
+        RelayoutRows();
+    });
     connect(this, &QAbstractItemView::clicked, this, &PhraseTreeView::Clicked);
     connect(this, &QAbstractItemView::doubleClicked, this, &PhraseTreeView::Clicked);
 }
@@ -244,6 +251,7 @@ bool PhraseTreeView::FinishEditing()
     auto *edit = viewport()->findChild<PhraseTextEdit *>();
     if (!edit)
         return true;
+    ForgetRefusal();
     commitData(edit);
     closeEditor(edit, QAbstractItemDelegate::NoHint);
     return state() != EditingState;
@@ -266,8 +274,12 @@ void PhraseTreeView::HoldEditor(PhraseTextEdit *edit, const TextRefusal &refusal
 {
     heldEditor_ = edit;
     // Switching to another program moves the focus too: no box then, the text simply waits.
-    if (QApplication::activeWindow())
+    const bool told = toldEditor_ == edit && toldText_ == edit->toPlainText();
+    if (!told && QApplication::activeWindow()) {
+        toldEditor_ = edit;
+        toldText_ = edit->toPlainText();
         editor_.TellRefusal(refusal);
+    }
     if (!heldEditor_)
         return;
     edit->setFocus();

@@ -75,6 +75,8 @@ public:
     // Accepts an edit in progress, as leaving the editor would; false when its text was refused
     // and the editor stays open.
     bool FinishEditing();
+    // The person asked to accept (Enter, closing): a refusal is told again even if told before.
+    void ForgetRefusal() { toldEditor_ = nullptr; }
     // Height that a text needs in the text column, wrapped at its width.
     int TextHeight(const QString &text) const;
 
@@ -95,6 +97,9 @@ private:
     void HoldEditor(PhraseTextEdit *edit, const TextRefusal &refusal);
 
     QPointer<PhraseTextEdit> heldEditor_;
+    // One click away both moves the current row and takes the focus: tell a refusal only once.
+    QPointer<PhraseTextEdit> toldEditor_;
+    QString toldText_;
 
     PhraseEditor &editor_;
     TSide side_;

@@ -143,8 +143,20 @@ TEST_F(PhrasePadWindow, RefusedCharacterKeepsEditorOpenWithItSelected)
     EXPECT_FALSE(form.close());
     EXPECT_EQ(prompts.Errors.size(), 2);
     EXPECT_TRUE(prompts.Questions.isEmpty());
+    // So does clicking another row: the edit stays where it was (and this text was told already).
+    QTest::mouseClick(form.VST1->viewport(), Qt::LeftButton, {}, Cell(form.VST1, TabRow, 2));
+    EXPECT_EQ(prompts.Errors.size(), 2);
+    EXPECT_EQ(form.VST1->viewport()->findChild<PhraseTextEdit *>(), edit);
+    EXPECT_EQ(form.VST1->currentIndex().row(), ButtonRow);
+    EXPECT_EQ(edit->toPlainText(), u"Išsaugoti"_qs);
+    // A new refused text is told once, though the click both moves the row and takes the focus.
+    edit->moveCursor(QTextCursor::End);
+    TypeText(edit, u"ž"_qs);
+    QTest::mouseClick(form.VST1->viewport(), Qt::LeftButton, {}, Cell(form.VST1, TabRow, 2));
+    EXPECT_EQ(prompts.Errors.size(), 3);
+    EXPECT_EQ(edit->textCursor().selectedText(), u"š"_qs); // the first refused character
     // Fixed, it is stored; Escape would have dropped it.
-    edit->textCursor().insertText("s");
+    edit->setPlainText("Issaugoti");
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form.VST1->viewport()->findChild<PhraseTextEdit *>());
@@ -331,6 +343,22 @@ TEST(PhrasePadFile, DamagedFileWarningOffersOpenAnyway)
     EXPECT_TRUE(shown.contains("Language Lithuanian is listed at the top of the file but missing.")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("has no line end")) << shown.toStdString();
     EXPECT_FALSE(editor.Changed());
+}
+
+TEST(PhrasePadFile, ChangedOnDiskQuestionOffersThreeWays)
+{
+    QtPadPrompts prompts;
+    const struct { const char *button; PadPrompts::DiskAnswer want; } cases[] = {
+        {"Save elsewhere...", PadPrompts::DiskAnswer::SaveElsewhere},
+        {"Overwrite", PadPrompts::DiskAnswer::Overwrite},
+        {"Cancel", PadPrompts::DiskAnswer::Cancel},
+    };
+    for (const auto &c : cases) {
+        QString shown;
+        AnswerNextBox(&shown, "changed-on-disk", c.button);
+        EXPECT_EQ(prompts.AskChangedOnDisk("comps.txt was changed by someone else"), c.want) << c.button;
+        EXPECT_EQ(shown, "comps.txt was changed by someone else");
+    }
 }
 
 TEST(PhrasePadNewLanguage, RefusedNameShowsReasonAndSelectsCharacter)
