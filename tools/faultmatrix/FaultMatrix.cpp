@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cstdio>
 #include <iterator>
 
 namespace FaultMatrix {
@@ -308,6 +309,8 @@ PointResult RunPoint(const Point &point, const QString &templatePath, const QStr
     result.TotalMs = clock.elapsed();
     result.AfterFaultMs = struckAt >= 0 ? result.TotalMs - struckAt : -1;
     result.Exit = run.code;
+    // For a point run by hand; the driver discards it.
+    fprintf(stderr, "%s%s", qPrintable(run.out), qPrintable(run.err));
     result.Message = run.err.trimmed().section(u'\n', 0, 0);
     result.Requests = base ? base->RequestCount() : module->RequestCount();
     result.ModuleRequests = module->RequestCount();
