@@ -17,6 +17,12 @@ QList<ModuleLink *> ModuleLinks::All() const
     return links;
 }
 
+bool ModuleLinks::ActiveReadingRuns() const
+{
+    const ModuleLink *link = Active();
+    return link && link->ReadingRuns();
+}
+
 bool ModuleLinks::AnyReadingRuns() const
 {
     for (const ModuleLink *l : All())

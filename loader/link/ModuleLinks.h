@@ -22,6 +22,8 @@ public:
     ModuleLink *ThroughBase() const { return throughBase_; }
     QList<ModuleLink *> All() const;
 
+    // The link in use runs its connect-time reading.
+    bool ActiveReadingRuns() const;
     // Over every link, in use or not: a reading that runs or failed, and its reset.
     bool AnyReadingRuns() const;
     bool AnyReadingFailed() const;

@@ -53,8 +53,7 @@ int ConnectionSupervisor::ConnectionMode() const
 
 int ConnectionSupervisor::IsReading() const
 {
-    const ModuleLink *link = links.Active();
-    return link && link->ReadingRuns() ? int(link->LinkKind()) : 0;
+    return links.ActiveReadingRuns() ? int(links.Active()->LinkKind()) : 0;
 }
 
 void ConnectionSupervisor::PauseMs(int ms)
@@ -190,7 +189,7 @@ void ConnectionSupervisor::ShowProgress(bool visible)
 void ConnectionSupervisor::Timer4Timer()
 {
     const bool readOutActive = hooks.ReadOutActive && hooks.ReadOutActive();
-    if (IsReading() != 0 || readOutActive) {
+    if (links.ActiveReadingRuns() || readOutActive) {
         if (!progressShowing)
             ShowProgress(true);
         return;

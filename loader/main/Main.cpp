@@ -498,7 +498,7 @@ void TForm1::CreateBase()
 {
     BaseLinkFlow::Hooks h;
     h.DirectModuleConnected = [this] { return DirectModule->Connected(); };
-    h.ReadingRuns = [this] { return Connection->IsReading() != 0; };
+    h.ReadingRuns = [this] { return Links->ActiveReadingRuns(); };
     h.ReadOutActive = [this] { return ReadOut->ReadOutActive; };
     h.SetReadOutFailed = [this](bool failed) { ReadOut->ReadOutFailed = failed; };
     h.WindowEnabled = [this] { return isEnabled(); };

@@ -119,7 +119,7 @@ bool TWriteAll::WriteMapToModule()
 
 void TWriteAll::RestoreDefaults()
 {
-    if (ModuleLink *l = links_.Active(); l && l->ReadingRuns())
+    if (links_.ActiveReadingRuns())
         return;
     if (TranslatedMessageBox(dialogs_, WideMess(27), Dialogs::Kind::Confirmation, Dialogs::Yes | Dialogs::No) !=
         Dialogs::Yes)

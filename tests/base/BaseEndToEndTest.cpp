@@ -55,7 +55,7 @@ struct ThroughBase : BaseRig {
 
         BaseLinkFlow::Hooks fh;
         fh.DirectModuleConnected = [this] { return directLink->Connected(); };
-        fh.ReadingRuns = [this] { return connection->IsReading() != 0; };
+        fh.ReadingRuns = [this] { return links->ActiveReadingRuns(); };
         fh.ReadOutActive = [this] { return readOut->ReadOutActive; };
         fh.SetReadOutFailed = [this](bool f) { readOut->ReadOutFailed = f; };
         fh.WindowEnabled = [this] { return window.isEnabled(); };

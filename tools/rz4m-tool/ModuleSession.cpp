@@ -26,7 +26,7 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
 
     BaseLinkFlow::Hooks bh;
     bh.DirectModuleConnected = [this] { return DirectModule.Connected(); };
-    bh.ReadingRuns = [this] { return connection_->IsReading() != 0; };
+    bh.ReadingRuns = [this] { return Links.ActiveReadingRuns(); };
     bh.ReadOutActive = [this] { return Flows.ReadOut.ReadOutActive; };
     bh.SetReadOutFailed = [this](bool failed) { Flows.ReadOut.ReadOutFailed = failed; };
     bh.ShowTooOld = [this](bool on) { tooOld_ = on; };
