@@ -126,20 +126,19 @@ public:
     void finish();
     const CarListLoadStats &stats() const { return stats_; }
     // Rows take 50 bytes or more in a real file; fewer only make the row store grow once more.
-    void expectBytes(qint64 size) { rows_.reserve(size_t(std::max<qint64>(size, 0) / 40)); }
+    void expectBytes(qint64 size) { rows_.reserve(size_t(std::max<qint64>(size, 0) / 50)); }
 
 private:
     void addRow();
     // A row waiting for its model; all rows go into the models at the end, each model's rows in
     // one allocation, rather than each append touching a model somewhere in memory.
+    // Year and FN57 list are indices into tables of the distinct ones.
     struct PendingRow {
-        int make, model;
-        TCanParamData data;
+        int model, year, fn57;
+        TRZ4GrPgrArr pairs;
     };
-    TCanParamData &rowOf(Text make, Text model);
-    template <class T>
-    QList<T> shared(TextMap<QList<T>> &pool, const std::vector<T> &items);
-    QByteArray sharedYear(Text year);
+    int modelOf(Text make, Text model);
+    int idOf(TextMap<int> &ids, std::vector<QByteArray> &table, Text bytes);
     Text field(int pos) const { return (pos >= 1 && size_t(pos) <= fields_.size()) ? fields_[size_t(pos - 1)] : Text(); }
 
     TCanDataArr &list_;
@@ -156,14 +155,12 @@ private:
     std::vector<PendingRow> rows_;
     std::vector<int> rowsPerModel_; // by the order models were first seen
     std::vector<std::pair<int, int>> modelAt_;
-    TextMap<QByteArray> years_;
-    TextMap<QList<uint8_t>> fn57Lists_;
+    std::vector<QByteArray> years_, fn57Lists_; // distinct texts and FN57 lists; 0 is the empty one
+    TextMap<int> yearIds_, fn57Ids_;
     std::vector<TRZ4GrPgr> pairs_;
     std::vector<uint8_t> values_;
 };
 
-// Beyond this many distinct texts a pool stops growing; a file of all-different rows still loads.
-constexpr size_t kPoolLimit = 8192;
 
 void CarListBuilder::addLine(Text raw)
 {
@@ -218,8 +215,7 @@ void CarListBuilder::addRow()
         const Text second = cutFirst(model, ' ');
         make = whole.substr(0, first.size() + 1 + second.size());
     }
-    TCanParamData &row = rowOf(make, model);
-    row.Year = sharedYear(field(col_.year));
+    PendingRow &row = rows_.emplace_back(PendingRow{modelOf(make, model), idOf(yearIds_, years_, field(col_.year)), 0, {}});
 
     pairs_.clear();
     forEachItem(field(col_.grPgr), [this](Text item) {
@@ -230,7 +226,8 @@ void CarListBuilder::addRow()
         else
             ++stats_.itemsDropped;
     });
-    row.GrPgr = TRZ4GrPgrArr(pairs_.begin(), pairs_.end());
+    if (!pairs_.empty())
+        row.pairs = TRZ4GrPgrArr(pairs_.begin(), pairs_.end());
 
     values_.clear();
     forEachItem(field(col_.fn57), [this](Text item) {
@@ -269,11 +266,11 @@ void CarListBuilder::addRow()
         else
             ++stats_.itemsDropped;
     });
-    row.FN57Values = shared(fn57Lists_, values_);
+    row.fn57 = idOf(fn57Ids_, fn57Lists_, Text(reinterpret_cast<const char *>(values_.data()), values_.size()));
     ++stats_.rowsLoaded;
 }
 
-TCanParamData &CarListBuilder::rowOf(Text make, Text model)
+int CarListBuilder::modelOf(Text make, Text model)
 {
     key_.clear();
     for (char c : make)
@@ -301,43 +298,42 @@ TCanParamData &CarListBuilder::rowOf(Text make, Text model)
         models.append(TCanModelData{QByteArray(model.data(), qsizetype(model.size())), {}});
     }
     ++rowsPerModel_[size_t(md->second)];
-    const auto [m, k] = modelAt_[size_t(md->second)];
-    rows_.push_back(PendingRow{m, k, {}});
-    return rows_.back().data;
+    return md->second;
 }
 
-template <class T>
-QList<T> CarListBuilder::shared(TextMap<QList<T>> &pool, const std::vector<T> &items)
-{
-    if (items.empty())
-        return {};
-    const Text bytes(reinterpret_cast<const char *>(items.data()), items.size() * sizeof(T));
-    if (const auto it = pool.find(bytes); it != pool.end())
-        return it->second;
-    QList<T> list(items.begin(), items.end());
-    if (pool.size() < kPoolLimit)
-        pool.emplace(std::string(bytes), list);
-    return list;
-}
+// Beyond this many distinct texts the lookup stops growing; later ones are kept unshared,
+// so a file of all-different rows still loads.
+constexpr size_t kLookupLimit = 8192;
 
-QByteArray CarListBuilder::sharedYear(Text year)
+int CarListBuilder::idOf(TextMap<int> &ids, std::vector<QByteArray> &table, Text bytes)
 {
-    if (year.empty())
-        return {};
-    if (const auto it = years_.find(year); it != years_.end())
+    if (table.empty())
+        table.emplace_back();
+    if (bytes.empty())
+        return 0;
+    if (const auto it = ids.find(bytes); it != ids.end())
         return it->second;
-    QByteArray text(year.data(), qsizetype(year.size()));
-    if (years_.size() < kPoolLimit)
-        years_.emplace(std::string(year), text);
-    return text;
+    table.emplace_back(bytes.data(), qsizetype(bytes.size()));
+    const int id = int(table.size()) - 1;
+    if (ids.size() < kLookupLimit)
+        ids.emplace(std::string(bytes), id);
+    return id;
 }
 
 void CarListBuilder::finish()
 {
     for (size_t id = 0; id < modelAt_.size(); ++id)
         list_[modelAt_[id].first].Models[modelAt_[id].second].Params.reserve(rowsPerModel_[id]);
-    for (PendingRow &row : rows_)
-        list_[row.make].Models[row.model].Params.append(std::move(row.data));
+    // FN57 lists are shared as lists, like the years as texts.
+    std::vector<QList<uint8_t>> fn57Lists;
+    fn57Lists.reserve(fn57Lists_.size());
+    for (const QByteArray &bytes : fn57Lists_)
+        fn57Lists.emplace_back(bytes.begin(), bytes.end());
+    for (PendingRow &row : rows_) {
+        const auto [make, model] = modelAt_[size_t(row.model)];
+        list_[make].Models[model].Params.append(
+            TCanParamData{years_[size_t(row.year)], std::move(row.pairs), fn57Lists[size_t(row.fn57)]});
+    }
     rows_ = {};
 }
 
