@@ -145,6 +145,9 @@ void ConnectionSupervisor::OnDisconnect()
     if (hooks.ClearModuleViews)
         hooks.ClearModuleViews();
     ShowSettingsControls(false);
+    // Whatever the reading had gathered belongs to a module that is gone.
+    if (Timer4->isActive())
+        readingLinkLost = true;
     if (BaseFlag(Base.Connected))
         SetVisible(view.TntButton21, true);
 }
@@ -183,11 +186,11 @@ void ConnectionSupervisor::Timer2Timer()
             WaitForDeviceInstall();
             // The monitor runs first: the sends pump the event loop, so the whole reading can
             // happen inside StartReadSequence, and the monitor must watch it from there.
-            Timer4->start();
+            StartMonitor(mode);
             device.StartReadSequence();
         }
     } else if (mode == 2 && readOnConnect) {
-        Timer4->start();
+        StartMonitor(mode);
         if (Base.Nuskaitymas)
             Base.Nuskaitymas();
     }
@@ -203,6 +206,17 @@ void ConnectionSupervisor::ShowProgress(bool visible)
     dialogs.showProgress(visible);
 }
 
+void ConnectionSupervisor::StartMonitor(int mode)
+{
+    readingMode = mode;
+    readingLinkLost = false;
+    // Counted as failed until the read-out completes for this reading: a sequence that ends
+    // without starting it (function list pages lost behind a busy base) read nothing.
+    if (hooks.SetReadOutFailed)
+        hooks.SetReadOutFailed(true);
+    Timer4->start();
+}
+
 void ConnectionSupervisor::Timer4Timer()
 {
     const bool readOutActive = hooks.ReadOutActive && hooks.ReadOutActive();
@@ -211,7 +225,11 @@ void ConnectionSupervisor::Timer4Timer()
             ShowProgress(true);
         return;
     }
-    const bool failed = device.SequenceFailed || (hooks.ReadOutFailed && hooks.ReadOutFailed())
+    // A link that dropped (unplug, base gone, ping time-out) ends the reading as well, without
+    // any flag of the device or the read-out: that is a failure, never a success with the
+    // values of a half-read module.
+    const bool linkLost = readingLinkLost || ConnectionMode() != readingMode;
+    const bool failed = linkLost || device.SequenceFailed || (hooks.ReadOutFailed && hooks.ReadOutFailed())
                         || BaseFlag(Base.KlaidaNuskaitant);
     Timer4->stop();
     ShowProgress(false);

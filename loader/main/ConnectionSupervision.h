@@ -87,12 +87,17 @@ public slots:
 private:
     bool BaseFlag(const std::function<bool()> &f) const { return f && f(); }
     void ShowProgress(bool visible);
+    // Starts the reading monitor for a reading on this link.
+    void StartMonitor(int mode);
 
     TRZ4M &device;
     Dialogs &dialogs;
     View view;
     Hooks hooks;
     bool progressShowing = false;
+    // The link the running reading started on, and whether the module went away during it.
+    int readingMode = 0;
+    bool readingLinkLost = false;
     QString identity;
     static constexpr int FirstReportWaitMs = 1000;
     QElapsedTimer firstReportWait;

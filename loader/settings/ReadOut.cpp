@@ -119,8 +119,10 @@ void TReadOut::NuskTimerTimer()
     const bool wasActive = ReadOutActive;
     ReadOutActive = false;
     trees_.ApplyMapToTrees();
-    if (wasActive)
+    if (wasActive) {
+        ReadOutFailed = false; // every phase of this read-out completed
         emit finished(true);
+    }
 }
 
 void TReadOut::NuskaitymoKlaidosTimerTimer()
@@ -142,7 +144,20 @@ void TReadOut::OnRZ4MFNMemoryMap(uint8_t Idx, const tduomenys &Data)
 
 void TReadOut::OnHFRZ4MFNMap(int cnt, int Idx, const tduomenys &Data)
 {
+    // The list counts only when its chunks came in order from 0: with one lost the map would
+    // miss functions, so the read-out is not started and the reading fails. The chunk just
+    // taken, sent again, changes nothing; so does a chunk that comes once the list is complete or
+    // outside the base's reading (a late copy of chunk 0 would wipe the map of a finished reading).
+    if (Idx + 1 == nextListChunk_ || ReadOutActive || (hooks_.ReadingRuns && !hooks_.ReadingRuns()))
+        return;
+    if (Idx == 0)
+        nextListChunk_ = 0;
+    else if (Idx != nextListChunk_)
+        nextListChunk_ = -1;
+    if (nextListChunk_ < 0)
+        return;
     trees_.FunctionListChunk(Idx, Data, 6);
+    nextListChunk_ = Idx + 1;
     if (Idx + 1 == (cnt + 5) / 6)
         StartReadOut(); // the base's reading starts the ticks with its last reply
 }
