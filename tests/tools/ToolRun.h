@@ -11,7 +11,9 @@ struct ToolRun {
     QString out, err;
 };
 
-inline ToolRun RunToolWith(const QStringList &args, const QByteArray &input = {})
+// readSecret stands for the terminal's password prompt; empty: no terminal.
+inline ToolRun RunToolWith(const QStringList &args, const QByteArray &input = {},
+                           std::function<std::optional<QString>(const QString &)> readSecret = {})
 {
     QByteArray inBytes = input, outBytes, errBytes;
     QBuffer in(&inBytes), out(&outBytes), err(&errBytes);
@@ -22,6 +24,7 @@ inline ToolRun RunToolWith(const QStringList &args, const QByteArray &input = {}
     io.in = &in;
     io.out = &out;
     io.err = &err;
+    io.readSecret = std::move(readSecret);
     ToolRun r;
     r.code = RunTool(args, io);
     r.out = QString::fromUtf8(outBytes);

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QIODevice;
 
@@ -17,6 +19,9 @@ struct ToolIo {
     QIODevice *err = nullptr;
     // Progress of read and write is one updating line, only on a terminal.
     bool errIsTerminal = false;
+    // Asks on the terminal with the prompt and reads a line without echo; empty when there is
+    // no terminal to ask on (then nothing is asked).
+    std::function<std::optional<QString>(const QString &prompt)> readSecret;
 
     void print(const QString &text) const;       // standard output, UTF-8
     void printError(const QString &text) const;  // standard error, UTF-8
