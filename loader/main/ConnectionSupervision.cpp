@@ -131,6 +131,9 @@ void ConnectionSupervisor::OnDisconnect()
     if (hooks.ClearModuleViews)
         hooks.ClearModuleViews();
     ShowSettingsControls(false);
+    // Whatever the reading had gathered belongs to a module that is gone.
+    if (Timer4->isActive())
+        readingLinkLost = true;
     if (const ModuleLink *base = links.ThroughBase(); base && base->Connected())
         SetVisible(view.TntButton21, true);
 }
@@ -170,7 +173,7 @@ void ConnectionSupervisor::Timer2Timer()
                 WaitForDeviceInstall();
             // The monitor runs first: the sends pump the event loop, so the whole reading can
             // happen inside StartReading, and the monitor must watch it from there.
-            Timer4->start();
+            StartMonitor(link);
             link->StartReading();
         }
     }
@@ -186,6 +189,17 @@ void ConnectionSupervisor::ShowProgress(bool visible)
     dialogs.showProgress(visible);
 }
 
+void ConnectionSupervisor::StartMonitor(ModuleLink *link)
+{
+    readingLink = link;
+    readingLinkLost = false;
+    // Counted as failed until the read-out completes for this reading: a sequence that ends
+    // without starting it (function list pages lost behind a busy base) read nothing.
+    if (hooks.SetReadOutFailed)
+        hooks.SetReadOutFailed(true);
+    Timer4->start();
+}
+
 void ConnectionSupervisor::Timer4Timer()
 {
     const bool readOutActive = hooks.ReadOutActive && hooks.ReadOutActive();
@@ -194,7 +208,11 @@ void ConnectionSupervisor::Timer4Timer()
             ShowProgress(true);
         return;
     }
-    const bool failed = links.AnyReadingFailed() || (hooks.ReadOutFailed && hooks.ReadOutFailed());
+    // A link that dropped (unplug, base gone, ping time-out) ends the reading as well, without
+    // any flag of the device or the read-out: that is a failure, never a success with the
+    // values of a half-read module.
+    const bool linkLost = readingLinkLost || links.Active() != readingLink;
+    const bool failed = linkLost || links.AnyReadingFailed() || (hooks.ReadOutFailed && hooks.ReadOutFailed());
     Timer4->stop();
     ShowProgress(false);
     if (failed) {

@@ -9,6 +9,7 @@
 
 class Dialogs;
 class LedWidget;
+class ModuleLink;
 class ModuleLinks;
 class QCheckBox;
 class QLabel;
@@ -83,6 +84,8 @@ public slots:
 
 private:
     void ShowProgress(bool visible);
+    // Starts the reading monitor for a reading on this link.
+    void StartMonitor(ModuleLink *link);
 
     TRZ4M &device;
     ModuleLinks &links;
@@ -90,6 +93,9 @@ private:
     View view;
     Hooks hooks;
     bool progressShowing = false;
+    // The link the running reading started on, and whether the module went away during it.
+    ModuleLink *readingLink = nullptr;
+    bool readingLinkLost = false;
     static constexpr int FirstReportWaitMs = 1000;
     QElapsedTimer firstReportWait;
 };

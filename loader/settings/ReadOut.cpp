@@ -131,6 +131,7 @@ void TReadOut::NuskTimerTimer()
     trees_.ApplyMapToTrees();
     if (wasActive) {
         trees_.RememberModuleReading();
+        ReadOutFailed = false; // every phase of this read-out completed
         emit finished(true);
     }
 }
@@ -144,9 +145,23 @@ void TReadOut::NuskaitymoKlaidosTimerTimer()
 
 void TReadOut::OnFunctionListChunk(const ModuleLink &link, int Idx, const tduomenys &Data, bool last)
 {
+    // The list counts only when its chunks came in order from 0: with one lost the map would
+    // miss functions, so the read-out is not started and the reading fails. The chunk just
+    // taken, sent again, changes nothing; so does a chunk that comes once the list is complete or
+    // outside the link's reading (a late copy of chunk 0 would wipe the map of a finished reading).
+    if (Idx + 1 == nextListChunk_ || ReadOutActive || !link.ReadingRuns())
+        return;
+    if (Idx == 0)
+        nextListChunk_ = 0;
+    else if (Idx != nextListChunk_)
+        nextListChunk_ = -1;
+    if (nextListChunk_ < 0)
+        return;
     trees_.FunctionListChunk(Idx, Data, link.FunctionsPerChunk());
+    nextListChunk_ = Idx + 1;
     if (!last)
         return;
+    nextListChunk_ = -1; // the next reading starts again at chunk 0
     StartReadOut();
     // Otherwise the link's reading starts the ticks with its last reply.
     if (link.ReadOutStartsAtListEnd()) {

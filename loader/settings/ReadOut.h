@@ -62,6 +62,7 @@ private:
     bool answersAwaited(Awaited::Kind kind, int key);
     void startReplyTimeout() { NuskaitymoKlaidosTimer.start(); }
     Awaited awaited_;
+    int nextListChunk_ = -1; // the next function-list chunk; -1: none expected or the list is broken
     bool fn57Requested_ = false; // the read-out has asked for FN57 chunks itself
     void fail();
 

@@ -36,7 +36,7 @@ QByteArray DirectProfile(const QJsonObject &module)
     return QJsonDocument(QJsonObject{{"modules", QJsonArray{module}}}).toJson();
 }
 
-QByteArray BaseProfile(int base)
+QByteArray BaseProfile(int base, const QJsonObject &baseFaults = {})
 {
     QJsonObject reach{{"address", 0x123456},
                       {"major", 6},
@@ -46,7 +46,7 @@ QByteArray BaseProfile(int base)
                       {"fn57", QJsonArray{0, 1, 2}}};
     return QJsonDocument(QJsonObject{{"modules", QJsonArray{}},
                                      {"base", QJsonObject{{"product", "RZ4M Base"}, {"serial", "HF-1"},
-                                                          {"modules", QJsonArray{reach}}}}})
+                                                          {"modules", QJsonArray{reach}}, {"faults", baseFaults}}}})
         .toJson();
 }
 
@@ -110,6 +110,91 @@ TEST(ReadCommand, RefusesWhenTheReadingCannotBeDone)
     }
 }
 
+// A module unplugged at any point of its reading: the reading fails, and nothing of a
+// half-read module is printed as its settings.
+TEST(ReadCommand, UnplugDuringTheReadingIsAFailure)
+{
+    LoadToolMessages();
+    for (int requests : {0, 1, 2, 5, 9, 14, 22}) {
+        Scratch s;
+        const ToolRun r = RunToolWith({"read", "--simulate",
+                                       s.write("p.json", DirectProfile(ModuleEntry("RZ4M v6.05", 10,
+                                                                                   {{"unplugAfterRequests", requests}}))),
+                                       "--json"});
+        EXPECT_EQ(r.code, ExitRefused) << "unplugged after " << requests << " requests";
+        EXPECT_TRUE(r.out.isEmpty()) << "unplugged after " << requests << ": " << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(ToolMessage(33))) << requests << ": " << r.err.toStdString();
+    }
+}
+
+// A base that stays busy for 900 ms after every frame (within its 3 s limit): the reading is
+// slow, and then either exactly the module's settings or a failure, never a list with functions
+// missing or programs twice.
+TEST(ReadCommand, BusyBaseGivesTheModulesOwnDataOrAFailure)
+{
+    Scratch s;
+    const ToolRun r = RunToolWith({"read", "--simulate", s.write("p.json", BaseProfile(10, {{"busyMs", 900}})), "--json"});
+    if (r.code != ExitOk) {
+        EXPECT_EQ(r.code, ExitRefused);
+        EXPECT_TRUE(r.out.isEmpty());
+        GTEST_SKIP() << "the reading failed, as it may: " << r.err.toStdString();
+    }
+    const QJsonObject d = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QJsonArray pairs, expected;
+    const QJsonArray fn = d["fn"].toArray(), value = d["value"].toArray();
+    for (int i = 0; i < fn.size(); ++i)
+        if (fn[i].toInt() != 0)
+            pairs.append(QJsonArray{fn[i], value[i]});
+    for (const QJsonValue &f : Functions(10))
+        expected.append(QJsonArray{f["fn"], f["value"]});
+    const auto text = [](const QJsonArray &a) { return QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString(); };
+    EXPECT_EQ(text(pairs), text(expected));
+    EXPECT_EQ(text(d["programs"].toArray()), text(QJsonArray{QJsonArray{12, 3}, QJsonArray{13, 1}}));
+    EXPECT_EQ(text(d["fn57Values"].toArray()), text(QJsonArray{0, 1, 2}));
+}
+
+// A module that asks for its USB password: given by the environment or typed on the terminal
+// (without echo), never printed; a wrong one ends the run with the password message.
+TEST(ReadCommand, PasswordFromTheEnvironmentOrTheTerminal)
+{
+    LoadToolMessages();
+    QJsonObject locked = ModuleEntry("RZ4M v6.05", 10);
+    locked["usbPassword"] = "s3cret";
+    const struct {
+        const char *name;
+        QByteArray environment;
+        std::optional<QString> typed; // nothing: no terminal
+        int code;
+    } cases[] = {
+        {"none given", {}, std::nullopt, ExitRefused},
+        {"environment", "s3cret", std::nullopt, ExitOk},
+        {"wrong in the environment", "guess", std::nullopt, ExitRefused},
+        {"typed", {}, QString("s3cret"), ExitOk},
+        {"typed wrong", {}, QString("guess"), ExitRefused},
+    };
+    for (const auto &c : cases) {
+        Scratch s;
+        if (c.environment.isEmpty())
+            qunsetenv("RZ4M_USB_PASSWORD");
+        else
+            qputenv("RZ4M_USB_PASSWORD", c.environment);
+        int prompts = 0;
+        std::function<std::optional<QString>(const QString &)> terminal;
+        if (c.typed)
+            terminal = [&](const QString &) { ++prompts; return c.typed; };
+        const ToolRun r = RunToolWith({"read", "--simulate", s.write("p.json", DirectProfile(locked))}, {}, terminal);
+        qunsetenv("RZ4M_USB_PASSWORD");
+        EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("s3cret") || r.err.contains("s3cret") || r.err.contains("guess")) << c.name;
+        if (c.code == ExitOk)
+            EXPECT_TRUE(r.out.contains("  FN12 = 45\n")) << c.name;
+        else
+            EXPECT_TRUE(r.err.contains(ToolMessage(65))) << c.name << ": " << r.err.toStdString();
+        if (c.typed)
+            EXPECT_EQ(prompts, c.code == ExitOk ? 1 : 3) << c.name;
+    }
+}
+
 // "Save New Template" of the loader, on a module of the profile.
 QString SaveTemplateFrom(const Scratch &s, const QByteArray &profile)
 {
@@ -165,6 +250,60 @@ TEST(WriteCommand, DamagedTemplateIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(r.code, ExitRefused);
     EXPECT_EQ(r.err, ToolMessage(55) + " (1)\n");
     EXPECT_TRUE(r.out.isEmpty());
+}
+
+// A template whose PIN the module may not get (a 0 digit): everything else is written and
+// checked, the refusal is reported, and the run ends non-zero.
+TEST(WriteCommand, InvalidPinInTheTemplateWritesEverythingElse)
+{
+    LoadToolMessages();
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(ModuleEntry("RZ4M v6.05", 10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    const ToolRun decoded = RunToolWith({"template", "decode", saved, "--json"});
+    ASSERT_EQ(decoded.code, ExitOk) << decoded.err.toStdString();
+    QJsonObject t = QJsonDocument::fromJson(decoded.out.toUtf8()).object();
+    QJsonArray fn = t["fn"].toArray(), value = t["value"].toArray();
+    const int pin[] = {1, 2, 0, 3};
+    for (int i = 0; i < 4; ++i) {
+        fn[i] = i + 1;
+        value[i] = pin[i];
+    }
+    t["fn"] = fn;
+    t["value"] = value;
+    const QString badPin = s.path("bad-pin.tpl");
+    ASSERT_EQ(RunToolWith({"template", "encode", s.write("bad-pin.json", QJsonDocument(t).toJson()), badPin}).code,
+              ExitOk);
+
+    for (const QByteArray &target : {DirectProfile(ModuleEntry("RZ4M v6.05", 50)), BaseProfile(50)}) {
+        const ToolRun r = RunToolWith({"write", badPin, "--simulate", s.write("target.json", target)});
+        EXPECT_EQ(r.code, ExitRefused);
+        EXPECT_TRUE(r.err.contains(ToolMessage(61) + " (1203)")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Wrote 5 functions to ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("without the PIN")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("differ")) << r.err.toStdString();
+    }
+}
+
+// Requests of the module of ModuleEntry: its reading takes 30 (19 of the read sequence, 1 FN57
+// chunk, 9 values, 1 program page), the write-all 6 more, a zone poll now and then; an unplug
+// after 48 falls into the middle of the read-back.
+constexpr int ReadBackRequest = 48;
+
+// The module unplugged during the read-back that follows the write: the report says so, and
+// lists no "differences" of a reading that never finished.
+TEST(WriteCommand, UnplugDuringTheReadBackIsReportedAsSuch)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(ModuleEntry("RZ4M v6.05", 10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    const ToolRun r = RunToolWith(
+        {"write", saved, "--simulate",
+         s.write("target.json", DirectProfile(ModuleEntry("RZ4M v6.05", 50, {{"unplugAfterRequests", ReadBackRequest}})))});
+    EXPECT_EQ(r.code, ExitRefused);
+    EXPECT_TRUE(r.err.contains("disconnected during the read-back")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("differ")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("does not have it")) << r.err.toStdString();
 }
 
 } // namespace

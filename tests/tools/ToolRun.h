@@ -7,9 +7,11 @@
 
 using ToolRun = CapturedRun;
 
-inline ToolRun RunToolWith(const QStringList &args, const QByteArray &input = {})
+// readSecret stands for the terminal's password prompt; empty: no terminal.
+inline ToolRun RunToolWith(const QStringList &args, const QByteArray &input = {},
+                           std::function<std::optional<QString>(const QString &)> readSecret = {})
 {
-    return RunToolCaptured(args, input);
+    return RunToolCaptured(args, input, std::move(readSecret));
 }
 
 // Files of one test, removed with it.

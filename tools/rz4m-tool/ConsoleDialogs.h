@@ -13,7 +13,10 @@ public:
         QString text;
     };
     QList<Shown> messages;
-    int textQuestions = 0;                  // the USB password prompt, never answered
+    int textQuestions = 0;                  // questions left unanswered (the USB password prompt)
+    // The USB password, when the run has one to give (a terminal, the environment); nothing
+    // leaves the question unanswered.
+    std::function<std::optional<QString>()> password;
     std::function<QString()> openFile;      // the file "Load Template" opens
     std::function<QString()> saveFile;      // the file "Save New Template" writes
     std::function<void(bool visible)> onProgress;
@@ -43,6 +46,13 @@ public:
     {
         ++textQuestions;
         return std::nullopt;
+    }
+    std::optional<QString> askSecret(const QString &title, const QString &prompt) override
+    {
+        if (password)
+            if (std::optional<QString> given = password())
+                return given;
+        return askText(title, prompt, QString());
     }
     QString openFileName(const QString &, const QString &, const QString &) override
     {

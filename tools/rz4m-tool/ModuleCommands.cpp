@@ -1,15 +1,18 @@
 // read and write: the loader's connect-time reading, template loading and write-all without a
 // window, on the first module found (directly or through the programming base).
+#include "Kalbos.h"
 #include "ModuleSession.h"
 #include "RzTool.h"
 #include "Simulation.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <utility>
 
 namespace {
 
 constexpr uint8_t EndMarkFn = 0x11;
+constexpr const char *UsbPasswordVariable = "RZ4M_USB_PASSWORD";
 
 QString FnName(uint8_t fn)
 {
@@ -36,6 +39,28 @@ private:
     bool started_ = false;
 };
 
+// The module's USB password: from the environment (benches), else asked on the terminal without
+// echo. The environment's is given once and the terminal asked three times, so a wrong password
+// ends the run instead of asking for ever. Never printed.
+std::function<std::optional<QString>()> PasswordSource(ToolIo &io)
+{
+    const QString fromEnvironment = qEnvironmentVariable(UsbPasswordVariable);
+    if (!fromEnvironment.isEmpty())
+        return [fromEnvironment, given = false]() mutable -> std::optional<QString> {
+            if (std::exchange(given, true))
+                return std::nullopt;
+            return fromEnvironment;
+        };
+    if (!io.readSecret)
+        return {};
+    return [&io, asked = 0]() mutable -> std::optional<QString> {
+        if (++asked > 3)
+            return std::nullopt;
+        const QString prompt = WideMess(65).isEmpty() ? QStringLiteral("USB password") : WideMess(65);
+        return io.readSecret(QStringLiteral("\r\x1b[K") + prompt + QStringLiteral(": "));
+    };
+}
+
 // A session with its progress shown as one updating line on a terminal.
 struct Run {
     ConsoleDialogs dialogs;
@@ -44,6 +69,7 @@ struct Run {
     explicit Run(ToolIo &io)
     {
         session = std::make_unique<ModuleSession>(dialogs);
+        dialogs.password = PasswordSource(io);
         if (io.errIsTerminal)
             session->onProgress = [&io](const QString &title, const QString &detail) {
                 io.printError(QStringLiteral("\r\x1b[K") + title + (detail.isEmpty() ? QString() : ' ' + detail));
@@ -131,10 +157,21 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
     // What the write-all sends: functions 0x10 to 0xFE of the template's map, and the PIN
     // when the template carries it.
     const TFnMap expected = s.Trees.FnMap;
-    const bool withPin = s.Trees.PinFromTemplate;
     const bool direct = s.LinkName() == QLatin1String("direct");
-    if (!s.WriteAllAndReadBack(&error)) {
-        io.printError(error + '\n');
+    const bool readBack = s.WriteAllAndReadBack(&error);
+    // A PIN the module may not get is left out; everything else is written all the same.
+    for (const QString &refusal : s.PinRefusals)
+        io.printError(refusal + '\n');
+    const bool withPin = s.Trees.PinFromTemplate && s.PinRefusals.isEmpty();
+    if (!readBack) {
+        if (s.LostWhileWriting)
+            io.printError(QStringLiteral("The module was disconnected while writing: not every function may have "
+                                         "been written, and nothing was read back\n"));
+        else if (s.LinkLost)
+            io.printError(QStringLiteral("The module was disconnected during the read-back after writing: the "
+                                         "read-back is incomplete and nothing was compared\n"));
+        else
+            io.printError(error + '\n');
         return ExitRefused;
     }
     QStringList differences;
@@ -154,7 +191,11 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
             differences << FnName(e.Fn) + ": template " + QString::number(want) + ", module " +
                                QString::number(s.Trees.FnMap[i].Value);
     }
-    if (!differences.isEmpty()) {
+    if (!differences.isEmpty() || !s.PinRefusals.isEmpty()) {
+        if (differences.isEmpty()) {
+            io.printError(QStringLiteral("Wrote %1 functions to %2 without the PIN\n").arg(compared).arg(s.Identity()));
+            return ExitRefused;
+        }
         io.printError(QStringLiteral("%1 of %2 functions differ after writing %3:\n")
                           .arg(differences.size())
                           .arg(compared)

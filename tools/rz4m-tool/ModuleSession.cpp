@@ -51,9 +51,11 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     // silent keeps it waiting, and the failure box comes from inside that wait. Closing ends
     // every such wait, so the run can end with the failure.
     Dialogs.onMessage = [this](const ConsoleDialogs::Shown &m) {
-        if (waiting_ && m.kind == Dialogs::Kind::Error)
+        if (waiting_ && m.kind == Dialogs::Kind::Error && !IsPinRefusal(m))
             Device.Closing = true;
     };
+    connect(&Device, &TRZ4M::OnDisconnect, this, [this] { ++disconnects_; });
+    connect(&Base, &THFLatcher::OnDisconnect, this, [this] { ++disconnects_; });
     readingLimit_.setSingleShot(true);
     connect(&readingLimit_, &QTimer::timeout, this, [this] {
         timedOut_ = true;
@@ -104,6 +106,12 @@ QString ModuleSession::TooOldText() const
     return QStringLiteral("Please connect LMT2 module...");
 }
 
+bool ModuleSession::IsPinRefusal(const ConsoleDialogs::Shown &m)
+{
+    const QString refused = WideMess(61);
+    return m.kind == Dialogs::Kind::Error && !refused.isEmpty() && m.text.startsWith(refused + QStringLiteral(" ("));
+}
+
 ModuleSession::Mark ModuleSession::Begin()
 {
     outcome_ = Outcome::Running;
@@ -112,7 +120,8 @@ ModuleSession::Mark ModuleSession::Begin()
     title_ = WideMess(41);
     if (onProgress)
         onProgress(title_, QString());
-    return Mark{int(Dialogs.messages.size()), Dialogs.textQuestions};
+    LinkLost = false;
+    return Mark{int(Dialogs.messages.size()), Dialogs.textQuestions, disconnects_};
 }
 
 bool ModuleSession::ConnectAndRead(QString *error)
@@ -139,22 +148,27 @@ bool ModuleSession::WaitForReading(const Mark &mark, QString *error)
     auto errorsSince = [&] {
         QStringList texts;
         for (qsizetype i = mark.messages; i < Dialogs.messages.size(); ++i)
-            if (Dialogs.messages[i].kind == Dialogs::Kind::Error)
+            if (Dialogs.messages[i].kind == Dialogs::Kind::Error && !IsPinRefusal(Dialogs.messages[i]))
                 texts << Dialogs.messages[i].text;
         return texts;
     };
+    // A module unplugged before its reading began leaves nothing to wait for.
+    auto linkLost = [&] { return disconnects_ != mark.disconnects; };
     readingLimit_.start(limits_.readingMs);
     WaitUntil([&] { return outcome_ != Outcome::Running || !errorsSince().isEmpty() || tooOld_ || timedOut_ ||
-                           Dialogs.textQuestions != mark.questions; },
+                           Dialogs.textQuestions != mark.questions || linkLost(); },
               -1);
     readingLimit_.stop();
     waiting_ = false;
+    LinkLost = linkLost();
     if (onProgress)
         onProgress(QString(), QString());
     const QStringList errors = errorsSince();
-    if (outcome_ == Outcome::Succeeded && errors.isEmpty())
+    if (outcome_ == Outcome::Succeeded && errors.isEmpty() && !LinkLost)
         return true;
-    if (tooOld_)
+    if (LinkLost)
+        *error = WideMess(33) + QStringLiteral("\nThe module was disconnected: the reading is incomplete");
+    else if (tooOld_)
         *error = TooOldText() + " (" + Identity() + ")";
     else if (Dialogs.textQuestions != mark.questions)
         *error = WideMess(65).isEmpty() ? QStringLiteral("The module asks for its USB password")
@@ -170,6 +184,11 @@ bool ModuleSession::WriteAllAndReadBack(QString *error)
 {
     const Mark mark = Begin();
     Flows.Writer.WriteAll(false);
+    LostWhileWriting = disconnects_ != mark.disconnects;
+    PinRefusals.clear();
+    for (qsizetype i = mark.messages; i < Dialogs.messages.size(); ++i)
+        if (IsPinRefusal(Dialogs.messages[i]))
+            PinRefusals << Dialogs.messages[i].text;
     return WaitForReading(mark, error);
 }
 

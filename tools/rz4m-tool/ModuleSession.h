@@ -37,7 +37,14 @@ public:
     // connecting starts. False with *error as the loader words it.
     bool ConnectAndRead(QString *error);
     // The write-all of "Save", then the reading it starts. False with *error when either failed.
+    // A PIN the module may not get ends nothing: the write-all goes on without it, and its box
+    // is kept in PinRefusals.
     bool WriteAllAndReadBack(QString *error);
+    QStringList PinRefusals;
+    // The module (or the base) went away during the last reading waited for, or already while
+    // the write-all ran.
+    bool LinkLost = false;
+    bool LostWhileWriting = false;
     // "Load Template" and "Save New Template" on the given file (the PIN not saved); false with
     // the loader's messages in *error.
     bool LoadTemplate(const QString &path, QString *error);
@@ -71,7 +78,11 @@ private:
     struct Mark {
         int messages = 0;
         int questions = 0;
+        int disconnects = 0;
     };
+    // The write-all's box for a PIN that is not sent (message 61).
+    static bool IsPinRefusal(const ConsoleDialogs::Shown &m);
+    int disconnects_ = 0;
     Mark Begin();
     bool WaitForReading(const Mark &mark, QString *error);
     QString TooOldText() const;

@@ -186,7 +186,8 @@ QString ToolMessage(int n)
     return text.isEmpty() ? "message " + QString::number(n) : text;
 }
 
-CapturedRun RunToolCaptured(const QStringList &args, const QByteArray &input)
+CapturedRun RunToolCaptured(const QStringList &args, const QByteArray &input,
+                            std::function<std::optional<QString>(const QString &)> readSecret)
 {
     QByteArray inBytes = input, outBytes, errBytes;
     QBuffer in(&inBytes), out(&outBytes), err(&errBytes);
@@ -197,6 +198,7 @@ CapturedRun RunToolCaptured(const QStringList &args, const QByteArray &input)
     io.in = &in;
     io.out = &out;
     io.err = &err;
+    io.readSecret = std::move(readSecret);
     CapturedRun r;
     r.code = RunTool(args, io);
     r.out = QString::fromUtf8(outBytes);

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QIODevice;
 
@@ -17,6 +19,9 @@ struct ToolIo {
     QIODevice *err = nullptr;
     // Progress of read and write is one updating line, only on a terminal.
     bool errIsTerminal = false;
+    // Asks on the terminal with the prompt and reads a line without echo; empty when there is
+    // no terminal to ask on (then nothing is asked).
+    std::function<std::optional<QString>(const QString &prompt)> readSecret;
 
     void print(const QString &text) const;       // standard output, UTF-8
     void printError(const QString &text) const;  // standard error, UTF-8
@@ -47,7 +52,9 @@ struct CapturedRun {
     int code = -1;
     QString out, err;
 };
-CapturedRun RunToolCaptured(const QStringList &args, const QByteArray &input = {});
+// readSecret stands for the terminal's password prompt; empty: no terminal.
+CapturedRun RunToolCaptured(const QStringList &args, const QByteArray &input = {},
+                            std::function<std::optional<QString>(const QString &)> readSecret = {});
 
 // The subcommands (arguments already checked for count and options).
 int FunctionsCommand(const ToolArgs &args, ToolIo &io);
