@@ -246,6 +246,8 @@ void VirtualModule::OutputReport(const QByteArray &report)
     if (faults.BusyMs > 0) {
         Emit(Frame());
         m_workTimer.start(faults.BusyMs);
+    } else if (faults.ReplyDelayMs > 0) {
+        m_workTimer.start(faults.ReplyDelayMs);
     } else {
         FinishWork();
     }
