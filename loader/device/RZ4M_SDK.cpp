@@ -273,12 +273,12 @@ void TRZ4M::ParseMessage(const tduomenys &m)
     const quint16 word = Word(m, 2);
 
     int step = None;
-    // Raises the event when it has a handler; the step follows only then.
+    // Raises the event when it has a handler. The step is taken either way: a settings message
+    // in the middle of a reading ends it as failed whoever listens to the message.
     const auto raise = [&](auto signal, int stepIndex, auto... args) {
-        if (!Assigned(signal))
-            return;
-        (this->*signal)(args...);
         step = stepIndex;
+        if (Assigned(signal))
+            (this->*signal)(args...);
     };
     switch (code) {
     case 0x80: raise(&TRZ4M::OnConnectionString, 0, text); break;
