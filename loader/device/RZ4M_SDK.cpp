@@ -453,18 +453,22 @@ void TRZ4M::PumpOutbox()
         Busy = true;
         m_lastWrittenTicket = next.Ticket;
         m_pauseUntil = QDeadlineTimer(WritePauseMs, Qt::PreciseTimer);
-        // Started after the deadline, so it never fires before the pause is over: the sender
-        // waiting for its pause wakes on it.
-        m_outboxTimer->start(WritePauseMs);
         WriteReport(next.Report);
     }
-    if (m_outbox.empty() || !Connected)
+    if (!Connected)
         return;
-    // Look again when the pause ends; while the module is busy, a report (which pumps too) or
-    // the busy mark going stale lets the next one out.
-    const qint64 pauseLeft = m_pauseUntil.remainingTime();
-    const qint64 wait = pauseLeft > 0 ? pauseLeft : StaleBusyMs - std::min<qint64>(m_sinceTraffic.elapsed(), StaleBusyMs);
-    m_outboxTimer->start(int(std::max<qint64>(0, wait)));
+    // Wake when the pause ends, for the next report and for the sender waiting on its pause.
+    // The event loop's timers may fire up to a millisecond late, so the timer is set a
+    // millisecond short and the last fraction runs on zero timers: the pause ends on time.
+    const qint64 pauseLeftNs = m_pauseUntil.remainingTimeNSecs();
+    if (pauseLeftNs > 0) {
+        m_outboxTimer->start(int(std::max<qint64>(0, pauseLeftNs / 1000000 - 1)));
+        return;
+    }
+    if (m_outbox.empty())
+        return;
+    // The module is busy: a report (which pumps too) or the busy mark going stale lets it out.
+    m_outboxTimer->start(int(StaleBusyMs - std::min<qint64>(m_sinceTraffic.elapsed(), StaleBusyMs)));
 }
 
 void TRZ4M::Submit(QByteArray report, bool twoReportRule)
