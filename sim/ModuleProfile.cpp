@@ -253,6 +253,7 @@ bool ModuleProfile::FromJson(const QJsonObject &json, ModuleProfile &p, QString 
     if (!r.Optional(faults, "silentAfterRequests", -1, INT_MAX, f.SilentAfterRequests)
         || !r.Optional(faults, "unplugAfterRequests", -1, INT_MAX, f.UnplugAfterRequests)
         || !r.Optional(faults, "busyMs", 0, 60000, f.BusyMs)
+        || !r.Optional(faults, "replyDelayMs", 0, 60000, f.ReplyDelayMs)
         || !r.Optional(faults, "shortReportEvery", 0, INT_MAX, f.ShortReportEvery)
         || !r.Optional(faults, "randomReportEvery", 0, INT_MAX, f.RandomReportEvery)
         || !r.Optional(faults, "seed", 0, 0xFFFFFFFFLL, f.Seed)

@@ -357,6 +357,8 @@ void VirtualModule::OutputReport(const QByteArray &report)
     if (const int workMs = WorkMs(); workMs > 0) {
         Emit(Frame());
         m_workTimer.start(workMs);
+    } else if (m_profile.Faults.ReplyDelayMs > 0) {
+        m_workTimer.start(m_profile.Faults.ReplyDelayMs);
     } else {
         FinishWork();
     }

@@ -32,6 +32,7 @@ struct ModuleFaults {
     int SilentAfterRequests = -1;   // stop answering (and sending anything) after N output reports
     int UnplugAfterRequests = -1;   // unplug from the bus after N output reports
     int BusyMs = 0;                 // report busy this long after each command before answering
+    int ReplyDelayMs = 0;           // answer this long after each command, saying nothing meanwhile
     bool StayBusy = false;          // never leave busy: every frame says busy, nothing is answered
     int ShortReportEvery = 0;       // every Nth report sent is cut short (0: never)
     int RandomReportEvery = 0;      // every Nth report sent is random bytes (0: never)

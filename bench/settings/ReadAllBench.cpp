@@ -1,6 +1,7 @@
-// A full read-all against the virtual module with no added latency: from plugging the module in
-// to the trees rebuilt. Reported against the pauses the protocol mandates: 20 ms after every
-// written report and the 10 ms of every read-out step.
+// A full read-all against the virtual module with no added latency: from the module's connect
+// to the trees rebuilt. Reported against the protocol's floor for the requests actually sent in
+// the same run: 20 ms after every written report, plus the 1 ms connect timer (Timer2) and the
+// read-out's last 10 ms step, which ends without a request.
 #include "Dialogs.h"
 #include "DirectLink.h"
 #include "ModuleLinks.h"
@@ -34,15 +35,13 @@ public:
 
 static void BM_ReadAll(benchmark::State &state)
 {
-    double wallMs = 0, mandatedMs = 0;
-    int reports = 0, steps = 0, runs = 0;
+    double wallMs = 0, floorMs = 0;
+    int reports = 0, runs = 0;
     for (auto _ : state) {
         TParameterTrees trees;
         SilentDialogs dialogs;
         trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
         QString error;
-        QElapsedTimer clock;
-        clock.start();
         if (!StartSimulation(QString(), &error)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
@@ -52,26 +51,29 @@ static void BM_ReadAll(benchmark::State &state)
         DirectLink direct(*rz);
         ModuleLinks links(direct);
         TSettingsFlows flows(trees, dialogs, *rz, links);
-        int ticks = 0;
+        QElapsedTimer clock;
         bool done = false, ok = false;
-        QObject::connect(&flows.ReadOut.NuskTimer, &QTimer::timeout, [&] { ++ticks; });
+        qint64 endNs = 0;
         QObject::connect(&flows.ReadOut, &TReadOut::finished, [&](bool good) {
+            endNs = clock.nsecsElapsed();
             done = true;
             ok = good;
         });
-        // Timer2 of the main window: the reading starts on the next turn after connecting.
-        QObject::connect(rz.get(), &TRZ4M::OnConnect, [&] { QTimer::singleShot(1, rz.get(), [&] { rz->StartReadSequence(); }); });
+        // Timer2 of the main window: the reading starts 1 ms after connecting.
+        QObject::connect(rz.get(), &TRZ4M::OnConnect, [&] {
+            clock.start();
+            QTimer::singleShot(1, Qt::PreciseTimer, rz.get(), [&] { rz->StartReadSequence(); });
+        });
         WaitUntil([&] { return done; }, 60000);
-        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
         if (!ok) {
             state.SkipWithError("read-out failed");
             return;
         }
+        const double elapsed = double(endNs) / 1e6;
         const int written = int(module->Received().size());
         wallMs += elapsed;
-        mandatedMs += 20.0 * written + 10.0 * ticks;
+        floorMs += double(TRZ4M::WritePauseMs) * written + 11.0;
         reports += written;
-        steps += ticks;
         ++runs;
         state.SetIterationTime(elapsed / 1000.0);
         rz.reset();
@@ -80,10 +82,9 @@ static void BM_ReadAll(benchmark::State &state)
     }
     if (runs > 0) {
         state.counters["wall_ms"] = wallMs / runs;
-        state.counters["mandated_ms"] = mandatedMs / runs;
+        state.counters["floor_ms"] = floorMs / runs;
         state.counters["reports"] = double(reports) / runs;
-        state.counters["steps"] = double(steps) / runs;
-        state.counters["ratio"] = wallMs / mandatedMs;
+        state.counters["ratio"] = wallMs / floorMs;
     }
 }
 BENCHMARK(BM_ReadAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -112,6 +112,7 @@ void THFLatcher::deviceUnplugged(const HidDeviceInfo &info)
     if (info.VendorID != VendorId || info.ProductID != ProductId)
         return;
     Connected = false;
+    m_deferred.clear();
     emit OnDisconnect();
     detachDevice();
 }
@@ -132,27 +133,78 @@ void THFLatcher::inputReport(const QByteArray &data)
 
 // ---------------------------------------------------------------- transport
 
+bool THFLatcher::deferIfSending(std::function<void()> send)
+{
+    if (m_sendDepth == 0)
+        return false;
+    m_deferred.push_back(std::move(send));
+    return true;
+}
+
+// Runs the sends deferred while another one waited, oldest first; a loop, not recursion, so a
+// chain of replies each starting the next command never deepens the stack.
+void THFLatcher::runDeferred()
+{
+    if (m_sendDepth > 0 || m_runningDeferred)
+        return;
+    m_runningDeferred = true;
+    while (!m_deferred.empty() && !linkGone()) {
+        const std::function<void()> send = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        send();
+    }
+    m_deferred.clear();
+    m_runningDeferred = false;
+}
+
+void THFLatcher::busyLimitPassed()
+{
+    // A base busy past its limit has lost the command: a reading fails now rather than creep on.
+    if (m_reading) {
+        m_watchdog.stop();
+        m_readingFailed = true;
+        m_reading = false;
+    }
+}
+
+bool THFLatcher::writeFrame(const tduomenys &frame)
+{
+    // Wait for the base to become free, at most BusyLimitMs; a base that stays busy loses the frame.
+    if (!WaitUntil([this] { return !Busy || linkGone(); }, BusyLimitMs)) {
+        busyLimitPassed();
+        return false;
+    }
+    if (linkGone())
+        return false;
+    QByteArray report(1 + FrameSize, '\0');
+    for (int i = 0; i < FrameSize && i < int(frame.size()); ++i)
+        report[1 + i] = char(frame[i]);
+    if (m_device)
+        m_device->WriteReport(report); // a lost write shows up as a resend or a time-out
+    WaitUntil([this] { return linkGone(); }, PauseMs);
+    return true;
+}
+
 bool THFLatcher::Send(const tduomenys &frame)
 {
-    if (!Connected)
-        return false;
-    // Wait for the base to become free, at most BusyLimitMs; a base that stays busy loses the frame.
-    const bool free = WaitUntil([this] { return !Busy || !Connected; }, BusyLimitMs);
-    if (free && Connected) {
-        QByteArray report(1 + FrameSize, '\0');
-        for (int i = 0; i < FrameSize && i < int(frame.size()); ++i)
-            report[1 + i] = char(frame[i]);
-        if (m_device)
-            m_device->WriteReport(report); // a lost write shows up as a resend or a time-out
-        PumpedSleep(PauseMs);
-    }
+    if (linkGone())
+        return Connected;
+    if (deferIfSending([this, frame] { Send(frame); }))
+        return Connected;
+    ++m_sendDepth;
+    writeFrame(frame);
+    --m_sendDepth;
+    runDeferred();
     return Connected;
 }
 
 void THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, bool again)
 {
-    if (!Connected)
+    if (linkGone())
         return;
+    if (deferIfSending([this, data, n, longForm, again] { SendRZCommand(data, n, longForm, again); }))
+        return;
+    ++m_sendDepth;
     const tduomenys frame = RZCommandFrame(data, n, longForm);
     m_resendTimer.stop();
     int attempts = 0;
@@ -163,20 +215,19 @@ void THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, 
             m_resendTimer.start();
         ListasAdd(QStringLiteral("S -> ") + QString::fromLatin1(BytesToHex(frame)) + QStringLiteral(" R = ")
                   + QString::number(ResendCount));
-        Send(frame);
+        const bool written = writeFrame(frame);
         ++attempts;
-        // Until the base answers, refuses or goes; a busy mark that no report has repeated for
-        // the busy limit is taken for a base that went quiet, which must not hold the caller.
-        WaitUntil([this] { return Refused || !Busy || !Connected || busyIsStale(); }, -1);
-        if (again && (Refused || !Connected) && attempts < MaxAttempts)
+        if (!written)
+            break;
+        // Until the base answers, refuses or goes; a base busy with it past the limit has failed.
+        if (!WaitUntil([this] { return Refused || !Busy || linkGone(); }, BusyLimitMs))
+            busyLimitPassed();
+        if (again && (Refused || !Connected) && attempts < MaxAttempts && !Closing)
             continue;
         break;
     }
-}
-
-bool THFLatcher::busyIsStale() const
-{
-    return m_sinceReport.isValid() && m_sinceReport.hasExpired(BusyLimitMs);
+    --m_sendDepth;
+    runDeferred();
 }
 
 void THFLatcher::resendTimerTimer()
@@ -186,12 +237,20 @@ void THFLatcher::resendTimerTimer()
         ResendCount = 0;
         return;
     }
+    // Fired inside a send's wait: the resend goes after that send, unless its reply came first.
+    const quint64 repliesNow = m_replies;
+    if (deferIfSending([this, repliesNow] {
+            if (m_replies == repliesNow)
+                resendTimerTimer();
+        }))
+        return;
     ++ResendCount;
     SendRZCommand(LastPayload, LastLength, true, true);
 }
 
 void THFLatcher::replyArrived()
 {
+    ++m_replies;
     m_resendTimer.stop();
     ResendCount = 0;
 }
@@ -200,7 +259,6 @@ void THFLatcher::replyArrived()
 
 void THFLatcher::ProcessReport(const tduomenys &report)
 {
-    m_sinceReport.start();
     tduomenys b = report;
     if (b.size() < kReportFloor)
         b.resize(kReportFloor, 0);

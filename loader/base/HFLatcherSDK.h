@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
+#include <functional>
 
 class THFLatcher : public QObject {
     Q_OBJECT
@@ -38,6 +40,7 @@ public:
     uint8_t LastLength = 0;
     uint8_t ResendCount = 0;
     int CardToggle = 0;
+    bool Closing = false;   // set when the program ends: every wait ends, nothing more is written
 
     bool VykstaNuskaitymas() const { return m_reading; }
     bool KlaidaNuskaitant() const { return m_readingFailed; }
@@ -106,12 +109,23 @@ private:
     void sendStep(uint8_t code, uint8_t index);
     void restartWatchdog();
     void resendTimerTimer();
-    bool busyIsStale() const;
+    // Writes one frame once the base is free (at most BusyLimitMs), then pauses; false when
+    // the frame was not written.
+    bool writeFrame(const tduomenys &frame);
+    bool linkGone() const { return !Connected || Closing; }
+    // A send asked for while another send of the base waits further up the stack runs after it,
+    // in order, instead of inside its wait.
+    bool deferIfSending(std::function<void()> send);
+    void runDeferred();
+    void busyLimitPassed();
     void watchdogTimer();
     void sendLong(const tduomenys &data, bool again);
     template <typename Signal> bool assigned(Signal signal) const;
 
-    QElapsedTimer m_sinceReport; // since the last input report
+    int m_sendDepth = 0;          // sends of the base on the stack
+    bool m_runningDeferred = false;
+    std::deque<std::function<void()>> m_deferred;
+    quint64 m_replies = 0;        // replies seen, so a late resend knows its reply came
     bool m_reading = false;
     bool m_readingFailed = false;
     QStringList m_listas;

@@ -73,6 +73,10 @@ TRZ4M::TRZ4M(QObject *owner) : QObject(owner)
     m_watchdog->setSingleShot(true);
     m_watchdog->setInterval(SequenceTimeoutMs);
     connect(m_watchdog, &QTimer::timeout, this, &TRZ4M::WatchdogExpired);
+    m_outboxTimer = new QTimer(this);
+    m_outboxTimer->setSingleShot(true);
+    m_outboxTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_outboxTimer, &QTimer::timeout, this, &TRZ4M::PumpOutbox);
     m_creating = false;
 }
 
@@ -148,6 +152,13 @@ void TRZ4M::DeviceUnplugged(const HidDeviceInfo &info)
     ProductName.clear();
     SerialNumber.clear();
     FirmwareVersion = 0;
+    m_outbox.clear();
+    if (SequenceActive) {
+        // Nobody is left to answer: the reading has failed now, not at the watchdog.
+        m_watchdog->stop();
+        SequenceActive = false;
+        SequenceFailed = true;
+    }
     emit OnDisconnect();
     DetachDevice();
 }
@@ -189,6 +200,8 @@ void TRZ4M::ProcessReport(const QByteArray &data)
     } catch (...) {
         // Dropped per report: the link stays up.
     }
+    ++m_reportsSeen;
+    PumpOutbox();
 }
 
 void TRZ4M::TakeStatusBits(quint8 status)
@@ -267,12 +280,12 @@ void TRZ4M::ParseMessage(const tduomenys &m)
     const quint16 word = Word(m, 2);
 
     int step = None;
-    // Raises the event when it has a handler; the step follows only then.
+    // Raises the event when it has a handler. The step is taken either way: a settings message
+    // in the middle of a reading ends it as failed whoever listens to the message.
     const auto raise = [&](auto signal, int stepIndex, auto... args) {
-        if (!Assigned(signal))
-            return;
-        (this->*signal)(args...);
         step = stepIndex;
+        if (Assigned(signal))
+            (this->*signal)(args...);
     };
     switch (code) {
     case 0x80: raise(&TRZ4M::OnConnectionString, 0, text); break;
@@ -423,10 +436,66 @@ void TRZ4M::WriteReport(const QByteArray &report)
         m_device->WriteReport(report);   // a failed write shows up later as a time-out
 }
 
-void TRZ4M::PauseAfterWrite()
+bool TRZ4M::MayWrite(const OutgoingReport &next) const
 {
-    m_pauseUntil = QDeadlineTimer(WritePauseMs, Qt::PreciseTimer);
-    WaitUntil([this] { return PauseOver() || Closing || !Connected; }, -1);
+    if (!PauseOver())
+        return false;
+    if (!Busy || BusyIsStale())
+        return true;
+    return next.TwoReportRule && m_reportsSeen - next.ReportsAtSubmit >= 2;
+}
+
+void TRZ4M::PumpOutbox()
+{
+    if (!Connected || Closing) {
+        m_outbox.clear();
+        m_outboxTimer->stop();
+        return;
+    }
+    if (m_outbox.empty())
+        return;
+    if (MayWrite(m_outbox.front())) {
+        const OutgoingReport next = std::move(m_outbox.front());
+        m_outbox.pop_front();
+        Busy = true;
+        m_lastWrittenTicket = next.Ticket;
+        m_pauseUntil = QDeadlineTimer(WritePauseMs, Qt::PreciseTimer);
+        WriteReport(next.Report);
+    }
+    if (!Connected)
+        return;
+    // Wake when the pause ends, for the next report and for the sender waiting on its pause.
+    // The event loop's timers may fire up to a millisecond late, so the timer is set a
+    // millisecond short and the last fraction runs on zero timers: the pause ends on time.
+    const qint64 pauseLeftNs = m_pauseUntil.remainingTimeNSecs();
+    if (pauseLeftNs > 0) {
+        m_outboxTimer->start(int(std::max<qint64>(0, pauseLeftNs / 1000000 - 1)));
+        return;
+    }
+    if (m_outbox.empty())
+        return;
+    // The module is busy: a report (which pumps too) or the busy mark going stale lets it out.
+    m_outboxTimer->start(int(StaleBusyMs - std::min<qint64>(m_sinceTraffic.elapsed(), StaleBusyMs)));
+}
+
+void TRZ4M::Submit(QByteArray report, bool twoReportRule)
+{
+    const quint64 ticket = m_nextTicket++;
+    m_outbox.push_back({ticket, std::move(report), twoReportRule, m_reportsSeen});
+    PumpOutbox();
+    // A send from a handler that runs inside another send's wait only queues its report: the
+    // wait below it writes it in turn, so the stack does not grow with every reply.
+    if (m_sendsWaiting > 0)
+        return;
+    ++m_sendsWaiting;
+    const bool done = WaitUntil(
+        [this, ticket] { return !Connected || Closing || (m_lastWrittenTicket >= ticket && PauseOver()); },
+        SendLimitMs);
+    --m_sendsWaiting;
+    if (!done) {
+        // Never written in time: it must not go out later, out of its caller's sight.
+        std::erase_if(m_outbox, [ticket](const OutgoingReport &r) { return r.Ticket == ticket; });
+    }
 }
 
 void TRZ4M::SendBlock(tduomenys &block)
@@ -443,37 +512,25 @@ void TRZ4M::SendBlock(tduomenys &block)
         ++TemplateImage[1];
         return;
     }
-    if (!Connected)
-        return;
-    ReportCounter = 0;
-    // Until the module is not busy (but at most two reports), and the last report's pause is over:
-    // a send from an event handler inside another send's pause keeps the 20 ms spacing.
-    WaitUntil([this] { return !Connected || Closing || ((!Busy || ReportCounter >= 2 || BusyIsStale()) && PauseOver()); }, -1);
     if (!Connected || Closing)
         return;
-    Busy = true;
+    ReportCounter = 0;
     QByteArray report(OutputReportLength, 0);
     report[1] = 0x20;
     report[2] = 0x00;
     for (int i = 0; i < 62 && i < int(block.size()); ++i)
         report[3 + i] = char(block[i]);
-    WriteReport(report);
-    PauseAfterWrite();
+    Submit(std::move(report), true);
 }
 
 void TRZ4M::SendRaw(const tduomenys &bytes)
 {
-    if (!Connected)
-        return;
-    WaitUntil([this] { return !Connected || Closing || ((!Busy || BusyIsStale()) && PauseOver()); }, -1);
     if (!Connected || Closing)
         return;
-    Busy = true;
     QByteArray report(OutputReportLength, 0);
     for (int i = 0; i < 64 && i < int(bytes.size()); ++i)
         report[1 + i] = char(bytes[i]);
-    WriteReport(report);
-    PauseAfterWrite();
+    Submit(std::move(report), false);
 }
 
 void TRZ4M::SendRZCommand(const tduomenys &data)

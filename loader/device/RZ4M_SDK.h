@@ -11,6 +11,15 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
+
+// One report waiting for its turn on the wire.
+struct OutgoingReport {
+    quint64 Ticket = 0;
+    QByteArray Report;
+    bool TwoReportRule = false;    // SendBlock: written after two reports even while busy
+    qint64 ReportsAtSubmit = 0;
+};
 
 class TRZ4M : public QObject {
     Q_OBJECT
@@ -26,6 +35,9 @@ public:
     // A busy mark with no report for this long since the last report or write is stale: the
     // send goes ahead rather than waiting for a module that has fallen silent.
     static constexpr int StaleBusyMs = 3000;
+    // Longest a send waits for its turn on the wire: a module that keeps saying busy (or says
+    // nothing) for the sequence watchdog's time has failed, and the send is dropped.
+    static constexpr int SendLimitMs = SequenceTimeoutMs;
 
     // Create: controller, its notifications, the pause timer and the sequence watchdog.
     explicit TRZ4M(QObject *owner = nullptr);
@@ -174,7 +186,13 @@ private:
     void WatchdogExpired();
     void RestartWatchdog();
     void WriteReport(const QByteArray &report);
-    void PauseAfterWrite();
+    // Queues one output report and, unless a send of this module already waits further up the
+    // stack, waits until it is written and its pause is over. Reports go out in the order they
+    // were queued, one per pause.
+    void Submit(QByteArray report, bool twoReportRule);
+    // Writes the head of the queue when the module may take it; arms the timer for the next look.
+    void PumpOutbox();
+    bool MayWrite(const struct OutgoingReport &next) const;
     bool PauseOver() const;
     bool BusyIsStale() const;
     template <typename Signal> bool Assigned(Signal signal) const;
@@ -187,4 +205,10 @@ private:
     QTimer *m_watchdog = nullptr;
     bool m_creating = true;
     QElapsedTimer m_sinceTraffic;   // since the last report or write
+    std::deque<OutgoingReport> m_outbox;
+    quint64 m_nextTicket = 1;
+    quint64 m_lastWrittenTicket = 0;
+    qint64 m_reportsSeen = 0;      // input reports since creation, for the two-report rule
+    int m_sendsWaiting = 0;        // blocking sends of this module on the stack
+    QTimer *m_outboxTimer = nullptr;
 };

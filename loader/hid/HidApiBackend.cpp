@@ -1,5 +1,6 @@
 // hidapi backend: enumeration, open by path, one reader thread per open device.
 // Device changes come from a udev monitor on Linux, otherwise from a 1 s rescan.
+#include "HidApiCalls.h"
 #include "HidBackend.h"
 #include <QPointer>
 #include <QSocketNotifier>
@@ -8,13 +9,19 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <hidapi.h>
 #ifdef RZ4M_HAVE_UDEV
 #include <libudev.h>
 #endif
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+HidApiCalls &HidApi()
+{
+    static HidApiCalls calls{hid_init, hid_enumerate, hid_free_enumeration, hid_open_path,
+                             hid_write, hid_read_timeout, hid_close};
+    return calls;
+}
 
 namespace {
 
@@ -25,7 +32,7 @@ QString FromWide(const wchar_t *text)
 
 bool HidApiReady()
 {
-    static const bool ready = hid_init() == 0;
+    static const bool ready = HidApi().init() == 0;
     return ready;
 }
 
@@ -42,7 +49,7 @@ public:
     {
         if (!m_handle)
             return false;
-        return hid_write(m_handle, reinterpret_cast<const unsigned char *>(report.constData()),
+        return HidApi().write(m_handle, reinterpret_cast<const unsigned char *>(report.constData()),
                          size_t(report.size())) >= 0;
     }
 
@@ -56,7 +63,7 @@ protected:
             m_reader = nullptr;
         }
         if (m_handle) {
-            hid_close(m_handle);
+            HidApi().close(m_handle);
             m_handle = nullptr;
         }
     }
@@ -67,7 +74,7 @@ private:
     {
         unsigned char buffer[256];
         while (!m_stop) {
-            const int n = hid_read_timeout(m_handle, buffer, sizeof buffer, 100);
+            const int n = HidApi().read_timeout(m_handle, buffer, sizeof buffer, 100);
             if (n < 0) {
                 QMetaObject::invokeMethod(this, [this] { emit ReadFailed(); }, Qt::QueuedConnection);
                 return;
@@ -103,7 +110,7 @@ public:
         QList<HidDeviceInfo> list;
         if (!HidApiReady())
             return list;
-        hid_device_info *all = hid_enumerate(0, 0);
+        hid_device_info *all = HidApi().enumerate(0, 0);
         for (hid_device_info *d = all; d; d = d->next) {
             HidDeviceInfo info;
             info.Path = QString::fromLocal8Bit(d->path);
@@ -115,7 +122,7 @@ public:
             if (!list.contains(info))   // one entry per path, also for devices with several interfaces
                 list.append(info);
         }
-        hid_free_enumeration(all);
+        HidApi().free_enumeration(all);
         return list;
     }
 
@@ -126,7 +133,7 @@ public:
             return nullptr;
         }
         const QByteArray path = info.Path.toLocal8Bit();
-        hid_device *handle = hid_open_path(path.constData());
+        hid_device *handle = HidApi().open_path(path.constData());
         if (!handle) {
 #ifdef Q_OS_UNIX
             if (access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES)

@@ -78,8 +78,12 @@ void ConnectionSupervisor::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint
 
 void ConnectionSupervisor::WaitForDeviceInstall()
 {
+    // Nothing is being installed (always so on Linux): the reading starts without a tick's wait.
+    if (!DeviceInstallPending())
+        return;
     Timer5->start();
-    WaitUntil([this] { return !Timer5->isActive(); }, -1);
+    WaitUntil([this] { return !Timer5->isActive() || device.Closing || !device.Connected; }, DeviceInstallLimitMs);
+    Timer5->stop();
 }
 
 void ConnectionSupervisor::Timer5Timer()

@@ -591,6 +591,8 @@ bool TForm1::FormCloseQuery()
 {
     Connection->Timer1->stop();
     Device->Closing = true;
+    if (Latcher)
+        Latcher->Closing = true;   // ends the base's waits too
     return true;
 }
 

@@ -272,9 +272,14 @@ TEST(ThroughBase, LostModuleFailsTheReadOut)
 {
     ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
     rig.base->Modules()[0].Module->Profile().FunctionList.fill(0); // lists nothing: the reading stalls
-    rig.base->Faults().Silent = false;
+    // The base falls silent once the scan has its answers, before the reading that the choice
+    // starts (which may run while the choice is still being made).
+    int answers = 0;
+    QObject::connect(rig.hf.get(), &THFLatcher::OnData, [&](const tduomenys &) {
+        if (++answers == BaseLinkFlow::ScanAnswers)
+            rig.base->Faults().Silent = true;
+    });
     ASSERT_TRUE(ScanAndChoose(*rig.flow));
-    rig.base->Faults().Silent = true;
     ASSERT_TRUE(WaitUntil([&] { return !rig.dialogs.messages.isEmpty(); }, 8000));
     EXPECT_EQ(rig.dialogs.messages[0].text, WideMess(33));
     EXPECT_FALSE(rig.PC1.isVisible());

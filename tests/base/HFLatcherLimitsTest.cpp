@@ -3,13 +3,19 @@
 #include "ScriptedBase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 TEST(HFLatcher, BusyBaseForTheWholeLimitLosesTheFrame)
 {
     ScriptedBase base;
     base.hf.Busy = true; // nothing ever clears it
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_TRUE(base.hf.Send(THFLatcher::UseCommonAddressFrame(true)));
+    // The 3 s busy limit: the frame is held that long, and no longer.
+    EXPECT_GE(clock.elapsed(), 2700);
+    EXPECT_LE(clock.elapsed(), 4000);
     EXPECT_TRUE(base.writes.isEmpty());
 }
 
@@ -26,9 +32,13 @@ TEST(HFLatcherReading, SilenceEndsInFailureByTheWatchdog)
 {
     ScriptedBase base;
     QObject::connect(&base.hf, &THFLatcher::OnHFRZ4MFNMap, [](int, int, const tduomenys &) {});
+    QElapsedTimer clock;
+    clock.start();
     base.hf.Nuskaitymas();
     EXPECT_TRUE(base.hf.VykstaNuskaitymas());
     EXPECT_TRUE(WaitUntil([&] { return !base.hf.VykstaNuskaitymas(); }, 7000));
+    EXPECT_GE(clock.elapsed(), 4500);   // the 5 s reading watchdog
+    EXPECT_LE(clock.elapsed(), 6000);
     EXPECT_TRUE(base.hf.KlaidaNuskaitant());
     base.hf.ResetFlags();
     EXPECT_FALSE(base.hf.KlaidaNuskaitant());

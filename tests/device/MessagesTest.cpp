@@ -115,12 +115,22 @@ protected:
     EventLog Log{Rz};
 };
 
-TEST_F(Receiving, WithoutAHandlerNoStepIsTaken)
+// Whether or not the window listens to a settings message, it ends a running reading as failed;
+// the memory reports 0x91 and 0x92 take no step.
+TEST_F(Receiving, SettingsMessagesEndARunningSequenceWithoutAHandler)
 {
-    TRZ4M bare;
-    bare.ProcessReport(ScriptedDevice::Frame(0x01, Bytes({0x81}) + Text("internet", 50)));
-    EXPECT_FALSE(bare.SequenceFailed);
-    EXPECT_EQ(bare.LastMessageToggle, 1);
+    QList<int> codes;
+    for (int code = 0x80; code <= 0x99; ++code)
+        codes << code;
+    codes << 0x9E << 0x9F << 0xA1;
+    for (int code : codes) {
+        TRZ4M bare;
+        bare.StartReadSequence();
+        bare.ProcessReport(ScriptedDevice::Frame(0x01, Bytes({code})));
+        const bool stepless = code == 0x91 || code == 0x92;
+        EXPECT_EQ(bare.SequenceActive, stepless) << std::hex << code;
+        EXPECT_EQ(bare.SequenceFailed, !stepless) << std::hex << code;
+    }
 }
 
 // The status byte is byte 2 of a module frame only. A bus reply or zone reply after a frame that

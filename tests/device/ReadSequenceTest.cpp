@@ -69,12 +69,13 @@ TEST_F(ModuleTest, UnplugInTheMiddleOfTheSequenceEndsEveryWait)
     ASSERT_TRUE(WaitUntil([&rz] { return !rz.Connected; }, 3000));
     EXPECT_TRUE(Log->Take().contains("OnDisconnect()"));
     EXPECT_EQ(Module->RequestCount(), 6);
-    // Nothing more is written; the watchdog is left to end the sequence.
+    // Nothing more is written, and the sequence has failed at once, not at the watchdog.
     rz.ReadFNMap(0);
     rz.SendEndOfBatch();
     EXPECT_EQ(Module->RequestCount(), 6);
-    EXPECT_TRUE(rz.SequenceActive);
-    EXPECT_TRUE(rz.SequenceWatchdog()->isActive());
+    EXPECT_FALSE(rz.SequenceActive);
+    EXPECT_TRUE(rz.SequenceFailed);
+    EXPECT_FALSE(rz.SequenceWatchdog()->isActive());
 }
 
 TEST_F(ModuleTest, PasswordIsAskedUntilTheRightOneArrives)

@@ -1,5 +1,6 @@
 // Sequences that take the watchdog's time, and faulty modules that must never hang the link.
 #include "ModuleFixture.h"
+#include <QElapsedTimer>
 
 namespace {
 
@@ -7,7 +8,12 @@ TEST_F(ModuleTest, WatchdogEndsASequenceWhoseModuleFallsSilent)
 {
     TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.SilentAfterRequests = 3; });
     Module->ClearReceived();
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_TRUE(RunSequence(8000));
+    // The 5 s watchdog from the last answered step (about 60 ms in), not sooner, not much later.
+    EXPECT_GE(clock.elapsed(), 4500);
+    EXPECT_LE(clock.elapsed(), 6000);
     EXPECT_TRUE(rz.SequenceFailed);
     // The fourth request goes unanswered; the watchdog closes the batch.
     EXPECT_EQ(Requests(Module->Received()), (QStringList{"39:00", "39:01", "39:02", "39:03", "41"}));
@@ -21,10 +27,13 @@ TEST_F(ModuleTest, EveryStepRestartsTheWatchdog)
     EXPECT_FALSE(rz.SequenceFailed);
 }
 
-TEST_F(ModuleTest, UnplugDuringTheSequenceEndsItAsFailed)
+TEST_F(ModuleTest, UnplugDuringTheSequenceEndsItAsFailedAtOnce)
 {
     TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.UnplugAfterRequests = 8; });
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_TRUE(RunSequence(8000));
+    EXPECT_LT(clock.elapsed(), 1000);   // not the watchdog's 5 s
     EXPECT_FALSE(rz.Connected);
     EXPECT_TRUE(rz.SequenceFailed);
 }

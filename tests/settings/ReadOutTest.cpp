@@ -43,6 +43,36 @@ TEST_F(SettingsReadOut, AsksForEveryChunkValueAndPageInOrder)
     EXPECT_FALSE(flows->ReadOut.ReadOutFailed);
 }
 
+// The whole direct reading, request by request, is the same whether the module answers at once
+// or 30 ms later: the end of the batch (0x41) follows the program count's reply before any
+// request of the read-out.
+class ReadingWireOrder : public ModuleSession, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReadingWireOrder, FollowsTheReadSequenceWhateverTheAnswerTime)
+{
+    module->Faults().ReplyDelayMs = GetParam();
+    ASSERT_TRUE(ReadAll());
+    QStringList sent;
+    for (const QByteArray &r : module->Received()) {
+        const auto hex = [](int b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); };
+        if (uint8_t(r[1]) == 0x20)
+            sent << hex(uint8_t(r[3]));
+        else
+            sent << hex(uint8_t(r[3])) + ":" + hex(uint8_t(r[3]) == 0x3D ? uint8_t(r[5]) : uint8_t(r[4]));
+    }
+    QStringList expected;
+    for (int page = 0; page < 16; ++page)
+        expected << QStringLiteral("39:%1").arg(page, 2, 16, QLatin1Char('0')).toUpper();
+    expected << "3B:00" << "3C:00" << "41";            // the read sequence and its end
+    expected << "3B:00" << "3B:01" << "3B:02";         // FN57 total 13: three chunks
+    for (uint8_t fn : ShortFunctionList())
+        expected << QStringLiteral("38:%1").arg(fn, 2, 16, QLatin1Char('0')).toUpper();
+    expected << "3D:00" << "3D:04" << "3D:08";         // nine programs
+    EXPECT_EQ(sent, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerDelayMs, ReadingWireOrder, ::testing::Values(0, 30));
+
 TEST_F(SettingsReadOut, TreesShowTheModulesValues)
 {
     ASSERT_TRUE(ReadAll());
