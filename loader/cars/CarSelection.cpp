@@ -249,8 +249,15 @@ void CarSelectionFlow::Apply_gr_pgr()
     QStringList makes;
     for (const TCanData &make : ModuleCarList)
         makes << shown(make.Name);
-    if (refill(view_.MakeComboBox, makes))
+    if (refill(view_.MakeComboBox, makes)) {
         MakeChange();
+        return;
+    }
+    // No car of this module: the choosers below must not keep the previous module's cars, or
+    // Manual would send SetCar for a program this module lacks.
+    view_.ModelComboBox->clear();
+    view_.YearComboBox->clear();
+    YearChange();
 }
 
 void CarSelectionFlow::MakeChange()

@@ -111,7 +111,9 @@ TEST_F(CarPage, SameYearTwiceTheFirstRowWins)
     EXPECT_EQ(values(view.ProgramComboBox), QList<int>{0x1401});
 }
 
-TEST_F(CarPage, NoMatchingProgramsGiveEmptyChoosersAndKeepTheRest)
+// A module whose programs match no car (or that has none) leaves every chooser empty: Manual
+// then sends no SetCar, never one for the previous module's program.
+TEST_F(CarPage, NoMatchingProgramsEmptyEveryChooser)
 {
     programs({});
     EXPECT_EQ(view.MakeComboBox->count(), 0);
@@ -120,11 +122,19 @@ TEST_F(CarPage, NoMatchingProgramsGiveEmptyChoosersAndKeepTheRest)
 
     programs({{20, 3}});
     ASSERT_EQ(view.ProgramComboBox->count(), 1);
-    programs({{77, 7}});
-    EXPECT_EQ(view.MakeComboBox->count(), 0);
-    // Only the Make chooser is refilled when nothing matches.
-    EXPECT_EQ(items(view.ModelComboBox), QStringList{"X5"});
-    EXPECT_EQ(view.ProgramComboBox->count(), 1);
+    for (const QList<TRZ4GrPgr> &next : {QList<TRZ4GrPgr>{{77, 7}}, QList<TRZ4GrPgr>{}}) {
+        programs({{20, 3}});
+        flow.ModuleProgramList = next;
+        flow.Apply_gr_pgr();
+        EXPECT_EQ(view.MakeComboBox->count(), 0);
+        EXPECT_EQ(view.ModelComboBox->count(), 0);
+        EXPECT_EQ(view.YearComboBox->count(), 0);
+        EXPECT_EQ(view.ProgramComboBox->count(), 0);
+        flow.SelectMode(ModeManual);
+        log.clear();
+        flow.ApplyStep();
+        EXPECT_TRUE(log.filter("SetCar").isEmpty()) << log.join(", ").toStdString();
+    }
 }
 
 TEST(ModuleLists, ProgramPagesAndFn57Chunks)

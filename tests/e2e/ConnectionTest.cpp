@@ -148,10 +148,15 @@ TEST_F(LoaderTest, ZonePollFollowsTheReadingAndLeavesTheStatusLampsAlone)
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
     Module->ClearReceived();
+    // Looked at as each zone reply is handled, and at every turn of the wait.
     bool errorShown = false;
-    ASSERT_TRUE(WaitUntil([&] {
+    const auto look = [&] {
         errorShown = errorShown || form.Log->Lamp(30)->isActive() || form.Device->ModuleError ||
                      form.Device->PasswordRequired;
+    };
+    QObject::connect(form.Device, &TRZ4M::OnZoneStatus, form.Device, look);
+    ASSERT_TRUE(WaitUntil([&] {
+        look();
         int polls = 0;
         for (const QByteArray &r : Module->Received())
             if (r.size() > 2 && quint8(r[1]) == 0x40 && quint8(r[2]) == 0x25)

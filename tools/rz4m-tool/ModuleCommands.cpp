@@ -56,8 +56,10 @@ std::function<std::optional<QString>()> PasswordSource(ToolIo &io)
     return [&io, asked = 0]() mutable -> std::optional<QString> {
         if (++asked > 3)
             return std::nullopt;
-        const QString prompt = WideMess(65).isEmpty() ? QStringLiteral("USB password") : WideMess(65);
-        return io.readSecret(QStringLiteral("\r\x1b[K") + prompt + QStringLiteral(": "));
+        QString prompt = WideMess(65).isEmpty() ? QStringLiteral("USB password:") : WideMess(65).trimmed();
+        if (!prompt.endsWith(u':'))
+            prompt += u':';
+        return io.readSecret(QStringLiteral("\r\x1b[K") + prompt + u' ');
     };
 }
 

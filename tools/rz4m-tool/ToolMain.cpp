@@ -27,12 +27,12 @@ std::optional<QString> ReadSecretFromTerminal(const QString &prompt)
     if (terminal) {
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
     char line[256];
     const bool got = std::fgets(line, sizeof line, stdin) != nullptr;
     if (terminal)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     std::fputs("\n", stderr);
     if (!got)
         return std::nullopt;
