@@ -3,6 +3,7 @@
 #include "DeviceInstallWait.h"
 #include "Dialogs.h"
 #include "Kalbos.h"
+#include "MessageNumbers.h"
 #include "LedWidget.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
@@ -107,8 +108,19 @@ void ConnectionSupervisor::StartReadAll()
     Timer2->start();
 }
 
+void ConnectionSupervisor::RetryPassword()
+{
+    if (hooks.ShowPasswordRetry)
+        hooks.ShowPasswordRetry(false);
+    if (ConnectionMode() == 1)
+        Timer2->start();
+}
+
 void ConnectionSupervisor::OnConnect()
 {
+    PasswordSent = false;
+    if (hooks.ShowPasswordRetry)
+        hooks.ShowPasswordRetry(false);
     SetVisible(view.TntLabel65, false);
     identity = device.ProductName + QStringLiteral(" SN:") + device.SerialNumber;
     ShowIdentity();
@@ -137,6 +149,8 @@ void ConnectionSupervisor::ShowIdentity()
 
 void ConnectionSupervisor::OnDisconnect()
 {
+    if (hooks.ShowPasswordRetry)
+        hooks.ShowPasswordRetry(false);
     if (view.TntLabel2) {
         const QString text = WideMess(26);
         // Before the language file is read there is no message 26: keep the design text.
@@ -165,13 +179,19 @@ void ConnectionSupervisor::Timer2Timer()
         }
         if (device.PasswordRequired) {
             if (Kalbos::LanguagesLoaded()) {
-                const std::optional<QString> password = dialogs.askSecret(WideMess(64), WideMess(65));
+                // The module still asks after a password was sent: that one was wrong.
+                const QString prompt =
+                    PasswordSent ? WideMess(WrongPasswordMessage) + u'\n' + WideMess(65) : WideMess(65);
+                const std::optional<QString> password = dialogs.askSecret(WideMess(64), prompt);
                 if (!password) {
                     ShowSettingsControls(false);
+                    if (hooks.ShowPasswordRetry)
+                        hooks.ShowPasswordRetry(true);
                     if (view.window)
                         view.window->setEnabled(true);
                     return;
                 }
+                PasswordSent = true;
                 const QByteArray bytes =
                     WideToAnsi(*password, Kalbos::CurrentCodePage()).value_or(password->toLatin1());
                 device.SendUSBPassword(bytes);

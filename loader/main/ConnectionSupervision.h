@@ -47,6 +47,9 @@ public:
         std::function<void(const QString &)> SetProgressTitle;
         // A version check waits for the end of the reading: hand it to ApplyParamsTimer.
         std::function<void()> ReadingSucceeded;
+        // The USB password question was cancelled (true) or is over (false): the window offers a
+        // way to enter it again.
+        std::function<void(bool)> ShowPasswordRetry;
     };
 
     ConnectionSupervisor(TRZ4M &device, Dialogs &dialogs, View view, Hooks hooks, QObject *parent = nullptr);
@@ -54,6 +57,10 @@ public:
     bool ModuleSelected = false;
     bool PingTimedOut = false;
     int ZonePollCounter = 0;
+    // A password was sent since the module connected: the next question says it was wrong.
+    bool PasswordSent = false;
+    // Asks for the USB password again (after a cancelled question).
+    void RetryPassword();
     BaseLinkHooks Base;
 
     QTimer *Timer1; // 200 ms, lamps and zone poll, runs all the time
