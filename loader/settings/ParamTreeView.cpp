@@ -247,10 +247,12 @@ ParamTreeView::ParamTreeView(TParameterTrees &trees, ParamTree &tree, QWidget *p
     QHeaderView *h = header();
     h->setSectionsMovable(true);
     h->setSectionResizeMode(QHeaderView::Interactive);
-    h->setStretchLastSection(false);
+    // "Name" takes the tree's width minus 150 and the two value columns share the rest, so the
+    // tree never needs a horizontal scroll bar.
+    h->setStretchLastSection(true);
     h->setFixedHeight(20);
-    setColumnWidth(1, 70);
-    setColumnWidth(2, tree.name() == "VST2" ? 381 : 383);
+    setColumnWidth(1, 80);
+    setColumnWidth(2, 70);
 
     connect(h, &QHeaderView::sectionResized, this, [this](int section) {
         if (section == 0)
