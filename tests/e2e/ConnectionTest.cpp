@@ -239,6 +239,9 @@ TEST_F(LoaderTest, PagePictures)
         p.TCPSR = 0xB203;
     });
     ASSERT_TRUE(WaitForReadingEnd());
+    // RZ4M_SHOT_SIZE (for example 1280x900) shows the window at that size.
+    if (const QStringList size = qEnvironmentVariable("RZ4M_SHOT_SIZE").split(u'x'); size.size() == 2)
+        form.resize(size[0].toInt(), size[1].toInt());
     PumpedSleep(1500); // a few trace lines
     for (int page = 0; page < form.PC1->count(); ++page) {
         form.PC1->setCurrentIndex(page);
