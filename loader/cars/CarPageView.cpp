@@ -88,10 +88,15 @@ CarPageView::CarPageView(QWidget *parent)
     LearnedPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     ManualPanel->hide();
     LearnedPanel->hide();
-    ProgramLabel->hide();
-    ProgramComboBox->hide();
-    Fn57Label->hide();
-    Fn57ComboBox->hide();
+    // The Program and FN57 rows come and go with the chosen car: they keep their room, so the
+    // choosers and the tree below them stay where they are.
+    for (QWidget *w : {static_cast<QWidget *>(ProgramLabel), static_cast<QWidget *>(ProgramComboBox),
+                       static_cast<QWidget *>(Fn57Label), static_cast<QWidget *>(Fn57ComboBox)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        w->hide();
+    }
 }
 
 void CarPageView::SetTreeView(QWidget *tree)

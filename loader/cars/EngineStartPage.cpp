@@ -1,5 +1,7 @@
 #include "EngineStartPage.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -79,6 +81,11 @@ EngineStartPage::EngineStartPage(QWidget *parent)
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
+    auto *note = named(new QLabel(QStringLiteral("Shown as the module reports them; they cannot be changed here."), this),
+                       "EngineStartNoteLabel");
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: rgb(90,90,90); font-style: italic;"));
+    column->addWidget(note);
 
     // A section: its check box, then a panel of rows "label +5 box +2 unit" that follow their captions.
     const auto section = [&](QCheckBox *&box, const char *boxName, const char *caption, QWidget *&panel,
@@ -149,8 +156,9 @@ EngineStartPage::EngineStartPage(QWidget *parent)
         QCheckBox *box = named(new QCheckBox(dayNames[d][0], AlarmClockPanel), dayNames[d][1]);
         QTimeEdit *time = named(new QTimeEdit(QTime(8, 0), AlarmClockPanel), dayNames[d][2]);
         time->setDisplayFormat("HH:mm");
-        time->setEnabled(false);
-        connect(box, &QCheckBox::toggled, time, &QWidget::setEnabled);
+        // Only an active day shows its time; an inactive one keeps it for when it comes back.
+        time->hide();
+        connect(box, &QCheckBox::toggled, time, &QWidget::setVisible);
         days->addWidget(box, int(d), 0);
         days->addWidget(time, int(d), 1);
         DayCheckBoxes[d] = box;
@@ -162,6 +170,10 @@ EngineStartPage::EngineStartPage(QWidget *parent)
     valueRow(rows, AlarmClockPanel, AlarmClockDurationLabel, "AlarmClockDurationLabel", "Duration",
              AlarmClockDurationComboBox, AlarmClockDurationUnitLabel, "AlarmClockDurationUnitLabel", "min");
     column->addStretch(1);
+    // A view: nothing on it goes to the module, so nothing on it takes a change either.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w))
+            w->setEnabled(false);
 }
 
 void EngineStartPage::setSection(QCheckBox *box, QWidget *panel, bool on)
@@ -193,7 +205,7 @@ void EngineStartPage::OnAutoStartParameters(const tduomenys &Data)
     for (size_t d = 0; d < 7; ++d) {
         const auto &day = s->Days[d];
         DayCheckBoxes[d]->setChecked(day.Active);
-        DayTimeEdits[d]->setEnabled(day.Active);
+        DayTimeEdits[d]->setVisible(day.Active);
         if (day.Active)
             DayTimeEdits[d]->setTime(QTime(day.Hour, day.Minute));
     }

@@ -9,4 +9,5 @@ enum LoaderMessage : int {
     DescriptionNotFoundMessage = 260,   // %1: where Functions.csv was looked for
     DescriptionUnreadableMessage = 261, // %1: Functions.csv
     DescriptionFaultyMessage = 262,     // %1: Functions.csv, %2: line
+    WrongPasswordMessage = 263,
 };

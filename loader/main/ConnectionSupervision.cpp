@@ -3,6 +3,7 @@
 #include "DeviceInstallWait.h"
 #include "Dialogs.h"
 #include "Kalbos.h"
+#include "MessageNumbers.h"
 #include "LedWidget.h"
 #include "ModuleLinks.h"
 #include "PumpedWait.h"
@@ -97,8 +98,19 @@ void ConnectionSupervisor::StartReadAll()
     Timer2->start();
 }
 
+void ConnectionSupervisor::RetryPassword()
+{
+    if (hooks.ShowPasswordRetry)
+        hooks.ShowPasswordRetry(false);
+    if (ConnectionMode() == 1)
+        Timer2->start();
+}
+
 void ConnectionSupervisor::OnConnect()
 {
+    PasswordSent = false;
+    if (hooks.ShowPasswordRetry)
+        hooks.ShowPasswordRetry(false);
     SetVisible(view.TntLabel65, false);
     ShowIdentity();
     if (device.FirmwareVersion < 603) {
@@ -127,6 +139,8 @@ void ConnectionSupervisor::ShowIdentity()
 
 void ConnectionSupervisor::OnDisconnect()
 {
+    if (hooks.ShowPasswordRetry)
+        hooks.ShowPasswordRetry(false);
     if (view.TntLabel2) {
         const QString text = WideMess(26);
         // Before the language file is read there is no message 26: keep the design text.
@@ -158,13 +172,19 @@ void ConnectionSupervisor::Timer2Timer()
         }
         if (link->PasswordRequired()) {
             if (Kalbos::LanguagesLoaded()) {
-                const std::optional<QString> password = dialogs.askSecret(WideMess(64), WideMess(65));
+                // The module still asks after a password was sent: that one was wrong.
+                const QString prompt =
+                    PasswordSent ? WideMess(WrongPasswordMessage) + u'\n' + WideMess(65) : WideMess(65);
+                const std::optional<QString> password = dialogs.askSecret(WideMess(64), prompt);
                 if (!password) {
                     ShowSettingsControls(false);
+                    if (hooks.ShowPasswordRetry)
+                        hooks.ShowPasswordRetry(true);
                     if (view.window)
                         view.window->setEnabled(true);
                     return;
                 }
+                PasswordSent = true;
                 const QByteArray bytes =
                     WideToAnsi(*password, Kalbos::CurrentCodePage()).value_or(password->toLatin1());
                 link->SendUSBPassword(bytes);

@@ -42,6 +42,9 @@ public:
         std::function<void(const QString &)> SetProgressTitle;
         // A version check waits for the end of the reading: hand it to ApplyParamsTimer.
         std::function<void()> ReadingSucceeded;
+        // The USB password question was cancelled (true) or is over (false): the window offers a
+        // way to enter it again.
+        std::function<void(bool)> ShowPasswordRetry;
     };
 
     // device: the module plugged in directly, for its lamps and its connect event; links: the
@@ -53,6 +56,10 @@ public:
     bool &ModuleSelected;
     bool &PingTimedOut;
     int ZonePollCounter = 0;
+    // A password was sent since the module connected: the next question says it was wrong.
+    bool PasswordSent = false;
+    // Asks for the USB password again (after a cancelled question).
+    void RetryPassword();
 
     QTimer *Timer1; // 200 ms, lamps and zone poll, runs all the time
     QTimer *Timer2; // 1 ms one-shot, connect-time reading

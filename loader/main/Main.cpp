@@ -147,6 +147,18 @@ void TForm1::BuildWidgets()
     ConnectPromptLabel->setAlignment(Qt::AlignCenter);
     ConnectPromptLabel->setWordWrap(true);
     start->addWidget(ConnectPromptLabel);
+    // With only a base plugged in: what to do next.
+    BaseHintLabel = Named<QLabel>(QStringLiteral("BaseHintLabel"),
+                                  QStringLiteral("A programming base is connected: \"Scan for another base\" finds the modules within its reach."),
+                                  Panel3);
+    BaseHintLabel->setAlignment(Qt::AlignCenter);
+    BaseHintLabel->setWordWrap(true);
+    BaseHintLabel->hide();
+    start->addWidget(BaseHintLabel);
+    // After a cancelled USB password question: the way to enter it again.
+    PasswordButton = Named<QPushButton>(QStringLiteral("PasswordButton"), QStringLiteral("Enter the USB password"), Panel3);
+    PasswordButton->hide();
+    start->addWidget(PasswordButton, 0, Qt::AlignHCenter);
     start->addStretch(3);
     stack->addWidget(Panel3, 0, 0);
 
@@ -476,8 +488,10 @@ void TForm1::CreateDevice()
     };
     hooks.ReadingSucceeded = [this] {
         qCDebug(lcMain, "module read; parameter tree %s", Trees->TreeLoaded ? "filled" : "without values");
+        SetSettingsEditable(true);
         Update->ReadingCompleted();
     };
+    hooks.ShowPasswordRetry = [this](bool visible) { PasswordButton->setVisible(visible); };
     hooks.SetProgressTitle = [this](const QString &title) {
         if (Progress)
             Progress->SetTitle(title);
@@ -492,6 +506,7 @@ void TForm1::CreateDevice()
     // The read-out's events are connected by the settings flows.
     connect(Device, &TRZ4M::OnAutoStartParameters, EngineStart, &::EngineStartPage::OnAutoStartParameters);
     connect(Log->TntButton19, &QPushButton::clicked, Connection, &ConnectionSupervisor::StartReadAll);
+    connect(PasswordButton, &QPushButton::clicked, Connection, &ConnectionSupervisor::RetryPassword);
 }
 
 void TForm1::CreateBase()
@@ -509,11 +524,17 @@ void TForm1::CreateBase()
     h.ShowTooOld = [this](bool v) { TntLabel78->setVisible(v); };
     h.ShowPingTimeOut = [this](bool v) { TntLabel65->setVisible(v); };
     h.ShowScanning = [this](bool v) { TntLabel68->setVisible(v); };
-    h.ShowScanButton = [this](bool v) { TntButton21->setVisible(v); };
+    h.ShowScanButton = [this](bool v) {
+        TntButton21->setVisible(v);
+        BaseHintLabel->setVisible(v);
+    };
     h.StartTimer2 = [this] { Connection->Timer2->start(); };
     h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
     BaseFlow = new BaseLinkFlow(*Latcher, dialogs, h, this);
     connect(BaseModule, &BaseModuleLink::PingAgain, BaseFlow, &BaseLinkFlow::RestartPinging);
+    // A new scan drops the chosen module: its settings stay in view but take no edits until the
+    // next reading has ended.
+    connect(TntButton21, &QPushButton::clicked, this, [this] { SetSettingsEditable(false); });
     connect(TntButton21, &QPushButton::clicked, BaseFlow, &BaseLinkFlow::TntButton21Click);
 }
 
@@ -534,6 +555,11 @@ void TForm1::ApplySmallScreenLayout()
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
         move(avail.center() - QPoint(width() / 2, height() / 2));
+        // The size and place the person left the window in, unless the screen needs scrolling.
+        if (!ScreenLayout.scroll)
+            if (const auto kept = RestoredGeometry(
+                    ReadSetting(QStringLiteral("Settings"), QStringLiteral("WindowGeometry"), QString()), avail))
+                setGeometry(*kept);
     }
 }
 
@@ -602,6 +628,8 @@ void TForm1::FormClose()
     disconnect(Device, &TRZ4M::OnState, nullptr, nullptr);
     Connection->PauseMs(100);
     disconnect(Device, &TRZ4M::OnUsart, nullptr, nullptr);
+    if (!ScreenLayout.scroll && !isMinimized())
+        WriteSetting(QStringLiteral("Settings"), QStringLiteral("WindowGeometry"), GeometryText(geometry()));
     if (TestingNumbers)
         SaveTestingNumbers();
 }
@@ -619,6 +647,12 @@ void TForm1::closeEvent(QCloseEvent *event)
     closed = true;
     FormClose();
     event->accept();
+}
+
+void TForm1::SetSettingsEditable(bool editable)
+{
+    for (QWidget *w : {static_cast<QWidget *>(PC1), static_cast<QWidget *>(Button1), static_cast<QWidget *>(Button11)})
+        w->setEnabled(editable);
 }
 
 void TForm1::UpdateSearchBar()

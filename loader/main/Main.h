@@ -64,6 +64,8 @@ public:
     QWidget *CarSheet, *AlarmSheet, *TemplatesSheet, *EngineStartSheet; // the Log page is Log
     QWidget *Panel3; // start picture and text, behind the pages
     QLabel *Image1, *ConnectPromptLabel;
+    QPushButton *PasswordButton;
+    QLabel *BaseHintLabel;
     QWidget *Panel1; // bottom panel
     QLabel *LanguageLabel;
     QComboBox *ComboBox6;
@@ -108,6 +110,8 @@ public:
     void CaptionFitRelayout();
     // The search bar shows with the pages, on the two pages that hold a tree.
     void UpdateSearchBar();
+    // The settings pages and "Save"/"Set default" take edits (false while a new scan runs).
+    void SetSettingsEditable(bool editable);
     // Whether trace lines may enter the Log memo now.
     bool TraceToMemoAllowed() const;
 

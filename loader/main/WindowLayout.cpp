@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStringList>
 
 SmallScreenLayout SmallScreenFor(int screenHeight)
 {
@@ -18,6 +19,33 @@ SmallScreenLayout SmallScreenFor(int screenHeight)
     l.clientHeight = screenHeight - 150;
     l.scrollRange = 660;
     return l;
+}
+
+QString GeometryText(const QRect &frame)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
+std::optional<QRect> RestoredGeometry(const QString &saved, const QRect &available)
+{
+    const QStringList parts = saved.split(u',');
+    if (parts.size() != 4)
+        return std::nullopt;
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    QRect r(v[0], v[1], v[2], v[3]);
+    if (r.width() < 300 || r.height() < 300 || !available.isValid() || !r.intersects(available))
+        return std::nullopt;
+    r.setSize(r.size().boundedTo(available.size()));
+    // Entirely on the screen, so that the title bar can always be reached.
+    r.moveLeft(qBound(available.left(), r.left(), available.right() - r.width() + 1));
+    r.moveTop(qBound(available.top(), r.top(), available.bottom() - r.height() + 1));
+    return r;
 }
 
 namespace {

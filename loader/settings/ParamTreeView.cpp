@@ -266,8 +266,16 @@ ParamTreeView::ParamTreeView(TParameterTrees &trees, ParamTree &tree, QWidget *p
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setStretchLastSection(false);
     h->setFixedHeight(20);
-    setColumnWidth(1, 70);
-    setColumnWidth(2, tree.name() == "VST2" ? 381 : 383);
+    setColumnWidth(1, 75);
+    setColumnWidth(2, 75);
+    // Texts of the value columns change with readings and languages: fit once they settle.
+    fitTimer_ = new QTimer(this);
+    fitTimer_->setSingleShot(true);
+    fitTimer_->setInterval(0);
+    connect(fitTimer_, &QTimer::timeout, this, &ParamTreeView::fitColumns);
+    connect(model_, &QAbstractItemModel::dataChanged, fitTimer_, qOverload<>(&QTimer::start));
+    connect(model_, &QAbstractItemModel::modelReset, fitTimer_, qOverload<>(&QTimer::start));
+    connect(&trees, &TParameterTrees::languageChanged, fitTimer_, qOverload<>(&QTimer::start));
 
     connect(h, &QHeaderView::sectionResized, this, [this](int section) {
         if (section == 0)
@@ -340,8 +348,36 @@ void ParamTreeView::paintEvent(QPaintEvent *event)
                text);
 }
 
+void ParamTreeView::fitColumns()
+{
+    // The value columns share at least the 150 pixels beside "Name" and widen to their widest
+    // text, so no value is cut while "Name" has room to give; the tree never scrolls sideways.
+    const QFontMetrics fm(font());
+    int widest[3] = {0, fm.horizontalAdvance(model_->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString()),
+                     fm.horizontalAdvance(model_->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString())};
+    const TParameterTrees &trees = model_->trees();
+    tree_.forEach([&](ParamNode *n) {
+        if (n->isParameter())
+            for (int c = 1; c <= 2; ++c)
+                widest[c] = qMax(widest[c], fm.horizontalAdvance(trees.CellText(n, c)));
+    });
+    int value1 = qMax(75, widest[1] + 12), value2 = qMax(75, widest[2] + 12);
+    const int width = viewport()->width();
+    // "Name" keeps at least half of a narrow tree; the value columns give way beyond that.
+    const int room = qMax(150, width - qMax(width / 2, 150));
+    if (value1 + value2 > room) {
+        const int over = value1 + value2 - room;
+        const int cut2 = qMin(over, value2 - 75);
+        value2 -= cut2;
+        value1 = qMax(75, value1 - (over - cut2));
+    }
+    setColumnWidth(1, value1);
+    setColumnWidth(2, value2);
+    setColumnWidth(0, qMax(40, width - value1 - value2));
+}
+
 void ParamTreeView::resizeEvent(QResizeEvent *event)
 {
     QTreeView::resizeEvent(event);
-    setColumnWidth(0, qMax(40, viewport()->width() - 150));
+    fitColumns();
 }

@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 #include <QColor>
@@ -73,6 +74,9 @@ public:
     // Starts the spin box over a cell of the node (tests and the click handling use it).
     bool editNode(ParamNode *node, int column);
 
+    // Value columns as wide as their widest text (at least 75 each), "Name" the rest of the
+    // tree's width; "Name" keeps at least half of a narrow tree.
+    void fitColumns();
     // What an empty tree shows in its own area: why it is empty (no description, where looked).
     QString emptyText() const;
 
@@ -82,6 +86,7 @@ protected:
 
 private:
     void syncAll();
+    QTimer *fitTimer_;
     void syncNode(ParamNode *node);
 
     ParamTree &tree_;

@@ -8,6 +8,7 @@
 #include "RecordingLink.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -101,6 +102,21 @@ TEST_F(CarPage, CascadeFillsChoosersFromTheFirstMake)
     EXPECT_TRUE(view.ProgramComboBox->isHidden());
     EXPECT_EQ(values(view.Fn57ComboBox), QList<int>{1}); // no FN57 values: only the first item, hidden
     EXPECT_TRUE(view.Fn57ComboBox->isHidden());
+}
+
+TEST_F(CarPage, ChoosersStayInPlaceWhenProgramAndFn57RowsHide)
+{
+    view.resize(527, 600);
+    view.show();
+    view.ManualRadioButton->click();
+    programs({{12, 4}, {13, 1}, {20, 1}});
+    ASSERT_FALSE(view.ProgramComboBox->isHidden());
+    QCoreApplication::processEvents();
+    const QPoint check = view.AutoUpdateCheckBox->mapTo(&view, QPoint());
+    view.MakeComboBox->setCurrentIndex(1); // BMW: one program, no FN57 values
+    ASSERT_TRUE(view.ProgramComboBox->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.AutoUpdateCheckBox->mapTo(&view, QPoint()), check);
 }
 
 TEST_F(CarPage, SameYearTwiceTheFirstRowWins)

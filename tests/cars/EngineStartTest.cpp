@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -97,10 +98,10 @@ TEST_F(EngineStart, DaysFollowHourAndMinute)
 {
     page.OnAutoStartParameters(block({{17, 6}, {18, 30}, {19, 24}, {20, 0}, {21, 23}, {22, 60}, {29, 23}, {30, 59}}));
     EXPECT_TRUE(page.DayCheckBoxes[0]->isChecked());
-    EXPECT_TRUE(page.DayTimeEdits[0]->isEnabled());
+    EXPECT_FALSE(page.DayTimeEdits[0]->isHidden());
     EXPECT_EQ(page.DayTimeEdits[0]->time(), QTime(6, 30));
     EXPECT_FALSE(page.DayCheckBoxes[1]->isChecked()); // hour 24
-    EXPECT_FALSE(page.DayTimeEdits[1]->isEnabled());
+    EXPECT_TRUE(page.DayTimeEdits[1]->isHidden());
     EXPECT_EQ(page.DayTimeEdits[1]->time(), QTime(8, 0));
     EXPECT_FALSE(page.DayCheckBoxes[2]->isChecked()); // minute 60
     EXPECT_TRUE(page.DayCheckBoxes[3]->isChecked());  // 00:00 is a time
@@ -109,8 +110,25 @@ TEST_F(EngineStart, DaysFollowHourAndMinute)
 
     // An inactive day keeps its time.
     page.OnAutoStartParameters(block({{17, 99}}));
-    EXPECT_FALSE(page.DayTimeEdits[0]->isEnabled());
+    EXPECT_TRUE(page.DayTimeEdits[0]->isHidden());
     EXPECT_EQ(page.DayTimeEdits[0]->time(), QTime(6, 30));
+}
+
+TEST_F(EngineStart, APageThatIsAViewTakesNoChange)
+{
+    page.OnAutoStartParameters(block({{0, 0x0F}, {17, 6}, {18, 30}}));
+    // Every check box, chooser and time is shown but cannot be changed: a click leaves the tick.
+    QList<QWidget *> inputs;
+    for (QWidget *w : page.findChildren<QWidget *>())
+        if (qobject_cast<QCheckBox *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QTimeEdit *>(w))
+            inputs << w;
+    ASSERT_GE(inputs.size(), 4 + 7 + 7 + 7);
+    for (QWidget *w : inputs)
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    page.show();
+    QTest::mouseClick(page.PeriodicCheckBox, Qt::LeftButton);
+    EXPECT_TRUE(page.PeriodicCheckBox->isChecked());
+    EXPECT_FALSE(page.findChild<QWidget *>("EngineStartNoteLabel")->isHidden());
 }
 
 TEST_F(EngineStart, TabGoesOnDisconnectAndComesBackWithTheNextBlock)

@@ -2,6 +2,8 @@
 #include "LoaderFixture.h"
 
 #include "PageControl.h"
+#include "ReadOut.h"
+#include "ConnectionSupervision.h"
 #include "ParameterTrees.h"
 #include "VirtualBase.h"
 
@@ -34,6 +36,7 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     TForm1 &form = StartWithBase();
     ASSERT_NE(Base, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000)) << "the scan is offered";
+    EXPECT_TRUE(form.BaseHintLabel->isVisible()) << "and the start screen says how to find modules";
     form.TntButton21->click();
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.moduleChoices.isEmpty(); }, 10000));
     EXPECT_EQ(Dialogs.moduleChoices.first().size(), 2);
@@ -62,4 +65,15 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     EXPECT_GT(Base->FunctionWrites(), writesBefore);
     EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
     EXPECT_TRUE(form.PC1->isVisible());
+
+    // A new scan: the old module's settings stay in view but take no edits until the new
+    // reading has ended.
+    ASSERT_TRUE(WaitUntil([&] { return form.Connection->IsReading() == 0 && !form.ReadOut->ReadOutActive; }, 20000));
+    Dialogs.moduleAnswers = {0};
+    form.TntButton21->click();
+    EXPECT_FALSE(form.PC1->isEnabled());
+    EXPECT_FALSE(form.Button1->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.moduleChoices.size() == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return form.PC1->isEnabled(); }, 20000));
+    EXPECT_TRUE(form.Button1->isEnabled());
 }

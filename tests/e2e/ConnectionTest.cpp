@@ -4,6 +4,7 @@
 
 #include "AccessModes.h"
 #include "LanguageFlow.h"
+#include "MessageNumbers.h"
 #include "LedWidget.h"
 #include "LogPage.h"
 #include "PageControl.h"
@@ -73,6 +74,8 @@ TEST_F(LoaderTest, PasswordIsAskedAsLongAsTheModuleWantsIt)
     ASSERT_EQ(Dialogs.textQuestions.size(), 3);
     EXPECT_EQ(Dialogs.textQuestions[0].first, WideMess(64));
     EXPECT_EQ(Dialogs.textQuestions[0].second, WideMess(65));
+    // Asked again, the question says that the password was wrong.
+    EXPECT_EQ(Dialogs.textQuestions[1].second, WideMess(WrongPasswordMessage) + "\n" + WideMess(65));
     EXPECT_TRUE(Module->PasswordAccepted());
     EXPECT_TRUE(form.PC1->isVisible());
 }
@@ -86,6 +89,14 @@ TEST_F(LoaderTest, CancelledPasswordLeavesTheSettingsHidden)
     EXPECT_FALSE(form.PC1->isVisible());
     EXPECT_TRUE(Dialogs.progress.isEmpty());
     EXPECT_TRUE(form.isEnabled());
+    // The window offers to enter it again, without re-plugging the module.
+    ASSERT_TRUE(form.PasswordButton->isVisibleTo(&form));
+    Dialogs.textAnswers = {QStringLiteral("secret")};
+    form.PasswordButton->click();
+    ASSERT_TRUE(WaitForReadingEnd());
+    EXPECT_EQ(Dialogs.textQuestions.size(), 2);
+    EXPECT_TRUE(Module->PasswordAccepted());
+    EXPECT_FALSE(form.PasswordButton->isVisibleTo(&form));
 }
 
 TEST_F(LoaderTest, UncheckedReadOnConnectReadsNothing)
@@ -240,6 +251,9 @@ TEST_F(LoaderTest, PagePictures)
         p.TCPSR = 0xB203;
     });
     ASSERT_TRUE(WaitForReadingEnd());
+    // RZ4M_SHOT_SIZE (for example 1280x900) shows the window at that size.
+    if (const QStringList size = qEnvironmentVariable("RZ4M_SHOT_SIZE").split(u'x'); size.size() == 2)
+        form.resize(size[0].toInt(), size[1].toInt());
     PumpedSleep(1500); // a few trace lines
     for (int page = 0; page < form.PC1->count(); ++page) {
         form.PC1->setCurrentIndex(page);

@@ -128,3 +128,23 @@ TEST(SingleInstance, SecondStartWakesTheFirstAndGivesWay)
     }
     EXPECT_TRUE(WaitUntil([&] { return raised.count() > 0; }, 5000));
 }
+
+TEST(WindowGeometry, KeptPlaceIsRestoredOnlyWhenItFitsTheScreen)
+{
+    const QRect screen(0, 0, 1280, 900);
+    EXPECT_EQ(RestoredGeometry(GeometryText(QRect(100, 50, 800, 700)), screen), QRect(100, 50, 800, 700));
+    const struct {
+        const char *saved;
+        std::optional<QRect> restored;
+    } cases[] = {
+        {"", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"a,b,800,700", std::nullopt},
+        {"10,10,200,700", std::nullopt},              // too small to be a window left on purpose
+        {"3000,10,800,700", std::nullopt},            // on a screen that is gone
+        {"1000,600,800,700", QRect(480, 200, 800, 700)}, // partly off: moved onto the screen
+        {"0,0,2000,1200", QRect(0, 0, 1280, 900)},    // larger than the screen: shrinks
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RestoredGeometry(c.saved, screen), c.restored) << c.saved;
+}

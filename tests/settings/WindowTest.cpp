@@ -135,8 +135,21 @@ TEST_F(SettingsWindow, ExpandBoxAndRowHeights)
     page->expandBox()->setChecked(false);
     EXPECT_FALSE(view()->isExpanded(view()->paramModel()->indexOf(trees.VT.root()->child(0))));
 
-    // The "Name" column follows the tree's width; long option names take more rows.
-    EXPECT_EQ(view()->columnWidth(0), view()->viewport()->width() - 150);
+    // The value columns fit their widest text and "Name" takes the rest: no value is cut and
+    // nothing scrolls sideways once the tree has room.
+    view()->resize(1260, 600);
+    view()->fitColumns();
+    const int value1 = view()->columnWidth(1), value2 = view()->columnWidth(2);
+    EXPECT_EQ(view()->columnWidth(0) + value1 + value2, view()->viewport()->width());
+    EXPECT_GE(value1 + value2, 150);
+    const QFontMetrics fm(view()->font());
+    trees.VT.forEach([&](ParamNode *n) {
+        if (n->isParameter()) {
+            EXPECT_LT(fm.horizontalAdvance(trees.CellText(n, 1)), value1);
+            EXPECT_LT(fm.horizontalAdvance(trees.CellText(n, 2)), value2) << trees.CellText(n, 2).toStdString();
+        }
+    });
+    // Long option names take more rows.
     view()->setColumnWidth(0, 120);
     ParamNode *option = FunctionNode(trees.VT, 0x18)->child(2);
     const int textWidth = view()->fontMetrics().horizontalAdvance(trees.CellText(option, 0));

@@ -364,7 +364,8 @@ TEST(TemplateCommand, DecodeNamesTheCheckThatFailed)
         const QString file = s.write("x.tpl", Rc4(TemplateKey("QX3VmarbLodu"), c.plain));
         const ToolRun r = RunToolWith({"template", "decode", file, "--pass-phrase", "QX3VmarbLodu"});
         EXPECT_EQ(r.code, ExitRefused) << c.name;
-        EXPECT_EQ(r.err, c.message + '\n') << c.name;
+        // The refusal comes first; a hint at another pass phrase may follow it.
+        EXPECT_TRUE(r.err.startsWith(c.message + '\n')) << c.name << ": " << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << c.name;
     }
 }

@@ -248,7 +248,7 @@ TEST(WriteCommand, DamagedTemplateIsRefusedBeforeAnythingIsWritten)
     const ToolRun r = RunToolWith({"write", s.write("short.tpl", QByteArray(8, '\1')), "--simulate",
                                    s.write("p.json", DirectProfile(ModuleEntry("RZ4M v6.05", 10)))});
     EXPECT_EQ(r.code, ExitRefused);
-    EXPECT_EQ(r.err, ToolMessage(55) + " (1)\n");
+    EXPECT_TRUE(r.err.startsWith(ToolMessage(55) + " (1)\n")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 }
 

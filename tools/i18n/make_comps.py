@@ -46,6 +46,14 @@ FORMS = [
         c("ConnectPromptLabel", "TTntLabel", "Please connect LMT2 module...",
           "Подключите модуль LMT2...", "Prijunkite LMT2 modulį..."),
         c("LanguageLabel", "TTntLabel", "Language:", "Язык:", "Kalba:"),
+        c("BaseHintLabel", "TTntLabel",
+          "A programming base is connected: \"Scan for another base\" finds the modules within its reach.",
+          "Подключена база программирования: \"Искать другую базу\" находит модули в ее досягаемости.",
+          "Prijungta programavimo bazė: \"Ieškoti kitos bazės\" randa jos pasiekiamus modulius."),
+        c("PasswordButton", "TTntButton", "Enter the USB password", "Ввести пароль USB", "Įvesti USB slaptažodį",
+          ("The module asks for its USB password before it can be read",
+           "Модуль требует пароль USB, прежде чем его можно прочитать",
+           "Modulis prašo USB slaptažodžio, kad būtų galima jį nuskaityti")),
         c("Button1", "TButton", "Save", "Сохранить", "Įrašyti",
           ("Write all settings to the module", "Записать все настройки в модуль",
            "Įrašyti visus nustatymus į modulį")),
@@ -145,6 +153,9 @@ FORMS = [
         c("CheckBox12", "TCheckBox", "Put Registers into LOG", "Регистры в журнал", "Registrai į žurnalą"),
         c("ClearLogButton", "TTntButton", "Clear", "Очистить", "Išvalyti"),
         # Automatic engine start settings page
+        c("EngineStartNoteLabel", "TTntLabel", "Shown as the module reports them; they cannot be changed here.",
+          "Показаны так, как их сообщает модуль; здесь их изменить нельзя.",
+          "Rodoma taip, kaip praneša modulis; čia jų pakeisti negalima."),
         c("PeriodicCheckBox", "TTntCheckBox", "Enable periodical engine start",
           "Периодический запуск двигателя", "Periodinis variklio užvedimas"),
         c("PeriodLabel", "TTntLabel", "Period", "Период", "Periodas"),
@@ -328,6 +339,7 @@ MESSAGES.update({
     262: ("The settings description %1 has an error in line %2: the settings after it are missing.",
           "В описании настроек %1 ошибка в строке %2: настройки после нее не показаны.",
           "Nustatymų apraše %1 klaida %2 eilutėje: toliau esantys nustatymai nerodomi."),
+    263: ("The password was wrong.", "Неверный пароль.", "Neteisingas slaptažodis."),
 })
 
 MESSAGE_COUNT = max(MESSAGES)
