@@ -452,9 +452,9 @@ void TRZ4M::PumpOutbox()
         m_outboxTimer->stop();
         return;
     }
-    if (m_outbox.empty())
-        return;
-    if (MayWrite(m_outbox.front())) {
+    // An empty queue still arms the timer below: the sender of the last report waits for its
+    // pause to end, and nothing else may wake it on a quiet link.
+    if (!m_outbox.empty() && MayWrite(m_outbox.front())) {
         const OutgoingReport next = std::move(m_outbox.front());
         m_outbox.pop_front();
         Busy = true;
@@ -489,7 +489,15 @@ void TRZ4M::Submit(QByteArray report, bool twoReportRule)
         return;
     ++m_sendsWaiting;
     const bool done = WaitUntil(
-        [this, ticket] { return !Connected || Closing || (m_lastWrittenTicket >= ticket && PauseOver()); },
+        [this, ticket] {
+            if (!Connected || Closing)
+                return true;
+            // The pump's timer may not have fired yet when the pause ends: a report queued from
+            // a handler goes out now, before this send returns, and not after its caller moved on.
+            if (PauseOver())
+                PumpOutbox();
+            return !Connected || Closing || (m_lastWrittenTicket >= ticket && PauseOver());
+        },
         SendLimitMs);
     --m_sendsWaiting;
     if (!done) {
