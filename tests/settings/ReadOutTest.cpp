@@ -190,19 +190,29 @@ using SettingsWriteAll = ModuleSession;
 TEST_F(SettingsWriteAll, SendsTheMapsFunctionsThenTheEndMarkThenReadsAgain)
 {
     ASSERT_TRUE(ReadAll());
-    module->ClearReceived();
-    const int readings = readingsStarted;
-    flows->Writer.WriteAll(false);
-
-    std::vector<std::pair<int, int>> sets;
-    for (const BusCommand &c : BusCommands(0x14))
-        sets.push_back({c.bytes[0], c.bytes[1]});
+    // Taken before the write: the reading it starts at its end may already have begun to
+    // replace the map by the time WriteAll returns.
     std::vector<std::pair<int, int>> expected;
     for (const TFnMapEntry &e : trees.FnMap.Entries)
         if (e.Fn >= 0x10 && e.Fn != 0xFF)
             expected.push_back({e.Fn, e.Value});
     expected.push_back({0x11, 1});
+    module->ClearReceived();
+    const int readings = readingsStarted;
+    flows->Writer.WriteAll(false);
+
+    std::vector<std::pair<int, int>> sets;
+    std::vector<int> codes;
+    for (const BusCommand &c : BusCommands()) {
+        codes.push_back(c.code);
+        if (c.code == 0x14)
+            sets.push_back({c.bytes[0], c.bytes[1]});
+    }
     EXPECT_EQ(sets, expected);
+    // The new reading goes on the wire only after the whole write, end mark included.
+    const auto firstRead = std::find(codes.begin(), codes.end(), 0x39);
+    ASSERT_NE(firstRead, codes.end());
+    EXPECT_EQ(std::find(firstRead, codes.end(), 0x14), codes.end());
     EXPECT_TRUE(BusCommands(0x3A).empty()); // PIN unchanged: not sent
     EXPECT_EQ(readingsStarted, readings + 1);
     EXPECT_EQ(dialogs.progress, (QList<bool>{true, false}));
