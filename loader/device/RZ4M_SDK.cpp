@@ -459,8 +459,11 @@ void TRZ4M::PumpOutbox()
         m_outbox.pop_front();
         Busy = true;
         m_lastWrittenTicket = next.Ticket;
+        // Set before the write too, so that a reply handled inside it cannot write at once.
         m_pauseUntil = QDeadlineTimer(WritePauseMs, Qt::PreciseTimer);
         WriteReport(next.Report);
+        // The pause follows the written report: counted from the write's end, however long it took.
+        m_pauseUntil = QDeadlineTimer(WritePauseMs, Qt::PreciseTimer);
     }
     if (!Connected)
         return;
