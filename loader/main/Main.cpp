@@ -356,6 +356,7 @@ void TForm1::CreateSettingsFlows()
     delete TemplatesSheet;
     TemplatesSheet = templatesPage;
     PC1->insertTab(TemplatesPageIndex, templatesPage, caption);
+    SetSettingsEditable(true); // "Save" and "Set default" only with a description
 
     // The device component exists from here on; its events reach the window's handlers at step 15.
     Device = new TRZ4M(this);
@@ -662,8 +663,11 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::SetSettingsEditable(bool editable)
 {
-    for (QWidget *w : {static_cast<QWidget *>(PC1), static_cast<QWidget *>(Button1), static_cast<QWidget *>(Button11)})
-        w->setEnabled(editable);
+    PC1->setEnabled(editable);
+    // Without a description (Functions.csv missing) the trees are empty: there is nothing to write.
+    const bool described = Trees->VT.root()->childCount() > 0 || Trees->VST2.root()->childCount() > 0;
+    Button1->setEnabled(editable && described);
+    Button11->setEnabled(editable && described);
 }
 
 void TForm1::UpdateSearchBar()

@@ -105,7 +105,8 @@ public:
     void CaptionFitRelayout();
     // The search bar shows with the pages, on the two pages that hold a tree.
     void UpdateSearchBar();
-    // The settings pages and "Save"/"Set default" take edits (false while a new scan runs).
+    // The settings pages and "Save"/"Set default" take edits (false while a new scan runs);
+    // the two buttons stay disabled while the trees have no description.
     void SetSettingsEditable(bool editable);
     // Whether trace lines may enter the Log memo now.
     bool TraceToMemoAllowed() const;

@@ -41,6 +41,34 @@ TEST_F(LoaderTest, ReadsTheModuleWithTheProgressDialogAndShowsThePages)
     }
 }
 
+// "Save" and "Set default" write what the trees describe: with no description there is nothing.
+struct DescriptionCase {
+    const char *name;
+    const char *functionsFile;
+    bool buttonsEnabled;
+};
+class DescriptionButtonsTest : public LoaderTest, public ::testing::WithParamInterface<DescriptionCase> {};
+TEST_P(DescriptionButtonsTest, SaveAndSetDefaultNeedADescription)
+{
+    FunctionsFile = QString::fromUtf8(GetParam().functionsFile);
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    ASSERT_TRUE(form.Button1->isVisible());
+    EXPECT_TRUE(form.PC1->isEnabled());
+    EXPECT_EQ(form.Button1->isEnabled(), GetParam().buttonsEnabled);
+    EXPECT_EQ(form.Button11->isEnabled(), GetParam().buttonsEnabled);
+    // Read again: still the same.
+    form.Connection->StartReadAll();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= 4 && !Dialogs.progressVisible; }, 15000));
+    EXPECT_EQ(form.Button1->isEnabled(), GetParam().buttonsEnabled);
+    EXPECT_EQ(form.Button11->isEnabled(), GetParam().buttonsEnabled);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Files, DescriptionButtonsTest,
+    ::testing::Values(DescriptionCase{"Present", RZ4M_SOURCE_DIR "/data/Functions.csv", true},
+                      DescriptionCase{"Missing", RZ4M_SOURCE_DIR "/data/no-such-Functions.csv", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct GateCase {
     const char *product;
     bool read;
