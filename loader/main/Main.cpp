@@ -11,6 +11,7 @@
 #include "EngineStartPage.h"
 #include "Hints.h"
 #include "Kalbos.h"
+#include "MessageNumbers.h"
 #include "LanguageFlow.h"
 #include "LedWidget.h"
 #include "NamedWidgets.h"
@@ -147,6 +148,15 @@ void TForm1::BuildWidgets()
     BaseHintLabel->setWordWrap(true);
     BaseHintLabel->hide();
     start->addWidget(BaseHintLabel);
+    // After a cancelled USB password question it stands in for the connect prompt: the module is
+    // there and waits for its password.
+    PasswordPromptLabel = new QLabel(Panel3);
+    PasswordPromptLabel->setObjectName(QStringLiteral("PasswordPromptLabel"));
+    PasswordPromptLabel->setFont(big);
+    PasswordPromptLabel->setAlignment(Qt::AlignCenter);
+    PasswordPromptLabel->setWordWrap(true);
+    PasswordPromptLabel->hide();
+    start->addWidget(PasswordPromptLabel);
     // After a cancelled USB password question: the way to enter it again.
     PasswordButton = Named<QPushButton>(QStringLiteral("PasswordButton"), QStringLiteral("Enter the USB password"), Panel3);
     PasswordButton->hide();
@@ -330,6 +340,7 @@ void TForm1::FormCreate()
     hooks.relayout = [this] {
         // The translation gave the status line its design text back.
         Connection->ShowIdentity();
+        PasswordPromptLabel->setText(WideMess(PasswordPromptMessage));
         CaptionFitRelayout();
     };
     Language = new LanguageFlow(this, ComboBox6, dialogs, hooks, options.languageFile, this);
@@ -497,7 +508,7 @@ void TForm1::CreateDevice()
         SetSettingsEditable(true);
         Update->ReadingCompleted();
     };
-    hooks.ShowPasswordRetry = [this](bool visible) { PasswordButton->setVisible(visible); };
+    hooks.ShowPasswordRetry = [this](bool visible) { ShowPasswordRetry(visible); };
     hooks.SetProgressTitle = [this](const QString &title) {
         if (Progress)
             Progress->SetTitle(title);
@@ -668,6 +679,14 @@ void TForm1::SetSettingsEditable(bool editable)
     const bool described = Trees->VT.root()->childCount() > 0 || Trees->VST2.root()->childCount() > 0;
     Button1->setEnabled(editable && described);
     Button11->setEnabled(editable && described);
+}
+
+void TForm1::ShowPasswordRetry(bool visible)
+{
+    PasswordPromptLabel->setText(WideMess(PasswordPromptMessage));
+    PasswordPromptLabel->setVisible(visible);
+    ConnectPromptLabel->setVisible(!visible);
+    PasswordButton->setVisible(visible);
 }
 
 void TForm1::UpdateSearchBar()

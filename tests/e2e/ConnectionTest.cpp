@@ -117,14 +117,23 @@ TEST_F(LoaderTest, CancelledPasswordLeavesTheSettingsHidden)
     EXPECT_FALSE(form.PC1->isVisible());
     EXPECT_TRUE(Dialogs.progress.isEmpty());
     EXPECT_TRUE(form.isEnabled());
-    // The window offers to enter it again, without re-plugging the module.
+    // The window offers to enter it again, without re-plugging the module, and says so in place
+    // of the connect prompt.
     ASSERT_TRUE(form.PasswordButton->isVisibleTo(&form));
+    const auto *prompt = form.findChild<QLabel *>(QStringLiteral("PasswordPromptLabel"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->isVisibleTo(&form));
+    EXPECT_EQ(prompt->text(), WideMess(PasswordPromptMessage));
+    EXPECT_FALSE(prompt->text().isEmpty());
+    EXPECT_FALSE(form.ConnectPromptLabel->isVisibleTo(&form));
     Dialogs.textAnswers = {QStringLiteral("secret")};
     form.PasswordButton->click();
     ASSERT_TRUE(WaitForReadingEnd());
     EXPECT_EQ(Dialogs.textQuestions.size(), 2);
     EXPECT_TRUE(Module->PasswordAccepted());
     EXPECT_FALSE(form.PasswordButton->isVisibleTo(&form));
+    EXPECT_FALSE(prompt->isVisibleTo(&form));
+    EXPECT_TRUE(form.ConnectPromptLabel->isVisibleTo(&form));
 }
 
 TEST_F(LoaderTest, UncheckedReadOnConnectReadsNothing)
