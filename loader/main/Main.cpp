@@ -556,6 +556,10 @@ void TForm1::CreateBase()
     };
     h.StartTimer2 = [this] { Connection->Timer2->start(); };
     h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
+    // The scan left the base on the common address with no module chosen: the settings on screen
+    // belong to no module in use, so they go as if that module had been unplugged, and no edit
+    // of them can reach another module.
+    h.ModuleDropped = [this] { Connection->OnDisconnect(); };
     BaseFlow = new BaseLinkFlow(*Latcher, dialogs, h, this);
     // A new scan drops the chosen module: its settings stay in view but take no edits until the
     // next reading has ended.
