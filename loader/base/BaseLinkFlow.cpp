@@ -154,6 +154,7 @@ void BaseLinkFlow::BaseSelectTimerTimer()
             // would start a new choice at once, though a cancelled scan wants a new scan.
             RZ4MPingTimer.stop();
             Selecting = false;
+            call(m_hooks.ModuleDropped);
             return;
         }
         i = chosen;

@@ -49,6 +49,8 @@ public:
         std::function<void(bool)> ShowScanning;               // TntLabel68
         std::function<void(bool)> ShowScanButton;             // TntButton21
         std::function<void()> StartTimer2;                     // connect-time reading
+        // A cancelled choice leaves no module in use: the one read before is no longer addressed.
+        std::function<void()> ModuleDropped;
         std::function<void(int)> PauseMs;
     };
 

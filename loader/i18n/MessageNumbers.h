@@ -10,4 +10,5 @@ enum LoaderMessage : int {
     DescriptionUnreadableMessage = 261, // %1: Functions.csv
     DescriptionFaultyMessage = 262,     // %1: Functions.csv, %2: line
     WrongPasswordMessage = 263,
+    PasswordPromptMessage = 264, // the start screen after a cancelled USB password question
 };

@@ -13,6 +13,7 @@
 #include "Hints.h"
 #include "InstalledData.h"
 #include "Kalbos.h"
+#include "MessageNumbers.h"
 #include "LanguageFlow.h"
 #include "LedWidget.h"
 #include "NamedWidgets.h"
@@ -155,6 +156,15 @@ void TForm1::BuildWidgets()
     BaseHintLabel->setWordWrap(true);
     BaseHintLabel->hide();
     start->addWidget(BaseHintLabel);
+    // After a cancelled USB password question it stands in for the connect prompt: the module is
+    // there and waits for its password.
+    PasswordPromptLabel = new QLabel(Panel3);
+    PasswordPromptLabel->setObjectName(QStringLiteral("PasswordPromptLabel"));
+    PasswordPromptLabel->setFont(big);
+    PasswordPromptLabel->setAlignment(Qt::AlignCenter);
+    PasswordPromptLabel->setWordWrap(true);
+    PasswordPromptLabel->hide();
+    start->addWidget(PasswordPromptLabel);
     // After a cancelled USB password question: the way to enter it again.
     PasswordButton = Named<QPushButton>(QStringLiteral("PasswordButton"), QStringLiteral("Enter the USB password"), Panel3);
     PasswordButton->hide();
@@ -338,6 +348,7 @@ void TForm1::FormCreate()
     hooks.relayout = [this] {
         // The translation gave the status line its design text back.
         Connection->ShowIdentity();
+        PasswordPromptLabel->setText(WideMess(PasswordPromptMessage));
         CaptionFitRelayout();
     };
     Language = new LanguageFlow(this, ComboBox6, dialogs, hooks, options.languageFile, this);
@@ -371,6 +382,7 @@ void TForm1::CreateSettingsFlows()
     delete TemplatesSheet;
     TemplatesSheet = templatesPage;
     PC1->insertTab(TemplatesPageIndex, templatesPage, caption);
+    SetSettingsEditable(true); // "Save" and "Set default" only with a description
 
     // The device and base components exist from here on; their events reach the window's
     // handlers at steps 15 and 17.
@@ -491,7 +503,7 @@ void TForm1::CreateDevice()
         SetSettingsEditable(true);
         Update->ReadingCompleted();
     };
-    hooks.ShowPasswordRetry = [this](bool visible) { PasswordButton->setVisible(visible); };
+    hooks.ShowPasswordRetry = [this](bool visible) { ShowPasswordRetry(visible); };
     hooks.SetProgressTitle = [this](const QString &title) {
         if (Progress)
             Progress->SetTitle(title);
@@ -530,6 +542,10 @@ void TForm1::CreateBase()
     };
     h.StartTimer2 = [this] { Connection->Timer2->start(); };
     h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
+    // The scan left the base on the common address with no module chosen: the settings on screen
+    // belong to no module in use, so they go as if that module had been unplugged, and no edit
+    // of them can reach another module.
+    h.ModuleDropped = [this] { Connection->OnDisconnect(); };
     BaseFlow = new BaseLinkFlow(*Latcher, dialogs, h, this);
     connect(BaseModule, &BaseModuleLink::PingAgain, BaseFlow, &BaseLinkFlow::RestartPinging);
     // A new scan drops the chosen module: its settings stay in view but take no edits until the
@@ -651,8 +667,19 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::SetSettingsEditable(bool editable)
 {
-    for (QWidget *w : {static_cast<QWidget *>(PC1), static_cast<QWidget *>(Button1), static_cast<QWidget *>(Button11)})
-        w->setEnabled(editable);
+    PC1->setEnabled(editable);
+    // Without a description (Functions.csv missing) the trees are empty: there is nothing to write.
+    const bool described = Trees->VT.root()->childCount() > 0 || Trees->VST2.root()->childCount() > 0;
+    Button1->setEnabled(editable && described);
+    Button11->setEnabled(editable && described);
+}
+
+void TForm1::ShowPasswordRetry(bool visible)
+{
+    PasswordPromptLabel->setText(WideMess(PasswordPromptMessage));
+    PasswordPromptLabel->setVisible(visible);
+    ConnectPromptLabel->setVisible(!visible);
+    PasswordButton->setVisible(visible);
 }
 
 void TForm1::UpdateSearchBar()

@@ -64,6 +64,7 @@ public:
     QWidget *CarSheet, *AlarmSheet, *TemplatesSheet, *EngineStartSheet; // the Log page is Log
     QWidget *Panel3; // start picture and text, behind the pages
     QLabel *Image1, *ConnectPromptLabel;
+    QLabel *PasswordPromptLabel;
     QPushButton *PasswordButton;
     QLabel *BaseHintLabel;
     QWidget *Panel1; // bottom panel
@@ -110,8 +111,11 @@ public:
     void CaptionFitRelayout();
     // The search bar shows with the pages, on the two pages that hold a tree.
     void UpdateSearchBar();
-    // The settings pages and "Save"/"Set default" take edits (false while a new scan runs).
+    // The settings pages and "Save"/"Set default" take edits (false while a new scan runs);
+    // the two buttons stay disabled while the trees have no description.
     void SetSettingsEditable(bool editable);
+    // After a cancelled USB password question: the start screen says so and offers to enter it.
+    void ShowPasswordRetry(bool visible);
     // Whether trace lines may enter the Log memo now.
     bool TraceToMemoAllowed() const;
 

@@ -40,12 +40,13 @@ QSize OwnerDrawTabBar::tabSizeHint(int index) const
     const QSize styled = QTabBar::tabSizeHint(index);
     if (!ownerDraw)
         return styled;
-    // Our captions need no room for the style's icons and padding: a tab is its caption in bold
-    // plus a small margin, so that all five pages fit the window's width without scroll buttons.
+    // A tab is its caption in bold plus a small margin: the style's hint measures the plain font,
+    // and the selected tab's bold caption would be cut by it. Every tab is measured bold so that
+    // selecting one does not move the others.
     QFont bold = font();
     bold.setBold(true);
     const int width = QFontMetrics(bold).horizontalAdvance(tabText(index)) + 10;
-    return {qMin(styled.width(), width), styled.height()};
+    return {width, styled.height()};
 }
 
 QSize OwnerDrawTabBar::minimumTabSizeHint(int index) const

@@ -77,3 +77,37 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     ASSERT_TRUE(WaitUntil([&] { return form.PC1->isEnabled(); }, 20000));
     EXPECT_TRUE(form.Button1->isEnabled());
 }
+
+TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
+{
+    Dialogs.moduleAnswers = {1};
+    TForm1 &form = StartWithBase();
+    ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000));
+    form.TntButton21->click();
+    ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 2; }, 10000));
+    ASSERT_TRUE(WaitForReadingEnd(20000));
+    ASSERT_TRUE(WaitUntil([&] { return form.Connection->IsReading() == 0 && !form.ReadOut->ReadOutActive; }, 20000));
+    ASSERT_TRUE(form.PC1->isVisible());
+
+    // Rescan, then Cancel: no module is addressed, so the old settings must not stay on screen
+    // (disabled or editable) waiting for a "Save" that would go to whichever module comes next.
+    Dialogs.moduleAnswers = {-1};
+    form.TntButton21->click();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.moduleChoices.size() == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !form.PC1->isVisible(); }, 3000));
+    EXPECT_FALSE(form.Button1->isVisible());
+    EXPECT_FALSE(form.Button11->isVisible());
+    EXPECT_FALSE(form.Trees->TreeLoaded);
+    EXPECT_NE(form.Connection->ConnectionMode(), 2);
+    EXPECT_EQ(form.TntLabel2->text(), WideMess(26));
+    EXPECT_TRUE(form.TntButton21->isVisible()) << "a new scan stays on offer";
+    EXPECT_TRUE(form.BaseHintLabel->isVisible());
+
+    // The next scan reads the chosen module and gives editable settings again.
+    const qsizetype shown = Dialogs.progress.size();
+    Dialogs.moduleAnswers = {0};
+    form.TntButton21->click();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return form.PC1->isVisible() && form.PC1->isEnabled(); }, 20000));
+    EXPECT_TRUE(form.Button1->isEnabled());
+}

@@ -41,6 +41,34 @@ TEST_F(LoaderTest, ReadsTheModuleWithTheProgressDialogAndShowsThePages)
     }
 }
 
+// "Save" and "Set default" write what the trees describe: with no description there is nothing.
+struct DescriptionCase {
+    const char *name;
+    const char *functionsFile;
+    bool buttonsEnabled;
+};
+class DescriptionButtonsTest : public LoaderTest, public ::testing::WithParamInterface<DescriptionCase> {};
+TEST_P(DescriptionButtonsTest, SaveAndSetDefaultNeedADescription)
+{
+    FunctionsFile = QString::fromUtf8(GetParam().functionsFile);
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    ASSERT_TRUE(form.Button1->isVisible());
+    EXPECT_TRUE(form.PC1->isEnabled());
+    EXPECT_EQ(form.Button1->isEnabled(), GetParam().buttonsEnabled);
+    EXPECT_EQ(form.Button11->isEnabled(), GetParam().buttonsEnabled);
+    // Read again: still the same.
+    form.Connection->StartReadAll();
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= 4 && !Dialogs.progressVisible; }, 15000));
+    EXPECT_EQ(form.Button1->isEnabled(), GetParam().buttonsEnabled);
+    EXPECT_EQ(form.Button11->isEnabled(), GetParam().buttonsEnabled);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Files, DescriptionButtonsTest,
+    ::testing::Values(DescriptionCase{"Present", RZ4M_SOURCE_DIR "/data/Functions.csv", true},
+                      DescriptionCase{"Missing", RZ4M_SOURCE_DIR "/data/no-such-Functions.csv", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct GateCase {
     const char *product;
     bool read;
@@ -89,14 +117,23 @@ TEST_F(LoaderTest, CancelledPasswordLeavesTheSettingsHidden)
     EXPECT_FALSE(form.PC1->isVisible());
     EXPECT_TRUE(Dialogs.progress.isEmpty());
     EXPECT_TRUE(form.isEnabled());
-    // The window offers to enter it again, without re-plugging the module.
+    // The window offers to enter it again, without re-plugging the module, and says so in place
+    // of the connect prompt.
     ASSERT_TRUE(form.PasswordButton->isVisibleTo(&form));
+    const auto *prompt = form.findChild<QLabel *>(QStringLiteral("PasswordPromptLabel"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->isVisibleTo(&form));
+    EXPECT_EQ(prompt->text(), WideMess(PasswordPromptMessage));
+    EXPECT_FALSE(prompt->text().isEmpty());
+    EXPECT_FALSE(form.ConnectPromptLabel->isVisibleTo(&form));
     Dialogs.textAnswers = {QStringLiteral("secret")};
     form.PasswordButton->click();
     ASSERT_TRUE(WaitForReadingEnd());
     EXPECT_EQ(Dialogs.textQuestions.size(), 2);
     EXPECT_TRUE(Module->PasswordAccepted());
     EXPECT_FALSE(form.PasswordButton->isVisibleTo(&form));
+    EXPECT_FALSE(prompt->isVisibleTo(&form));
+    EXPECT_TRUE(form.ConnectPromptLabel->isVisibleTo(&form));
 }
 
 TEST_F(LoaderTest, UncheckedReadOnConnectReadsNothing)

@@ -47,7 +47,7 @@ protected:
         TForm1::Options options;
         options.screenHeight = 800;
         options.languageFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt");
-        options.functionsFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/Functions.csv");
+        options.functionsFile = FunctionsFile;
         Form = std::make_unique<TForm1>(Dialogs, options);
         if (prepare)
             prepare(*Form);
@@ -66,6 +66,7 @@ protected:
             limitMs);
     }
 
+    QString FunctionsFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/Functions.csv");
     ScriptedDialogs Dialogs;
     std::unique_ptr<TForm1> Form;
     VirtualModule *Module = nullptr;

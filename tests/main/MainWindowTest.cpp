@@ -8,8 +8,10 @@
 #include "ScriptedDialogs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -160,6 +162,29 @@ TEST_F(MainWindowTest, SmallScreenScrolls)
     EXPECT_EQ(form.size(), QSize(547, 549));
     EXPECT_EQ(form.Scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(form.Content->minimumHeight(), 660);
+}
+
+TEST(PageTabs, EveryCaptionIsWholeWhenTheWindowHasRoom)
+{
+    // The selected tab is drawn in bold: its caption must fit that, not the plain font.
+    PageControl pages;
+    const QStringList captions = {"Car selection", "Alarm system settings", "Templates", "Log",
+                                  "Automatic engine start settings"};
+    for (const QString &caption : captions)
+        pages.addTab(new QWidget, caption);
+    pages.SetOwnerDraw(true);
+    pages.resize(1280, 200);
+    pages.show();
+    QFont bold = pages.Tabs()->font();
+    bold.setBold(true);
+    for (int current = 0; current < captions.size(); ++current) {
+        pages.setCurrentIndex(current);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < captions.size(); ++i)
+            EXPECT_LE(QFontMetrics(bold).horizontalAdvance(captions[i]),
+                      PageControl::CaptionRect(pages.Tabs()->tabRect(i)).width() - 4)
+                << captions[i].toStdString() << " with tab " << current << " selected";
+    }
 }
 
 TEST_F(MainWindowTest, ClosingStopsTheLampTimer)

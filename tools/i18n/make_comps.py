@@ -340,6 +340,9 @@ MESSAGES.update({
           "В описании настроек %1 ошибка в строке %2: настройки после нее не показаны.",
           "Nustatymų apraše %1 klaida %2 eilutėje: toliau esantys nustatymai nerodomi."),
     263: ("The password was wrong.", "Неверный пароль.", "Neteisingas slaptažodis."),
+    264: ("The module asks for its USB password: \"Enter the USB password\" enters it.",
+          "Модуль запрашивает свой пароль USB: \"Ввести пароль USB\" позволяет его ввести.",
+          "Modulis prašo savo USB slaptažodžio: \"Įvesti USB slaptažodį\" leidžia jį įvesti."),
 })
 
 MESSAGE_COUNT = max(MESSAGES)
