@@ -445,9 +445,7 @@ void TRZ4M::PumpOutbox()
         m_outboxTimer->stop();
         return;
     }
-    if (m_outbox.empty())
-        return;
-    if (MayWrite(m_outbox.front())) {
+    if (!m_outbox.empty() && MayWrite(m_outbox.front())) {
         const OutgoingReport next = std::move(m_outbox.front());
         m_outbox.pop_front();
         Busy = true;
