@@ -35,10 +35,17 @@ TEST_F(Transport, SendBlockWritesAfterTheSecondReportWhenEveryReportSaysBusy)
         writtenAtSecond = Device.Written.size();
         Device.Send(ScriptedDevice::Frame(0x80));
     });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 writtenAtMs = -1;
+    Device.OnWrite = [&](const QByteArray &) { writtenAtMs = clock.elapsed(); };
     rz.SendEndOfBatch();
     EXPECT_EQ(writtenAtFirst, 0);
     EXPECT_EQ(writtenAtSecond, 0);
     EXPECT_EQ(Device.Written.size(), 1);
+    // On the second report, not when the busy mark goes stale seconds later.
+    EXPECT_GE(writtenAtMs, 60);
+    EXPECT_LT(writtenAtMs, 1000);
 }
 
 TEST_F(Transport, SendRawWritesNothingWhileBusyWhateverTheNumberOfReports)
