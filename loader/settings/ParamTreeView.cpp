@@ -71,14 +71,35 @@ QRect ParamTreeDelegate::indicatorRect(const QRect &cell)
 
 int ParamTreeDelegate::rowHeight(const ParamNode *node) const
 {
-    if (!node->isParameter())
-        return DefaultRowHeight;
     const int width = view_.columnWidth(0);
-    if (width < 79)
-        return DefaultRowHeight;
     const QString text = model_.trees().CellText(node, 0);
-    const int textWidth = view_.fontMetrics().horizontalAdvance(text);
-    return (textWidth / (width - 78) + 1) * DefaultRowHeight;
+    const QFontMetrics fm = view_.fontMetrics();
+    int height = DefaultRowHeight;
+    if (node->isParameter() && width >= 79)
+        height = (fm.horizontalAdvance(text) / (width - 78) + 1) * DefaultRowHeight;
+    // That estimate ignores where the words break and how deep the row is indented, so a wrapped
+    // caption could be cut: a row is at least as tall as its wrapped caption as paint lays it out.
+    if (node->MultiLine) {
+        const int textWidth = CaptionWidth(node, width);
+        if (textWidth > 0) {
+            const int lines =
+                fm.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, text).height() / fm.lineSpacing();
+            if (lines > 1)
+                height = qMax(height, lines * fm.lineSpacing() + DefaultRowHeight - fm.lineSpacing());
+        }
+    }
+    return height;
+}
+
+int ParamTreeDelegate::CaptionWidth(const ParamNode *node, int columnWidth) const
+{
+    // Column 0's cell starts after the indentation; paint leaves 3 pixels each side and, with a
+    // box, the box and 5 pixels after it.
+    const int depth = node->level() + (view_.rootIsDecorated() ? 1 : 0);
+    int width = columnWidth - view_.indentation() * depth - 6;
+    if (node->Check != CheckType::None)
+        width -= IndicatorSize + 4;
+    return width;
 }
 
 QSize ParamTreeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

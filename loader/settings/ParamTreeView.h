@@ -54,6 +54,8 @@ public:
     QWidget *activeEditor() const { return editor_; }
     // Row height of a node in the current "Name" column width.
     int rowHeight(const ParamNode *node) const;
+    // Width left for a row's caption in column 0 of that width.
+    int CaptionWidth(const ParamNode *node, int columnWidth) const;
 
     static QRect indicatorRect(const QRect &cell);
 

@@ -153,8 +153,22 @@ TEST_F(SettingsWindow, ExpandBoxAndRowHeights)
     view()->setColumnWidth(0, 120);
     ParamNode *option = FunctionNode(trees.VT, 0x18)->child(2);
     const int textWidth = view()->fontMetrics().horizontalAdvance(trees.CellText(option, 0));
-    EXPECT_EQ(view()->paramDelegate()->rowHeight(option), (textWidth / (120 - 78) + 1) * 18);
-    EXPECT_EQ(view()->paramDelegate()->rowHeight(FunctionNode(trees.VT, 0x18)), 18);
+    EXPECT_GE(view()->paramDelegate()->rowHeight(option), (textWidth / (120 - 78) + 1) * 18);
+    // Every wrapped caption fits its row, function rows too: none is cut at the top or bottom.
+    for (const int width : {120, 260}) {
+        view()->setColumnWidth(0, width);
+        trees.VT.forEach([&](ParamNode *n) {
+            const ParamTreeDelegate *delegate = view()->paramDelegate();
+            if (!n->MultiLine || delegate->CaptionWidth(n, width) <= 0)
+                return;
+            const QRect needed = fm.boundingRect(QRect(0, 0, delegate->CaptionWidth(n, width), 1 << 20),
+                                                 Qt::TextWordWrap, trees.CellText(n, 0));
+            EXPECT_LE(needed.height(), delegate->rowHeight(n)) << trees.CellText(n, 0).toStdString() << " at " << width;
+        });
+    }
+    const QString shortName = trees.CellText(FunctionNode(trees.VT, 0x18), 0);
+    view()->setColumnWidth(0, 1000);
+    EXPECT_EQ(view()->paramDelegate()->rowHeight(FunctionNode(trees.VT, 0x18)), 18) << shortName.toStdString();
     EXPECT_EQ(view()->paramModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
               ParamTreeModel::ColumnTitle(1));
 }
