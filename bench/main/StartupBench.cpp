@@ -146,12 +146,3 @@ BENCHMARK(PeakMemoryShippedData)->UseManualTime()->Iterations(1)->Repetitions(3)
 BENCHMARK(PeakMemoryBigData)->UseManualTime()->Iterations(1)->Repetitions(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -84,12 +84,3 @@ void BM_PlainNameLoop(benchmark::State &state)
 BENCHMARK(BM_PlainNameLoop)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
