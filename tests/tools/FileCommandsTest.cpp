@@ -175,6 +175,9 @@ TEST(CarsCommand, SummaryCountsWhatTheLoaderKeptAndSkipped)
     EXPECT_EQ(r.out, "Makes: 3\nModels: 4\nRows: 4\nSkipped rows: 1\nSkipped items: 1\n");
 }
 
+// A nested brace list would read as a copy of the inner array under clang, so pairs are built apart.
+static QJsonValue Pair(int a, int b) { return QJsonArray{a, b}; }
+
 TEST(CarsCommand, JsonKeepsMakesModelsAndRowsInFileOrder)
 {
     Scratch s;
@@ -188,11 +191,11 @@ TEST(CarsCommand, JsonKeepsMakesModelsAndRowsInFileOrder)
     EXPECT_EQ(giulia["name"], "Giulia 2.0");
     const QJsonObject row = giulia["params"].toArray()[0].toObject();
     EXPECT_EQ(row["year"], "2016");
-    EXPECT_EQ(row["grPgr"].toArray(), (QJsonArray{QJsonArray{12, 3}, QJsonArray{12, 4}}));
+    EXPECT_EQ(row["grPgr"].toArray(), (QJsonArray{Pair(12, 3), Pair(12, 4)}));
     EXPECT_EQ(row["fn57Values"].toArray(), (QJsonArray{3, 5, 7}));
     const QJsonArray audi = makes[1].toObject()["models"].toArray();
     EXPECT_EQ(audi.size(), 2); // Audi and AUDI are one make
-    EXPECT_EQ(audi[1].toObject()["params"].toArray()[0].toObject()["grPgr"].toArray(), (QJsonArray{QJsonArray{7, 2}}));
+    EXPECT_EQ(audi[1].toObject()["params"].toArray()[0].toObject()["grPgr"].toArray(), (QJsonArray{Pair(7, 2)}));
     // 8-bit names through the system's code page, Windows 1252 here: 0xA5 is the yen sign.
     EXPECT_EQ(makes[2].toObject()["name"].toString(), QString::fromUtf8("Sk\u00A5da"));
 }
