@@ -152,7 +152,7 @@ bool LanguageFile::ReadLanguageFile(const QString &path, QString *error, TFileDa
         *error = "Not found " + fileName;
         return false;
     }
-    Prognust.DiskFingerprint = Fingerprint(bytes);
+    FileState.DiskFingerprint = Fingerprint(bytes);
     return ReadLanguageBytes(bytes, fileName, error, damage);
 }
 
@@ -199,14 +199,14 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
         case '%': {
             if (damage)
                 endSkip(n);
-            tkalba k;
+            PadLanguage k;
             k.Name = Field(rest).left(MaxNameLength);
             const auto charset = ParseDecimal(Field(rest));
             if (!charset) {
                 if (damage) {
                     skippedFrom = int(n + 2);
                 } else {
-                    Kalbos.clear();
+                    Languages.clear();
                 }
                 why = "a language header without a charset number";
                 break;
@@ -215,27 +215,27 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
             // Everything after the charset; a value that does not parse leaves 0.
             k.DeviceCodePage = rest.isEmpty() ? 0 : ParseDecimal(rest).value_or(0);
             k.CodePageRow = &CodePageForCharset(k.Charset);
-            Kalbos.push_back(std::move(k));
+            Languages.push_back(std::move(k));
             break;
         }
         case '=': {
             if (skippedFrom)
                 break;
-            tforma form;
+            PadForm form;
             form.Name = Field(rest).left(MaxNameLength);
             form.Caption = Field(rest);
-            if (Kalbos.empty())
+            if (Languages.empty())
                 why = "a form before any language";
             else if (form.Name.isEmpty())
                 why = "a form without a name";
             else
-                Kalbos.back().Forms.push_back(std::move(form));
+                Languages.back().Forms.push_back(std::move(form));
             break;
         }
         case '&': {
             if (skippedFrom)
                 break;
-            tkomponentas c;
+            PadComponent c;
             c.Name = Field(rest).left(MaxNameLength);
             c.ClassName = Field(rest).left(MaxNameLength);
             if (IsComboBoxClass(c.ClassName)) {
@@ -247,21 +247,21 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
                 c.Text = Field(rest);
                 c.Hint = Field(rest);
             }
-            if (Kalbos.empty() || Kalbos.back().Forms.empty())
+            if (Languages.empty() || Languages.back().Forms.empty())
                 why = "a component before any form";
             else if (c.Name.isEmpty() || c.ClassName.isEmpty())
                 why = "a component without a name or class name";
             else
-                Kalbos.back().Forms.back().Components.push_back(std::move(c));
+                Languages.back().Forms.back().Components.push_back(std::move(c));
             break;
         }
         case '$':
             if (skippedFrom)
                 break;
-            if (Kalbos.empty())
+            if (Languages.empty())
                 why = "a message before any language";
             else
-                Kalbos.back().Messages.push_back({Field(rest)});
+                Languages.back().Messages.push_back({Field(rest)});
             break;
         default:
             break;
@@ -277,7 +277,7 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
     if (damage) {
         endSkip(lines.size());
         for (const QByteArray &name : listedLanguages)
-            if (std::none_of(Kalbos.begin(), Kalbos.end(), [&](const tkalba &k) { return k.Name == name; }))
+            if (std::none_of(Languages.begin(), Languages.end(), [&](const PadLanguage &k) { return k.Name == name; }))
                 damage->MissingLanguages << name;
         // Both writers end every line; a last line without its end is where a copy stopped.
         if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
@@ -288,13 +288,13 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
 
 std::vector<int> LanguageFile::PadToReference()
 {
-    std::vector<int> filled(Kalbos.size(), 0);
-    if (Kalbos.empty())
+    std::vector<int> filled(Languages.size(), 0);
+    if (Languages.empty())
         return filled;
-    const tkalba &first = Kalbos.front();
-    auto entries = [](const tforma &f) { return int(f.Components.size()) + (f.Caption.isEmpty() ? 0 : 1); };
-    for (size_t k = 1; k < Kalbos.size(); ++k) {
-        tkalba &lang = Kalbos[k];
+    const PadLanguage &first = Languages.front();
+    auto entries = [](const PadForm &f) { return int(f.Components.size()) + (f.Caption.isEmpty() ? 0 : 1); };
+    for (size_t k = 1; k < Languages.size(); ++k) {
+        PadLanguage &lang = Languages[k];
         for (size_t f = lang.Forms.size(); f < first.Forms.size(); ++f)
             filled[k] += entries(first.Forms[f]);
         if (lang.Forms.size() < first.Forms.size())
@@ -320,25 +320,25 @@ QByteArray LanguageFile::Serialize() const
 {
     QByteArray out;
     out += Generation == TModuleGeneration::LMT3 ? "@FileVersion\t3.00\r\n" : "@FileVersion\t2.00\r\n";
-    if (!Kalbos.empty()) {
+    if (!Languages.empty()) {
         // Both programs skip this line; it lets PhrasePad tell a language lost from the file.
         out += LanguageListTag;
-        for (size_t k = 0; k < Kalbos.size(); ++k)
-            out += (k ? "\t" : "") + Kalbos[k].Name;
+        for (size_t k = 0; k < Languages.size(); ++k)
+            out += (k ? "\t" : "") + Languages[k].Name;
         out += "\r\n";
     }
-    for (const tkalba &k : Kalbos) {
+    for (const PadLanguage &k : Languages) {
         out += '%' + k.Name + '\t' + QByteArray::number(k.Charset) + '\t' + QByteArray::number(k.DeviceCodePage) + "\r\n";
-        for (const tforma &f : k.Forms) {
+        for (const PadForm &f : k.Forms) {
             out += '=' + f.Name + '\t' + f.Caption + "\r\n";
-            for (const tkomponentas &c : f.Components) {
+            for (const PadComponent &c : f.Components) {
                 out += '&' + c.Name + '\t' + c.ClassName + '\t' + c.Text;
                 if (!IsComboBoxClass(c.ClassName))
                     out += '\t' + c.Hint;
                 out += "\r\n";
             }
         }
-        for (const tsoobshenije &m : k.Messages)
+        for (const PadMessage &m : k.Messages)
             out += '$' + m.Text + "\r\n";
     }
     return out;
@@ -352,8 +352,8 @@ bool LanguageFile::WriteLanguageFile(const QString &path, QString *error)
             *error = "Could not save " + QFileInfo(path).fileName() + ": " + why;
         return false;
     }
-    Prognust.Changed = false;
-    Prognust.DiskFingerprint = Fingerprint(Serialize());
+    FileState.Changed = false;
+    FileState.DiskFingerprint = Fingerprint(Serialize());
     return true;
 }
 
@@ -363,7 +363,7 @@ bool LanguageFile::ChangedOnDisk(const QString &path) const
     // A file gone since is not overwritten by saving: nothing of anyone's is lost.
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    return Fingerprint(f.readAll()) != Prognust.DiskFingerprint;
+    return Fingerprint(f.readAll()) != FileState.DiskFingerprint;
 }
 
 bool TFileDamage::Any() const
@@ -401,26 +401,26 @@ std::optional<QString> LanguageFile::AddLanguageSection(const QString &name, std
 {
     if (name.isEmpty())
         return QStringLiteral("Enter language name");
-    for (const tkalba &k : Kalbos)
+    for (const PadLanguage &k : Languages)
         if (k.DisplayName() == name)
             return QStringLiteral("Language already exsists");
     if (!charset)
         return QStringLiteral("Select CharSet");
-    if (Kalbos.empty())
+    if (Languages.empty())
         return QStringLiteral("The language file has no first language to copy the new language from.");
     const CodePageTable &table = CodePageForCharset(*charset);
     if (const auto refused = CheckLanguageName(name, table))
         return refused->Message;
-    tkalba k;
+    PadLanguage k;
     k.Name = WideToAnsi(name, table)->left(MaxNameLength);
-    for (const tkalba &other : Kalbos)
+    for (const PadLanguage &other : Languages)
         if (other.Name == k.Name)
             return QStringLiteral("Language already exsists");
     k.Charset = *charset;
     k.DeviceCodePage = deviceCodePage.value_or(0);
     k.CodePageRow = &table;
-    k.Forms = Kalbos.front().Forms;
-    k.Messages = Kalbos.front().Messages;
-    Kalbos.push_back(std::move(k));
+    k.Forms = Languages.front().Forms;
+    k.Messages = Languages.front().Messages;
+    Languages.push_back(std::move(k));
     return std::nullopt;
 }

@@ -9,35 +9,35 @@
 #include <optional>
 #include <vector>
 
-struct tkomponentas {
+struct PadComponent {
     QByteArray Name;      // at most 30 bytes
     QByteArray ClassName; // at most 30 bytes
     QByteArray Text;      // combo boxes: the TAB-separated items
     QByteArray Hint;      // radio groups: the TAB-separated items
 };
 
-struct tforma {
+struct PadForm {
     QByteArray Name; // at most 30 bytes
     QByteArray Caption;
-    std::vector<tkomponentas> Components;
+    std::vector<PadComponent> Components;
 };
 
-struct tsoobshenije {
+struct PadMessage {
     QByteArray Text;
 };
 
-struct tkalba {
+struct PadLanguage {
     QByteArray Name; // at most 30 bytes
     int Charset = 0;
     int DeviceCodePage = 0;
     const CodePageTable *CodePageRow = &CodePage1250;
-    std::vector<tforma> Forms;
-    std::vector<tsoobshenije> Messages;
+    std::vector<PadForm> Forms;
+    std::vector<PadMessage> Messages;
 
     QString DisplayName() const { return AnsiToWide(Name, *CodePageRow); }
 };
 
-struct tprognust {
+struct PadFileState {
     bool Changed = false;
     QString LanguageFilePath;
     // SHA-1 of the file as last read or written, to tell when someone else changed it since.
@@ -95,9 +95,9 @@ std::optional<int> CharsetListToCharset(int position);
 
 class LanguageFile {
 public:
-    std::vector<tkalba> Kalbos;
+    std::vector<PadLanguage> Languages;
     TModuleGeneration Generation = TModuleGeneration::LMT2;
-    tprognust Prognust;
+    PadFileState FileState;
 
     // Appends the file's languages. On failure *error holds the text for the person. Without damage
     // the first bad line fails the read; with it, bad lines are skipped and listed there.

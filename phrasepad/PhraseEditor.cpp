@@ -17,21 +17,21 @@ bool PhraseEditor::Open(const QString &path)
     }
     const std::vector<int> filled = opened.PadToReference();
     for (size_t k = 1; k < filled.size(); ++k)
-        damage.Filled.push_back({opened.Kalbos[k].DisplayName(), filled[k]});
+        damage.Filled.push_back({opened.Languages[k].DisplayName(), filled[k]});
     if (damage.Any()) {
-        const QString first = opened.Kalbos.empty() ? QStringLiteral("the first language")
-                                                    : opened.Kalbos.front().DisplayName();
+        const QString first = opened.Languages.empty() ? QStringLiteral("the first language")
+                                                    : opened.Languages.front().DisplayName();
         if (!prompts_.AskOpenDamaged(damage.Describe(QFileInfo(path).fileName(), first)))
             return false;
     }
     File = std::move(opened);
-    File.Prognust.Changed = false;
-    File.Prognust.LanguageFilePath = path;
+    File.FileState.Changed = false;
+    File.FileState.LanguageFilePath = path;
     loaded_ = true;
     edited_.clear();
     EndEdit();
-    language_[SourceSide] = File.Kalbos.empty() ? -1 : 0;
-    language_[DestinationSide] = int(File.Kalbos.size()) - 1;
+    language_[SourceSide] = File.Languages.empty() ? -1 : 0;
+    language_[DestinationSide] = int(File.Languages.size()) - 1;
     foldedLanguage_[SourceSide] = foldedLanguage_[DestinationSide] = -1;
     emit LanguagesChanged();
     BuildRows(SourceSide, language_[SourceSide]);
@@ -44,14 +44,14 @@ bool PhraseEditor::Open(const QString &path)
 QStringList PhraseEditor::LanguageNames() const
 {
     QStringList names;
-    for (const tkalba &k : File.Kalbos)
+    for (const PadLanguage &k : File.Languages)
         names << k.DisplayName();
     return names;
 }
 
-const tkalba *PhraseEditor::LanguageAt(int index) const
+const PadLanguage *PhraseEditor::LanguageAt(int index) const
 {
-    return index >= 0 && size_t(index) < File.Kalbos.size() ? &File.Kalbos[index] : nullptr;
+    return index >= 0 && size_t(index) < File.Languages.size() ? &File.Languages[index] : nullptr;
 }
 
 void PhraseEditor::SetSourceLanguage(int index)
@@ -84,7 +84,7 @@ void PhraseEditor::DestinationChanged()
 
 void PhraseEditor::BuildRows(TSide side, int languageIndex)
 {
-    const tkalba *lang = LanguageAt(languageIndex);
+    const PadLanguage *lang = LanguageAt(languageIndex);
     rows_[side] = lang ? ::BuildRows(*lang) : std::vector<RowData>();
     visible_[side].assign(rows_[side].size(), 1);
     foldedLanguage_[side] = -1;
@@ -94,7 +94,7 @@ void PhraseEditor::BuildRows(TSide side, int languageIndex)
 
 QString PhraseEditor::RowText(TSide side, int row, int languageIndex) const
 {
-    const tkalba *lang = LanguageAt(languageIndex);
+    const PadLanguage *lang = LanguageAt(languageIndex);
     if (!lang || row < 0 || row >= RowCount(side))
         return QString();
     const auto bytes = RowBytes(*lang, rows_[side][row]);
@@ -121,7 +121,7 @@ QString PhraseEditor::CellText(TSide side, int row, int column) const
 
 bool PhraseEditor::HintPresent(TSide side, int row) const
 {
-    const tkalba *lang = LanguageAt(language_[side]);
+    const PadLanguage *lang = LanguageAt(language_[side]);
     if (!lang || row < 0 || row >= RowCount(side) || !rows_[side][row].HasHint)
         return false;
     const RowData &r = rows_[side][row];
@@ -152,14 +152,14 @@ int PhraseEditor::EditedCount(int language) const
 
 void PhraseEditor::MarkEdited(int row)
 {
-    File.Prognust.Changed = true;
+    File.FileState.Changed = true;
     if (row >= 0)
         edited_[language_[DestinationSide]].insert(row);
 }
 
 bool PhraseEditor::CanEdit(int row) const
 {
-    const tkalba *lang = LanguageAt(language_[DestinationSide]);
+    const PadLanguage *lang = LanguageAt(language_[DestinationSide]);
     return lang && row >= 0 && row < RowCount(DestinationSide) && RowBytes(*lang, rows_[DestinationSide][row]);
 }
 
@@ -178,7 +178,7 @@ int PhraseEditor::EditedCount() const
 
 QString PhraseEditor::StatusText() const
 {
-    const tkalba *lang = LanguageAt(language_[DestinationSide]);
+    const PadLanguage *lang = LanguageAt(language_[DestinationSide]);
     if (!lang)
         return QString();
     return QStringLiteral("%1: %2 untranslated, %3 edited and not saved")
@@ -299,7 +299,7 @@ int PhraseEditor::RowHeight(TSide, int row) const
     return row == editingRow_ ? editingHeight_ : DefaultRowHeight;
 }
 
-std::optional<QByteArray> PhraseEditor::Narrow(const QString &text, const tkalba &lang, bool allowTabs)
+std::optional<QByteArray> PhraseEditor::Narrow(const QString &text, const PadLanguage &lang, bool allowTabs)
 {
     if (const auto refused = CheckPhrase(text, *lang.CodePageRow, lang.DisplayName(), allowTabs)) {
         prompts_.ShowError(refused->Message + " Nothing was changed.");
@@ -310,7 +310,7 @@ std::optional<QByteArray> PhraseEditor::Narrow(const QString &text, const tkalba
 
 std::optional<TextRefusal> PhraseEditor::CheckEdit(int row, const QString &text) const
 {
-    const tkalba *lang = LanguageAt(language_[DestinationSide]);
+    const PadLanguage *lang = LanguageAt(language_[DestinationSide]);
     if (!lang || row < 0 || row >= RowCount(DestinationSide))
         return std::nullopt; // StoreEdit tells about these
     return CheckPhrase(text, *lang->CodePageRow, lang->DisplayName(), false);
@@ -329,7 +329,7 @@ bool PhraseEditor::StoreEdit(int row, const QString &text)
         prompts_.ShowError(QStringLiteral("Error occured while saving a phrase. Please restart the program."));
         return false;
     }
-    tkalba &lang = File.Kalbos[langIndex];
+    PadLanguage &lang = File.Languages[langIndex];
     const RowData &r = rows_[DestinationSide][row];
     const auto bytes = Narrow(text, lang, false);
     if (!bytes)
@@ -360,8 +360,8 @@ bool PhraseEditor::EditHint(int kind, int formIndex, int itemIndex)
 {
     if (kind != RowData::Message && kind != RowData::ComponentText)
         return false;
-    const tkalba *dest = LanguageAt(language_[DestinationSide]);
-    const tkalba *src = LanguageAt(language_[SourceSide]);
+    const PadLanguage *dest = LanguageAt(language_[DestinationSide]);
+    const PadLanguage *src = LanguageAt(language_[SourceSide]);
     if (!dest || !src)
         return false;
     RowData r;
@@ -376,7 +376,7 @@ bool PhraseEditor::EditHint(int kind, int formIndex, int itemIndex)
     request.SourceName = src->DisplayName();
     request.DestinationHint = AnsiToWide(*destHint, *dest->CodePageRow);
     request.SourceHint = AnsiToWide(RowHint(*src, r).value_or(QByteArray()), *src->CodePageRow);
-    tkalba &destLang = File.Kalbos[language_[DestinationSide]];
+    PadLanguage &destLang = File.Languages[language_[DestinationSide]];
     // A radio group keeps its TAB-separated items in the hint.
     const bool allowTabs = kind == RowData::ComponentText &&
                            IsRadioGroupClass(destLang.Forms[formIndex].Components[itemIndex].ClassName);
@@ -418,9 +418,9 @@ std::optional<QString> PhraseEditor::AddLanguage(const QString &name, int charse
 {
     if (auto refused = File.AddLanguageSection(name, CharsetListToCharset(charsetPosition), std::nullopt))
         return refused;
-    File.Prognust.Changed = true;
+    File.FileState.Changed = true;
     emit LanguagesChanged();
-    language_[DestinationSide] = int(File.Kalbos.size()) - 1;
+    language_[DestinationSide] = int(File.Languages.size()) - 1;
     DestinationChanged();
     return std::nullopt;
 }
@@ -429,7 +429,7 @@ bool PhraseEditor::Save()
 {
     if (!loaded_)
         return false;
-    QString path = File.Prognust.LanguageFilePath;
+    QString path = File.FileState.LanguageFilePath;
     if (File.ChangedOnDisk(path)) {
         const QString question =
             QStringLiteral("%1 was changed by someone else since PhrasePad opened it.\n\n"
@@ -460,8 +460,8 @@ bool PhraseEditor::WriteTo(const QString &path)
         return false;
     }
     edited_.clear();
-    if (path != File.Prognust.LanguageFilePath) {
-        File.Prognust.LanguageFilePath = path;
+    if (path != File.FileState.LanguageFilePath) {
+        File.FileState.LanguageFilePath = path;
         emit FileOpened(path);
     }
     emit TextsChanged(DestinationSide);

@@ -25,9 +25,9 @@ public:
     // Reads, completes and shows the file. A damaged one is shown only when the person says so;
     // on failure or refusal the editor keeps what it showed before.
     bool Open(const QString &path);
-    QString FilePath() const { return File.Prognust.LanguageFilePath; }
+    QString FilePath() const { return File.FileState.LanguageFilePath; }
     bool Loaded() const { return loaded_; }
-    bool Changed() const { return File.Prognust.Changed; }
+    bool Changed() const { return File.FileState.Changed; }
 
     QStringList LanguageNames() const;
     int Language(TSide side) const { return language_[side]; }
@@ -96,9 +96,9 @@ signals:
     void StatusChanged();
 
 private:
-    const tkalba *LanguageAt(int index) const;
+    const PadLanguage *LanguageAt(int index) const;
     void DestinationChanged();
-    std::optional<QByteArray> Narrow(const QString &text, const tkalba &lang, bool allowTabs);
+    std::optional<QByteArray> Narrow(const QString &text, const PadLanguage &lang, bool allowTabs);
     void MarkEdited(int row);
     int FindRow(int kind, int formIndex, int itemIndex) const;
     // Upper-cased texts of a side's rows in its language: decoded once, then on edit.

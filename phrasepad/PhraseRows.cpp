@@ -9,7 +9,7 @@ bool IsTabSheetClass(const QByteArray &className)
     return c == "ttnttabsheet" || c == "ttabsheet";
 }
 
-const tkomponentas *ComponentOf(const tkalba &lang, const RowData &row)
+const PadComponent *ComponentOf(const PadLanguage &lang, const RowData &row)
 {
     if (row.FormIndex < 0 || size_t(row.FormIndex) >= lang.Forms.size())
         return nullptr;
@@ -19,12 +19,12 @@ const tkomponentas *ComponentOf(const tkalba &lang, const RowData &row)
     return &comps[row.ItemIndex];
 }
 
-tkomponentas *ComponentOf(tkalba &lang, const RowData &row)
+PadComponent *ComponentOf(PadLanguage &lang, const RowData &row)
 {
-    return const_cast<tkomponentas *>(ComponentOf(std::as_const(lang), row));
+    return const_cast<PadComponent *>(ComponentOf(std::as_const(lang), row));
 }
 
-const tsoobshenije *MessageOf(const tkalba &lang, const RowData &row)
+const PadMessage *MessageOf(const PadLanguage &lang, const RowData &row)
 {
     if (row.ItemIndex < 0 || size_t(row.ItemIndex) >= lang.Messages.size())
         return nullptr;
@@ -33,15 +33,15 @@ const tsoobshenije *MessageOf(const tkalba &lang, const RowData &row)
 
 } // namespace
 
-std::vector<RowData> BuildRows(const tkalba &lang)
+std::vector<RowData> BuildRows(const PadLanguage &lang)
 {
     std::vector<RowData> rows;
     for (size_t f = 0; f < lang.Forms.size(); ++f) {
-        const tforma &form = lang.Forms[f];
+        const PadForm &form = lang.Forms[f];
         if (!form.Caption.isEmpty())
             rows.push_back({RowData::FormCaption, int(f), 0, 0, false, false});
         for (size_t c = 0; c < form.Components.size(); ++c) {
-            const tkomponentas &comp = form.Components[c];
+            const PadComponent &comp = form.Components[c];
             if (IsComboBoxClass(comp.ClassName)) {
                 const QByteArrayList items = SplitItems(comp.Text);
                 for (int i = 0; i < items.size(); ++i)
@@ -78,7 +78,7 @@ QByteArray ReplaceListItem(const QByteArray &list, int listIndex, const QByteArr
     return out;
 }
 
-std::optional<QByteArray> RowBytes(const tkalba &lang, const RowData &row)
+std::optional<QByteArray> RowBytes(const PadLanguage &lang, const RowData &row)
 {
     switch (row.Kind) {
     case RowData::FormCaption:
@@ -86,15 +86,15 @@ std::optional<QByteArray> RowBytes(const tkalba &lang, const RowData &row)
             return std::nullopt;
         return lang.Forms[row.FormIndex].Caption;
     case RowData::Message:
-        if (const tsoobshenije *m = MessageOf(lang, row))
+        if (const PadMessage *m = MessageOf(lang, row))
             return m->Text;
         return std::nullopt;
     case RowData::ComponentText:
-        if (const tkomponentas *c = ComponentOf(lang, row))
+        if (const PadComponent *c = ComponentOf(lang, row))
             return row.HintOnly ? c->Hint : c->Text;
         return std::nullopt;
     case RowData::ListItem:
-        if (const tkomponentas *c = ComponentOf(lang, row)) {
+        if (const PadComponent *c = ComponentOf(lang, row)) {
             const QByteArrayList items = SplitItems(c->Text);
             return row.ListIndex >= 0 && row.ListIndex < items.size() ? items[row.ListIndex] : QByteArray();
         }
@@ -103,7 +103,7 @@ std::optional<QByteArray> RowBytes(const tkalba &lang, const RowData &row)
     return std::nullopt;
 }
 
-bool StoreRowBytes(tkalba &lang, const RowData &row, const QByteArray &bytes)
+bool StoreRowBytes(PadLanguage &lang, const RowData &row, const QByteArray &bytes)
 {
     switch (row.Kind) {
     case RowData::FormCaption:
@@ -117,13 +117,13 @@ bool StoreRowBytes(tkalba &lang, const RowData &row, const QByteArray &bytes)
         lang.Messages[row.ItemIndex].Text = bytes;
         return true;
     case RowData::ComponentText:
-        if (tkomponentas *c = ComponentOf(lang, row)) {
+        if (PadComponent *c = ComponentOf(lang, row)) {
             (row.HintOnly ? c->Hint : c->Text) = bytes;
             return true;
         }
         return false;
     case RowData::ListItem:
-        if (tkomponentas *c = ComponentOf(lang, row)) {
+        if (PadComponent *c = ComponentOf(lang, row)) {
             c->Text = ReplaceListItem(c->Text, row.ListIndex, bytes);
             return true;
         }
@@ -132,13 +132,13 @@ bool StoreRowBytes(tkalba &lang, const RowData &row, const QByteArray &bytes)
     return false;
 }
 
-std::optional<QByteArray> RowHint(const tkalba &lang, const RowData &row)
+std::optional<QByteArray> RowHint(const PadLanguage &lang, const RowData &row)
 {
     if (row.Kind == RowData::ComponentText) {
-        if (const tkomponentas *c = ComponentOf(lang, row))
+        if (const PadComponent *c = ComponentOf(lang, row))
             return c->Hint;
     } else if (row.Kind == RowData::Message) {
-        if (const tsoobshenije *m = MessageOf(lang, row)) {
+        if (const PadMessage *m = MessageOf(lang, row)) {
             const qsizetype slash = m->Text.indexOf('\\');
             return slash < 0 ? QByteArray() : m->Text.mid(slash + 1);
         }
@@ -146,10 +146,10 @@ std::optional<QByteArray> RowHint(const tkalba &lang, const RowData &row)
     return std::nullopt;
 }
 
-bool StoreRowHint(tkalba &lang, const RowData &row, const QByteArray &hint)
+bool StoreRowHint(PadLanguage &lang, const RowData &row, const QByteArray &hint)
 {
     if (row.Kind == RowData::ComponentText) {
-        if (tkomponentas *c = ComponentOf(lang, row)) {
+        if (PadComponent *c = ComponentOf(lang, row)) {
             c->Hint = hint;
             return true;
         }

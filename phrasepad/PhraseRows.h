@@ -20,15 +20,15 @@ struct RowData {
 constexpr int FirstHintMessage = 109;
 constexpr int LastHintMessage = 138;
 
-std::vector<RowData> BuildRows(const tkalba &lang);
+std::vector<RowData> BuildRows(const PadLanguage &lang);
 
 QByteArray ReplaceListItem(const QByteArray &list, int listIndex, const QByteArray &item);
 
 // The stored bytes of a row in a language; nothing when the language lacks the entry.
-std::optional<QByteArray> RowBytes(const tkalba &lang, const RowData &row);
+std::optional<QByteArray> RowBytes(const PadLanguage &lang, const RowData &row);
 // Stores new bytes at the row's entry; false when the language lacks the entry.
-bool StoreRowBytes(tkalba &lang, const RowData &row, const QByteArray &bytes);
+bool StoreRowBytes(PadLanguage &lang, const RowData &row, const QByteArray &bytes);
 
 // The hint of a row (component hint, or the part of a message after its first backslash).
-std::optional<QByteArray> RowHint(const tkalba &lang, const RowData &row);
-bool StoreRowHint(tkalba &lang, const RowData &row, const QByteArray &hint);
+std::optional<QByteArray> RowHint(const PadLanguage &lang, const RowData &row);
+bool StoreRowHint(PadLanguage &lang, const RowData &row, const QByteArray &hint);

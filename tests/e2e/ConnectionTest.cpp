@@ -69,11 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DescriptionCase{"Missing", RZ4M_SOURCE_DIR "/data/no-such-Functions.csv", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct GateCase {
+struct ProductStringGateCase {
     const char *product;
     bool read;
 };
-class FirmwareGateTest : public LoaderTest, public ::testing::WithParamInterface<GateCase> {};
+class FirmwareGateTest : public LoaderTest, public ::testing::WithParamInterface<ProductStringGateCase> {};
 TEST_P(FirmwareGateTest, OnlyVersionsAbove602AreRead)
 {
     TForm1 &form = Start([](ModuleProfile &p) { p.Product = QString::fromLatin1(GetParam().product); });
@@ -90,7 +90,7 @@ TEST_P(FirmwareGateTest, OnlyVersionsAbove602AreRead)
     }
 }
 INSTANTIATE_TEST_SUITE_P(Versions, FirmwareGateTest,
-                         ::testing::Values(GateCase{"RZ4M v6.02", false}, GateCase{"RZ4M v6.03", true}),
+                         ::testing::Values(ProductStringGateCase{"RZ4M v6.02", false}, ProductStringGateCase{"RZ4M v6.03", true}),
                          [](const auto &info) { return info.param.read ? "603" : "602"; });
 
 TEST_F(LoaderTest, PasswordIsAskedAsLongAsTheModuleWantsIt)

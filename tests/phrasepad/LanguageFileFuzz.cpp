@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!file.ReadLanguageBytes(bytes, "comps.txt", &error))
         return 0;
     file.PadToReference();
-    for (tkalba &lang : file.Kalbos) {
+    for (PadLanguage &lang : file.Languages) {
         for (const RowData &row : BuildRows(lang)) {
             const auto text = RowBytes(lang, row);
             if (!text)

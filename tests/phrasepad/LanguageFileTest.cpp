@@ -30,8 +30,8 @@ TEST(PhrasePadRead, ReadsRecordsOfEveryKind)
                                          "=Form1\tHaupt\tignored", "&Button1\tTButton\tSpeichern\tHinweis\tignored",
                                          "&Combo\tTFlatComboBox\tA\tB\t", "&Radio\ttradiogroup\tWahl\tEins\tZwei",
                                          "", "$Text\tafter tab"}));
-    ASSERT_EQ(f.Kalbos.size(), 1u);
-    const tkalba &k = f.Kalbos[0];
+    ASSERT_EQ(f.Languages.size(), 1u);
+    const PadLanguage &k = f.Languages[0];
     EXPECT_EQ(k.Name, "Deutsch");
     EXPECT_EQ(f.Generation, TModuleGeneration::LMT3);
     ASSERT_EQ(k.Forms.size(), 1u);
@@ -50,8 +50,8 @@ TEST(PhrasePadRead, ReadsRecordsOfEveryKind)
 TEST(PhrasePadRead, LinesEndAtCrLfLfOrCr)
 {
     const LanguageFile f = ReadOk("%A\t0\t0\r$one\n$two\r\n$three");
-    ASSERT_EQ(f.Kalbos.size(), 1u);
-    EXPECT_EQ(f.Kalbos[0].Messages.size(), 3u);
+    ASSERT_EQ(f.Languages.size(), 1u);
+    EXPECT_EQ(f.Languages[0].Messages.size(), 3u);
 }
 
 TEST(PhrasePadRead, NamesAreCutCaptionsAndMessagesKeptWhole)
@@ -59,7 +59,7 @@ TEST(PhrasePadRead, NamesAreCutCaptionsAndMessagesKeptWhole)
     const QByteArray longName(40, 'n'), longText(250, 't');
     const LanguageFile f = ReadOk(Lines({"%" + longName + "\t0\t0", "=" + longName + "\t" + longText,
                                          "&" + longName + "\t" + longName + "\tx", "$" + longText}));
-    const tkalba &k = f.Kalbos[0];
+    const PadLanguage &k = f.Languages[0];
     EXPECT_EQ(k.Name.size(), 30);
     EXPECT_EQ(k.Forms[0].Name.size(), 30);
     EXPECT_EQ(k.Forms[0].Caption.size(), 250);
@@ -77,10 +77,10 @@ TEST(PhrasePadRead, HeaderDeviceCodePage)
     };
     for (const auto &c : cases) {
         const LanguageFile f = ReadOk(Lines({c.line}));
-        ASSERT_EQ(f.Kalbos.size(), 1u) << c.line;
-        EXPECT_EQ(f.Kalbos[0].Charset, c.charset) << c.line;
-        EXPECT_EQ(f.Kalbos[0].DeviceCodePage, c.deviceCodePage) << c.line;
-        EXPECT_EQ(f.Kalbos[0].CodePageRow, &CodePage1251) << c.line;
+        ASSERT_EQ(f.Languages.size(), 1u) << c.line;
+        EXPECT_EQ(f.Languages[0].Charset, c.charset) << c.line;
+        EXPECT_EQ(f.Languages[0].DeviceCodePage, c.deviceCodePage) << c.line;
+        EXPECT_EQ(f.Languages[0].CodePageRow, &CodePage1251) << c.line;
     }
 }
 
@@ -100,7 +100,7 @@ TEST(PhrasePadRead, BadLinesNameFileAndLine)
     for (const auto &c : cases) {
         LanguageFile f;
         EXPECT_EQ(ReadError(c.file, &f), "comps.txt: error in line " + QString::number(c.line)) << c.file.constData();
-        EXPECT_EQ(f.Kalbos.size(), c.languagesLeft) << c.file.constData();
+        EXPECT_EQ(f.Languages.size(), c.languagesLeft) << c.file.constData();
     }
 }
 
@@ -147,7 +147,7 @@ TEST(PhrasePadWrite, SecondWriteIsByteIdentical)
     LanguageFile again;
     ASSERT_TRUE(again.ReadLanguageFile(file.path, &error));
     again.PadToReference();
-    EXPECT_FALSE(again.Prognust.Changed);
+    EXPECT_FALSE(again.FileState.Changed);
     ASSERT_TRUE(again.WriteLanguageFile(file.path, &error));
     EXPECT_EQ(file.Read(), first);
 }
@@ -158,10 +158,10 @@ TEST(PhrasePadWrite, FailureKeepsOldFileAndChanged)
     LanguageFile f;
     QString error;
     ASSERT_TRUE(f.ReadLanguageFile(file.path, &error));
-    f.Prognust.Changed = true;
+    f.FileState.Changed = true;
     EXPECT_FALSE(f.WriteLanguageFile(file.dir.filePath("missing/comps.txt"), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(f.Prognust.Changed);
+    EXPECT_TRUE(f.FileState.Changed);
     EXPECT_EQ(file.Read(), Lines({"%A\t0\t0", "$old"}));
 }
 
@@ -172,8 +172,8 @@ TEST(PhrasePadCompletion, CompletesLaterLanguagesByPosition)
                                    "$M1", "$M2", "$M3"}));
     // One component of F1, the caption and component of F2; the extra message is no gap.
     EXPECT_EQ(f.PadToReference(), std::vector<int>({0, 3}));
-    EXPECT_FALSE(f.Prognust.Changed); // nothing the translator did yet
-    const tkalba &ru = f.Kalbos[1];
+    EXPECT_FALSE(f.FileState.Changed); // nothing the translator did yet
+    const PadLanguage &ru = f.Languages[1];
     ASSERT_EQ(ru.Forms.size(), 2u);
     EXPECT_EQ(ru.Forms[0].Caption, "Odin");
     ASSERT_EQ(ru.Forms[0].Components.size(), 2u);
@@ -182,8 +182,8 @@ TEST(PhrasePadCompletion, CompletesLaterLanguagesByPosition)
     EXPECT_EQ(ru.Messages.size(), 3u); // extra messages stay
 
     // Copies are independent of the first language.
-    f.Kalbos[1].Forms[1].Components[0].Text = "changed";
-    EXPECT_EQ(f.Kalbos[0].Forms[1].Components[0].Text, "c");
+    f.Languages[1].Forms[1].Components[0].Text = "changed";
+    EXPECT_EQ(f.Languages[0].Forms[1].Components[0].Text, "c");
 }
 
 TEST(PhrasePadCompletion, CompleteFileStaysUnchanged)
@@ -204,7 +204,7 @@ TEST(PhrasePadNewSection, RefusesInOrder)
     for (const auto &c : cases)
         EXPECT_EQ(f.AddLanguageSection(c.name, c.charset, std::nullopt).value_or("accepted"), c.want)
             << c.name.toStdString();
-    EXPECT_EQ(f.Kalbos.size(), 1u);
+    EXPECT_EQ(f.Languages.size(), 1u);
 }
 
 TEST(PhrasePadNewSection, CopiesFirstLanguageUnderNewName)
@@ -212,8 +212,8 @@ TEST(PhrasePadNewSection, CopiesFirstLanguageUnderNewName)
     LanguageFile f = ReadOk(Lines({"%English\t0\t0", "=F\tCap", "&B\tTButton\tSave\tHint", "$m", "%Lt\t186\t3"}));
     EXPECT_FALSE(f.AddLanguageSection("english", 204, std::nullopt)); // letter case differs: a new language
     EXPECT_FALSE(f.AddLanguageSection(u"Русский"_qs, 204, std::nullopt));
-    ASSERT_EQ(f.Kalbos.size(), 4u);
-    const tkalba &ru = f.Kalbos[3];
+    ASSERT_EQ(f.Languages.size(), 4u);
+    const PadLanguage &ru = f.Languages[3];
     EXPECT_EQ(ru.Name, *WideToAnsi(u"Русский"_qs, CodePage1251));
     EXPECT_EQ(ru.Charset, 204);
     EXPECT_EQ(ru.DeviceCodePage, 0);
@@ -226,10 +226,10 @@ TEST(PhrasePadNewSection, RefusesWithoutFirstLanguageOrUnmappableName)
 {
     LanguageFile empty;
     EXPECT_TRUE(empty.AddLanguageSection("Russian", 204, std::nullopt));
-    EXPECT_TRUE(empty.Kalbos.empty());
+    EXPECT_TRUE(empty.Languages.empty());
     LanguageFile f = ReadOk(Lines({"%English\t0\t0"}));
     EXPECT_TRUE(f.AddLanguageSection(u"Ελληνικά"_qs, 204, std::nullopt)); // Greek in the Cyrillic code page
-    EXPECT_EQ(f.Kalbos.size(), 1u);
+    EXPECT_EQ(f.Languages.size(), 1u);
 }
 
 TEST(PhrasePadCharsetList, PositionsStandForCharsets)
@@ -246,9 +246,9 @@ TEST(PhrasePadCharsetList, PositionsStandForCharsets)
 TEST(PhrasePadRead, EmptyLanguageNameReadsAsTheLoaderReadsIt)
 {
     const LanguageFile f = ReadOk(Lines({"%\t0\t0", "$m", "%Russian\t204\t1"}));
-    ASSERT_EQ(f.Kalbos.size(), 2u);
-    EXPECT_EQ(f.Kalbos[0].Name, "");
-    EXPECT_EQ(f.Kalbos[0].Messages.size(), 1u);
+    ASSERT_EQ(f.Languages.size(), 2u);
+    EXPECT_EQ(f.Languages[0].Name, "");
+    EXPECT_EQ(f.Languages[0].Messages.size(), 1u);
 }
 
 TEST(PhrasePadRead, ReadingOnPastBadLinesListsThem)
@@ -279,7 +279,7 @@ TEST(PhrasePadRead, ReadingOnPastBadLinesListsThem)
             bad.emplace_back(b.First, b.Last, b.What.toStdString());
         EXPECT_EQ(bad, c.bad) << c.file.constData();
         std::vector<size_t> messages;
-        for (const tkalba &k : f.Kalbos)
+        for (const PadLanguage &k : f.Languages)
             messages.push_back(k.Messages.size());
         EXPECT_EQ(messages, c.messages) << c.file.constData();
         EXPECT_EQ(damage.CutLine, 0);
@@ -338,7 +338,7 @@ TEST(PhrasePadNewSection, NameRefusesWhatBreaksTheHeaderLine)
         EXPECT_EQ(where->Position, c.position) << c.name.toStdString();
         EXPECT_EQ(where->Message, *refused);
     }
-    EXPECT_EQ(f.Kalbos.size(), 1u);
+    EXPECT_EQ(f.Languages.size(), 1u);
     EXPECT_FALSE(f.AddLanguageSection("Polski", 238, std::nullopt));
     EXPECT_TRUE(f.Serialize().contains("\r\n%Polski\t238\t0\r\n"));
 }
@@ -352,7 +352,7 @@ TEST(PhrasePadWrite, ShippedFileIsWholeAndWritesBackUnchanged)
     TFileDamage damage;
     QString error;
     ASSERT_TRUE(f.ReadLanguageBytes(bytes, "comps.txt", &error, &damage));
-    EXPECT_EQ(f.PadToReference(), std::vector<int>(f.Kalbos.size(), 0)); // every language complete
+    EXPECT_EQ(f.PadToReference(), std::vector<int>(f.Languages.size(), 0)); // every language complete
     EXPECT_FALSE(damage.Any()) << damage.Describe("comps.txt", "English").toStdString();
     EXPECT_TRUE(f.Serialize() == bytes);
 }

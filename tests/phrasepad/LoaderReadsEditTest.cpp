@@ -22,14 +22,14 @@ TEST(PhrasePadToLoader, RussianEditOfTheShippedFileIsWhatTheLoaderReads)
     ASSERT_GE(russian, 0);
     editor.SetDestinationLanguage(russian);
     int row = -1;
-    const tforma *form1 = nullptr;
-    for (const tforma &f : editor.File.Kalbos[0].Forms)
+    const PadForm *form1 = nullptr;
+    for (const PadForm &f : editor.File.Languages[0].Forms)
         if (f.Name == "Form1")
             form1 = &f;
     ASSERT_NE(form1, nullptr);
     for (int i = 0; i < editor.RowCount(DestinationSide) && row < 0; ++i) {
         const RowData &r = editor.Rows(DestinationSide)[size_t(i)];
-        if (r.Kind == RowData::ComponentText && &editor.File.Kalbos[0].Forms[size_t(r.FormIndex)] == form1
+        if (r.Kind == RowData::ComponentText && &editor.File.Languages[0].Forms[size_t(r.FormIndex)] == form1
             && form1->Components[size_t(r.ItemIndex)].Name == "Button1")
             row = i;
     }

@@ -29,19 +29,19 @@ TEST(PhrasePadListItems, SplitTrailingTabs)
 
 namespace {
 
-tkalba Parse(const QByteArray &bytes)
+PadLanguage Parse(const QByteArray &bytes)
 {
     LanguageFile f;
     QString error;
     EXPECT_TRUE(f.ReadLanguageBytes(bytes, "comps.txt", &error)) << error.toStdString();
-    return f.Kalbos.at(0);
+    return f.Languages.at(0);
 }
 
 } // namespace
 
 TEST(PhrasePadRows, SkipsEmptyTextsAndCountsEmptyItems)
 {
-    const tkalba k = Parse(Lines({"%En\t0\t0", "=F0\t", "&Empty\tTButton\t", "&Combo\tttntcombobox\tone\t\tthree\t",
+    const PadLanguage k = Parse(Lines({"%En\t0\t0", "=F0\t", "&Empty\tTButton\t", "&Combo\tttntcombobox\tone\t\tthree\t",
                                   "&Tab\tTTntTabSheet\tPage", "&Lbl\tTLabel\tLabel\thint", "=F1\tSecond",
                                   "&R\tTRadioGroup\tChoice\tA\tB", "$", "$first"}));
     const std::vector<RowData> rows = BuildRows(k);
@@ -74,7 +74,7 @@ TEST(PhrasePadRows, MessageHintsAt110To139)
 
 TEST(PhrasePadRows, ComponentWithOnlyAHintGetsItsOwnRow)
 {
-    const tkalba k = Parse(Lines({"%En\t0\t0", "=F\tCap", "&Text\tTButton\tSave", "&Panel\tTPanel\t\tPanel hint",
+    const PadLanguage k = Parse(Lines({"%En\t0\t0", "=F\tCap", "&Text\tTButton\tSave", "&Panel\tTPanel\t\tPanel hint",
                                   "&Tab\tTTabSheet\t\tnot a hint row"}));
     const std::vector<RowData> rows = BuildRows(k);
     ASSERT_EQ(rows.size(), 3u);
@@ -88,12 +88,12 @@ TEST(PhrasePadRows, ComponentWithOnlyAHintGetsItsOwnRow)
 
 TEST(PhrasePadRows, MissingEntryGivesNothing)
 {
-    const tkalba k = Parse(Lines({"%En\t0\t0", "=F\tCap", "$m"}));
+    const PadLanguage k = Parse(Lines({"%En\t0\t0", "=F\tCap", "$m"}));
     RowData message{RowData::Message, 0, 5, 0, false, false};
     RowData component{RowData::ComponentText, 0, 0, 0, true, false};
     EXPECT_FALSE(RowBytes(k, message));
     EXPECT_FALSE(RowBytes(k, component));
-    tkalba copy = k;
+    PadLanguage copy = k;
     EXPECT_FALSE(StoreRowBytes(copy, message, "x"));
 }
 

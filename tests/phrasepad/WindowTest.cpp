@@ -108,7 +108,7 @@ TEST_F(PhrasePadWindow, EditCyrillicRowSaveAndReadBytesBack)
 
 TEST_F(PhrasePadWindow, EditingRowGrowsInBothTrees)
 {
-    form.Editor.File.Kalbos[1].Forms[0].Components[0].Text = QByteArray(300, 'w') + " " + QByteArray(300, 'w');
+    form.Editor.File.Languages[1].Forms[0].Components[0].Text = QByteArray(300, 'w') + " " + QByteArray(300, 'w');
     PhraseTextEdit *edit = OpenEditor(ButtonRow);
     ASSERT_NE(edit, nullptr);
     QApplication::processEvents();
@@ -245,7 +245,7 @@ TEST_F(PhrasePadWindow, NewLanguageBecomesDestination)
     EXPECT_EQ(form.ComboBox3->currentText(), "Latviesu");
     EXPECT_EQ(form.ComboBox1->currentText(), "English");
     EXPECT_TRUE(form.StatusLabel->text().contains("145 untranslated")) << form.StatusLabel->text().toStdString();
-    EXPECT_EQ(form.Editor.File.Kalbos[2].Charset, 186);
+    EXPECT_EQ(form.Editor.File.Languages[2].Charset, 186);
 
     // Reopened, the dialog starts empty again.
     QTest::mouseClick(form.NewButton, Qt::LeftButton);
