@@ -27,14 +27,13 @@ function(rz4m_test name)
 endfunction()
 
 # rz4m_fuzz(NAME SOURCES ... LIBS ...): a fuzz target. The source defines LLVMFuzzerTestOneInput.
-# With RZ4M_FUZZ and clang it links libFuzzer; otherwise a smoke driver feeds it seeds and random
-# inputs, and that smoke run is part of the test suite.
+# With RZ4M_FUZZ (clang; every library instrumented) it links libFuzzer; otherwise a smoke driver
+# feeds it seeds and random inputs, and that smoke run is part of the test suite.
 function(rz4m_fuzz name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
-  if(RZ4M_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(RZ4M_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSmokeMain.cpp)

@@ -4,8 +4,15 @@
 #include "ScriptedDialogs.h"
 #include "Templates.h"
 
+#include <QCoreApplication>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The trees' timers and the settings file need an application object.
+    static int argc = 1;
+    static char name[] = "settings_fuzz_template";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
     static TParameterTrees trees;
     static ScriptedDialogs dialogs;
     static bool loaded = false;
