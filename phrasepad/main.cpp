@@ -1,12 +1,10 @@
 #include "FrRedakt.h"
+#include "Logging.h"
 #include "ProgramCommandLine.h"
 #include "Rz4mConfig.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcPad, "rz4m.phrasepad")
 
 int main(int argc, char **argv)
 {
@@ -29,7 +27,7 @@ int main(int argc, char **argv)
         return 2;
     const QString path =
         LanguageFileToOpen(QStringList{QApplication::applicationFilePath()} + commandLine.parser.positionalArguments());
-    qCDebug(lcPad, "language file %s", qUtf8Printable(path));
+    qCDebug(lcPhrasePad, "language file %s", qUtf8Printable(path));
     QtPadPrompts prompts;
     TFRForm form(prompts, QString());
     prompts.SetParent(&form);

@@ -1,6 +1,7 @@
 // Program entry of the loader: one instance, the main window and the windows after it,
 // and the message loop. "--simulate [profile]" runs it on virtual devices.
 #include "DeferredDialogs.h"
+#include "Logging.h"
 #include "Main.h"
 #include "ProgramCommandLine.h"
 #include "ProgressDialog.h"
@@ -12,14 +13,11 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 
-// Start-up measurements wait for its line (QT_LOGGING_RULES="rz4m.start.debug=true").
-Q_LOGGING_CATEGORY(lcStart, "rz4m.start", QtInfoMsg)
-
+// Start-up measurements wait for lcStart's "main window shown" (QT_LOGGING_RULES="rz4m.start.debug=true").
 namespace {
 // Says once when the main window has been painted for the first time.
 class FirstPaintReport : public QObject {

@@ -1,16 +1,14 @@
 #include "CarList.h"
+#include "Logging.h"
 #include "ByteHelpers.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-Q_LOGGING_CATEGORY(lcCarList, "rz4m.cars")
 
 namespace {
 
@@ -459,7 +457,7 @@ bool LoadCarList(const QString &path, TCanDataArr &list, CarListLoadStats *stats
     lines.finish();
     const CarListLoadStats &s = builder.stats();
     if (s.itemsDropped > 0)
-        qCInfo(lcCarList, "%s: %d program or FN57 item(s) dropped as not a byte in decimal",
+        qCInfo(lcCars, "%s: %d program or FN57 item(s) dropped as not a byte in decimal",
                qUtf8Printable(path), s.itemsDropped);
     if (stats)
         *stats = s;

@@ -1,4 +1,5 @@
 #include "CarSelection.h"
+#include "Logging.h"
 #include "CarPageView.h"
 #include "FnMap.h"
 #include "ParamTree.h"
@@ -8,13 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QRadioButton>
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QThread>
-
-Q_LOGGING_CATEGORY(lcCarPage, "rz4m.cars")
 
 namespace {
 
@@ -321,7 +319,7 @@ void CarSelectionFlow::RebuildCurrentFn57()
         // Counted from 1, the module's 255 would be 256: no byte holds it, and written it would
         // wrap to 0. The item is left out rather than offered.
         if (v == 255) {
-            qCWarning(lcCarPage, "The module's FN57 value 255 cannot be chosen: counted from 1 it is 256");
+            qCWarning(lcCars, "The module's FN57 value 255 cannot be chosen: counted from 1 it is 256");
             continue;
         }
         CurrentFn57Items.append({91, v + 1, v + 1});
@@ -394,7 +392,7 @@ void CarSelectionFlow::ApplyStep()
     const auto stage = [this](uint8_t fn, int value) {
         // A value that does not fit the function's byte is never written in a wrapped form.
         if (value < 0 || value > 255) {
-            qCWarning(lcCarPage, "FN%02X := %d does not fit a byte: not written", fn, value);
+            qCWarning(lcCars, "FN%02X := %d does not fit a byte: not written", fn, value);
             return;
         }
         if (Links.StageValue)
@@ -419,7 +417,7 @@ void CarSelectionFlow::ApplyStep()
         const QVariant program = view_.ProgramComboBox->currentData();
         const QVariant fn57 = view_.Fn57ComboBox->currentData();
         if (!program.isValid() || !fn57.isValid()) {
-            qCWarning(lcCarPage, "Manual car setting without a chosen program: no car sent");
+            qCWarning(lcCars, "Manual car setting without a chosen program: no car sent");
             break;
         }
         const int pair = program.toInt();

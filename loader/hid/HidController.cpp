@@ -1,7 +1,7 @@
 #include "HidController.h"
 #include "HidBackend.h"
+#include "Logging.h"
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 bool g_simulated = false;
@@ -56,7 +56,7 @@ HidDevice *HidController::CheckOut(const HidDeviceInfo &info)
                 text += QStringLiteral(". It shows as \"No Module\". Using it without root needs the udev rule %1 "
                                        "(see README): install it, then plug the device in again.")
                             .arg(QLatin1String(RZ4M_UDEV_RULE));
-            std::fprintf(stderr, "%s\n", qPrintable(text));
+            qCWarning(lcHid).noquote() << text;
             emit LogMessage(text);
         }
         return nullptr;

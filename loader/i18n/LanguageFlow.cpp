@@ -1,4 +1,5 @@
 #include "LanguageFlow.h"
+#include "Logging.h"
 #include "AppSettings.h"
 #include "InstalledData.h"
 #include "Kalbos.h"
@@ -11,10 +12,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QTranslator>
-#include <QLoggingCategory>
 #include <QSignalBlocker>
-
-Q_LOGGING_CATEGORY(lcLanguage, "rz4m.language")
 
 namespace {
 // Language names are shown decoded through their own language's code page.
@@ -110,7 +108,7 @@ void LanguageFlow::InstallQtTranslations(const QString &languageName)
     auto translator = std::make_unique<QTranslator>();
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!translator->load("qt_" + locale, folder) && !translator->load("qtbase_" + locale, folder)) {
-        qCInfo(lcLanguage) << "no Qt translations for" << locale << "in" << folder;
+        qCInfo(lcI18n) << "no Qt translations for" << locale << "in" << folder;
         return;
     }
     QCoreApplication::installTranslator(translator.get());
@@ -127,7 +125,7 @@ void LanguageFlow::NoteIncompleteLanguage()
         return;
     incompleteNoted.append(current->Name);
     const QString note = WideMess(IncompleteLanguageMessage).arg(missing);
-    qCInfo(lcLanguage).noquote() << note;
+    qCInfo(lcI18n).noquote() << note;
     if (hooks.noteIncompleteLanguage)
         hooks.noteIncompleteLanguage(note);
 }

@@ -1,16 +1,14 @@
 #include "TUpdateOfferDialog.h"
+#include "Logging.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcOffer, "rz4m.update")
 
 bool IsDownloadLink(const QString &link)
 {
@@ -22,7 +20,7 @@ bool IsDownloadLink(const QString &link)
 bool OpenDownloadLink(const QString &link)
 {
     if (!IsDownloadLink(link)) {
-        qCWarning(lcOffer, "download link refused, not an http or https address: %s", qUtf8Printable(link));
+        qCWarning(lcUpdate, "download link refused, not an http or https address: %s", qUtf8Printable(link));
         return false;
     }
     return QDesktopServices::openUrl(QUrl(link.trimmed(), QUrl::StrictMode));

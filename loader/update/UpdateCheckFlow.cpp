@@ -1,4 +1,5 @@
 #include "UpdateCheckFlow.h"
+#include "Logging.h"
 #include "InstalledData.h"
 #include "AppSettings.h"
 #include "FileUtil.h"
@@ -9,9 +10,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcUpdate, "rz4m.update")
 
 UpdateCheckFlow::UpdateCheckFlow(TCanDataArr &fullCarList, QObject *parent)
     : QObject(parent)

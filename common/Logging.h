@@ -1,0 +1,17 @@
+#pragma once
+// One logging category per area, each defined once in Logging.cpp. Warnings show by default;
+// protocol traffic is at debug level, switched on per area with QT_LOGGING_RULES, e.g.
+// QT_LOGGING_RULES="rz4m.device.debug=true;rz4m.base.debug=true".
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcHid)       // rz4m.hid
+Q_DECLARE_LOGGING_CATEGORY(lcDevice)    // rz4m.device: the module's reports
+Q_DECLARE_LOGGING_CATEGORY(lcBase)      // rz4m.base: the programming base's reports
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)  // rz4m.settings
+Q_DECLARE_LOGGING_CATEGORY(lcCars)      // rz4m.cars
+Q_DECLARE_LOGGING_CATEGORY(lcI18n)      // rz4m.i18n
+Q_DECLARE_LOGGING_CATEGORY(lcUpdate)    // rz4m.update
+Q_DECLARE_LOGGING_CATEGORY(lcMain)      // rz4m.main
+Q_DECLARE_LOGGING_CATEGORY(lcStart)     // rz4m.start: start-up milestones, info level off by default
+Q_DECLARE_LOGGING_CATEGORY(lcPhrasePad) // rz4m.phrasepad
+Q_DECLARE_LOGGING_CATEGORY(lcTool)      // rz4m.tool
