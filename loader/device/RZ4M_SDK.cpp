@@ -1,4 +1,5 @@
 #include "RZ4M_SDK.h"
+#include "Logging.h"
 #include "PumpedWait.h"
 #include <QMetaMethod>
 #include <climits>
@@ -186,6 +187,7 @@ int TRZ4M::FirmwareVersionOf(const QString &productName)
 void TRZ4M::ProcessReport(const QByteArray &data)
 {
     m_sinceTraffic.start();
+    qCDebug(lcDevice).noquote() << "in " << data.toHex(' ');
     try {
         if (data.size() >= InputDataLength) {
             tduomenys d(InputDataLength);
@@ -197,8 +199,11 @@ void TRZ4M::ProcessReport(const QByteArray &data)
         }
         FirstReport = false;
         ++ReportCounter;
-    } catch (...) {
+    } catch (const std::exception &e) {
         // Dropped per report: the link stays up.
+        qCWarning(lcDevice) << "module report dropped:" << e.what();
+    } catch (...) {
+        qCWarning(lcDevice) << "module report dropped: unknown exception";
     }
     ++m_reportsSeen;
     PumpOutbox();
@@ -432,8 +437,17 @@ bool TRZ4M::BusyIsStale() const
 void TRZ4M::WriteReport(const QByteArray &report)
 {
     m_sinceTraffic.start();
-    if (m_device)
-        m_device->WriteReport(report);   // a failed write shows up later as a time-out
+    qCDebug(lcDevice).noquote() << "out" << report.toHex(' ');
+    if (m_device && !m_device->WriteReport(report)) {
+        qCWarning(lcDevice) << "HID write to the module failed";
+        // Nothing will answer the lost report: a reading fails now, not at the watchdog. Other
+        // sends see it as the time-out of their answer.
+        if (SequenceActive) {
+            m_watchdog->stop();
+            SequenceActive = false;
+            SequenceFailed = true;
+        }
+    }
 }
 
 bool TRZ4M::MayWrite(const OutgoingReport &next) const
@@ -580,7 +594,11 @@ void TRZ4M::ReplayMessage(const tduomenys &record)
 {
     try {
         ParseMessage(Slice(record, 0, 62));
+    } catch (const std::exception &e) {
+        // The record is skipped, as a bad report is.
+        qCWarning(lcDevice) << "template record not replayed:" << e.what();
     } catch (...) {
+        qCWarning(lcDevice) << "template record not replayed: unknown exception";
     }
 }
 
