@@ -1,7 +1,9 @@
 #include "HFLatcherSDK.h"
+#include "Logging.h"
 #include "PumpedWait.h"
 
 #include <QMetaMethod>
+#include <exception>
 
 namespace {
 // The base's reading sequence: code and last index of each row, in order.
@@ -179,8 +181,12 @@ bool THFLatcher::writeFrame(const tduomenys &frame)
     QByteArray report(1 + FrameSize, '\0');
     for (int i = 0; i < FrameSize && i < int(frame.size()); ++i)
         report[1 + i] = char(frame[i]);
-    if (m_device)
-        m_device->WriteReport(report); // a lost write shows up as a resend or a time-out
+    qCDebug(lcBase).noquote() << "out" << report.toHex(' ');
+    if (m_device && !m_device->WriteReport(report)) {
+        qCWarning(lcBase) << "HID write to the base failed";
+        busyLimitPassed(); // the frame is lost as surely as to a base busy past its limit
+        return false;
+    }
     WaitUntil([this] { return linkGone(); }, PauseMs);
     return true;
 }
@@ -262,10 +268,15 @@ void THFLatcher::ProcessReport(const tduomenys &report)
     tduomenys b = report;
     if (b.size() < kReportFloor)
         b.resize(kReportFloor, 0);
+    qCDebug(lcBase).noquote() << "in "
+                              << QByteArray(reinterpret_cast<const char *>(report.data()), qsizetype(report.size())).toHex(' ');
     try {
         processReportBody(b);
-    } catch (...) {
+    } catch (const std::exception &e) {
         // A fault while one report is handled costs that report only.
+        qCWarning(lcBase) << "base report dropped:" << e.what();
+    } catch (...) {
+        qCWarning(lcBase) << "base report dropped: unknown exception";
     }
 }
 
