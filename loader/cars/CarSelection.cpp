@@ -3,6 +3,7 @@
 #include "CarPageView.h"
 #include "FnMap.h"
 #include "ParamTree.h"
+#include "ParameterTrees.h"
 #include "Kalbos.h"
 #include "ModuleLinks.h"
 
@@ -435,4 +436,11 @@ void CarSelectionFlow::ApplyStep()
     default:
         break;
     }
+}
+
+void ConnectCarPage(const TParameterTrees &trees, CarSelectionFlow &carPage)
+{
+    QObject::connect(&trees, &TParameterTrees::fn57Arrived, &carPage, &CarSelectionFlow::SelectFn57);
+    QObject::connect(&trees, &TParameterTrees::learnedTextChanged, &carPage, &CarSelectionFlow::ShowLearned);
+    QObject::connect(&trees, &TParameterTrees::programSourceDue, &carPage, &CarSelectionFlow::ChooseProgramSource);
 }

@@ -137,3 +137,7 @@ private:
     int loadGeneration_ = 0;
     std::shared_ptr<LoadResult> loadResult_;
 };
+
+class TParameterTrees;
+// The car page follows the values that reach the trees (FN57, the learned car, the program source).
+void ConnectCarPage(const TParameterTrees &trees, CarSelectionFlow &carPage);

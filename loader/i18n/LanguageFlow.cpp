@@ -5,11 +5,9 @@
 #include "Kalbos.h"
 #include "MessageNumbers.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QSignalBlocker>
@@ -22,9 +20,9 @@ QString ShownName(const tkalba &lang)
 }
 } // namespace
 
-LanguageFlow::LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, Hooks hooks, QString languageFile,
+LanguageFlow::LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, LanguageWindow &window, QString languageFile,
                            QObject *parent)
-    : QObject(parent), form(form), ComboBox6(combo), dialogs(dialogs), hooks(std::move(hooks)),
+    : QObject(parent), form(form), ComboBox6(combo), dialogs(dialogs), window(window),
       file(languageFile.isEmpty()
                ? DataFileOrInstalled(QDir(QCoreApplication::applicationDirPath()).filePath("comps.txt"))
                : languageFile)
@@ -43,13 +41,9 @@ LanguageFlow::~LanguageFlow() = default;
 
 void LanguageFlow::ShowNoModuleText()
 {
-    if (hooks.isModuleConnected && hooks.isModuleConnected())
+    if (window.IsModuleConnected())
         return;
-    const QString text = WideMess(26);
-    if (hooks.setStatusText)
-        hooks.setStatusText(text);
-    else if (auto *label = form ? form->findChild<QLabel *>("TntLabel2") : nullptr)
-        label->setText(text);
+    window.ShowStatusText(WideMess(26));
 }
 
 void LanguageFlow::Timer3Timer()
@@ -126,8 +120,7 @@ void LanguageFlow::NoteIncompleteLanguage()
     incompleteNoted.append(current->Name);
     const QString note = WideMess(IncompleteLanguageMessage).arg(missing);
     qCInfo(lcI18n).noquote() << note;
-    if (hooks.noteIncompleteLanguage)
-        hooks.noteIncompleteLanguage(note);
+    window.NoteIncompleteLanguage(note);
 }
 
 QByteArray LanguageFlow::LanguageNameFor(const QString &shown) const
@@ -147,7 +140,7 @@ void LanguageFlow::ComboBox6Change(bool forced)
     // The result is not checked: with nothing chosen the rest still runs for the current language.
     const QByteArray name = LanguageNameFor(chosen);
     if (!name.isEmpty())
-        Kalbos::ApplyLanguage(name, hooks.forms ? hooks.forms() : QApplication::topLevelWidgets());
+        Kalbos::ApplyLanguage(name, window.FormsToTranslate());
     // The page control's font charset has no meaning under Qt: the code page is all there is.
     if (form && !form->windowTitle().endsWith(VersionText))
         form->setWindowTitle(form->windowTitle() + VersionText);
@@ -161,12 +154,9 @@ void LanguageFlow::ComboBox6Change(bool forced)
     NoteIncompleteLanguage();
     if (const tkalba *lang = Kalbos::CurrentKalba())
         InstallQtTranslations(QString::fromLatin1(lang->Name));
-    if (hooks.selectTreeLanguage)
-        hooks.selectTreeLanguage(chosen);
-    if (hooks.rebuildComposedTexts)
-        hooks.rebuildComposedTexts();
-    if (hooks.relayout)
-        hooks.relayout();
+    window.SelectTreeLanguage(chosen);
+    window.RebuildComposedTexts();
+    window.RelayoutForTexts();
     if (form)
         if (QWidget *focused = form->focusWidget())
             focused->clearFocus();

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's language start-up (Timer3Timer) and switch (ComboBox6Change). The window
-// hands over its language selector and hooks for what stays its own business.
+// hands over its language selector and implements LanguageWindow for what stays its own business.
 #include "Dialogs.h"
 #include "Rz4mConfig.h"
 
@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <functional>
 #include <memory>
 
 class QTranslator;
@@ -17,32 +16,35 @@ class QTranslator;
 class QComboBox;
 class QWidget;
 
+// What the language flow needs from the window whose texts it switches.
+class LanguageWindow {
+public:
+    virtual ~LanguageWindow() = default;
+    // While a module is connected the status line keeps the module's name.
+    virtual bool IsModuleConnected() const = 0;
+    // The status line's text while no module is connected (the form's TntLabel2).
+    virtual void ShowStatusText(const QString &text) = 0;
+    // The parameter tree picks its description language from the language name.
+    virtual void SelectTreeLanguage(const QString &languageName) = 0;
+    // Texts the window composes from message numbers (tree column titles, "Last events", car lists).
+    virtual void RebuildComposedTexts() = 0;
+    // Caption-fit relayout after the texts changed.
+    virtual void RelayoutForTexts() = 0;
+    // Said once per language and run when the chosen language lacks texts (shown in English).
+    virtual void NoteIncompleteLanguage(const QString &note) = 0;
+    // The forms to translate (the main window: every top-level window of the application).
+    virtual QList<QWidget *> FormsToTranslate() const = 0;
+};
+
 class LanguageFlow : public QObject {
     Q_OBJECT
 public:
     // Appended to the main window's caption; the update check compares the same text.
     static constexpr const char *VersionText = " v" RZ4M_VERSION;
 
-    struct Hooks {
-        // Whether a module is connected (Part of connection supervision); default: never.
-        std::function<bool()> isModuleConnected;
-        // The status label's text while no module is connected; default: the form's TntLabel2.
-        std::function<void(const QString &)> setStatusText;
-        // The parameter tree picks its description language from the language name.
-        std::function<void(const QString &)> selectTreeLanguage;
-        // Texts the window composes from message numbers (tree column titles, "Last events", car lists).
-        std::function<void()> rebuildComposedTexts;
-        // Caption-fit relayout after the texts changed.
-        std::function<void()> relayout;
-        // Said once per language and run when the chosen language lacks texts (shown in English).
-        std::function<void(const QString &)> noteIncompleteLanguage;
-        // The forms to translate; default: every top-level window of the application.
-        std::function<QList<QWidget *>()> forms;
-    };
-
     // form: the main window (Form1); combo: its language selector ComboBox6.
     // languageFile: empty for comps.txt beside the executable.
-    LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, Hooks hooks = {},
+    LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, LanguageWindow &window,
                  QString languageFile = QString(), QObject *parent = nullptr);
     ~LanguageFlow() override;
 
@@ -72,7 +74,7 @@ private:
     QPointer<QWidget> form;
     QPointer<QComboBox> ComboBox6;
     Dialogs &dialogs;
-    Hooks hooks;
+    LanguageWindow &window;
     QString file;
     QList<QByteArray> incompleteNoted;
     std::unique_ptr<QTranslator> qtTranslator;

@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "Logging.h"
 
 #include "AppSettings.h"
 #include "BaseLinkFlow.h"
@@ -44,7 +45,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -53,8 +53,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcMain, "rz4m.main")
 
 namespace {
 // The start picture: a module on its cable.
@@ -333,27 +331,50 @@ void TForm1::FormCreate()
         Connection->ShowSettingsControls(false);
     // 17. The base component is created with the device (CreateDevice).
     // 18.
-    LanguageFlow::Hooks hooks;
-    hooks.isModuleConnected = [this] { return Links->Active() != nullptr; };
-    hooks.selectTreeLanguage = [this](const QString &name) { Trees->SelectDescriptionLanguage(name); };
-    hooks.rebuildComposedTexts = [this] {
-        Trees->RefreshMessageTexts();
-        Car->RefreshLanguage();
-    };
-    hooks.noteIncompleteLanguage = [this](const QString &note) {
-        LanguageNoteLabel->setText(note);
-        LanguageNoteLabel->setToolTip(note);
-        LanguageNoteLabel->show();
-    };
-    hooks.relayout = [this] {
-        // The translation gave the status line its design text back.
-        Connection->ShowIdentity();
-        PasswordPromptLabel->setText(WideMess(PasswordPromptMessage));
-        CaptionFitRelayout();
-    };
-    Language = new LanguageFlow(this, ComboBox6, dialogs, hooks, options.languageFile, this);
+    Language = new LanguageFlow(this, ComboBox6, dialogs, *this, options.languageFile, this);
     Language->Timer3.setParent(Language);
     Language->start();
+}
+
+bool TForm1::IsModuleConnected() const
+{
+    return Links->Active() != nullptr;
+}
+
+void TForm1::ShowStatusText(const QString &text)
+{
+    TntLabel2->setText(text);
+}
+
+void TForm1::SelectTreeLanguage(const QString &languageName)
+{
+    Trees->SelectDescriptionLanguage(languageName);
+}
+
+void TForm1::RebuildComposedTexts()
+{
+    Trees->RefreshMessageTexts();
+    Car->RefreshLanguage();
+}
+
+void TForm1::RelayoutForTexts()
+{
+    // The translation gave the status line its design text back.
+    Connection->ShowIdentity();
+    PasswordPromptLabel->setText(WideMess(PasswordPromptMessage));
+    CaptionFitRelayout();
+}
+
+void TForm1::NoteIncompleteLanguage(const QString &note)
+{
+    LanguageNoteLabel->setText(note);
+    LanguageNoteLabel->setToolTip(note);
+    LanguageNoteLabel->show();
+}
+
+QList<QWidget *> TForm1::FormsToTranslate() const
+{
+    return QApplication::topLevelWidgets();
 }
 
 void TForm1::CreateSettingsFlows()
@@ -436,9 +457,7 @@ void TForm1::CreateCarFlows()
     h.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(Car->ModuleFn57List, chunk); };
     h.ProgramListComplete = [this] { Car->RequestProgramListRefresh(); };
     h.Fn57ListComplete = [this] { Car->RequestFn57ListRefresh(); };
-    Trees->CarPage.SelectFn57 = [this](uint8_t v) { Car->SelectFn57(v); };
-    Trees->CarPage.ShowLearned = [this](const QString &t) { Car->ShowLearned(t); };
-    Trees->CarPage.ChooseProgramSource = [this](bool learned) { Car->ChooseProgramSource(learned); };
+    ConnectCarPage(*Trees, *Car);
     Car->Links.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
     Car->Links.StageValue = [this](uint8_t fn, uint8_t v) { Trees->SetMapValue(fn, v); };
     Car->Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(Trees->VST2, Trees->FnMap, bits); };

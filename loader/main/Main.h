@@ -2,6 +2,7 @@
 // TForm1, the loader's main window: creates the flows, owns the widgets and the timers that
 // no flow owns, and wires them together. The behaviour lives in the flows.
 #include "AccessModes.h"
+#include "LanguageFlow.h"
 #include "WindowLayout.h"
 
 #include <QList>
@@ -38,7 +39,7 @@ class TSettingsFlows;
 class TTemplates;
 class TWriteAll;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private LanguageWindow {
     Q_OBJECT
 public:
     struct Options {
@@ -127,6 +128,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // LanguageWindow
+    bool IsModuleConnected() const override;
+    void ShowStatusText(const QString &text) override;
+    void SelectTreeLanguage(const QString &languageName) override;
+    void RebuildComposedTexts() override;
+    void RelayoutForTexts() override;
+    void NoteIncompleteLanguage(const QString &note) override;
+    QList<QWidget *> FormsToTranslate() const override;
+
     void FormCreate();
     void BuildWidgets();
     void ApplySmallScreenLayout();

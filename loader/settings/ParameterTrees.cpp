@@ -133,8 +133,7 @@ void TParameterTrees::ForgetModule()
     LastEventTexts = {"-", "-", "-"};
     LearnedValid = false;
     LearnedText.clear();
-    if (CarPage.ShowLearned)
-        CarPage.ShowLearned(LearnedText);
+    emit learnedTextChanged(LearnedText);
     ResetTrees(); // the PIN field, TreeLoaded
     RefreshMessageTexts();
 }
@@ -146,8 +145,7 @@ void TParameterTrees::ApplyMapToTrees()
     ResetTrees();
     applyMapToTree(VT);
     applyMapToTree(VST2);
-    if (CarPage.ChooseProgramSource)
-        CarPage.ChooseProgramSource(LearnedValid);
+    emit programSourceDue(LearnedValid);
 }
 
 void TParameterTrees::applyMapToTree(ParamTree &tree)
@@ -191,8 +189,7 @@ void TParameterTrees::applySpecial(uint8_t fn, uint8_t value)
 {
     switch (fn) {
     case 0x57:
-        if (CarPage.SelectFn57)
-            CarPage.SelectFn57(value);
+        emit fn57Arrived(value);
         break;
     case 0x71:
     case 0x72:
@@ -220,16 +217,14 @@ void TParameterTrees::applySpecial(uint8_t fn, uint8_t value)
     case 6:
         LearnedValid = value != 0xFF;
         LearnedText = LearnedValid ? QString::number(value) : WideMess(62);
-        if (CarPage.ShowLearned)
-            CarPage.ShowLearned(LearnedText);
+        emit learnedTextChanged(LearnedText);
         break;
     case 7:
         if (value != 0xFF)
             LearnedText += "/" + QString::number(value);
         else
             LearnedText = WideMess(62);
-        if (CarPage.ShowLearned)
-            CarPage.ShowLearned(LearnedText);
+        emit learnedTextChanged(LearnedText);
         break;
     default:
         break;

@@ -14,17 +14,6 @@
 
 class Dialogs;
 
-// What the car page does when function values reach the trees (kept as hooks so the car page
-// can live in its own library).
-struct TCarPageHooks {
-    // Function 0x57 arrived: select the FN57 item whose stored code equals value.
-    std::function<void(uint8_t value)> SelectFn57;
-    // New text for the value label after "Btr:" in the "Learned" panel.
-    std::function<void(const QString &text)> ShowLearned;
-    // End of ApplyMapToTrees: show and select "Current" when learnedValid, else select "Auto".
-    std::function<void(bool learnedValid)> ChooseProgramSource;
-};
-
 class TParameterTrees : public QObject {
     Q_OBJECT
 public:
@@ -51,8 +40,6 @@ public:
     QString PinText;
     bool PinEnabled = false;
     bool SavePinEnabled = false;
-
-    TCarPageHooks CarPage;
 
     // Parses the description; problems are shown through dialogs (fixed English texts).
     void LoadFunctionsDescription(const QString &fileName, Dialogs &dialogs);
@@ -137,6 +124,13 @@ signals:
     void pinFieldChanged();
     void lastEventsChanged();
     void languageChanged();
+    // For the car page, which lives in its own library (see ConnectCarPage in loader/cars).
+    // Function 0x57 arrived: the FN57 item whose stored code equals value is to be selected.
+    void fn57Arrived(uint8_t value);
+    // New text for the value label after "Btr:" in the "Learned" panel.
+    void learnedTextChanged(const QString &text);
+    // End of ApplyMapToTrees: "Current" is to be shown and selected when learnedValid, else "Auto".
+    void programSourceDue(bool learnedValid);
 
 private:
     // The values and checks of every node as the description left them, in forEach order.

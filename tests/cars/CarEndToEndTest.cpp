@@ -52,9 +52,7 @@ protected:
         hooks.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(car().ModuleFn57List, chunk); };
         hooks.ProgramListComplete = [this] { car().RequestProgramListRefresh(); };
         hooks.Fn57ListComplete = [this] { car().RequestFn57ListRefresh(); };
-        trees.CarPage.SelectFn57 = [this](uint8_t v) { car().SelectFn57(v); };
-        trees.CarPage.ShowLearned = [this](const QString &t) { car().ShowLearned(t); };
-        trees.CarPage.ChooseProgramSource = [this](bool learned) { car().ChooseProgramSource(learned); };
+        ConnectCarPage(trees, car());
         car().Links.PauseMs = [this](int ms) { hooks.pause(ms); };
         car().Links.StageValue = [this](uint8_t fn, uint8_t v) { trees.SetMapValue(fn, v); };
         car().Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(trees.VST2, trees.FnMap, bits); };

@@ -3,6 +3,7 @@
 #include "Kalbos.h"
 #include "LanguageFlow.h"
 #include "MessageNumbers.h"
+#include "RecordingLanguageWindow.h"
 #include "ScriptedDialogs.h"
 
 #include <QComboBox>
@@ -103,11 +104,10 @@ TEST_F(FallbackTexts, AnIncompleteLanguageIsNotedOncePerLanguage)
     form.setObjectName("Form1");
     auto *combo = new QComboBox(&form);
     ScriptedDialogs dialogs;
-    QStringList notes;
-    LanguageFlow::Hooks hooks;
-    hooks.forms = [&] { return QList<QWidget *>{&form}; };
-    hooks.noteIncompleteLanguage = [&](const QString &note) { notes << note; };
-    LanguageFlow flow(&form, combo, dialogs, hooks, file.fileName());
+    RecordingLanguageWindow window;
+    window.form = &form;
+    const QStringList &notes = window.notes;
+    LanguageFlow flow(&form, combo, dialogs, window, file.fileName());
     flow.Timer3Timer();
     for (const char *name : {"Russian", "Lithuanian", "Russian"}) {
         combo->setCurrentText(name);

@@ -3,6 +3,7 @@
 #include "Kalbos.h"
 #include "LanguageFlow.h"
 #include "PumpedWait.h"
+#include "RecordingLanguageWindow.h"
 #include "ScriptedDialogs.h"
 
 #include <QComboBox>
@@ -45,13 +46,9 @@ protected:
         status->setObjectName("TntLabel2");
         combo = new QComboBox(&form);
         combo->setObjectName("ComboBox6");
-        LanguageFlow::Hooks hooks;
-        hooks.isModuleConnected = [this] { return connected; };
-        hooks.selectTreeLanguage = [this](const QString &name) { treeLanguages << name; };
-        hooks.rebuildComposedTexts = [this] { ++rebuilds; };
-        hooks.relayout = [this] { ++relayouts; };
-        hooks.forms = [this] { return QList<QWidget *>{&form}; };
-        flow = std::make_unique<LanguageFlow>(&form, combo, dialogs, hooks, dir.filePath("comps.txt"));
+        window.form = &form;
+        window.status = status;
+        flow = std::make_unique<LanguageFlow>(&form, combo, dialogs, window, dir.filePath("comps.txt"));
     }
     void writeFile(const QByteArray &data)
     {
@@ -73,9 +70,7 @@ protected:
     QComboBox *combo;
     ScriptedDialogs dialogs;
     std::unique_ptr<LanguageFlow> flow;
-    bool connected = false;
-    QStringList treeLanguages;
-    int rebuilds = 0, relayouts = 0;
+    RecordingLanguageWindow window;
 };
 
 TEST_F(LanguageFlowTest, MissingFileShowsItsNameAndLeavesTheSelectorEmpty)
@@ -89,7 +84,7 @@ TEST_F(LanguageFlowTest, MissingFileShowsItsNameAndLeavesTheSelectorEmpty)
     EXPECT_EQ(combo->count(), 0);
     EXPECT_FALSE(Kalbos::LanguagesLoaded());
     EXPECT_EQ(form.windowTitle(), "RZ4M Loader");
-    EXPECT_EQ(rebuilds, 0);
+    EXPECT_EQ(window.rebuilds, 0);
 }
 
 TEST_F(LanguageFlowTest, BadLineIsShownTitledByTheFirstLanguageRead)
@@ -115,9 +110,9 @@ TEST_F(LanguageFlowTest, StartUpAppliesTheSavedLanguage)
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Загрузчик v1.21"));
     EXPECT_EQ(status->text(), QString::fromUtf8("Нет"));
     EXPECT_EQ(ReadSetting("Settings", "Language", "?"), "Russian");
-    EXPECT_EQ(treeLanguages, QStringList{"Russian"});
-    EXPECT_EQ(rebuilds, 1);
-    EXPECT_EQ(relayouts, 1);
+    EXPECT_EQ(window.treeLanguages, QStringList{"Russian"});
+    EXPECT_EQ(window.rebuilds, 1);
+    EXPECT_EQ(window.relayouts, 1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -137,7 +132,7 @@ TEST_F(LanguageFlowTest, SavedNameNoLongerKnownLeavesEverythingUntranslated)
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_EQ(form.windowTitle(), "RZ4M Loader v1.21");
     EXPECT_EQ(ReadSetting("Settings", "Language", "?"), "");
-    EXPECT_EQ(treeLanguages, QStringList{""});
+    EXPECT_EQ(window.treeLanguages, QStringList{""});
     // The status text still comes from the first language read.
     EXPECT_EQ(status->text(), "No Module");
     // A second forced switch does not add the version twice.
@@ -149,7 +144,7 @@ TEST_F(LanguageFlowTest, StatusLabelUntouchedWhileAModuleIsConnected)
 {
     writeFile(TwoLanguages);
     WriteSetting("Settings", "Language", "Russian");
-    connected = true;
+    window.connected = true;
     status->setText("RZ4M SN:1234");
     flow->Timer3Timer();
     EXPECT_EQ(status->text(), "RZ4M SN:1234");
@@ -159,12 +154,12 @@ TEST_F(LanguageFlowTest, PickingTheCurrentLanguageDoesNothingAnotherSwitches)
 {
     writeFile(TwoLanguages);
     flow->Timer3Timer();
-    ASSERT_EQ(rebuilds, 1);
+    ASSERT_EQ(window.rebuilds, 1);
     emit combo->activated(0); // English again
-    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(window.rebuilds, 1);
     combo->setCurrentIndex(1);
     emit combo->activated(1);
-    EXPECT_EQ(rebuilds, 2);
+    EXPECT_EQ(window.rebuilds, 2);
     EXPECT_EQ(Kalbos::CurrentCharset(), 204);
     EXPECT_EQ(ReadSetting("Settings", "Language", "?"), "Russian");
     EXPECT_EQ(WideMess(34), QString::fromUtf8("Ошибка"));

@@ -192,9 +192,9 @@ TEST_F(SettingsMapTrees, SpecialFunctions)
     std::vector<int> fn57;
     QStringList learned;
     std::vector<bool> chosen;
-    trees.CarPage.SelectFn57 = [&](uint8_t v) { fn57.push_back(v); };
-    trees.CarPage.ShowLearned = [&](const QString &t) { learned << t; };
-    trees.CarPage.ChooseProgramSource = [&](bool valid) { chosen.push_back(valid); };
+    QObject::connect(&trees, &TParameterTrees::fn57Arrived, [&](uint8_t v) { fn57.push_back(v); });
+    QObject::connect(&trees, &TParameterTrees::learnedTextChanged, [&](const QString &t) { learned << t; });
+    QObject::connect(&trees, &TParameterTrees::programSourceDue, [&](bool valid) { chosen.push_back(valid); });
 
     setMap({{1, 1}, {2, 2}, {3, 3}, {4, 9}, {6, 12}, {7, 4}, {0x57, 5}, {0x71, 5}, {0x72, 40}, {0x73, 18}});
     trees.ApplyMapToTrees();
