@@ -1,9 +1,6 @@
 #include "SettingsFlows.h"
 #include "ParameterTrees.h"
 #include "RZ4M_SDK.h"
-#include "SettingsPages.h"
-
-#include <QCheckBox>
 
 static TTemplates::Hooks DeviceTemplateHooks(TRZ4M &rz4m, TWriteAll &writer)
 {
@@ -25,11 +22,4 @@ TSettingsFlows::TSettingsFlows(TParameterTrees &trees, Dialogs &dialogs, TRZ4M &
       Templates(trees, dialogs, DeviceTemplateHooks(rz4m, Writer), this), rz4m_(rz4m)
 {
     Hooks.TemplateFlag = [this] { return rz4m_.TemplateFlag; };
-}
-
-void TSettingsFlows::ConnectTemplatesPage(TemplatesPage *page)
-{
-    connect(page, &TemplatesPage::saveTemplateClicked, &Templates, &TTemplates::SaveTemplate);
-    connect(page, &TemplatesPage::loadTemplateClicked, &Templates, &TTemplates::LoadTemplate);
-    Templates.Callbacks.SavePinChecked = [page] { return page->savePinBox()->isChecked(); };
 }

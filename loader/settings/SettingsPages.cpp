@@ -1,6 +1,7 @@
 #include "SettingsPages.h"
 #include "ParamTreeView.h"
 #include "ParameterTrees.h"
+#include "SettingsFlows.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -135,4 +136,12 @@ TemplatesPage::TemplatesPage(TParameterTrees &trees, QWidget *parent) : QWidget(
     connect(load_, &QPushButton::clicked, this, &TemplatesPage::loadTemplateClicked);
     connect(&trees, &TParameterTrees::pinFieldChanged, this,
             [this, &trees] { savePin_->setEnabled(trees.SavePinEnabled); });
+}
+
+// The flows' wiring to the page lives with the page, so that the flows need no widgets.
+void TSettingsFlows::ConnectTemplatesPage(TemplatesPage *page)
+{
+    connect(page, &TemplatesPage::saveTemplateClicked, &Templates, &TTemplates::SaveTemplate);
+    connect(page, &TemplatesPage::loadTemplateClicked, &Templates, &TTemplates::LoadTemplate);
+    Templates.Callbacks.SavePinChecked = [page] { return page->savePinBox()->isChecked(); };
 }
