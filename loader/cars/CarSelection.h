@@ -3,6 +3,7 @@
 // person choose how the car is set (Auto, Manual, Current), and sends that choice during Save.
 #include "ByteHelpers.h"
 #include "CarList.h"
+#include "ModuleCarLists.h"
 
 #include <QList>
 #include <QObject>
@@ -25,22 +26,6 @@ struct TFlatNameStruct {
 };
 using TFlatNameStructArr = QList<TFlatNameStruct>;
 
-// Mode bits of the program source; also the masks of the car page's tree nodes.
-enum CarMode : int { ModeAuto = 1, ModeManual = 2, ModeCurrent = 4 };
-
-struct TFnMap;
-class ParamTree;
-
-// Shows the car page's tree nodes of the mode: functions the module has and whose mask shares a
-// bit with the mode, their chapters, and their values of the mode. Every other node is hidden.
-void Set_vst2_node_visibility(ParamTree &tree, const TFnMap &map, int modeBits);
-
-// Module car list from the full list: rows that carry a program the module has, with only those programs.
-TCanDataArr FilterCarList(const TCanDataArr &full, const TRZ4GrPgrArr &modulePrograms);
-// Pairs of one program page (4 pairs in bytes 0-7; group 0 or 255 is an empty slot). False when short.
-bool AddProgramPage(TRZ4GrPgrArr &programs, const tduomenys &page);
-// One FN57 chunk (index, total, values); chunk 0 empties the list first. False when short.
-bool AddFn57Chunk(QList<uint8_t> &values, const tduomenys &chunk);
 
 // What the car page needs from the rest of the loader, set by the main window.
 struct TCarPageLinks {

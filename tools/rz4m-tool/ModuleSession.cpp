@@ -1,5 +1,5 @@
 #include "ModuleSession.h"
-#include "CarSelection.h"
+#include "ModuleCarLists.h"
 #include "InstalledData.h"
 #include "Kalbos.h"
 #include "PumpedWait.h"
