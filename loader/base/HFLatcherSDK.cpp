@@ -167,6 +167,7 @@ void THFLatcher::busyLimitPassed()
         m_readingFailed = true;
         m_reading = false;
     }
+    emit BusyLimitPassed();
 }
 
 bool THFLatcher::writeFrame(const tduomenys &frame)
@@ -204,13 +205,14 @@ bool THFLatcher::Send(const tduomenys &frame)
     return Connected;
 }
 
-void THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, bool again)
+bool THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, bool again)
 {
     if (linkGone())
-        return;
+        return false;
     if (deferIfSending([this, data, n, longForm, again] { SendRZCommand(data, n, longForm, again); }))
-        return;
+        return true;
     ++m_sendDepth;
+    bool carried = false;
     const tduomenys frame = RZCommandFrame(data, n, longForm);
     m_resendTimer.stop();
     int attempts = 0;
@@ -226,14 +228,17 @@ void THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, 
         if (!written)
             break;
         // Until the base answers, refuses or goes; a base busy with it past the limit has failed.
-        if (!WaitUntil([this] { return Refused || !Busy || linkGone(); }, BusyLimitMs))
+        const bool free = WaitUntil([this] { return Refused || !Busy || linkGone(); }, BusyLimitMs);
+        if (!free)
             busyLimitPassed();
+        carried = free && !Refused && !linkGone();
         if (again && (Refused || !Connected) && attempts < MaxAttempts && !Closing)
             continue;
         break;
     }
     --m_sendDepth;
     runDeferred();
+    return carried;
 }
 
 void THFLatcher::resendTimerTimer()
@@ -439,9 +444,9 @@ void THFLatcher::getlistas(QStringList &list)
 
 // ---------------------------------------------------------------- operations
 
-void THFLatcher::sendLong(const tduomenys &data, bool again)
+bool THFLatcher::sendLong(const tduomenys &data, bool again)
 {
-    SendRZCommand(data, uint8_t(data.size()), true, again);
+    return SendRZCommand(data, uint8_t(data.size()), true, again);
 }
 
 void THFLatcher::UseCommonAddress(bool on)
@@ -471,12 +476,12 @@ void THFLatcher::GetFNandNN(uint8_t fn, uint8_t nn)
     sendLong({0x38, fn, nn}, true);
 }
 
-void THFLatcher::SetFN_NN(uint8_t fn, uint8_t value)
+bool THFLatcher::SetFN_NN(uint8_t fn, uint8_t value)
 {
     if (!Connected)
-        return;
+        return false;
     WritePending = true;
-    sendLong({0x14, fn, value}, true);
+    return sendLong({0x14, fn, value}, true);
 }
 
 void THFLatcher::RestoreRZ4MDefaults()

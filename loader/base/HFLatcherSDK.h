@@ -47,7 +47,11 @@ public:
 
     // Transport.
     bool Send(const tduomenys &frame);
-    void SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, bool again);
+    // False when the frame was not carried: the base stayed busy past its limit, refused every
+    // attempt, or went away. A send asked for inside another send's wait runs after it: true.
+    bool SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, bool again);
+    // A send of the base waits further up the stack: new sends queue behind it.
+    bool Sending() const { return m_sendDepth > 0; }
 
     // Reading sequence.
     void Nuskaitymas();
@@ -65,7 +69,9 @@ public:
     void Ping();
     void GetZoneStatus();
     void GetFNandNN(uint8_t fn, uint8_t nn);
-    void SetFN_NN(uint8_t fn, uint8_t value);
+    // False when the command was not carried (see SendRZCommand); its acknowledgement clears
+    // WritePending later.
+    bool SetFN_NN(uint8_t fn, uint8_t value);
     void RestoreRZ4MDefaults();
     void SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4);
     void GetGrPgr(uint16_t first);
@@ -95,6 +101,8 @@ signals:
     void OnZoneStatus(uint32_t Data);
     void OnCardDataArrived(uint64_t Nr, bool BlogaBaterija);
     void OnInputStateArrived(uint8_t Stat, uint8_t Nr, uint8_t ImpA, uint8_t ImpB, uint8_t Sal1, uint8_t Sal2);
+    // The base stayed busy past BusyLimitMs: the frame it held is lost.
+    void BusyLimitPassed();
 
 private:
     void deviceChanged();
@@ -119,7 +127,7 @@ private:
     void runDeferred();
     void busyLimitPassed();
     void watchdogTimer();
-    void sendLong(const tduomenys &data, bool again);
+    bool sendLong(const tduomenys &data, bool again);
     template <typename Signal> bool assigned(Signal signal) const;
 
     int m_sendDepth = 0;          // sends of the base on the stack

@@ -473,6 +473,8 @@ void TRZ4M::PumpOutbox()
         m_outbox.pop_front();
         Busy = true;
         m_lastWrittenTicket = next.Ticket;
+        if (next.Ticket == m_awaitedTicket)
+            m_reportsAtAwaitedWrite = m_reportsSeen;
         // Set before the write too, so that a reply handled inside it cannot write at once.
         m_pauseUntil = QDeadlineTimer(WritePauseMs, Qt::PreciseTimer);
         WriteReport(next.Report);
@@ -495,15 +497,18 @@ void TRZ4M::PumpOutbox()
     m_outboxTimer->start(int(StaleBusyMs - std::min<qint64>(m_sinceTraffic.elapsed(), StaleBusyMs)));
 }
 
-void TRZ4M::Submit(QByteArray report, bool twoReportRule)
+bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
 {
     const quint64 ticket = m_nextTicket++;
-    m_outbox.push_back({ticket, std::move(report), twoReportRule, m_reportsSeen});
-    PumpOutbox();
     // A send from a handler that runs inside another send's wait only queues its report: the
     // wait below it writes it in turn, so the stack does not grow with every reply.
-    if (m_sendsWaiting > 0)
-        return;
+    const bool nested = m_sendsWaiting > 0;
+    if (awaitAnswer && !nested)
+        m_awaitedTicket = ticket;
+    m_outbox.push_back({ticket, std::move(report), twoReportRule, m_reportsSeen});
+    PumpOutbox();
+    if (nested)
+        return Connected && !Closing;
     ++m_sendsWaiting;
     const bool done = WaitUntil(
         [this, ticket] {
@@ -520,7 +525,19 @@ void TRZ4M::Submit(QByteArray report, bool twoReportRule)
     if (!done) {
         // Never written in time: it must not go out later, out of its caller's sight.
         std::erase_if(m_outbox, [ticket](const OutgoingReport &r) { return r.Ticket == ticket; });
+        return false;
     }
+    if (!Connected || Closing)
+        return false;
+    if (!awaitAnswer)
+        return true;
+    // The module answers every command with a report (the frame that clears busy, if nothing
+    // else); none within the watchdog: it has fallen silent, and the send has failed.
+    ++m_sendsWaiting;
+    const bool answered = WaitUntil(
+        [this] { return !Connected || Closing || m_reportsSeen > m_reportsAtAwaitedWrite; }, SequenceTimeoutMs);
+    --m_sendsWaiting;
+    return answered && Connected && !Closing;
 }
 
 void TRZ4M::SendBlock(tduomenys &block)
@@ -548,24 +565,24 @@ void TRZ4M::SendBlock(tduomenys &block)
     Submit(std::move(report), true);
 }
 
-void TRZ4M::SendRaw(const tduomenys &bytes)
+bool TRZ4M::SendRaw(const tduomenys &bytes, bool awaitAnswer)
 {
     if (!Connected || Closing)
-        return;
+        return false;
     QByteArray report(OutputReportLength, 0);
     for (int i = 0; i < 64 && i < int(bytes.size()); ++i)
         report[1 + i] = char(bytes[i]);
-    Submit(std::move(report), false);
+    return Submit(std::move(report), false, awaitAnswer);
 }
 
-void TRZ4M::SendRZCommand(const tduomenys &data)
+bool TRZ4M::SendRZCommand(const tduomenys &data, bool awaitAnswer)
 {
     ReplyError = false;
     tduomenys frame(BlockLength, 0);
     frame[0] = 0x10;
     frame[1] = quint8(data.size());
     CopyBytes(frame, data, 2, 10, 0);
-    SendRaw(frame);
+    return SendRaw(frame, awaitAnswer);
 }
 
 // ---------------------------------------------------------------- templates
@@ -755,10 +772,9 @@ void TRZ4M::GetFNandNN(quint8 fn, quint8 nn)
         SendRZCommand(BusData({0x38, fn, nn}));
 }
 
-void TRZ4M::SetFN_NN(quint8 fn, quint8 value)
+bool TRZ4M::SetFN_NN(quint8 fn, quint8 value)
 {
-    if (Connected)
-        SendRZCommand(BusData({0x14, fn, value}));
+    return Connected && SendRZCommand(BusData({0x14, fn, value}), true);
 }
 
 void TRZ4M::RestoreRZ4MDefaults()

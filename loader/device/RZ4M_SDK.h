@@ -69,9 +69,12 @@ public:
     void SendBlock(tduomenys &block);
     void SendBlock(tduomenys &&block) { SendBlock(block); }
     // Writes one report carrying the bytes after the report ID; not captured in template mode.
-    void SendRaw(const tduomenys &bytes);
+    // False when it was not written: no module, Closing, or the module kept it off the wire for
+    // SendLimitMs. With awaitAnswer, also false when the module sent no report within the
+    // watchdog after it (silent). A send inside another send's wait only queues: true.
+    bool SendRaw(const tduomenys &bytes, bool awaitAnswer = false);
     // Wraps a bus command (code and up to 9 bytes) in its frame and sends it with SendRaw.
-    void SendRZCommand(const tduomenys &data);
+    bool SendRZCommand(const tduomenys &data, bool awaitAnswer = false);
 
     // --- templates ---
     void BeginTemplate();
@@ -100,7 +103,8 @@ public:
     void RequestNext(quint8 code, quint8 idx);
     void ReadFNMap(quint8 idx);
     void GetFNandNN(quint8 fn, quint8 nn);
-    void SetFN_NN(quint8 fn, quint8 value);
+    // True when the module took the command: written, and answered within the watchdog.
+    bool SetFN_NN(quint8 fn, quint8 value);
     void RestoreRZ4MDefaults();
     void ResetCar();
     void SetPIN(quint8 b1, quint8 b2, quint8 b3, quint8 b4);
@@ -189,7 +193,7 @@ private:
     // Queues one output report and, unless a send of this module already waits further up the
     // stack, waits until it is written and its pause is over. Reports go out in the order they
     // were queued, one per pause.
-    void Submit(QByteArray report, bool twoReportRule);
+    bool Submit(QByteArray report, bool twoReportRule, bool awaitAnswer = false);
     // Writes the head of the queue when the module may take it; arms the timer for the next look.
     void PumpOutbox();
     bool MayWrite(const struct OutgoingReport &next) const;
@@ -210,5 +214,8 @@ private:
     quint64 m_lastWrittenTicket = 0;
     qint64 m_reportsSeen = 0;      // input reports since creation, for the two-report rule
     int m_sendsWaiting = 0;        // blocking sends of this module on the stack
+    // The report whose answer a send waits for, and the input reports seen when it was written.
+    quint64 m_awaitedTicket = 0;
+    qint64 m_reportsAtAwaitedWrite = 0;
     QTimer *m_outboxTimer = nullptr;
 };

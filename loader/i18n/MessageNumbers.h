@@ -11,4 +11,6 @@ enum LoaderMessage : int {
     DescriptionFaultyMessage = 262,     // %1: Functions.csv, %2: line
     WrongPasswordMessage = 263,
     PasswordPromptMessage = 264, // the start screen after a cancelled USB password question
+    // module link
+    ModuleDisconnectedMessage = 265, // the module (or the base) went away during a reading or a write
 };

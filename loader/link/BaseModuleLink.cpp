@@ -1,5 +1,6 @@
 #include "BaseModuleLink.h"
 #include "HFLatcherSDK.h"
+#include "PumpedWait.h"
 
 BaseModuleLink::BaseModuleLink(THFLatcher &base, QObject *parent) : ModuleLink(parent), base_(base)
 {
@@ -21,7 +22,18 @@ bool BaseModuleLink::Refused() const { return base_.Refused; }
 void BaseModuleLink::GetFNandNN(uint8_t fn, uint8_t nn) { base_.GetFNandNN(fn, nn); }
 void BaseModuleLink::GetWriteProg(uint8_t idx) { base_.GetWriteProg(idx); }
 void BaseModuleLink::GetGrPgr(uint16_t first) { base_.GetGrPgr(first); }
-void BaseModuleLink::SetFN_NN(uint8_t fn, uint8_t value) { base_.SetFN_NN(fn, value); }
+bool BaseModuleLink::SetFN_NN(uint8_t fn, uint8_t value)
+{
+    // Inside another send of the base it only queues; that send's caller sees how it went.
+    if (base_.Sending())
+        return base_.SetFN_NN(fn, value) && base_.Connected;
+    if (!base_.SetFN_NN(fn, value))
+        return false;
+    // The base acknowledges a write once its module took it; none within the watchdog: the base
+    // or the module behind it has fallen silent.
+    const auto gone = [this] { return !base_.Connected || base_.Closing; };
+    return WaitUntil([&] { return !base_.WritePending || gone(); }, THFLatcher::WatchdogMs) && !gone();
+}
 void BaseModuleLink::SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) { base_.SetPIN(b1, b2, b3, b4); }
 void BaseModuleLink::RestoreRZ4MDefaults() { base_.RestoreRZ4MDefaults(); }
 void BaseModuleLink::SetCar(uint8_t group, uint8_t sub) { base_.SetCar(group, sub); }

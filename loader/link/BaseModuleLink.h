@@ -21,7 +21,7 @@ public:
     void GetFNandNN(uint8_t fn, uint8_t nn) override;
     void GetWriteProg(uint8_t idx) override;
     void GetGrPgr(uint16_t first) override;
-    void SetFN_NN(uint8_t fn, uint8_t value) override;
+    bool SetFN_NN(uint8_t fn, uint8_t value) override;
     void SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) override;
     void RestoreRZ4MDefaults() override;
     void SetCar(uint8_t group, uint8_t sub) override;
@@ -51,6 +51,8 @@ public:
     int FunctionsPerChunk() const override { return 6; }
     bool ShowsReadOutRequests() const override { return true; }
     void ReadOutEnded() override { emit PingAgain(); }
+    // The base did not carry the write: "the base stays busy".
+    int WriteFailedMessage() const override { return 66; }
 
 signals:
     // After a read-out: the base link flow pings the module again.

@@ -20,7 +20,7 @@ bool DirectLink::Connected() const { return device_.Connected; }
 void DirectLink::GetFNandNN(uint8_t fn, uint8_t nn) { device_.GetFNandNN(fn, nn); }
 void DirectLink::GetWriteProg(uint8_t idx) { device_.GetWriteProg(idx); }
 void DirectLink::GetGrPgr(uint16_t first) { device_.GetGrPgr(first); }
-void DirectLink::SetFN_NN(uint8_t fn, uint8_t value) { device_.SetFN_NN(fn, value); }
+bool DirectLink::SetFN_NN(uint8_t fn, uint8_t value) { return device_.SetFN_NN(fn, value); }
 void DirectLink::SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) { device_.SetPIN(b1, b2, b3, b4); }
 void DirectLink::RestoreRZ4MDefaults() { device_.RestoreRZ4MDefaults(); }
 void DirectLink::SetCar(uint8_t group, uint8_t sub) { device_.SetCar(group, sub); }

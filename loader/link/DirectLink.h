@@ -20,7 +20,7 @@ public:
     void GetFNandNN(uint8_t fn, uint8_t nn) override;
     void GetWriteProg(uint8_t idx) override;
     void GetGrPgr(uint16_t first) override;
-    void SetFN_NN(uint8_t fn, uint8_t value) override;
+    bool SetFN_NN(uint8_t fn, uint8_t value) override;
     void SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) override;
     void RestoreRZ4MDefaults() override;
     void SetCar(uint8_t group, uint8_t sub) override;
@@ -47,6 +47,8 @@ public:
     int FunctionsPerChunk() const override { return 8; }
     bool ShowsReadOutRequests() const override { return false; }
     void ReadOutEnded() override {}
+    // The module fell silent: the message of a reading that failed.
+    int WriteFailedMessage() const override { return 33; }
 
 private:
     TRZ4M &device_;

@@ -36,7 +36,10 @@ public:
     virtual void GetFNandNN(uint8_t fn, uint8_t nn) = 0;
     virtual void GetWriteProg(uint8_t idx) = 0;
     virtual void GetGrPgr(uint16_t first) = 0;
-    virtual void SetFN_NN(uint8_t fn, uint8_t value) = 0;
+    // True when the module took the value: false when the link went, or the module (or the
+    // base) did not take it within the protocol's limits. A send asked for inside another send's
+    // wait queues behind it and answers true.
+    virtual bool SetFN_NN(uint8_t fn, uint8_t value) = 0;
     virtual void SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) = 0;
     virtual void RestoreRZ4MDefaults() = 0;
     virtual void SetCar(uint8_t group, uint8_t sub) = 0;
@@ -78,6 +81,8 @@ public:
     virtual bool ShowsReadOutRequests() const = 0;
     // The read-out is over (well): the base pings its module again.
     virtual void ReadOutEnded() = 0;
+    // The message (number) of a write the link still carries but the module did not take.
+    virtual int WriteFailedMessage() const = 0;
 
 signals:
     // The replies the flows use.

@@ -242,7 +242,9 @@ void ConnectionSupervisor::Timer4Timer()
     if (failed) {
         links.ResetReadingFlags();
         ShowSettingsControls(false);
-        TranslatedMessageBox(dialogs, WideMess(33), Dialogs::Kind::Error, Dialogs::Ok);
+        // A module that went away is told as such, not as a reading that failed on its own.
+        TranslatedMessageBox(dialogs, WideMess(linkLost ? int(ModuleDisconnectedMessage) : 33), Dialogs::Kind::Error,
+                             Dialogs::Ok);
         return;
     }
     ShowSettingsControls(true);

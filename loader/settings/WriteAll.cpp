@@ -1,5 +1,6 @@
 #include "WriteAll.h"
 #include "Kalbos.h"
+#include "MessageNumbers.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
 
@@ -83,7 +84,10 @@ void TWriteAll::WriteAll(bool fromDefaults)
         written = WriteMapToModule();
     }
 
-    sendWriteEndMark();
+    // A module that went or fell silent during the map gets no end mark: it would only wait out
+    // the same limit once more.
+    if (written)
+        sendWriteEndMark();
 
     if (!capturing)
         dialogs_.showProgress(false);
@@ -94,12 +98,22 @@ void TWriteAll::WriteAll(bool fromDefaults)
 
 bool TWriteAll::WriteMapToModule()
 {
-    for (const TFnMapEntry &e : trees_.FnMap.Entries) {
+    ModuleLink *const link = links_.Active();
+    if (!link)
+        return true;
+    const auto fail = [this](int message) {
+        TranslatedMessageBox(dialogs_, WideMess(message), Dialogs::Kind::Error, Dialogs::Ok);
+        return false;
+    };
+    const auto linkGone = [&] { return links_.Active() != link || !link->Connected(); };
+    // The map as it was when the write began: the sends pump events, and a function list that
+    // arrives meanwhile (another module) rebuilds the map under the loop.
+    const auto entries = trees_.FnMap.Entries;
+    for (const TFnMapEntry &e : entries) {
         if (e.Fn < 0x10 || e.Fn > 0xFE)
             continue;
-        ModuleLink *link = links_.Active();
-        if (!link)
-            continue;
+        if (linkGone())
+            return fail(ModuleDisconnectedMessage);
         // A link that reports itself busy gets TimeOutTimer's time to become free.
         if (link->Busy()) {
             TimeOutTimer.start();
@@ -111,7 +125,8 @@ bool TWriteAll::WriteMapToModule()
                 return false;
             }
         }
-        link->SetFN_NN(e.Fn, e.Value);
+        if (!link->SetFN_NN(e.Fn, e.Value))
+            return fail(linkGone() ? int(ModuleDisconnectedMessage) : link->WriteFailedMessage());
         hooks_.pause(10);
     }
     return true;

@@ -19,7 +19,8 @@ public:
     // The bottom "Save" button calls WriteAll(false) after clearing the base's diagnostic list;
     // template saving calls it while the device captures.
     void WriteAll(bool fromDefaults);
-    // One SetFN_NN per map function 0x10..0xFE over the active link; false when the base stayed busy.
+    // One SetFN_NN per map function 0x10..0xFE over the active link. Stops with an error box and
+    // false at the first value the module did not take, or when the link went.
     bool WriteMapToModule();
     // "Set default"
     void RestoreDefaults();

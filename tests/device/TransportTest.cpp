@@ -27,6 +27,9 @@ TEST_F(Transport, SendBlockWritesAfterTheSecondReportWhenEveryReportSaysBusy)
 {
     TRZ4M &rz = BusyModule();
     qsizetype writtenAtFirst = -1, writtenAtSecond = -1;
+    // Started before the reports are scheduled: they come 20 and 60 ms from here, not from later.
+    QElapsedTimer clock;
+    clock.start();
     After(20, [&] {
         writtenAtFirst = Device.Written.size();
         Device.Send(ScriptedDevice::Frame(0x80));
@@ -35,8 +38,6 @@ TEST_F(Transport, SendBlockWritesAfterTheSecondReportWhenEveryReportSaysBusy)
         writtenAtSecond = Device.Written.size();
         Device.Send(ScriptedDevice::Frame(0x80));
     });
-    QElapsedTimer clock;
-    clock.start();
     qint64 writtenAtMs = -1;
     Device.OnWrite = [&](const QByteArray &) { writtenAtMs = clock.elapsed(); };
     rz.SendEndOfBatch();

@@ -14,6 +14,7 @@
 #include "ProgressDialog.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -245,6 +246,38 @@ TEST_F(LoaderTest, SaveWritesTheMapAndReadsAgain)
     EXPECT_TRUE(form.isEnabled());
     EXPECT_TRUE(Dialogs.messages.isEmpty());
 }
+
+// The module pulled out in the middle of the reading or of "Save": one error box that says it
+// was disconnected, within a second of the unplug, and the window usable again.
+class UnplugInWindow : public LoaderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnplugInWindow, SaysTheModuleWasDisconnected)
+{
+    const bool duringWrite = GetParam();
+    QElapsedTimer sinceUnplug;
+    TForm1 &form = Start([&](ModuleProfile &p) {
+        QObject::connect(Module, &VirtualModule::FaultStruck, [&] { sinceUnplug.start(); });
+        if (!duringWrite)
+            p.Faults.UnplugAfterRequests = 5;
+    });
+    if (duringWrite) {
+        ASSERT_TRUE(WaitForReadingEnd());
+        ASSERT_TRUE(Dialogs.messages.isEmpty());
+        Module->Faults().UnplugAfterRequests = Module->RequestCount() + 3;
+        form.Button1->click();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty(); }, 15000));
+    ASSERT_TRUE(sinceUnplug.isValid());
+    EXPECT_LT(sinceUnplug.elapsed(), 1000);
+    EXPECT_EQ(Dialogs.messages[0].text, WideMess(ModuleDisconnectedMessage));
+    EXPECT_EQ(Dialogs.messages[0].kind, Dialogs::Kind::Error);
+    ASSERT_TRUE(WaitUntil([&] { return !Dialogs.progressVisible && form.isEnabled(); }, 2000));
+    EXPECT_FALSE(form.PC1->isVisible());
+    EXPECT_EQ(Dialogs.messages.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, UnplugInWindow, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "DuringSave" : "DuringReading"; });
 
 TEST_F(LoaderTest, ReadSettingsButtonReadsAgain)
 {

@@ -3,6 +3,7 @@
 #include "ModuleLink.h"
 
 #include <QStringList>
+#include <functional>
 
 class RecordingLink final : public ModuleLink {
 public:
@@ -10,6 +11,8 @@ public:
 
     bool connected = false, busy = false, reading = false;
     int zonePolls = 0;
+    // Runs inside each SetFN_NN (as a send pumps events); its answer is whether the module took it.
+    std::function<bool(uint8_t fn, uint8_t value)> onSetFN_NN;
 
     Kind LinkKind() const override { return kind_; }
     QString Name() const override { return kind_ == Kind::Direct ? QStringLiteral("direct") : QStringLiteral("base"); }
@@ -19,7 +22,11 @@ public:
     void GetFNandNN(uint8_t fn, uint8_t) override { record(QStringLiteral("GetFNandNN %1").arg(fn, 0, 16)); }
     void GetWriteProg(uint8_t idx) override { record(QStringLiteral("GetWriteProg %1").arg(idx)); }
     void GetGrPgr(uint16_t first) override { record(QStringLiteral("GetGrPgr %1").arg(first)); }
-    void SetFN_NN(uint8_t fn, uint8_t v) override { record(QStringLiteral("SetFN_NN %1=%2").arg(fn, 0, 16).arg(v)); }
+    bool SetFN_NN(uint8_t fn, uint8_t v) override
+    {
+        record(QStringLiteral("SetFN_NN %1=%2").arg(fn, 0, 16).arg(v));
+        return onSetFN_NN ? onSetFN_NN(fn, v) : true;
+    }
     void SetPIN(uint8_t, uint8_t, uint8_t, uint8_t) override { record(QStringLiteral("SetPIN")); }
     void RestoreRZ4MDefaults() override { record(QStringLiteral("RestoreRZ4MDefaults")); }
     void SetCar(uint8_t g, uint8_t s) override { record(QStringLiteral("SetCar %1/%2").arg(g).arg(s)); }
@@ -42,6 +49,7 @@ public:
     int FunctionsPerChunk() const override { return kind_ == Kind::Direct ? 8 : 6; }
     bool ShowsReadOutRequests() const override { return kind_ != Kind::Direct; }
     void ReadOutEnded() override {}
+    int WriteFailedMessage() const override { return kind_ == Kind::Direct ? 33 : 66; }
 
 private:
     void record(const QString &line)

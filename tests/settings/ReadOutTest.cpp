@@ -1,5 +1,10 @@
 // Read-out, write-all and defaults against the virtual module.
+#include "Kalbos.h"
+#include "MessageNumbers.h"
 #include "ModuleSession.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <set>
@@ -249,6 +254,80 @@ TEST_F(SettingsWriteAll, SetDefaultIsIgnoredWhileReading)
     EXPECT_EQ(pressedWhileReading, 1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(BusCommands(0x14).empty());
+}
+
+// A module that falls silent or goes away in the middle of the map: the write stops at that
+// value with a message that says which, sends no end mark and starts no reading. Silence is
+// told within the watchdog (5 s); an unplug at once.
+struct BrokenWriteCase {
+    const char *name;
+    void (*fault)(ModuleFaults &, int requestsSoFar);
+    int message;
+    int minMs, maxMs;   // from the fault to the end of the write
+};
+
+void PrintTo(const BrokenWriteCase &c, std::ostream *os) { *os << c.name; }
+
+class BrokenWrite : public ModuleSession, public ::testing::WithParamInterface<BrokenWriteCase> {};
+
+TEST_P(BrokenWrite, StopsAtTheFirstValueNotTaken)
+{
+    const BrokenWriteCase &c = GetParam();
+    ASSERT_TRUE(ReadAll());
+    int readings = 0;
+    flows->Hooks.StartReadAll = [&] { ++readings; };
+    module->ClearReceived();
+    // The third value of the map is the first the module does not take.
+    c.fault(module->Faults(), module->RequestCount() + 2);
+    QElapsedTimer clock;
+    QObject::connect(module, &VirtualModule::FaultStruck, [&] {
+        if (!clock.isValid())
+            clock.start();
+    });
+    flows->Writer.WriteAll(false);
+    ASSERT_TRUE(clock.isValid());
+    const qint64 took = clock.elapsed();
+    EXPECT_GE(took, c.minMs);
+    EXPECT_LT(took, c.maxMs);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, WideMess(c.message));
+    EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
+    // Two values taken, the third sent and not taken, nothing after it: no end mark either.
+    const auto sets = BusCommands(0x14);
+    EXPECT_LE(sets.size(), 3u);
+    for (const BusCommand &set : sets)
+        EXPECT_NE(set.bytes[0], 0x11);
+    EXPECT_EQ(readings, 0);
+    EXPECT_EQ(dialogs.progress, (QList<bool>{true, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BrokenWrite,
+    ::testing::Values(
+        BrokenWriteCase{"Silent", [](ModuleFaults &f, int n) { f.SilentAfterRequests = n; }, 33, 4500, 8000},
+        BrokenWriteCase{"Unplugged", [](ModuleFaults &f, int n) { f.UnplugAfterRequests = n; },
+                        ModuleDisconnectedMessage, 0, 1000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The sends pump events: a function list that arrives meanwhile (here: the map wiped) must not
+// change what this write sends.
+TEST_F(SettingsWriteAll, AMapReplacedDuringTheWriteLeavesTheWriteAsItBegan)
+{
+    ASSERT_TRUE(ReadAll());
+    std::vector<int> expected;
+    for (const TFnMapEntry &e : trees.FnMap.Entries)
+        if (e.Fn >= 0x10 && e.Fn != 0xFF)
+            expected.push_back(e.Fn);
+    expected.push_back(0x11);
+    flows->Hooks.StartReadAll = [] {};
+    module->ClearReceived();
+    QTimer::singleShot(0, [this] { trees.FnMap = TFnMap{}; });
+    flows->Writer.WriteAll(false);
+    std::vector<int> sent;
+    for (const BusCommand &c : BusCommands(0x14))
+        sent.push_back(c.bytes[0]);
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 struct PinCase {

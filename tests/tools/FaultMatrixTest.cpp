@@ -9,8 +9,10 @@ TEST(FaultMatrix, JudgesEachOutcomeAgainstTheKindsLimit)
 {
     const FaultKind silent = *KindNamed("module-silent");
     const FaultKind busyEachFrame = *KindNamed("base-busy-each-1100");
-    const auto result = [](bool hang, int exit, bool dataOk, qint64 total, qint64 afterFault) {
+    const FaultKind unplug = *KindNamed("base-unplug");
+    const auto result = [](bool hang, int exit, bool dataOk, qint64 total, qint64 afterFault, bool said = false) {
         PointResult r;
+        r.SaysDisconnected = said;
         r.Hang = hang;
         r.Exit = exit;
         r.DataOk = dataOk;
@@ -33,6 +35,9 @@ TEST(FaultMatrix, JudgesEachOutcomeAgainstTheKindsLimit)
         {"hang", silent, result(true, -1, false, 30000, -1), Verdict::Hang},
         {"must complete but fails", busyEachFrame, result(false, 1, false, 2000, 2000), Verdict::FailedShouldComplete},
         {"must complete and does", busyEachFrame, result(false, 0, true, 90000, 90000), Verdict::Completed},
+        {"unplug told as disconnected", unplug, result(false, 1, false, 900, 5, true), Verdict::FailedInTime},
+        {"unplug told as anything else", unplug, result(false, 1, false, 900, 5, false), Verdict::FailedUnsaid},
+        {"unplug told late", unplug, result(false, 1, false, 9000, UnplugLimitMs + 1, true), Verdict::FailedLate},
     };
     for (const auto &c : cases)
         EXPECT_EQ(VerdictName(Judge(c.Kind, c.Result)), VerdictName(c.Expected)) << c.Name;

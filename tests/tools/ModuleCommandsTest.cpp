@@ -1,9 +1,11 @@
 // read and write against virtual modules: directly and through the base, refusals, and a
 // template saved by the window's own save flow written to another module and read back.
+#include "MessageNumbers.h"
 #include "ModuleSession.h"
 #include "Simulation.h"
 #include "ToolRun.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,7 +125,33 @@ TEST(ReadCommand, UnplugDuringTheReadingIsAFailure)
                                        "--json"});
         EXPECT_EQ(r.code, ExitRefused) << "unplugged after " << requests << " requests";
         EXPECT_TRUE(r.out.isEmpty()) << "unplugged after " << requests << ": " << r.out.toStdString();
-        EXPECT_TRUE(r.err.contains(ToolMessage(33))) << requests << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(ToolMessage(ModuleDisconnectedMessage))) << requests << ": " << r.err.toStdString();
+    }
+}
+
+// A base that never lets the scan choose a module: the read fails with the reason, within the
+// base's watchdog (silence) or its busy limit (busy past it), not at the tool's two-minute limit.
+TEST(ReadCommand, BaseScanWithoutAnAnswerFailsWithinTheBasesLimits)
+{
+    const struct {
+        const char *name;
+        QJsonObject faults;
+        QString message;
+        int minMs, maxMs;
+    } cases[] = {
+        {"silent base", {{"silent", true}}, "No module answered through the programming base", 4500, 10000},
+        {"busy past its limit", {{"busyMs", 3500}}, "stayed busy past its 3000 ms limit", 2500, 6000},
+    };
+    for (const auto &c : cases) {
+        Scratch s;
+        QElapsedTimer clock;
+        clock.start();
+        const ToolRun r = RunToolWith({"read", "--simulate", s.write("p.json", BaseProfile(10, c.faults)), "--json"});
+        const qint64 took = clock.elapsed();
+        EXPECT_EQ(r.code, ExitRefused) << c.name;
+        EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << r.err.toStdString();
+        EXPECT_GE(took, c.minMs) << c.name;
+        EXPECT_LT(took, c.maxMs) << c.name;
     }
 }
 
@@ -282,6 +310,37 @@ TEST(WriteCommand, InvalidPinInTheTemplateWritesEverythingElse)
         EXPECT_TRUE(r.err.contains("Wrote 5 functions to ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("without the PIN")) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("differ")) << r.err.toStdString();
+    }
+}
+
+// The module lost in the middle of the write-all (its reading takes 30 requests, the write-all
+// 6 more): the write stops with the loader's message for it, silence within the watchdog.
+TEST(WriteCommand, ModuleLostWhileWritingStopsTheWriteWithTheReason)
+{
+    LoadToolMessages();
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(ModuleEntry("RZ4M v6.05", 10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    const struct {
+        const char *name;
+        QJsonObject faults;
+        QString message;
+        int minMs, maxMs;   // the whole run: reading, then the write up to the fault and its limit
+    } cases[] = {
+        {"unplugged", {{"unplugAfterRequests", 32}}, ToolMessage(ModuleDisconnectedMessage), 0, 8000},
+        {"silent", {{"silentAfterRequests", 32}}, ToolMessage(33), 5000, 12000},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const ToolRun r = RunToolWith(
+            {"write", saved, "--simulate", s.write("target.json", DirectProfile(ModuleEntry("RZ4M v6.05", 50, c.faults)))});
+        const qint64 took = clock.elapsed();
+        EXPECT_EQ(r.code, ExitRefused) << c.name;
+        EXPECT_TRUE(r.err.startsWith(c.message)) << c.name << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("differ")) << c.name;
+        EXPECT_GE(took, c.minMs) << c.name;
+        EXPECT_LT(took, c.maxMs) << c.name;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "FaultMatrix.h"
 
 #include "ConsoleDialogs.h"
+#include "MessageNumbers.h"
 #include "ModuleSession.h"
 #include "RzTool.h"
 #include "Simulation.h"
@@ -24,9 +25,9 @@ const QList<FaultKind> &Kinds()
     static const QList<FaultKind> kinds = {
         // name                  link          device                    switch at request      offset  fixed switch       value  expect            limit                          write  CI
         {"none-direct",          Link::Direct, Target::Module,           nullptr,               0,      nullptr,           0,     Expect::Complete, 0,                             false, true},
-        {"module-silent",        Link::Direct, Target::Module,           "silentAfterRequests", -1,     nullptr,           0,     Expect::Either,   ModuleFaultLimitMs,            false, false},
-        {"module-unplug",        Link::Direct, Target::Module,           "unplugAfterRequests", -1,     nullptr,           0,     Expect::Either,   UnplugLimitMs,                 false, false},
-        {"module-refuse",        Link::Direct, Target::Module,           "refuseAtRequest",     0,      nullptr,           0,     Expect::Either,   ModuleFaultLimitMs,            false, false},
+        {"module-silent",        Link::Direct, Target::Module,           "silentAfterRequests", -1,     nullptr,           0,     Expect::Either,   ModuleFaultLimitMs,            false, true},
+        {"module-unplug",        Link::Direct, Target::Module,           "unplugAfterRequests", -1,     nullptr,           0,     Expect::Either,   UnplugLimitMs,                 false, true},
+        {"module-refuse",        Link::Direct, Target::Module,           "refuseAtRequest",     0,      nullptr,           0,     Expect::Either,   ModuleFaultLimitMs,            false, true},
         {"module-busy-1500",     Link::Direct, Target::Module,           "busyAtRequest",       0,      "busyAtRequestMs", 1500,  Expect::Either,   1500 + ModuleFaultLimitMs,     false, true},
         {"module-busy-7000",     Link::Direct, Target::Module,           "busyAtRequest",       0,      "busyAtRequestMs", 7000,  Expect::Either,   ModuleFaultLimitMs,            false, true},
         {"module-bad-reply",     Link::Direct, Target::Module,           "badReplyAtRequest",   0,      nullptr,           0,     Expect::Either,   ModuleFaultLimitMs,            false, true},
@@ -34,18 +35,18 @@ const QList<FaultKind> &Kinds()
         {"module-own-messages",  Link::Direct, Target::Module,           "messagesAtRequest",   0,      nullptr,           0,     Expect::Either,   ModuleFaultLimitMs,            false, true},
         {"module-keeps-value",   Link::Direct, Target::Module,           nullptr,               0,      "keepsOldValue",   0x13,  Expect::Either,   0,                             true,  true},
         {"none-base",            Link::Base,   Target::Base,             nullptr,               0,      nullptr,           0,     Expect::Complete, 0,                             false, true},
-        {"base-silent",          Link::Base,   Target::Base,             "silentAfterRequests", -1,     nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, false},
-        {"base-unplug",          Link::Base,   Target::Base,             "unplugAfterRequests", -1,     nullptr,           0,     Expect::Either,   UnplugLimitMs,                 false, false},
-        {"base-refuse",          Link::Base,   Target::Base,             "refuseAtRequest",     0,      nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, false},
-        {"base-error",           Link::Base,   Target::Base,             "errorAtRequest",      0,      nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, false},
+        {"base-silent",          Link::Base,   Target::Base,             "silentAfterRequests", -1,     nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, true},
+        {"base-unplug",          Link::Base,   Target::Base,             "unplugAfterRequests", -1,     nullptr,           0,     Expect::Either,   UnplugLimitMs,                 false, true},
+        {"base-refuse",          Link::Base,   Target::Base,             "refuseAtRequest",     0,      nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, true},
+        {"base-error",           Link::Base,   Target::Base,             "errorAtRequest",      0,      nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, true},
         {"base-busy-1000",       Link::Base,   Target::Base,             "busyAtRequest",       0,      "busyAtRequestMs", 1000,  Expect::Either,   1000 + BaseFaultLimitMs,       false, false},
-        {"base-busy-3500",       Link::Base,   Target::Base,             "busyAtRequest",       0,      "busyAtRequestMs", 3500,  Expect::Either,   BaseFaultLimitMs,              false, false},
+        {"base-busy-3500",       Link::Base,   Target::Base,             "busyAtRequest",       0,      "busyAtRequestMs", 3500,  Expect::Either,   BaseFaultLimitMs,              false, true},
         {"base-bad-reply",       Link::Base,   Target::Base,             "badReplyAtRequest",   0,      nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, true},
         {"base-short-reply",     Link::Base,   Target::Base,             "shortReplyAtRequest", 0,      nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, true},
         {"base-busy-each-900",   Link::Base,   Target::Base,             nullptr,               0,      "busyMs",          900,   Expect::Complete, 0,                             false, false},
         {"base-busy-each-1100",  Link::Base,   Target::Base,             nullptr,               0,      "busyMs",          1100,  Expect::Complete, 0,                             false, false},
-        {"base-busy-each-3500",  Link::Base,   Target::Base,             nullptr,               0,      "busyMs",          3500,  Expect::Either,   BaseFaultLimitMs,              false, false},
-        {"behind-silent",        Link::Base,   Target::ModuleBehindBase, "silentAfterRequests", -1,     nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, false},
+        {"base-busy-each-3500",  Link::Base,   Target::Base,             nullptr,               0,      "busyMs",          3500,  Expect::Either,   BaseFaultLimitMs,              false, true},
+        {"behind-silent",        Link::Base,   Target::ModuleBehindBase, "silentAfterRequests", -1,     nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, true},
         {"behind-refuse",        Link::Base,   Target::ModuleBehindBase, "refuseAtRequest",     0,      nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, true},
         {"behind-busy-1500",     Link::Base,   Target::ModuleBehindBase, "busyAtRequest",       0,      "busyAtRequestMs", 1500,  Expect::Either,   1500 + BaseFaultLimitMs,       false, false},
         {"behind-bad-reply",     Link::Base,   Target::ModuleBehindBase, "badReplyAtRequest",   0,      nullptr,           0,     Expect::Either,   BaseFaultLimitMs,              false, true},
@@ -82,7 +83,8 @@ bool Point::Parse(const QString &id, Point &point)
 QJsonObject PointResult::ToJson() const
 {
     return {{"hang", Hang},         {"exit", Exit},        {"totalMs", TotalMs},   {"afterFaultMs", AfterFaultMs},
-            {"dataOk", DataOk},     {"message", Message},  {"requests", Requests}, {"moduleRequests", ModuleRequests}};
+            {"dataOk", DataOk},     {"message", Message},  {"requests", Requests}, {"moduleRequests", ModuleRequests},
+            {"saysDisconnected", SaysDisconnected}};
 }
 
 PointResult PointResult::FromJson(const QJsonObject &json)
@@ -96,6 +98,7 @@ PointResult PointResult::FromJson(const QJsonObject &json)
     r.Message = json["message"].toString();
     r.Requests = json["requests"].toInt();
     r.ModuleRequests = json["moduleRequests"].toInt();
+    r.SaysDisconnected = json["saysDisconnected"].toBool();
     return r;
 }
 
@@ -109,7 +112,11 @@ Verdict Judge(const FaultKind &kind, const PointResult &r)
         return Verdict::FailedShouldComplete;
     // A failure before the fault struck is held to the limit from the start.
     const qint64 took = r.AfterFaultMs >= 0 ? r.AfterFaultMs : r.TotalMs;
-    return kind.LimitMs > 0 && took > kind.LimitMs ? Verdict::FailedLate : Verdict::FailedInTime;
+    if (kind.LimitMs > 0 && took > kind.LimitMs)
+        return Verdict::FailedLate;
+    // A device pulled out is told as such, not as a reading that failed on its own.
+    const bool unplug = kind.AtRequest && QLatin1String(kind.AtRequest) == QLatin1String("unplugAfterRequests");
+    return unplug && r.AfterFaultMs >= 0 && !r.SaysDisconnected ? Verdict::FailedUnsaid : Verdict::FailedInTime;
 }
 
 QString VerdictName(Verdict v)
@@ -119,6 +126,7 @@ QString VerdictName(Verdict v)
     case Verdict::FailedInTime: return QStringLiteral("failed in time");
     case Verdict::FailedLate: return QStringLiteral("failed late");
     case Verdict::FailedShouldComplete: return QStringLiteral("failed, should complete");
+    case Verdict::FailedUnsaid: return QStringLiteral("failed without saying disconnected");
     case Verdict::Hang: return QStringLiteral("HANG");
     case Verdict::FalseSuccess: return QStringLiteral("FALSE SUCCESS");
     }
@@ -312,6 +320,7 @@ PointResult RunPoint(const Point &point, const QString &templatePath, const QStr
     // For a point run by hand; the driver discards it.
     fprintf(stderr, "%s%s", qPrintable(run.out), qPrintable(run.err));
     result.Message = run.err.trimmed().section(u'\n', 0, 0);
+    result.SaysDisconnected = run.err.contains(ToolMessage(ModuleDisconnectedMessage));
     result.Requests = base ? base->RequestCount() : module->RequestCount();
     result.ModuleRequests = module->RequestCount();
     if (result.Exit == ExitOk)

@@ -67,12 +67,14 @@ struct PointResult {
     QString Message;         // first line of the tool's error output
     int Requests = 0;        // requests the faulted device received (probes use it)
     int ModuleRequests = 0;  // requests the module behind the base received
+    bool SaysDisconnected = false; // the tool's error output carries the loader's disconnected message
 
     QJsonObject ToJson() const;
     static PointResult FromJson(const QJsonObject &json);
 };
 
-enum class Verdict { Completed, FailedInTime, FailedLate, FailedShouldComplete, Hang, FalseSuccess };
+// FailedUnsaid: an unplug failed in time, but without saying the module was disconnected.
+enum class Verdict { Completed, FailedInTime, FailedLate, FailedShouldComplete, FailedUnsaid, Hang, FalseSuccess };
 Verdict Judge(const FaultKind &kind, const PointResult &result);
 QString VerdictName(Verdict verdict);
 

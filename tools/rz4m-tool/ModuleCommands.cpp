@@ -1,6 +1,7 @@
 // read and write: the loader's connect-time reading, template loading and write-all without a
 // window, on the first module found (directly or through the programming base).
 #include "Kalbos.h"
+#include "MessageNumbers.h"
 #include "ModuleSession.h"
 #include "RzTool.h"
 #include "Simulation.h"
@@ -166,6 +167,8 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
         io.printError(refusal + '\n');
     const bool withPin = s.Trees.PinFromTemplate && s.PinRefusals.isEmpty();
     if (!readBack) {
+        if (s.LostWhileWriting || s.LinkLost)
+            io.printError(WideMess(ModuleDisconnectedMessage) + '\n');
         if (s.LostWhileWriting)
             io.printError(QStringLiteral("The module was disconnected while writing: not every function may have "
                                          "been written, and nothing was read back\n"));

@@ -2,6 +2,7 @@
 #include "ModuleCarLists.h"
 #include "InstalledData.h"
 #include "Kalbos.h"
+#include "MessageNumbers.h"
 #include "PumpedWait.h"
 
 #include <QTimer>
@@ -52,15 +53,17 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     // every such wait, so the run can end with the failure.
     Dialogs.onMessage = [this](const ConsoleDialogs::Shown &m) {
         if (waiting_ && m.kind == Dialogs::Kind::Error && !IsPinRefusal(m))
-            Device.Closing = true;
+            Close();
     };
     connect(&Device, &TRZ4M::OnDisconnect, this, [this] { ++disconnects_; });
     connect(&Base, &THFLatcher::OnDisconnect, this, [this] { ++disconnects_; });
     readingLimit_.setSingleShot(true);
     connect(&readingLimit_, &QTimer::timeout, this, [this] {
         timedOut_ = true;
-        Device.Closing = true;
+        Close();
     });
+    connect(&Base, &THFLatcher::OnData, this, [this] { ++baseAnswers_; });
+    connect(&Base, &THFLatcher::BusyLimitPassed, this, [this] { baseOverBusy_ = true; });
     Dialogs.openFile = [this] { return templatePath_; };
     Dialogs.saveFile = [this] { return templatePath_; };
     // The window's progress dialog: its title while it shows; a reading follows a write.
@@ -91,9 +94,15 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
 
 ModuleSession::~ModuleSession()
 {
-    Device.Closing = true;
+    Close();
     connection_->Timer1->stop();
     disconnect(&Device, nullptr, this, nullptr);
+}
+
+void ModuleSession::Close()
+{
+    Device.Closing = true;
+    Base.Closing = true;
 }
 
 QString ModuleSession::TooOldText() const
@@ -137,10 +146,40 @@ bool ModuleSession::ConnectAndRead(QString *error)
     WaitUntil([this] { return Device.Connected; }, Device.Connected ? 0 : limits_.settleMs);
     if (!Device.Connected) {
         // "Scan for another base", with the first ping at once.
+        baseOverBusy_ = false;
         baseFlow_->TntButton21Click();
         baseFlow_->RZ4MPingTimerTimer();
+        if (!WaitForScan(mark, error))
+            return false;
     }
     return WaitForReading(mark, error);
+}
+
+bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
+{
+    // The window scans for as long as it is left to; here the scan fails once the base answers
+    // nothing for its watchdog's time, or stays busy past its limit.
+    const int silenceMs = THFLatcher::WatchdogMs;
+    const auto over = [&] {
+        return baseFlow_->ModuleSelected() || tooOld_ || Device.Connected || !Base.Connected || baseOverBusy_ ||
+               disconnects_ != mark.disconnects;
+    };
+    for (;;) {
+        const quint64 answers = baseAnswers_;
+        if (!WaitUntil([&] { return over() || baseAnswers_ != answers; }, silenceMs)) {
+            waiting_ = false;
+            *error = QStringLiteral("No module answered through the programming base within %1 s").arg(silenceMs / 1000);
+            return false;
+        }
+        if (baseOverBusy_ && !baseFlow_->ModuleSelected()) {
+            waiting_ = false;
+            *error = QStringLiteral("The programming base stayed busy past its %1 ms limit: no module was chosen")
+                         .arg(THFLatcher::BusyLimitMs);
+            return false;
+        }
+        if (over())
+            return true;
+    }
 }
 
 bool ModuleSession::WaitForReading(const Mark &mark, QString *error)
@@ -167,7 +206,7 @@ bool ModuleSession::WaitForReading(const Mark &mark, QString *error)
     if (outcome_ == Outcome::Succeeded && errors.isEmpty() && !LinkLost)
         return true;
     if (LinkLost)
-        *error = WideMess(33) + QStringLiteral("\nThe module was disconnected: the reading is incomplete");
+        *error = WideMess(ModuleDisconnectedMessage) + QStringLiteral("\nThe module was disconnected: the reading is incomplete");
     else if (tooOld_)
         *error = TooOldText() + " (" + Identity() + ")";
     else if (Dialogs.textQuestions != mark.questions)

@@ -85,6 +85,13 @@ private:
     int disconnects_ = 0;
     Mark Begin();
     bool WaitForReading(const Mark &mark, QString *error);
+    // The base's scan until a module is chosen; false with *error when the base falls silent or
+    // stays busy past its limit.
+    bool WaitForScan(const Mark &mark, QString *error);
+    // Ends every wait of the module and the base: the run is over.
+    void Close();
+    quint64 baseAnswers_ = 0;
+    bool baseOverBusy_ = false;
     QString TooOldText() const;
     // Runs a template action; true when it ended with its information box and no error box.
     bool TemplateAction(void (TTemplates::*action)(), const QString &path, QString *error);
