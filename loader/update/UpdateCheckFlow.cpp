@@ -13,7 +13,7 @@
 
 Q_LOGGING_CATEGORY(lcUpdate, "rz4m.update")
 
-UpdateCheckFlow::UpdateCheckFlow(TCanDataArr &fullCarList, QObject *parent)
+UpdateCheckFlow::UpdateCheckFlow(CompactCarList &fullCarList, QObject *parent)
     : QObject(parent)
     , fullCarList_(fullCarList)
 {
