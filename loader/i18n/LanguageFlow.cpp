@@ -18,7 +18,8 @@ Q_LOGGING_CATEGORY(lcLanguage, "rz4m.language")
 
 namespace {
 // Language names are shown decoded through their own language's code page.
-QString ShownName(const tkalba &lang)
+template <class Language>
+QString ShownName(const Language &lang)
 {
     return AnsiToWide(lang.Name, CodePageForCharset(lang.Charset));
 }
@@ -71,7 +72,7 @@ void LanguageFlow::Timer3Timer()
     ShowNoModuleText();
     if (ComboBox6) {
         const QSignalBlocker block(ComboBox6);
-        for (const tkalba &lang : Kalbos::Languages())
+        for (const Kalbos::LanguageHeader &lang : Kalbos::LanguageHeaders())
             ComboBox6->addItem(ShownName(lang));
         // A saved name that no longer names a language leaves the selector empty.
         const QString saved = ReadSetting("Settings", "Language", "English");
@@ -134,7 +135,7 @@ void LanguageFlow::NoteIncompleteLanguage()
 
 QByteArray LanguageFlow::LanguageNameFor(const QString &shown) const
 {
-    for (const tkalba &lang : Kalbos::Languages())
+    for (const Kalbos::LanguageHeader &lang : Kalbos::LanguageHeaders())
         if (ShownName(lang) == shown)
             return lang.Name;
     return {};
