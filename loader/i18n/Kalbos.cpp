@@ -157,34 +157,8 @@ QString Shown(const QByteArray &text)
     return AnsiToWide(text, shownPage ? *shownPage : *codePage);
 }
 
-bool ParseBytes(TKalbos &list, const QByteArray &data, QByteArray *error)
-{
-    int lineNo = 0;
-    qsizetype pos = 0;
-    const qsizetype size = data.size();
-    while (pos < size) {
-        qsizetype end = pos;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
-            ++end;
-        const QByteArray line = data.mid(pos, end - pos);
-        ++lineNo;
-        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
-            pos = end + 2;
-        else
-            pos = end + 1;
-        if (line.isEmpty())
-            continue;
-        if (!ParseLine(list, line[0], line.mid(1))) {
-            if (error)
-                *error = QByteArray::number(lineNo) + " bloga eilute KWXcomps.txt";
-            return false;
-        }
-    }
-    return true;
-}
-
-// Every line of data, as ParseBytes walks them: f(line number, first byte, end) for the non-empty
-// ones; f returns false to stop at that line.
+// Every line of data: CR LF, LF and CR each end one. f(line number, first byte, end) for the
+// non-empty ones; f returns false to stop at that line.
 template <class F>
 void ForEachLine(const QByteArray &data, F &&f)
 {
@@ -204,6 +178,25 @@ void ForEachLine(const QByteArray &data, F &&f)
         if (end > lineBegin && !f(lineNo, lineBegin, end))
             return;
     }
+}
+
+QByteArray BadLineText(int lineNo)
+{
+    return QByteArray::number(lineNo) + " bloga eilute KWXcomps.txt";
+}
+
+bool ParseBytes(TKalbos &list, const QByteArray &data, QByteArray *error)
+{
+    bool ok = true;
+    ForEachLine(data, [&](int lineNo, qsizetype begin, qsizetype end) {
+        if (ParseLine(list, data[begin], data.mid(begin + 1, end - begin - 1)))
+            return true;
+        if (error)
+            *error = BadLineText(lineNo);
+        ok = false;
+        return false;
+    });
+    return ok;
 }
 
 // The field of a record line after its first skip TABs, without copying the line.
@@ -268,7 +261,7 @@ bool StoreBytes(const QByteArray &data, QByteArray *error)
         if (!stored.isEmpty())
             closeSlice(begin);
         if (error)
-            *error = QByteArray::number(lineNo) + " bloga eilute KWXcomps.txt";
+            *error = BadLineText(lineNo);
         ok = false;
         return false;
     });
