@@ -26,19 +26,15 @@ extern const int BuiltInEnglishTextsSize;
 
 namespace Kalbos {
 namespace {
-// A language as loaded: its header, and where its records lie in the bytes of the files read.
-// Only the applied language is decoded into a tkalba; the rest stay as those bytes, which take a
-// fraction of what their decoded records would (a 12-language file: 1.5 MB against 5.5 MB).
-struct RecordSlice {
-    QByteArray file; // shared by every language of that file
-    qsizetype begin = 0, end = 0;
-};
+// A language as loaded: its header and its record lines, packed (zlib). Only the applied language
+// is decoded into a tkalba; a 12-language file of 1.5 MB is kept in about 0.2 MB, where its
+// decoded records took 5.5 MB. Unpacking and decoding one language takes a few milliseconds.
 struct StoredLanguage {
     QByteArray Name;
     int Charset = 0;
     int DeviceCodePage = 0;
-    bool hasForm = false;       // a component record may follow
-    QList<RecordSlice> records; // more than one when a later file goes on with this language
+    bool hasForm = false;        // a component record may follow
+    QList<QByteArray> records;   // more than one piece when a later file goes on with this language
 };
 QList<StoredLanguage> stored;
 // The applied language decoded. Every language decoded only once someone asked for them all;
@@ -212,7 +208,7 @@ QByteArrayView FieldOf(QByteArrayView rest, int skip)
     return tab < 0 ? rest : rest.first(tab);
 }
 
-// Takes in a file: checks every line as ParseLine would read it and notes each language's records,
+// Takes in a file: checks every line as ParseLine would read it and packs each language's records,
 // decoding none. The outcome is ParseBytes' own: on a bad line the records before it stay, and a
 // bad language header forgets every language.
 bool StoreBytes(const QByteArray &data, QByteArray *error)
@@ -220,8 +216,11 @@ bool StoreBytes(const QByteArray &data, QByteArray *error)
     // Records before the file's first header go on with the last language already loaded.
     qsizetype sliceBegin = 0;
     const auto closeSlice = [&](qsizetype end) {
-        if (!stored.isEmpty() && end > sliceBegin)
-            stored.last().records.append(RecordSlice{data, sliceBegin, end});
+        if (!stored.isEmpty() && end > sliceBegin) {
+            QByteArray packed = qCompress(reinterpret_cast<const uchar *>(data.constData() + sliceBegin), end - sliceBegin, 3);
+            packed.squeeze(); // qCompress keeps room for the unpacked size
+            stored.last().records.append(packed);
+        }
     };
     bool ok = true;
     ForEachLine(data, [&](int lineNo, qsizetype begin, qsizetype end) {
@@ -273,8 +272,8 @@ bool StoreBytes(const QByteArray &data, QByteArray *error)
 tkalba Decode(const StoredLanguage &lang)
 {
     TKalbos one{tkalba{lang.Name, lang.Charset, lang.DeviceCodePage, {}, {}}};
-    for (const RecordSlice &slice : lang.records)
-        ParseBytes(one, QByteArray::fromRawData(slice.file.constData() + slice.begin, slice.end - slice.begin), nullptr);
+    for (const QByteArray &packed : lang.records)
+        ParseBytes(one, qUncompress(packed), nullptr);
     return one.first();
 }
 
@@ -537,8 +536,15 @@ bool LoadLanguageFile(const QString &path, QByteArray *error)
             *error = "Not found " + ToAnsi(info.fileName());
         return false;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Read into a buffer of the file's size: readAll would grow past it and copy the file once more.
+    QByteArray data(qsizetype(file.size()), Qt::Uninitialized);
+    const qint64 got = file.read(data.data(), data.size());
+    if (got >= 0) {
+        data.truncate(qsizetype(got));
+        if (!file.atEnd())
+            data += file.readAll();
+    }
+    if (got < 0 || file.error() != QFileDevice::NoError) {
         if (error)
             *error = "Not found " + ToAnsi(info.fileName());
         return false;
