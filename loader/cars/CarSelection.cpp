@@ -198,6 +198,8 @@ void CarSelectionFlow::takeLoadedList()
     if (loadResult_->replace)
         FullCarList = std::move(loadResult_->list);
     loadResult_.reset();
+    // Start-up measurements wait for this line (QT_LOGGING_RULES="rz4m.cars.debug=true").
+    qCDebug(lcCarPage, "car list in place: %lld rows", qlonglong(FullCarList.RowCount()));
     // A refresh asked for while the list was loading runs now.
     if (ProgramListFlag)
         ApplyParamsTimer.start();
