@@ -53,7 +53,7 @@ void LoadCarListBig(benchmark::State &state)
 {
     const QString path = bigList().path;
     for (auto _ : state) {
-        auto list = std::make_unique<TCanDataArr>();
+        auto list = std::make_unique<CompactCarList>();
         LoadCarList(path, *list);
         benchmark::DoNotOptimize(list->size());
         state.PauseTiming();
@@ -66,7 +66,7 @@ BENCHMARK(LoadCarListBig)->Unit(benchmark::kMillisecond)->Repetitions(10)->Repor
 
 void FilterCarListBig(benchmark::State &state)
 {
-    TCanDataArr full;
+    CompactCarList full;
     LoadCarList(bigList().path, full);
     TRZ4GrPgrArr programs;
     std::mt19937 rng(11);

@@ -22,6 +22,17 @@
 
 namespace {
 
+// Reads what p writes into output until it holds line; false when 10 s pass without more output.
+bool waitForLine(QProcess &p, QByteArray &output, const char *line)
+{
+    while (!output.contains(line)) {
+        if (!p.waitForReadyRead(10000))
+            return false;
+        output += p.readAll();
+    }
+    return true;
+}
+
 class LoaderFolder {
 public:
     LoaderFolder(const QByteArray &carList, const QByteArray &functions, const QByteArray &comps)
@@ -39,11 +50,12 @@ public:
     }
 
     // Starts the loader in p and waits for its first paint: seconds taken, or -1 when it never came.
-    double start(QProcess &p) const
+    // What the loader wrote so far goes to *output.
+    double start(QProcess &p, QByteArray *output = nullptr) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("rz4m.start.debug=true"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("rz4m.start.debug=true\nrz4m.cars.debug=true"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("xdg")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
         env.insert(QStringLiteral("TMPDIR"), dir_.path()); // the one-instance lock
@@ -54,12 +66,10 @@ public:
         QElapsedTimer clock;
         clock.start();
         p.start();
-        QByteArray output;
-        while (!output.contains("main window shown")) {
-            if (!p.waitForReadyRead(10000))
-                return -1;
-            output += p.readAll();
-        }
+        QByteArray seen;
+        QByteArray &out = output ? *output : seen;
+        if (!waitForLine(p, out, "main window shown"))
+            return -1;
         return double(clock.nsecsElapsed()) * 1e-9;
     }
 
@@ -112,15 +122,17 @@ void startToShown(benchmark::State &state, const LoaderFolder &folder)
     }
 }
 
-// VmHWM of the loader once the language file and the car list are in (it is idle by then).
+// VmHWM of the loader once the language file and the car list are in (it is idle by then): it has
+// said that the list is in place, and then had time to settle.
 void peakMemory(benchmark::State &state, const LoaderFolder &folder)
 {
     double peakMb = 0;
     for (auto _ : state) {
         QProcess p;
-        if (folder.start(p) < 0) {
+        QByteArray output;
+        if (folder.start(p, &output) < 0 || !waitForLine(p, output, "car list in place")) {
             stop(p);
-            state.SkipWithError("the loader did not show its window");
+            state.SkipWithError("the loader did not show its window or load its car list");
             break;
         }
         QThread::msleep(2500);
@@ -142,7 +154,7 @@ BENCHMARK(StartToShownBigData)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 void PeakMemoryShippedData(benchmark::State &state) { peakMemory(state, shippedData()); }
 void PeakMemoryBigData(benchmark::State &state) { peakMemory(state, bigData()); }
-BENCHMARK(PeakMemoryShippedData)->UseManualTime()->Iterations(1)->Repetitions(3);
-BENCHMARK(PeakMemoryBigData)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(PeakMemoryShippedData)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(PeakMemoryBigData)->UseManualTime()->Iterations(1)->Repetitions(5);
 
 } // namespace

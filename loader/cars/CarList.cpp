@@ -108,38 +108,42 @@ struct TextEqual {
 template <class V>
 using TextMap = std::unordered_map<std::string, V, TextHash, TextEqual>;
 
-// Builds the list row by row. Makes and models are found through hash maps of their case-folded
-// names, so a row costs the same however many models the list already has; repeated years,
-// program lists and FN57 lists share one copy, so most rows allocate nothing of their own.
+} // namespace
+
+// Builds the compact list row by row. Makes and models are found through hash maps of their
+// case-folded names, so a row costs the same however many models the list already has; repeated
+// years share one text. Rows are kept in file order; at the end the models are put in make order
+// and each model gets its row numbers.
 class CarListBuilder {
 public:
-    explicit CarListBuilder(TCanDataArr &list) : list_(list)
+    explicit CarListBuilder(CompactCarList &list) : list_(list)
     {
         list_.clear();
         models_.reserve(16384);
     }
 
     void addLine(Text raw);
-    // Puts the rows into their models; the list is complete after this.
+    // Groups models by make and rows by model; the list is complete after this.
     void finish();
     const CarListLoadStats &stats() const { return stats_; }
-    // Rows take 50 bytes or more in a real file; fewer only make the row store grow once more.
-    void expectBytes(qint64 size) { rows_.reserve(size_t(std::max<qint64>(size, 0) / 50)); }
+    // Rows take 50 bytes or more in a real file; fewer only make the row arrays grow once more.
+    void expectBytes(qint64 size)
+    {
+        const size_t rows = size_t(std::max<qint64>(size, 0) / 50);
+        rowModel_.reserve(rows);
+        list_.rowYear_.reserve(rows);
+        list_.rowPairsEnd_.reserve(rows);
+        list_.rowFn57End_.reserve(rows);
+    }
 
 private:
     void addRow();
-    // A row waiting for its model; all rows go into the models at the end, each model's rows in
-    // one allocation, rather than each append touching a model somewhere in memory.
-    // Year and FN57 list are indices into tables of the distinct ones.
-    struct PendingRow {
-        int model, year, fn57;
-        TRZ4GrPgrArr pairs;
-    };
-    int modelOf(Text make, Text model);
-    int idOf(TextMap<int> &ids, std::vector<QByteArray> &table, Text bytes);
+    uint32_t modelOf(Text make, Text model);
+    uint32_t addText(Text bytes);
+    uint32_t yearOf(Text bytes);
     Text field(int pos) const { return (pos >= 1 && size_t(pos) <= fields_.size()) ? fields_[size_t(pos - 1)] : Text(); }
 
-    TCanDataArr &list_;
+    CompactCarList &list_;
     CarListLoadStats stats_;
     bool haveHeader_ = false;
     Columns col_;
@@ -148,17 +152,36 @@ private:
     std::string key_;
     std::string lastMakeKey_;
     int lastMake_ = -1; // none yet
-    TextMap<int> makes_;
-    TextMap<int> models_; // key: make index, then the folded model name
-    std::vector<PendingRow> rows_;
-    std::vector<int> rowsPerModel_; // by the order models were first seen
-    std::vector<std::pair<int, int>> modelAt_;
-    std::vector<QByteArray> years_, fn57Lists_; // distinct texts and FN57 lists; 0 is the empty one
-    TextMap<int> yearIds_, fn57Ids_;
-    std::vector<TRZ4GrPgr> pairs_;
-    std::vector<uint8_t> values_;
+    TextMap<uint32_t> makes_;
+    TextMap<uint32_t> models_; // key: make number, then the folded model name
+    // By model number in order of first appearance: its make and its name's text.
+    std::vector<uint32_t> modelMake_, modelText_;
+    std::vector<uint32_t> rowModel_; // by row, in file order
+    TextMap<uint32_t> yearIds_;
 };
 
+namespace {
+// Beyond this many distinct years the lookup stops growing; later ones are kept unshared,
+// so a file of all-different rows still loads.
+constexpr size_t kLookupLimit = 8192;
+} // namespace
+
+uint32_t CarListBuilder::addText(Text bytes)
+{
+    list_.text_.append(bytes.data(), qsizetype(bytes.size()));
+    list_.textEnd_.push_back(uint32_t(list_.text_.size()));
+    return uint32_t(list_.textEnd_.size() - 1);
+}
+
+uint32_t CarListBuilder::yearOf(Text bytes)
+{
+    if (const auto it = yearIds_.find(bytes); it != yearIds_.end())
+        return it->second;
+    const uint32_t id = addText(bytes);
+    if (yearIds_.size() < kLookupLimit)
+        yearIds_.emplace(std::string(bytes), id);
+    return id;
+}
 
 void CarListBuilder::addLine(Text raw)
 {
@@ -213,22 +236,22 @@ void CarListBuilder::addRow()
         const Text second = cutFirst(model, ' ');
         make = whole.substr(0, first.size() + 1 + second.size());
     }
-    PendingRow &row = rows_.emplace_back(PendingRow{modelOf(make, model), idOf(yearIds_, years_, field(col_.year)), 0, {}});
+    rowModel_.push_back(modelOf(make, model));
+    list_.rowYear_.push_back(yearOf(field(col_.year)));
 
-    pairs_.clear();
-    forEachItem(field(col_.grPgr), [this](Text item) {
+    auto &pairs = list_.pairs_;
+    forEachItem(field(col_.grPgr), [this, &pairs](Text item) {
         const Text group = cutFirst(item, '/');
         TRZ4GrPgr pair;
         if (parseByte(group, &pair.Group) && parseByte(item, &pair.Subgroup))
-            pairs_.push_back(pair);
+            pairs.push_back(pair);
         else
             ++stats_.itemsDropped;
     });
-    if (!pairs_.empty())
-        row.pairs = TRZ4GrPgrArr(pairs_.begin(), pairs_.end());
+    list_.rowPairsEnd_.push_back(uint32_t(pairs.size()));
 
-    values_.clear();
-    forEachItem(field(col_.fn57), [this](Text item) {
+    auto &values = list_.fn57_;
+    forEachItem(field(col_.fn57), [this, &values](Text item) {
         // "?" marks are deleted; what is left empty, or "-", is no item.
         char digits[8];
         size_t n = 0;
@@ -250,7 +273,7 @@ void CarListBuilder::addRow()
                     cleaned.push_back(c);
             uint8_t v;
             if (parseByte(cleaned, &v))
-                values_.push_back(v);
+                values.push_back(v);
             else
                 ++stats_.itemsDropped;
             return;
@@ -260,15 +283,15 @@ void CarListBuilder::addRow()
             return;
         uint8_t v;
         if (parseByte(cleaned, &v))
-            values_.push_back(v);
+            values.push_back(v);
         else
             ++stats_.itemsDropped;
     });
-    row.fn57 = idOf(fn57Ids_, fn57Lists_, Text(reinterpret_cast<const char *>(values_.data()), values_.size()));
+    list_.rowFn57End_.push_back(uint32_t(values.size()));
     ++stats_.rowsLoaded;
 }
 
-int CarListBuilder::modelOf(Text make, Text model)
+uint32_t CarListBuilder::modelOf(Text make, Text model)
 {
     key_.clear();
     for (char c : make)
@@ -277,63 +300,74 @@ int CarListBuilder::modelOf(Text make, Text model)
     if (lastMake_ < 0 || key_ != lastMakeKey_) {
         auto m = makes_.find(Text(key_));
         if (m == makes_.end()) {
-            m = makes_.emplace(key_, int(list_.size())).first;
-            list_.append(TCanData{QByteArray(make.data(), qsizetype(make.size())), {}});
+            m = makes_.emplace(key_, uint32_t(list_.makeName_.size())).first;
+            list_.makeName_.push_back(addText(make));
         }
         lastMakeKey_ = key_;
-        lastMake_ = m->second;
+        lastMake_ = int(m->second);
     }
-    const int makeIndex = lastMake_;
+    const uint32_t makeIndex = uint32_t(lastMake_);
     key_.assign(reinterpret_cast<const char *>(&makeIndex), sizeof makeIndex);
     for (char c : model)
         key_.push_back(asciiLower(c));
     auto md = models_.find(Text(key_));
     if (md == models_.end()) {
-        auto &models = list_[makeIndex].Models;
-        md = models_.emplace(key_, int(modelAt_.size())).first;
-        modelAt_.emplace_back(makeIndex, int(models.size()));
-        rowsPerModel_.push_back(0);
-        models.append(TCanModelData{QByteArray(model.data(), qsizetype(model.size())), {}});
+        md = models_.emplace(key_, uint32_t(modelMake_.size())).first;
+        modelMake_.push_back(makeIndex);
+        modelText_.push_back(addText(model));
     }
-    ++rowsPerModel_[size_t(md->second)];
     return md->second;
-}
-
-// Beyond this many distinct texts the lookup stops growing; later ones are kept unshared,
-// so a file of all-different rows still loads.
-constexpr size_t kLookupLimit = 8192;
-
-int CarListBuilder::idOf(TextMap<int> &ids, std::vector<QByteArray> &table, Text bytes)
-{
-    if (table.empty())
-        table.emplace_back();
-    if (bytes.empty())
-        return 0;
-    if (const auto it = ids.find(bytes); it != ids.end())
-        return it->second;
-    table.emplace_back(bytes.data(), qsizetype(bytes.size()));
-    const int id = int(table.size()) - 1;
-    if (ids.size() < kLookupLimit)
-        ids.emplace(std::string(bytes), id);
-    return id;
 }
 
 void CarListBuilder::finish()
 {
-    for (size_t id = 0; id < modelAt_.size(); ++id)
-        list_[modelAt_[id].first].Models[modelAt_[id].second].Params.reserve(rowsPerModel_[id]);
-    // FN57 lists are shared as lists, like the years as texts.
-    std::vector<QList<uint8_t>> fn57Lists;
-    fn57Lists.reserve(fn57Lists_.size());
-    for (const QByteArray &bytes : fn57Lists_)
-        fn57Lists.emplace_back(bytes.begin(), bytes.end());
-    for (PendingRow &row : rows_) {
-        const auto [make, model] = modelAt_[size_t(row.model)];
-        list_[make].Models[model].Params.append(
-            TCanParamData{years_[size_t(row.year)], std::move(row.pairs), fn57Lists[size_t(row.fn57)]});
+    // Models of one make together, makes in order of first appearance, each make's models in
+    // theirs: a counting sort by make keeps that order.
+    const size_t makeCount = list_.makeName_.size(), modelCount = modelMake_.size();
+    list_.makeModelsEnd_.assign(makeCount, 0);
+    for (uint32_t make : modelMake_)
+        ++list_.makeModelsEnd_[make];
+    for (size_t m = 1; m < makeCount; ++m)
+        list_.makeModelsEnd_[m] += list_.makeModelsEnd_[m - 1];
+    std::vector<uint32_t> place(modelCount); // final number of each model
+    {
+        std::vector<uint32_t> next(makeCount);
+        for (size_t m = 1; m < makeCount; ++m)
+            next[m] = list_.makeModelsEnd_[m - 1];
+        for (size_t id = 0; id < modelCount; ++id)
+            place[id] = next[modelMake_[id]]++;
     }
-    rows_ = {};
+    list_.modelName_.resize(modelCount);
+    for (size_t id = 0; id < modelCount; ++id)
+        list_.modelName_[place[id]] = modelText_[id];
+
+    // Row numbers by model, each model's in file order: the same counting sort.
+    list_.modelRowsEnd_.assign(modelCount, 0);
+    for (uint32_t id : rowModel_)
+        ++list_.modelRowsEnd_[place[id]];
+    for (size_t m = 1; m < modelCount; ++m)
+        list_.modelRowsEnd_[m] += list_.modelRowsEnd_[m - 1];
+    std::vector<uint32_t> next(modelCount);
+    for (size_t m = 1; m < modelCount; ++m)
+        next[m] = list_.modelRowsEnd_[m - 1];
+    list_.rowOrder_.resize(rowModel_.size());
+    for (size_t row = 0; row < rowModel_.size(); ++row)
+        list_.rowOrder_[next[place[rowModel_[row]]]++] = uint32_t(row);
+
+    // What loading needed goes before the list is handed on; the arrays lose their spare room.
+    rowModel_ = {};
+    models_ = {};
+    yearIds_ = {};
+    list_.rowYear_.shrink_to_fit();
+    list_.rowPairsEnd_.shrink_to_fit();
+    list_.rowFn57End_.shrink_to_fit();
+    list_.pairs_.shrink_to_fit();
+    list_.fn57_.shrink_to_fit();
+    list_.textEnd_.shrink_to_fit();
+    list_.text_.squeeze();
 }
+
+namespace {
 
 // Hands the lines of text to the builder: CR LF, LF and CR each end a line, also across the chunks
 // of a file read piece by piece.
@@ -423,7 +457,30 @@ TCanParamData &FindOrAddCarRow(TCanDataArr &list, const QByteArray &make, const 
     return rows.last();
 }
 
-bool ParseCarList(const QByteArray &text, TCanDataArr &list, CarListLoadStats *stats)
+TCanDataArr CompactCarList::Nested() const
+{
+    TCanDataArr out;
+    out.reserve(size());
+    for (qsizetype make = 0; make < size(); ++make) {
+        TCanData &outMake = out.emplace_back(TCanData{MakeName(make), {}});
+        const Range models = Models(make);
+        outMake.Models.reserve(models.end - models.first);
+        for (uint32_t model = models.first; model < models.end; ++model) {
+            TCanModelData &outModel = outMake.Models.emplace_back(TCanModelData{ModelName(model), {}});
+            const std::span<const uint32_t> rows = Rows(model);
+            outModel.Params.reserve(qsizetype(rows.size()));
+            for (uint32_t row : rows) {
+                const auto pairs = GrPgr(row);
+                const auto values = FN57Values(row);
+                outModel.Params.append(TCanParamData{Year(row), TRZ4GrPgrArr(pairs.begin(), pairs.end()),
+                                                     QList<uint8_t>(values.begin(), values.end())});
+            }
+        }
+    }
+    return out;
+}
+
+bool ParseCarList(const QByteArray &text, CompactCarList &list, CarListLoadStats *stats)
 {
     CarListBuilder builder(list);
     builder.expectBytes(text.size());
@@ -435,7 +492,15 @@ bool ParseCarList(const QByteArray &text, TCanDataArr &list, CarListLoadStats *s
     return builder.stats().rowsLoaded > 0;
 }
 
-bool LoadCarList(const QString &path, TCanDataArr &list, CarListLoadStats *stats)
+bool ParseCarList(const QByteArray &text, TCanDataArr &list, CarListLoadStats *stats)
+{
+    CompactCarList compact;
+    const bool loaded = ParseCarList(text, compact, stats);
+    list = compact.Nested();
+    return loaded;
+}
+
+bool LoadCarList(const QString &path, CompactCarList &list, CarListLoadStats *stats)
 {
     QFile f(path);
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
@@ -462,4 +527,18 @@ bool LoadCarList(const QString &path, TCanDataArr &list, CarListLoadStats *stats
     if (stats)
         *stats = s;
     return s.rowsLoaded > 0;
+}
+
+bool LoadCarList(const QString &path, TCanDataArr &list, CarListLoadStats *stats)
+{
+    // A file that cannot be read leaves the list as it was, as for the compact list.
+    if (QFile f(path); !f.exists() || !f.open(QIODevice::ReadOnly)) {
+        if (stats)
+            *stats = {};
+        return false;
+    }
+    CompactCarList compact;
+    const bool loaded = LoadCarList(path, compact, stats);
+    list = compact.Nested();
+    return loaded;
 }

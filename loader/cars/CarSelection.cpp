@@ -79,7 +79,7 @@ CarSelectionFlow::~CarSelectionFlow()
 }
 
 struct CarSelectionFlow::LoadResult {
-    TCanDataArr list;
+    CompactCarList list;
     bool replace = false; // a missing file leaves the list as it was
 };
 
@@ -115,6 +115,8 @@ void CarSelectionFlow::takeLoadedList()
     if (loadResult_->replace)
         FullCarList = std::move(loadResult_->list);
     loadResult_.reset();
+    // Start-up measurements wait for this line (QT_LOGGING_RULES="rz4m.cars.debug=true").
+    qCDebug(lcCars, "car list in place: %lld rows", qlonglong(FullCarList.RowCount()));
     // A refresh asked for while the list was loading runs now.
     if (ProgramListFlag)
         ApplyParamsTimer.start();

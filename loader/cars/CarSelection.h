@@ -49,7 +49,7 @@ public:
     TCarPageLinks Links;
     CarPageView &View() const { return view_; }
 
-    TCanDataArr FullCarList;
+    CompactCarList FullCarList;
     // Loads the full car list on a thread of its own, so that a large list keeps the window's
     // start short. Until it is in place the refresh after new programs waits for it. The worker
     // touches nothing of the flow: its list replaces FullCarList on the main thread.

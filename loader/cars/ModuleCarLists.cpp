@@ -30,27 +30,37 @@ void Set_vst2_node_visibility(ParamTree &tree, const TFnMap &map, int modeBits)
     });
 }
 
-TCanDataArr FilterCarList(const TCanDataArr &full, const TRZ4GrPgrArr &modulePrograms)
+TCanDataArr FilterCarList(const CompactCarList &full, const TRZ4GrPgrArr &modulePrograms)
 {
     std::vector<bool> has(65536, false);
     for (const TRZ4GrPgr &pair : modulePrograms)
         has[size_t(pair.Group) << 8 | pair.Subgroup] = true;
     TCanDataArr out;
-    for (const TCanData &make : full)
-        for (const TCanModelData &model : make.Models)
-            for (const TCanParamData &row : model.Params) {
+    for (qsizetype make = 0; make < full.size(); ++make) {
+        QByteArray makeName;
+        const CompactCarList::Range models = full.Models(make);
+        for (uint32_t model = models.first; model < models.end; ++model) {
+            QByteArray modelName; // taken from the list once a row of the model matches
+            for (uint32_t row : full.Rows(model)) {
                 TCanParamData *target = nullptr;
-                for (const TRZ4GrPgr &pair : row.GrPgr) {
+                for (const TRZ4GrPgr &pair : full.GrPgr(row)) {
                     if (!has[size_t(pair.Group) << 8 | pair.Subgroup])
                         continue;
                     if (!target) {
-                        target = &FindOrAddCarRow(out, make.Name, model.Name);
-                        target->Year = row.Year;
-                        target->FN57Values = row.FN57Values;
+                        if (makeName.isNull())
+                            makeName = full.MakeName(make);
+                        if (modelName.isNull())
+                            modelName = full.ModelName(model);
+                        target = &FindOrAddCarRow(out, makeName, modelName);
+                        target->Year = full.Year(row);
+                        const auto values = full.FN57Values(row);
+                        target->FN57Values = QList<uint8_t>(values.begin(), values.end());
                     }
                     target->GrPgr.append(pair);
                 }
             }
+        }
+    }
     return out;
 }
 

@@ -18,7 +18,7 @@ class ParamTree;
 void Set_vst2_node_visibility(ParamTree &tree, const TFnMap &map, int modeBits);
 
 // Module car list from the full list: rows that carry a program the module has, with only those programs.
-TCanDataArr FilterCarList(const TCanDataArr &full, const TRZ4GrPgrArr &modulePrograms);
+TCanDataArr FilterCarList(const CompactCarList &full, const TRZ4GrPgrArr &modulePrograms);
 // Pairs of one program page (4 pairs in bytes 0-7; group 0 or 255 is an empty slot). False when short.
 bool AddProgramPage(TRZ4GrPgrArr &programs, const tduomenys &page);
 // One FN57 chunk (index, total, values); chunk 0 empties the list first. False when short.

@@ -19,12 +19,29 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 extern const unsigned char BuiltInEnglishTexts[];
 extern const int BuiltInEnglishTextsSize;
 
 namespace Kalbos {
 namespace {
-TKalbos languages;
+// A language as loaded: its header and its record lines, packed (zlib). Only the applied language
+// is decoded into a tkalba; a 12-language file of 1.5 MB is kept in about 0.2 MB, where its
+// decoded records took 5.5 MB. Unpacking and decoding one language takes a few milliseconds.
+struct StoredLanguage {
+    QByteArray Name;
+    int Charset = 0;
+    int DeviceCodePage = 0;
+    bool hasForm = false;        // a component record may follow
+    QList<QByteArray> records;   // more than one piece when a later file goes on with this language
+};
+QList<StoredLanguage> stored;
+// The applied language decoded. Every language decoded only once someone asked for them all;
+// from then on later loads keep that list up to date, as a reference to it is held on to.
+std::optional<tkalba> decodedCurrent;
+TKalbos decodedAll;
+bool allWanted = false;
 int current = 0;
 const CodePageTable *codePage = &CodePage1257;
 bool loaded = false;
@@ -136,7 +153,10 @@ QString Shown(const QByteArray &text)
     return AnsiToWide(text, shownPage ? *shownPage : *codePage);
 }
 
-bool ParseBytes(TKalbos &list, const QByteArray &data, QByteArray *error)
+// Every line of data: CR LF, LF and CR each end one. f(line number, first byte, end) for the
+// non-empty ones; f returns false to stop at that line.
+template <class F>
+void ForEachLine(const QByteArray &data, F &&f)
 {
     int lineNo = 0;
     qsizetype pos = 0;
@@ -145,21 +165,116 @@ bool ParseBytes(TKalbos &list, const QByteArray &data, QByteArray *error)
         qsizetype end = pos;
         while (end < size && data[end] != '\r' && data[end] != '\n')
             ++end;
-        const QByteArray line = data.mid(pos, end - pos);
         ++lineNo;
+        const qsizetype lineBegin = pos;
         if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
             pos = end + 2;
         else
             pos = end + 1;
-        if (line.isEmpty())
-            continue;
-        if (!ParseLine(list, line[0], line.mid(1))) {
-            if (error)
-                *error = QByteArray::number(lineNo) + " bloga eilute KWXcomps.txt";
-            return false;
-        }
+        if (end > lineBegin && !f(lineNo, lineBegin, end))
+            return;
     }
-    return true;
+}
+
+QByteArray BadLineText(int lineNo)
+{
+    return QByteArray::number(lineNo) + " bloga eilute KWXcomps.txt";
+}
+
+bool ParseBytes(TKalbos &list, const QByteArray &data, QByteArray *error)
+{
+    bool ok = true;
+    ForEachLine(data, [&](int lineNo, qsizetype begin, qsizetype end) {
+        if (ParseLine(list, data[begin], data.mid(begin + 1, end - begin - 1)))
+            return true;
+        if (error)
+            *error = BadLineText(lineNo);
+        ok = false;
+        return false;
+    });
+    return ok;
+}
+
+// The field of a record line after its first skip TABs, without copying the line.
+QByteArrayView FieldOf(QByteArrayView rest, int skip)
+{
+    for (; skip > 0; --skip) {
+        const qsizetype tab = rest.indexOf('\t');
+        if (tab < 0)
+            return {};
+        rest = rest.sliced(tab + 1);
+    }
+    const qsizetype tab = rest.indexOf('\t');
+    return tab < 0 ? rest : rest.first(tab);
+}
+
+// Takes in a file: checks every line as ParseLine would read it and packs each language's records,
+// decoding none. The outcome is ParseBytes' own: on a bad line the records before it stay, and a
+// bad language header forgets every language.
+bool StoreBytes(const QByteArray &data, QByteArray *error)
+{
+    // Records before the file's first header go on with the last language already loaded.
+    qsizetype sliceBegin = 0;
+    const auto closeSlice = [&](qsizetype end) {
+        if (!stored.isEmpty() && end > sliceBegin) {
+            QByteArray packed = qCompress(reinterpret_cast<const uchar *>(data.constData() + sliceBegin), end - sliceBegin, 3);
+            packed.squeeze(); // qCompress keeps room for the unpacked size
+            stored.last().records.append(packed);
+        }
+    };
+    bool ok = true;
+    ForEachLine(data, [&](int lineNo, qsizetype begin, qsizetype end) {
+        const QByteArrayView rest = QByteArrayView(data).sliced(begin + 1, end - begin - 1);
+        bool good = true;
+        switch (data[begin]) {
+        case '%': {
+            closeSlice(begin);
+            StoredLanguage lang;
+            lang.Name = FieldOf(rest, 0).first(std::min<qsizetype>(FieldOf(rest, 0).size(), NameLimit)).toByteArray();
+            if (!ParseInt(FieldOf(rest, 1).toByteArray(), lang.Charset)
+                || !ParseInt(FieldOf(rest, 2).toByteArray(), lang.DeviceCodePage)) {
+                stored.clear();
+                good = false;
+                break;
+            }
+            stored.append(lang);
+            sliceBegin = end;
+            break;
+        }
+        case '=':
+            good = !stored.isEmpty() && !FieldOf(rest, 0).isEmpty();
+            if (good)
+                stored.last().hasForm = true;
+            break;
+        case '&':
+            good = !stored.isEmpty() && stored.last().hasForm && !FieldOf(rest, 0).isEmpty() && !FieldOf(rest, 1).isEmpty();
+            break;
+        case '$':
+            good = !stored.isEmpty();
+            break;
+        default:
+            break;
+        }
+        if (good)
+            return true;
+        if (!stored.isEmpty())
+            closeSlice(begin);
+        if (error)
+            *error = BadLineText(lineNo);
+        ok = false;
+        return false;
+    });
+    if (ok)
+        closeSlice(data.size());
+    return ok;
+}
+
+tkalba Decode(const StoredLanguage &lang)
+{
+    TKalbos one{tkalba{lang.Name, lang.Charset, lang.DeviceCodePage, {}, {}}};
+    for (const QByteArray &packed : lang.records)
+        ParseBytes(one, qUncompress(packed), nullptr);
+    return one.first();
 }
 
 const tkomponentas *FindRecord(const tforma &form, const QByteArray &name)
@@ -331,24 +446,57 @@ QObject *FindIn(QObject *parent, const QString &name)
 }
 } // namespace
 
-TKalbos &Languages() { return languages; }
+namespace {
+void DecodeAll()
+{
+    decodedAll.clear();
+    decodedAll.reserve(stored.size());
+    for (const StoredLanguage &lang : stored)
+        decodedAll.append(Decode(lang));
+}
+} // namespace
+
+const TKalbos &Languages()
+{
+    if (!allWanted) {
+        allWanted = true;
+        DecodeAll();
+    }
+    return decodedAll;
+}
+QList<LanguageHeader> LanguageHeaders()
+{
+    QList<LanguageHeader> headers;
+    headers.reserve(stored.size());
+    for (const StoredLanguage &lang : stored)
+        headers.append(LanguageHeader{lang.Name, lang.Charset, lang.DeviceCodePage});
+    return headers;
+}
 int CurrentLanguage() { return current; }
 const CodePageTable &CurrentCodePage() { return *codePage; }
 const tkalba *CurrentKalba()
 {
-    return current >= 0 && current < languages.size() ? &languages[current] : nullptr;
+    if (current < 0 || current >= stored.size())
+        return nullptr;
+    if (!decodedCurrent)
+        decodedCurrent = Decode(stored[current]);
+    return &*decodedCurrent;
 }
 int CurrentCharset()
 {
-    const tkalba *lang = CurrentKalba();
-    return lang ? lang->Charset : 0;
+    return current >= 0 && current < stored.size() ? stored[current].Charset : 0;
 }
 bool LanguagesLoaded() { return loaded; }
 void SetLanguagesLoaded(bool l) { loaded = l; }
 
 bool LoadLanguageBytes(const QByteArray &data, QByteArray *error)
 {
-    return ParseBytes(languages, data, error);
+    // What was decoded may have changed: a file can go on with the last language or forget all.
+    decodedCurrent.reset();
+    const bool ok = StoreBytes(data, error);
+    if (allWanted)
+        DecodeAll();
+    return ok;
 }
 
 const tkalba &BuiltInEnglish()
@@ -388,8 +536,15 @@ bool LoadLanguageFile(const QString &path, QByteArray *error)
             *error = "Not found " + ToAnsi(info.fileName());
         return false;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Read into a buffer of the file's size: readAll would grow past it and copy the file once more.
+    QByteArray data(qsizetype(file.size()), Qt::Uninitialized);
+    const qint64 got = file.read(data.data(), data.size());
+    if (got >= 0) {
+        data.truncate(qsizetype(got));
+        if (!file.atEnd())
+            data += file.readAll();
+    }
+    if (got < 0 || file.error() != QFileDevice::NoError) {
         if (error)
             *error = "Not found " + ToAnsi(info.fileName());
         return false;
@@ -493,16 +648,18 @@ QList<QByteArray> SplitItems(QByteArray text)
 bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms)
 {
     int index = -1;
-    for (int i = 0; i < languages.size(); ++i)
-        if (languages[i].Name == name) {
+    for (int i = 0; i < stored.size(); ++i)
+        if (stored[i].Name == name) {
             index = i;
             break;
         }
     if (index < 0)
         return false;
+    if (index != current)
+        decodedCurrent.reset(); // the language left is not kept decoded
     current = index;
-    codePage = &CodePageForCharset(languages[index].Charset);
-    const tkalba &lang = languages[index];
+    codePage = &CodePageForCharset(stored[index].Charset);
+    const tkalba &lang = *CurrentKalba();
     for (const tforma &formRecord : lang.Forms) {
         const QString formName = QString::fromLatin1(formRecord.Name);
         QWidget *form = nullptr;
@@ -546,7 +703,9 @@ bool ApplyLanguage(const QByteArray &name)
 
 void Reset()
 {
-    languages.clear();
+    stored.clear();
+    decodedCurrent.reset();
+    decodedAll.clear();
     current = 0;
     codePage = &CodePage1257;
     loaded = false;

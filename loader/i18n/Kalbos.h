@@ -28,7 +28,17 @@ struct tkalba {
 using TKalbos = QList<tkalba>;
 
 namespace Kalbos {
-TKalbos &Languages();
+// What a language's header line says.
+struct LanguageHeader {
+    QByteArray Name;
+    int Charset = 0;
+    int DeviceCodePage = 0;
+};
+// Every loaded language decoded. The loader itself decodes only the applied language; the first
+// call decodes them all and from then on every load keeps this list up to date (tools, checks).
+const TKalbos &Languages();
+// The loaded languages' headers, in file order, decoding nothing.
+QList<LanguageHeader> LanguageHeaders();
 // Index of the applied language; 0 before any is applied.
 int CurrentLanguage();
 // Table of the applied language's charset; Windows 1257 before any language is applied.

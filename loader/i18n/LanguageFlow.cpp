@@ -14,7 +14,8 @@
 
 namespace {
 // Language names are shown decoded through their own language's code page.
-QString ShownName(const tkalba &lang)
+template <class Language>
+QString ShownName(const Language &lang)
 {
     return AnsiToWide(lang.Name, CodePageForCharset(lang.Charset));
 }
@@ -63,7 +64,7 @@ void LanguageFlow::Timer3Timer()
     ShowNoModuleText();
     if (ComboBox6) {
         const QSignalBlocker block(ComboBox6);
-        for (const tkalba &lang : Kalbos::Languages())
+        for (const Kalbos::LanguageHeader &lang : Kalbos::LanguageHeaders())
             ComboBox6->addItem(ShownName(lang));
         // A saved name that no longer names a language leaves the selector empty.
         const QString saved = ReadSetting("Settings", "Language", "English");
@@ -125,7 +126,7 @@ void LanguageFlow::NoteIncompleteLanguage()
 
 QByteArray LanguageFlow::LanguageNameFor(const QString &shown) const
 {
-    for (const tkalba &lang : Kalbos::Languages())
+    for (const Kalbos::LanguageHeader &lang : Kalbos::LanguageHeaders())
         if (ShownName(lang) == shown)
             return lang.Name;
     return {};

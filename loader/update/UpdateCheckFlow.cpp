@@ -11,7 +11,7 @@
 #include <QCheckBox>
 #include <QFile>
 
-UpdateCheckFlow::UpdateCheckFlow(TCanDataArr &fullCarList, QObject *parent)
+UpdateCheckFlow::UpdateCheckFlow(CompactCarList &fullCarList, QObject *parent)
     : QObject(parent)
     , fullCarList_(fullCarList)
 {

@@ -17,7 +17,7 @@ class UpdateCheckFlow : public QObject {
     Q_OBJECT
 public:
     // fullCarList: the main window's full car list, replaced when an accepted list arrives.
-    UpdateCheckFlow(TCanDataArr &fullCarList, QObject *parent = nullptr);
+    UpdateCheckFlow(CompactCarList &fullCarList, QObject *parent = nullptr);
     ~UpdateCheckFlow() override;
 
     // Hooks the main window sets.
@@ -59,7 +59,7 @@ signals:
     void CheckFinished(bool success);
 
 private:
-    TCanDataArr &fullCarList_;
+    CompactCarList &fullCarList_;
     bool running_ = false;
     QPointer<TUpdateOfferDialog> dialog_;
 };

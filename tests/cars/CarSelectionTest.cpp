@@ -254,7 +254,7 @@ TEST_F(CarPage, FinishingTheBackgroundLoadPutsItsListInPlaceOnce)
     ParseCarList("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Kia Rio;2012;99/9;1\n", flow.FullCarList);
     PumpedSleep(20); // the load's own end, queued to this thread
     ASSERT_EQ(flow.FullCarList.size(), 1);
-    EXPECT_EQ(flow.FullCarList[0].Name, "Kia");
+    EXPECT_EQ(flow.FullCarList.MakeName(0), "Kia");
 
     // A missing file leaves the list as it was.
     flow.StartLoadingCarList(file.dir.filePath("none.csv"));

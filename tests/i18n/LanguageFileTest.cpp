@@ -143,4 +143,57 @@ TEST(LanguageFile, BadLineNamesTheFixedFileNameAndLoadsAppend)
     EXPECT_EQ(Kalbos::Languages()[1].Name, "B");
 }
 
+// Only the applied language is decoded from the stored file: what it shows must be what the file
+// says also when a later file goes on with it, when a load fails midway, and after a switch.
+TEST(LanguageFile, AppliedLanguageShowsEveryRecordLoadedForIt)
+{
+    struct Case {
+        const char *name;
+        QList<QByteArray> files;
+        QByteArray apply;       // applied after the loads; empty: the first language, none applied
+        bool applyBeforeLast;   // applied before the last file is loaded too
+        QList<QByteArray> messages;
+        QByteArray names;       // the headers, joined by commas
+    };
+    const Case cases[] = {
+        {"one file, second language", {"%A\t0\t0\n$a1\n%B\t0\t0\n$b1\n$b2\n"}, "B", false, {"b1", "b2"}, "A,B"},
+        {"before any apply the first", {"%A\t0\t0\r\n$a1\r\n%B\t0\t0\r\n$b1\r\n"}, "", false, {"a1"}, "A,B"},
+        {"later file goes on with the last language",
+         {"%A\t0\t0\n=F\tc\n$a1\n", "$a2\n&X\tTLabel\tx\n%B\t0\t0\n$b1\n"}, "A", false, {"a1", "a2"}, "A,B"},
+        {"applied language decoded before it grew", {"%A\t0\t0\n$a1\n", "$a2\n"}, "A", true, {"a1", "a2"}, "A"},
+        {"a bad line keeps the records before it", {"%A\t0\t0\n$a1\n=\n$a2\n"}, "A", false, {"a1"}, "A"},
+        {"a bad header forgets every language", {"%A\t0\t0\n$a1\n", "%B\tx\t0\n"}, "", false, {}, ""},
+        {"the language after a bad header", {"%A\t0\t0\n$a1\n", "%B\tx\t0\n", "%C\t0\t0\n$c1\n"}, "C", false, {"c1"}, "C"},
+    };
+    for (const Case &c : cases) {
+        Kalbos::Reset();
+        for (qsizetype f = 0; f < c.files.size(); ++f) {
+            if (c.applyBeforeLast && f == c.files.size() - 1) {
+                ASSERT_TRUE(Kalbos::ApplyLanguage(c.apply, {})) << c.name;
+                EXPECT_EQ(MessageText(2), "") << c.name;
+            }
+            Kalbos::LoadLanguageBytes(c.files[f], nullptr);
+        }
+        if (!c.apply.isEmpty()) {
+            ASSERT_TRUE(Kalbos::ApplyLanguage(c.apply, {})) << c.name;
+        }
+        QList<QByteArray> messages;
+        for (int n = 1; !MessageText(n).isEmpty(); ++n)
+            messages << MessageText(n);
+        EXPECT_EQ(messages, c.messages) << c.name;
+        QByteArrayList names;
+        for (const Kalbos::LanguageHeader &h : Kalbos::LanguageHeaders())
+            names << h.Name;
+        EXPECT_EQ(names.join(','), c.names) << c.name;
+    }
+    // Switching back and forth gives each language's own texts.
+    Kalbos::Reset();
+    ASSERT_TRUE(Kalbos::LoadLanguageBytes("%A\t0\t0\n$a1\n%B\t204\t1\n$b1\n", nullptr));
+    for (const char *lang : {"B", "A", "B"}) {
+        ASSERT_TRUE(Kalbos::ApplyLanguage(lang, {}));
+        EXPECT_EQ(MessageText(1), QByteArray(lang).toLower() + "1");
+        EXPECT_EQ(Kalbos::CurrentCharset(), lang[0] == 'B' ? 204 : 0);
+    }
+}
+
 } // namespace

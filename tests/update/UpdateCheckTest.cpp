@@ -64,7 +64,7 @@ protected:
 
     QTemporaryDir home;
     QString folder;
-    TCanDataArr list;
+    CompactCarList list;
     UpdateCheckFlow flow{list};
     bool autoUpdate = true;
     int reloads = 0, versionChecks = 0;
@@ -82,7 +82,7 @@ TEST_F(UpdateCheck, AutoUpdateOnReplacesListAndLaterReadingOffers)
               "x;NR.;Model;Year;Group/Subgroup;FN57\r\n;1;Audi A4;2008;12/3;1\r\n;2;BMW X5;2014;20/1;\r\n");
     EXPECT_EQ(readFile(folder + "CANDATA_FULL.csv"), readFile(folder + "CANDATA_FULL_DWNLD.csv"));
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].Name, "Audi");
+    EXPECT_EQ(list.MakeName(0), "Audi");
     EXPECT_EQ(reloads, 1);
     EXPECT_TRUE(flow.ComparisonPending);
 
@@ -108,7 +108,7 @@ TEST_F(UpdateCheck, AutoUpdateOffFetchesBothButKeepsListInUse)
     EXPECT_EQ(readFile(folder + "CANDATA_FULL.csv"), kOldList);
     EXPECT_EQ(readFile(folder + "Updates.txt"), QByteArray(kUpdates).replace("\n", "\r\n"));
     ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list[0].Name, "Kia");
+    EXPECT_EQ(list.MakeName(0), "Kia");
     EXPECT_EQ(reloads, 0);
     EXPECT_TRUE(flow.ComparisonPending);
 }
@@ -120,7 +120,7 @@ TEST_F(UpdateCheck, ErrorPageInsteadOfListKeepsPreviousList)
     EXPECT_TRUE(readFile(folder + "CANDATA_FULL_DWNLD.csv").contains("404 Not Found"));
     EXPECT_EQ(readFile(folder + "CANDATA_FULL.csv"), kOldList);
     ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list[0].Name, "Kia");
+    EXPECT_EQ(list.MakeName(0), "Kia");
     EXPECT_EQ(reloads, 1);
 }
 
