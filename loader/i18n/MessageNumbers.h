@@ -11,4 +11,27 @@ enum LoaderMessage : int {
     DescriptionFaultyMessage = 262,     // %1: Functions.csv, %2: line
     WrongPasswordMessage = 263,
     PasswordPromptMessage = 264, // the start screen after a cancelled USB password question
+    // Change preview before "Save" and the check after writing (safe writing)
+    WritePreviewTitleMessage = 265,
+    WritePreviewTextMessage = 266,
+    SettingNumberColumnMessage = 267,
+    SettingNameColumnMessage = 268,
+    ModuleValueColumnMessage = 269,
+    NewValueColumnMessage = 270,
+    WriteButtonMessage = 271,
+    DontAskAgainMessage = 272,
+    NothingChangedMessage = 273,
+    PinChangesMessage = 274,
+    CarProgramMessage = 275,
+    CarAutoMessage = 276,
+    FlagOnMessage = 277,
+    FlagOffMessage = 278,
+    NotInModuleMessage = 279,
+    WriteCheckTitleMessage = 280,
+    CheckPassedMessage = 281, // %1: settings compared
+    CheckDiffersMessage = 282, // %1: settings held differently, %2: settings compared
+    WrittenColumnMessage = 283,
+    PinMessage = 284,
+    OtherPinMessage = 285,
+    CheckFailedMessage = 286,
 };
