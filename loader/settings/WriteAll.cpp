@@ -2,6 +2,7 @@
 #include "Kalbos.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
+#include "WritePreview.h"
 
 TWriteAll::TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, Dialogs &dialogs,
                      QObject *parent)
@@ -21,8 +22,10 @@ void TWriteAll::sendFn57PreStep()
 
 void TWriteAll::sendWriteEndMark()
 {
-    if (ModuleLink *l = links_.Active(); l && l->SendsWriteEndMark())
-        l->SetFN_NN(0x11, 1);
+    if (ModuleLink *l = links_.Active(); l && l->SendsWriteEndMark()) {
+        l->SetFN_NN(ReadBackCheck::EndMarkFn, 1);
+        LastWrite.EndMark = true;
+    }
 }
 
 void TWriteAll::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
@@ -31,36 +34,43 @@ void TWriteAll::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
         l->SetPIN(b1, b2, b3, b4);
 }
 
+std::optional<std::array<uint8_t, 4>> TWriteAll::PinToSend() const
+{
+    if (!trees_.PinEnabled || !trees_.PinValid())
+        return std::nullopt;
+    if (trees_.PinFromTemplate)
+        return trees_.PinDigits;
+    std::array<uint8_t, 4> typed{};
+    for (int i = 0; i < 4; ++i)
+        typed[size_t(i)] = uint8_t(trees_.PinText[i].unicode() - u'0');
+    if (typed == trees_.PinDigits)
+        return std::nullopt;
+    return typed;
+}
+
 void TWriteAll::sendPin()
 {
     if (!trees_.PinEnabled)
         return;
-    const QString pin = trees_.PinText;
     if (!trees_.PinValid()) {
-        TranslatedMessageBox(dialogs_, WideMess(61) + " (" + pin + ")", Dialogs::Kind::Error, Dialogs::Ok);
+        TranslatedMessageBox(dialogs_, WideMess(61) + " (" + trees_.PinText + ")", Dialogs::Kind::Error, Dialogs::Ok);
         return;
     }
-    const auto &d = trees_.PinDigits;
-    if (trees_.PinFromTemplate) {
-        SetPINOnLink(d[0], d[1], d[2], d[3]);
+    const std::optional<std::array<uint8_t, 4>> pin = PinToSend();
+    if (!pin)
         return;
-    }
-    uint8_t typed[4];
-    bool differs = false;
-    for (int i = 0; i < 4; ++i) {
-        typed[i] = uint8_t(pin[i].unicode() - u'0');
-        differs |= typed[i] != d[size_t(i)];
-    }
-    if (!differs)
+    if (!trees_.PinFromTemplate &&
+        TranslatedMessageBox(dialogs_, WideMess(60) + " " + trees_.PinText, Dialogs::Kind::Confirmation,
+                             Dialogs::Yes | Dialogs::No) != Dialogs::Yes)
         return;
-    if (TranslatedMessageBox(dialogs_, WideMess(60) + " " + pin, Dialogs::Kind::Confirmation,
-                             Dialogs::Yes | Dialogs::No) == Dialogs::Yes)
-        SetPINOnLink(typed[0], typed[1], typed[2], typed[3]);
+    SetPINOnLink((*pin)[0], (*pin)[1], (*pin)[2], (*pin)[3]);
+    LastWrite.Pin = pin;
 }
 
 void TWriteAll::WriteAll(bool fromDefaults)
 {
     links_.ResetReadingFlags();
+    LastWrite = {};
     const bool capturing = hooks_.capturing();
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
     if (!capturing) {
@@ -88,14 +98,18 @@ void TWriteAll::WriteAll(bool fromDefaults)
     if (!capturing)
         dialogs_.showProgress(false);
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, true);
-    if (!capturing && written)
+    if (!capturing && written) {
+        if (!fromDefaults)
+            emit writtenForCheck();
         TSettingsHooks::call(hooks_.StartReadAll);
+    }
 }
 
 bool TWriteAll::WriteMapToModule()
 {
-    for (const TFnMapEntry &e : trees_.FnMap.Entries) {
-        if (e.Fn < 0x10 || e.Fn > 0xFE)
+    for (int i = 0; i < TFnMap::Size; ++i) {
+        const TFnMapEntry e = trees_.FnMap[i];
+        if (!WrittenFromMap(e.Fn))
             continue;
         ModuleLink *link = links_.Active();
         if (!link)
@@ -112,6 +126,7 @@ bool TWriteAll::WriteMapToModule()
             }
         }
         link->SetFN_NN(e.Fn, e.Value);
+        LastWrite.Map[i] = e;
         hooks_.pause(10);
     }
     return true;
