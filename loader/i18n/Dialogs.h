@@ -41,12 +41,12 @@ public:
         QList<QStringList> rows;
     };
     virtual int tableBox(Kind kind, const QString &title, const QString &text, const Table &table, int buttons,
-                         const QString &yesText, const QString &noText, const QString &checkText, bool *checked)
+                         const QString &yesText, const QString &noText, const QString & /*checkText*/,
+                         bool *checked)
     {
         // Without a table of its own: the rows as lines of a message box, the check box left clear.
         if (checked)
             *checked = false;
-        (void)checkText;
         QString lines = text;
         for (const QStringList &row : table.rows)
             lines += u'\n' + row.join(QStringLiteral("  ")).trimmed();

@@ -3,6 +3,7 @@
 #include "MessageNumbers.h"
 #include "ParameterTrees.h"
 
+#include <functional>
 #include <map>
 
 namespace {
