@@ -109,6 +109,11 @@ QList<SettingRow> SettingTexts::Rows(uint8_t fn, std::optional<uint8_t> a, std::
         const QString name = LangText(option->parent()->Data.Names, lang) + QStringLiteral(": ") + LangText(d.Names, lang);
         return {SettingRow{Number(fn), name, text(a, shown), text(b, shown)}};
     }
+    // FN57 as the car page's choosers name its values: 1 is "Auto", others a variant number.
+    if (fn == 0x57) {
+        const auto variant = [](uint8_t v) { return v == 1 ? WideMess(88) : WideMess(89) + QString::number(v); };
+        return {SettingRow{Number(fn), QString(), text(a, variant), text(b, variant)}};
+    }
     return {SettingRow{Number(fn), QString(), text(a, number), text(b, number)}};
 }
 

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(WritePreviewTest, ListsExactlyWhatTheWriteChangesAsTheTreesShowIt)
 {
-    const Entries module{{0x20, 1}, {0x22, 30}, {0x26, 10}, {0x30, 0x01}, {0x32, 0x02}, {0x40, 7}, {0x05, 1}};
+    const Entries module{{0x20, 1}, {0x22, 30}, {0x26, 10}, {0x30, 0x01}, {0x32, 0x02}, {0x40, 7}, {0x57, 4}, {0x05, 1}};
     const QString on = WideMess(FlagOnMessage), off = WideMess(FlagOffMessage);
     const QString missing = WideMess(NotInModuleMessage);
     const struct {
@@ -58,6 +58,7 @@ TEST_F(WritePreviewTest, ListsExactlyWhatTheWriteChangesAsTheTreesShowIt)
         {"TwoFlagsTurn", {{0x30, 0x04}}, false, {}, {{"FN30", "Doors", on, off}, {"FN30", "Trunk", off, on}}},
         {"BitsNoFlagShows", {{0x30, 0x81}}, false, {}, {{"FN30", "", "1", "129"}}},
         {"UndescribedInNumbers", {{0x40, 9}}, false, {}, {{"FN40", "", "7", "9"}}},
+        {"Fn57AsTheCarPageNamesIt", {{0x57, 1}}, false, {}, {{"FN57", "", WideMess(89) + "4", WideMess(88)}}},
         {"FunctionTheModuleLacks", {{0x21, 2}}, false, {}, {{"FN21", "Rearm", missing, "2 - Delay"}}},
         {"NeverWrittenFunctionsLeftOut", {{0x05, 9}, {0x0F, 3}, {0xFF, 1}}, false, {}, {}},
         {"LaterEntryWins", {{0x20, 3}, {0x20, 1}}, false, {}, {}},
