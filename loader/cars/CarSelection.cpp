@@ -318,26 +318,20 @@ void CarSelectionFlow::ShowLearned(const QString &text)
     view_.BtrValueLabel->setText(text);
 }
 
-void CarSelectionFlow::ApplyStep()
+CarSelectionFlow::PlannedStep CarSelectionFlow::Plan() const
 {
-    const auto stage = [this](uint8_t fn, int value) {
+    PlannedStep plan;
+    const auto stage = [&plan](uint8_t fn, int value) {
         // A value that does not fit the function's byte is never written in a wrapped form.
         if (value < 0 || value > 255) {
             qCWarning(lcCars, "FN%02X := %d does not fit a byte: not written", fn, value);
             return;
         }
-        if (Links.StageValue)
-            Links.StageValue(fn, uint8_t(value));
-    };
-    const auto pause = [this](int ms) {
-        if (Links.PauseMs)
-            Links.PauseMs(ms);
+        plan.staged.append({fn, uint8_t(value)});
     };
     switch (mode_) {
     case ModeAuto:
-        if (ModuleLink *link = links_.Active())
-            link->ResetCar();
-        pause(50);
+        plan.command = PlannedStep::ResetCar;
         stage(0x57, 1);
         stage(0x82, 2);
         stage(0x83, 2);
@@ -352,9 +346,9 @@ void CarSelectionFlow::ApplyStep()
             break;
         }
         const int pair = program.toInt();
-        if (ModuleLink *link = links_.Active())
-            link->SetCar(uint8_t(pair >> 8), uint8_t(pair));
-        pause(3000);
+        plan.command = PlannedStep::SetCar;
+        plan.group = uint8_t(pair >> 8);
+        plan.subgroup = uint8_t(pair);
         stage(0x57, fn57.toInt());
         break;
     }
@@ -366,6 +360,28 @@ void CarSelectionFlow::ApplyStep()
     default:
         break;
     }
+    return plan;
+}
+
+void CarSelectionFlow::ApplyStep()
+{
+    const PlannedStep plan = Plan();
+    const auto pause = [this](int ms) {
+        if (Links.PauseMs)
+            Links.PauseMs(ms);
+    };
+    if (plan.command == PlannedStep::ResetCar) {
+        if (ModuleLink *link = links_.Active())
+            link->ResetCar();
+        pause(50);
+    } else if (plan.command == PlannedStep::SetCar) {
+        if (ModuleLink *link = links_.Active())
+            link->SetCar(plan.group, plan.subgroup);
+        pause(3000);
+    }
+    for (const auto &[fn, value] : plan.staged)
+        if (Links.StageValue)
+            Links.StageValue(fn, value);
 }
 
 void ConnectCarPage(const TParameterTrees &trees, CarSelectionFlow &carPage)

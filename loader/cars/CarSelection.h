@@ -98,6 +98,13 @@ public:
     bool AutoSelected() const { return mode_ == ModeAuto; }
     // Save only, after the trees went into the map and before the map is written.
     void ApplyStep();
+    // What ApplyStep would do now, without doing it: the car command and the values it stages.
+    struct PlannedStep {
+        enum Command { NoCar, ResetCar, SetCar } command = NoCar;
+        uint8_t group = 0, subgroup = 0; // SetCar
+        QList<QPair<uint8_t, uint8_t>> staged; // (function, value), in order
+    };
+    PlannedStep Plan() const;
 
     // Rebuilds the translated choosers, keeping each selected index when it still fits.
     void RefreshLanguage();

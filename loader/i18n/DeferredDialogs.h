@@ -55,6 +55,13 @@ public:
         if (target)
             target->showProgress(visible);
     }
+    int tableBox(Kind kind, const QString &title, const QString &text, const Table &table, int buttons,
+                 const QString &yes, const QString &no, const QString &checkText, bool *checked) override
+    {
+        if (target)
+            return target->tableBox(kind, title, text, table, buttons, yes, no, checkText, checked);
+        return Dialogs::tableBox(kind, title, text, table, buttons, yes, no, checkText, checked);
+    }
 
 private:
     struct Pending {

@@ -2,6 +2,7 @@
 // The only way the loader's flows reach the person: message boxes, the text prompt, file pickers,
 // the "Select base" choice and the progress dialog. The window installs QtDialogs; tests install
 // a scripted implementation that records what was shown and answers as told.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -32,4 +33,23 @@ public:
     virtual int chooseModule(const QStringList &captions) = 0;
     // The progress dialog of reading and writing; the main window is disabled while it shows.
     virtual void showProgress(bool visible) = 0;
+
+    // A message box with a table under its text (the change list before a write, the check
+    // after it) and, when checkText is given, a check box whose state lands in *checked.
+    struct Table {
+        QStringList headers;
+        QList<QStringList> rows;
+    };
+    virtual int tableBox(Kind kind, const QString &title, const QString &text, const Table &table, int buttons,
+                         const QString &yesText, const QString &noText, const QString & /*checkText*/,
+                         bool *checked)
+    {
+        // Without a table of its own: the rows as lines of a message box, the check box left clear.
+        if (checked)
+            *checked = false;
+        QString lines = text;
+        for (const QStringList &row : table.rows)
+            lines += u'\n' + row.join(QStringLiteral("  ")).trimmed();
+        return messageBox(kind, title, lines, buttons, yesText, noText, QString());
+    }
 };

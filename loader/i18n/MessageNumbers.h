@@ -13,4 +13,27 @@ enum LoaderMessage : int {
     PasswordPromptMessage = 264, // the start screen after a cancelled USB password question
     // module link
     ModuleDisconnectedMessage = 265, // the module (or the base) went away during a reading or a write
+    // Change preview before "Save" and the check after writing (safe writing)
+    WritePreviewTitleMessage = 266,
+    WritePreviewTextMessage = 267,
+    SettingNumberColumnMessage = 268,
+    SettingNameColumnMessage = 269,
+    ModuleValueColumnMessage = 270,
+    NewValueColumnMessage = 271,
+    WriteButtonMessage = 272,
+    DontAskAgainMessage = 273,
+    NothingChangedMessage = 274,
+    PinChangesMessage = 275,
+    CarProgramMessage = 276,
+    CarAutoMessage = 277,
+    FlagOnMessage = 278,
+    FlagOffMessage = 279,
+    NotInModuleMessage = 280,
+    WriteCheckTitleMessage = 281,
+    CheckPassedMessage = 282, // %1: settings compared
+    CheckDiffersMessage = 283, // %1: settings held differently, %2: settings compared
+    WrittenColumnMessage = 284,
+    PinMessage = 285,
+    OtherPinMessage = 286,
+    CheckFailedMessage = 287,
 };

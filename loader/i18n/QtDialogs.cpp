@@ -1,6 +1,9 @@
 #include "QtDialogs.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QStyle>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -9,8 +12,11 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TForm7::TForm7(QWidget *parent) : QDialog(parent)
 {
@@ -178,4 +184,110 @@ void QtDialogs::showProgress(bool visible)
 {
     if (progressHandler)
         progressHandler(visible);
+}
+
+TableBoxForm::TableBoxForm(Dialogs::Kind kind, const QString &title, const QString &text, const Dialogs::Table &table,
+                           int buttons, const QString &yesText, const QString &noText, const QString &checkText,
+                           QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName("TableBoxForm");
+    setWindowTitle(title);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+
+    // Icon and text as the loader's message boxes show them.
+    auto *top = new QHBoxLayout;
+    QStyle::StandardPixmap icon = QStyle::SP_MessageBoxInformation;
+    switch (kind) {
+    case Dialogs::Kind::Warning: icon = QStyle::SP_MessageBoxWarning; break;
+    case Dialogs::Kind::Error: icon = QStyle::SP_MessageBoxCritical; break;
+    case Dialogs::Kind::Confirmation: icon = QStyle::SP_MessageBoxQuestion; break;
+    default: break;
+    }
+    auto *iconLabel = new QLabel(this);
+    iconLabel->setPixmap(style()->standardIcon(icon).pixmap(32, 32));
+    iconLabel->setAlignment(Qt::AlignTop);
+    auto *textLabel = new QLabel(text, this);
+    textLabel->setObjectName("TableBoxText");
+    textLabel->setWordWrap(true);
+    top->addWidget(iconLabel);
+    top->addWidget(textLabel, 1);
+    layout->addLayout(top);
+
+    grid_ = new QTableWidget(int(table.rows.size()), int(table.headers.size()), this);
+    grid_->setObjectName("TableBoxGrid");
+    grid_->setHorizontalHeaderLabels(table.headers);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setFocusPolicy(Qt::NoFocus);
+    grid_->setWordWrap(true);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < table.rows.size(); ++r)
+        for (int c = 0; c < table.headers.size(); ++c)
+            grid_->setItem(r, c, new QTableWidgetItem(table.rows[r].value(c)));
+    // Columns as wide as their texts up to a limit; longer texts wrap onto more lines, so the
+    // box fits a small screen and nothing is cut.
+    constexpr int ColumnLimit = 250;
+    grid_->resizeColumnsToContents();
+    int width = 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+        grid_->setColumnWidth(c, std::min(grid_->columnWidth(c) + 8, ColumnLimit));
+        width += grid_->columnWidth(c);
+    }
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->resizeRowsToContents();
+    int height = 2 * grid_->frameWidth() + grid_->horizontalHeader()->sizeHint().height();
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        height += grid_->rowHeight(r);
+    grid_->setMinimumSize(std::max(width, 420), std::clamp(height, 80, 320));
+    layout->addWidget(grid_, 1);
+
+    if (!checkText.isEmpty()) {
+        check_ = new QCheckBox(checkText, this);
+        check_->setObjectName("TableBoxCheck");
+        layout->addWidget(check_);
+    }
+
+    auto *box = new QDialogButtonBox(this);
+    const auto add = [&](Dialogs::Button which, const QString &caption, QDialogButtonBox::ButtonRole role) {
+        if (!(buttons & which))
+            return;
+        QPushButton *b = box->addButton(caption, role);
+        buttons_.append({which, b});
+        connect(b, &QPushButton::clicked, this, [this, which] {
+            answer_ = which;
+            which == Dialogs::No || which == Dialogs::Cancel ? reject() : accept();
+        });
+    };
+    add(Dialogs::Yes, yesText.isEmpty() ? QStringLiteral("Yes") : yesText, QDialogButtonBox::YesRole);
+    add(Dialogs::No, noText.isEmpty() ? QStringLiteral("No") : noText, QDialogButtonBox::NoRole);
+    add(Dialogs::Ok, QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    if (buttons_.isEmpty())
+        add(Dialogs::Ok, QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    // The cautious answer is the default: Enter never writes by accident.
+    if (QPushButton *safe = button(Dialogs::No))
+        safe->setDefault(true);
+    layout->addWidget(box);
+}
+
+QPushButton *TableBoxForm::button(Dialogs::Button which) const
+{
+    for (const auto &[kind, b] : buttons_)
+        if (kind == which)
+            return b;
+    return nullptr;
+}
+
+int QtDialogs::tableBox(Kind kind, const QString &title, const QString &text, const Table &table, int buttons,
+                        const QString &yesText, const QString &noText, const QString &checkText, bool *checked)
+{
+    TableBoxForm form(kind, title, text, table, buttons, yesText, noText, checkText, parent);
+    form.exec();
+    if (checked)
+        *checked = form.checkBox() && form.checkBox()->isChecked();
+    return form.answer();
 }

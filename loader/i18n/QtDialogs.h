@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -31,6 +32,27 @@ private:
     int chosen = -1;
 };
 
+// A message box with a table: the icon and text on top, the rows below, an optional check box,
+// then the buttons. Its texts all arrive translated.
+class TableBoxForm : public QDialog {
+    Q_OBJECT
+public:
+    TableBoxForm(Dialogs::Kind kind, const QString &title, const QString &text, const Dialogs::Table &table,
+                 int buttons, const QString &yesText, const QString &noText, const QString &checkText,
+                 QWidget *parent = nullptr);
+    // The button that closed it (Dialogs::Button); Cancel when closed otherwise.
+    int answer() const { return answer_; }
+    QTableWidget *grid() const { return grid_; }
+    QCheckBox *checkBox() const { return check_; }
+    QPushButton *button(Dialogs::Button which) const;
+
+private:
+    QTableWidget *grid_;
+    QCheckBox *check_ = nullptr;
+    QList<QPair<Dialogs::Button, QPushButton *>> buttons_;
+    int answer_ = Dialogs::Cancel;
+};
+
 class QtDialogs : public Dialogs {
 public:
     // parent: the window the dialogs centre on (the main window); may be null.
@@ -46,6 +68,8 @@ public:
     int chooseModule(const QStringList &captions) override;
     // The progress dialog belongs to the main window: it installs the handler that shows it.
     void showProgress(bool visible) override;
+    int tableBox(Kind kind, const QString &title, const QString &text, const Table &table, int buttons,
+                 const QString &yesText, const QString &noText, const QString &checkText, bool *checked) override;
     void setProgressHandler(std::function<void(bool)> handler) { progressHandler = std::move(handler); }
 
     // The "Select base" dialog, created once; the language engine translates it as Form7.

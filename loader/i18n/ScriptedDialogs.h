@@ -23,6 +23,16 @@ public:
         QString title, folder, filter;
     };
     QList<FileQuestion> fileQuestions;              // every file picker, in order
+    struct ShownTable {
+        Kind kind;
+        QString title, text;
+        Table table;
+        int buttons;
+        QString yesText, noText, checkText;
+    };
+    QList<ShownTable> tables;      // every table box, in order
+    std::deque<int> tableAnswers;  // answers to table boxes; empty: Yes when offered, else Ok
+    bool tableChecked = false;     // the check box as the person leaves it
     QList<bool> progress;                           // every showProgress call
     bool progressVisible = false;
 
@@ -70,6 +80,19 @@ public:
     {
         progress.append(visible);
         progressVisible = visible;
+    }
+    int tableBox(Kind kind, const QString &title, const QString &text, const Table &table, int buttons,
+                 const QString &yesText, const QString &noText, const QString &checkText, bool *checked) override
+    {
+        tables.append({kind, title, text, table, buttons, yesText, noText, checkText});
+        if (checked)
+            *checked = !checkText.isEmpty() && tableChecked;
+        if (!tableAnswers.empty()) {
+            const int a = tableAnswers.front();
+            tableAnswers.pop_front();
+            return a;
+        }
+        return (buttons & Yes) ? Yes : (buttons & Ok) ? Ok : Cancel;
     }
 
 private:

@@ -182,6 +182,8 @@ void ConnectionSupervisor::Timer2Timer()
                         hooks.ShowPasswordRetry(true);
                     if (view.window)
                         view.window->setEnabled(true);
+                    if (hooks.ReadingFailed)
+                        hooks.ReadingFailed();
                     return;
                 }
                 PasswordSent = true;
@@ -200,6 +202,8 @@ void ConnectionSupervisor::Timer2Timer()
             StartMonitor(link);
             link->StartReading();
         }
+    } else if (hooks.ReadingFailed) {
+        hooks.ReadingFailed();
     }
     if (view.window)
         view.window->setEnabled(true);
@@ -245,6 +249,8 @@ void ConnectionSupervisor::Timer4Timer()
         // A module that went away is told as such, not as a reading that failed on its own.
         TranslatedMessageBox(dialogs, WideMess(linkLost ? int(ModuleDisconnectedMessage) : 33), Dialogs::Kind::Error,
                              Dialogs::Ok);
+        if (hooks.ReadingFailed)
+            hooks.ReadingFailed();
         return;
     }
     ShowSettingsControls(true);

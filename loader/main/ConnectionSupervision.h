@@ -42,6 +42,9 @@ public:
         std::function<void(const QString &)> SetProgressTitle;
         // A version check waits for the end of the reading: hand it to ApplyParamsTimer.
         std::function<void()> ReadingSucceeded;
+        // A reading asked for ended without success, or did not start (no module, reading
+        // switched off, the USB password question cancelled).
+        std::function<void()> ReadingFailed;
         // The USB password question was cancelled (true) or is over (false): the window offers a
         // way to enter it again.
         std::function<void(bool)> ShowPasswordRetry;

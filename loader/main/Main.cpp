@@ -33,6 +33,7 @@
 #include "Templates.h"
 #include "UpdateCheckFlow.h"
 #include "WriteAll.h"
+#include "WriteReview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -433,6 +434,8 @@ void TForm1::CreateSettingsFlows()
     h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
 
     connect(Button1, &QPushButton::clicked, this, [this] {
+        if (!Review->ConfirmSave())
+            return;
         Latcher->ClearListas();
         Writer->WriteAll(false);
     });
@@ -461,6 +464,7 @@ void TForm1::CreateCarFlows()
     Car->Links.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
     Car->Links.StageValue = [this](uint8_t fn, uint8_t v) { Trees->SetMapValue(fn, v); };
     Car->Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(Trees->VST2, Trees->FnMap, bits); };
+    Review = new WriteReview(*Trees, *Writer, *Car, dialogs, this);
 
     EngineStart = new ::EngineStartPage;
     SetPageContent(EngineStartPageIndex, EngineStart);
@@ -521,7 +525,9 @@ void TForm1::CreateDevice()
         qCDebug(lcMain, "module read; parameter tree %s", Trees->TreeLoaded ? "filled" : "without values");
         SetSettingsEditable(true);
         Update->ReadingCompleted();
+        Review->ReadingSucceeded();
     };
+    hooks.ReadingFailed = [this] { Review->ReadingFailed(); };
     hooks.ShowPasswordRetry = [this](bool visible) { ShowPasswordRetry(visible); };
     hooks.SetProgressTitle = [this](const QString &title) {
         if (Progress)

@@ -38,6 +38,7 @@ class ModuleLinks;
 class TSettingsFlows;
 class TTemplates;
 class TWriteAll;
+class WriteReview;
 
 class TForm1 : public QWidget, private LanguageWindow {
     Q_OBJECT
@@ -86,6 +87,7 @@ public:
     TParameterTrees *Trees = nullptr;
     TReadOut *ReadOut = nullptr;
     TWriteAll *Writer = nullptr;
+    WriteReview *Review = nullptr; // the change list before "Save", the check after it
     TTemplates *Templates = nullptr;
     AlarmSettingsPage *AlarmSettings = nullptr;
     TreeSearchBar *SearchBar = nullptr;

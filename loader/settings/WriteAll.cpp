@@ -3,6 +3,7 @@
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
+#include "WritePreview.h"
 
 TWriteAll::TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, Dialogs &dialogs,
                      QObject *parent)
@@ -22,8 +23,10 @@ void TWriteAll::sendFn57PreStep()
 
 void TWriteAll::sendWriteEndMark()
 {
-    if (ModuleLink *l = links_.Active(); l && l->SendsWriteEndMark())
-        l->SetFN_NN(0x11, 1);
+    if (ModuleLink *l = links_.Active(); l && l->SendsWriteEndMark()) {
+        l->SetFN_NN(ReadBackCheck::EndMarkFn, 1);
+        LastWrite.EndMark = true;
+    }
 }
 
 void TWriteAll::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
@@ -32,36 +35,43 @@ void TWriteAll::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
         l->SetPIN(b1, b2, b3, b4);
 }
 
+std::optional<std::array<uint8_t, 4>> TWriteAll::PinToSend() const
+{
+    if (!trees_.PinEnabled || !trees_.PinValid())
+        return std::nullopt;
+    if (trees_.PinFromTemplate)
+        return trees_.PinDigits;
+    std::array<uint8_t, 4> typed{};
+    for (int i = 0; i < 4; ++i)
+        typed[size_t(i)] = uint8_t(trees_.PinText[i].unicode() - u'0');
+    if (typed == trees_.PinDigits)
+        return std::nullopt;
+    return typed;
+}
+
 void TWriteAll::sendPin()
 {
     if (!trees_.PinEnabled)
         return;
-    const QString pin = trees_.PinText;
     if (!trees_.PinValid()) {
-        TranslatedMessageBox(dialogs_, WideMess(61) + " (" + pin + ")", Dialogs::Kind::Error, Dialogs::Ok);
+        TranslatedMessageBox(dialogs_, WideMess(61) + " (" + trees_.PinText + ")", Dialogs::Kind::Error, Dialogs::Ok);
         return;
     }
-    const auto &d = trees_.PinDigits;
-    if (trees_.PinFromTemplate) {
-        SetPINOnLink(d[0], d[1], d[2], d[3]);
+    const std::optional<std::array<uint8_t, 4>> pin = PinToSend();
+    if (!pin)
         return;
-    }
-    uint8_t typed[4];
-    bool differs = false;
-    for (int i = 0; i < 4; ++i) {
-        typed[i] = uint8_t(pin[i].unicode() - u'0');
-        differs |= typed[i] != d[size_t(i)];
-    }
-    if (!differs)
+    if (!trees_.PinFromTemplate &&
+        TranslatedMessageBox(dialogs_, WideMess(60) + " " + trees_.PinText, Dialogs::Kind::Confirmation,
+                             Dialogs::Yes | Dialogs::No) != Dialogs::Yes)
         return;
-    if (TranslatedMessageBox(dialogs_, WideMess(60) + " " + pin, Dialogs::Kind::Confirmation,
-                             Dialogs::Yes | Dialogs::No) == Dialogs::Yes)
-        SetPINOnLink(typed[0], typed[1], typed[2], typed[3]);
+    SetPINOnLink((*pin)[0], (*pin)[1], (*pin)[2], (*pin)[3]);
+    LastWrite.Pin = pin;
 }
 
 void TWriteAll::WriteAll(bool fromDefaults)
 {
     links_.ResetReadingFlags();
+    LastWrite = {};
     const bool capturing = hooks_.capturing();
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
     if (!capturing) {
@@ -92,8 +102,11 @@ void TWriteAll::WriteAll(bool fromDefaults)
     if (!capturing)
         dialogs_.showProgress(false);
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, true);
-    if (!capturing && written)
+    if (!capturing && written) {
+        if (!fromDefaults)
+            emit writtenForCheck();
         TSettingsHooks::call(hooks_.StartReadAll);
+    }
 }
 
 bool TWriteAll::WriteMapToModule()
@@ -108,9 +121,10 @@ bool TWriteAll::WriteMapToModule()
     const auto linkGone = [&] { return links_.Active() != link || !link->Connected(); };
     // The map as it was when the write began: the sends pump events, and a function list that
     // arrives meanwhile (another module) rebuilds the map under the loop.
-    const auto entries = trees_.FnMap.Entries;
-    for (const TFnMapEntry &e : entries) {
-        if (e.Fn < 0x10 || e.Fn > 0xFE)
+    const TFnMap map = trees_.FnMap;
+    for (int i = 0; i < TFnMap::Size; ++i) {
+        const TFnMapEntry e = map[i];
+        if (!WrittenFromMap(e.Fn))
             continue;
         if (linkGone())
             return fail(ModuleDisconnectedMessage);
@@ -127,6 +141,7 @@ bool TWriteAll::WriteMapToModule()
         }
         if (!link->SetFN_NN(e.Fn, e.Value))
             return fail(linkGone() ? int(ModuleDisconnectedMessage) : link->WriteFailedMessage());
+        LastWrite.Map[i] = e;
         hooks_.pause(10);
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // "Save" and "Set default": the PIN, the trees and the car choice into the map, the map to the
 // module, the end mark, and a new reading.
+#include "ReadBackCheck.h"
 #include "SettingsLink.h"
 
 #include <QObject>
@@ -28,6 +29,16 @@ public:
     void SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4);
 
     QTimer TimeOutTimer; // base busy limit while writing, 1000 ms
+
+    // The PIN "Save" would send, without asking: the template's, or a typed one other than the
+    // module's (sent after the question); nothing when the field is off or invalid.
+    std::optional<std::array<uint8_t, 4>> PinToSend() const;
+    // What the last write-all of "Save" sent, for the check of the reading that follows it.
+    WrittenSettings LastWrite;
+
+signals:
+    // A "Save" write-all sent everything and starts the reading that checks it (LastWrite).
+    void writtenForCheck();
 
 private:
     void sendPin();

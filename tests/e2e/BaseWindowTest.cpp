@@ -33,6 +33,8 @@ protected:
 TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
 {
     Dialogs.moduleAnswers = {1};
+    // Without the change list (SafeWriteTest has it), "Save" writes the whole map as it stands.
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("PreviewBeforeWrite"), QStringLiteral("0"));
     TForm1 &form = StartWithBase();
     ASSERT_NE(Base, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000)) << "the scan is offered";
@@ -63,7 +65,10 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible
                                        && !form.Connection->Timer4->isActive(); }, 30000));
     EXPECT_GT(Base->FunctionWrites(), writesBefore);
-    EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
+    // The only box: the check of the reading after the write.
+    ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty(); }, 3000));
+    EXPECT_EQ(Dialogs.messages.size(), 1);
+    EXPECT_EQ(Dialogs.messages[0].kind, Dialogs::Kind::Information) << Dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(form.PC1->isVisible());
 
     // A new scan: the old module's settings stay in view but take no edits until the new
@@ -81,6 +86,8 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
 TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
 {
     Dialogs.moduleAnswers = {1};
+    // Without the change list (SafeWriteTest has it), "Save" writes the whole map as it stands.
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("PreviewBeforeWrite"), QStringLiteral("0"));
     TForm1 &form = StartWithBase();
     ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000));
     form.TntButton21->click();

@@ -230,6 +230,8 @@ TEST_F(LoaderTest, AfterCloseNothingMoreIsWritten)
 
 TEST_F(LoaderTest, SaveWritesTheMapAndReadsAgain)
 {
+    // Without the change list (SafeWriteTest has it), "Save" writes the whole map as it stands.
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("PreviewBeforeWrite"), QStringLiteral("0"));
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
     Module->ClearReceived();
@@ -244,7 +246,10 @@ TEST_F(LoaderTest, SaveWritesTheMapAndReadsAgain)
     EXPECT_TRUE(endMark) << "function 0x11 := 1 ends the write";
     EXPECT_TRUE(form.PC1->isVisible());
     EXPECT_TRUE(form.isEnabled());
-    EXPECT_TRUE(Dialogs.messages.isEmpty());
+    // The only box: the check of the reading after the write.
+    ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty(); }, 3000));
+    EXPECT_EQ(Dialogs.messages.size(), 1);
+    EXPECT_EQ(Dialogs.messages[0].kind, Dialogs::Kind::Information) << Dialogs.messages[0].text.toStdString();
 }
 
 // The module pulled out in the middle of the reading or of "Save": one error box that says it

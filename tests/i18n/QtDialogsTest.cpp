@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QDialog>
 #include <QLabel>
@@ -34,6 +35,45 @@ TEST(QtDialogs, FilterBecomesQtForm)
     EXPECT_EQ(QtDialogs::QtFilter("Templates|*.tpl|All|*.*"), "Templates (*.tpl);;All (*.*)");
     EXPECT_EQ(QtDialogs::QtFilter("Lists|*.csv;*.txt"), "Lists (*.csv *.txt)");
     EXPECT_EQ(QtDialogs::QtFilter("Templates (*.tpl);;All (*)"), "Templates (*.tpl);;All (*)");
+}
+
+// The change list: its rows, Write with the box ticked, and Enter or closing never writes.
+TEST(QtDialogs, TableBoxAnswersAndKeepsTheCheckBox)
+{
+    QtDialogs dialogs;
+    const Dialogs::Table table{{"No.", "Setting", "Before", "After"},
+                               {{"FN12", "Arming mode", "3 - Passive", "1 - Manual"}, {"", "PIN changes", "", ""}}};
+    const struct {
+        const char *name;
+        std::function<void(TableBoxForm *)> act;
+        int answer;
+        bool checked;
+    } cases[] = {
+        {"WriteTicked",
+         [](TableBoxForm *f) {
+             f->checkBox()->setChecked(true);
+             f->button(Dialogs::Yes)->click();
+         },
+         Dialogs::Yes, true},
+        {"Enter", [](TableBoxForm *) { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); },
+         Dialogs::No, false},
+        {"Closed", [](TableBoxForm *f) { f->reject(); }, Dialogs::Cancel, false},
+    };
+    for (const auto &c : cases) {
+        int rows = -1;
+        WhenModal([&](QWidget *w) {
+            auto *form = qobject_cast<TableBoxForm *>(w);
+            ASSERT_NE(form, nullptr);
+            rows = form->grid()->rowCount();
+            c.act(form);
+        });
+        bool checked = !c.checked;
+        const int answer = dialogs.tableBox(Dialogs::Kind::Confirmation, "Changes", "Writing changes:", table,
+                                            Dialogs::Yes | Dialogs::No, "Write", "Cancel", "Don't ask again", &checked);
+        EXPECT_EQ(answer, c.answer) << c.name;
+        EXPECT_EQ(checked, c.checked) << c.name;
+        EXPECT_EQ(rows, 2) << c.name;
+    }
 }
 
 TEST(QtDialogs, MessageBoxUsesTheGivenTitleAndCaptions)

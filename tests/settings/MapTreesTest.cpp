@@ -5,12 +5,7 @@
 
 namespace {
 
-// VT: chapter "Main" with
-//   FN20 three options; FN21 options Off / "after delay" (FN22, step 1, 10..120) /
-//   "with warning" (FN22 and FN23, step 0.5, 2..20); FN26 value parameter step 0.5, 2..20
-// chapter "Zones" (first child a flag): flags FN30/01, FN30/04, FN31/06, FN25/04 (live test),
-//   FN31/02 fixed-on
-// VST2: chapter with FN82 two options.
+// The trees of SmallDescription (DescriptionFixture.h).
 class SettingsMapTrees : public ::testing::Test {
 protected:
     TParameterTrees trees;
@@ -18,32 +13,7 @@ protected:
 
     void SetUp() override
     {
-        LoadLines(trees, dialogs,
-                  {Line("#CHAPTER", {{"NAME1", "Main"}}),
-                   Line("#FUNCTION", {{"NUMBER", "FN=20"}, {"NAME1", "Mode"}}),
-                   Line("#PARAMETER", {{"NAME1", "A"}}), Line("#PARAMETER", {{"NAME1", "B"}}),
-                   Line("#PARAMETER", {{"NAME1", "C"}}),
-                   Line("#FUNCTION", {{"NUMBER", "FN=21"}, {"NAME1", "Rearm"}}),
-                   Line("#PARAMETER", {{"NAME1", "Off"}}),
-                   Line("#PARAMETER_WITH_ATTRIBUTES", {{"NAME1", "Delay"}, {"STEP1", "1"}, {"MIN1", "10"},
-                                                       {"MAX1", "120"}, {"ASSIGNED_FN1", "22"},
-                                                       {"ASSIGNED_FN1_CAPTION1", "s"}}),
-                   Line("#PARAMETER_WITH_ATTRIBUTES",
-                        {{"NAME1", "Warn"}, {"STEP1", "1"}, {"MIN1", "10"}, {"MAX1", "120"}, {"ASSIGNED_FN1", "22"},
-                         {"ASSIGNED_FN1_CAPTION1", "s"}, {"STEP2", "0.5"}, {"MIN2", "2"}, {"MAX2", "20"},
-                         {"ASSIGNED_FN2", "23"}, {"ASSIGNED_FN2_CAPTION1", "w"}}),
-                   Line("#FUNCTION", {{"NUMBER", "FN=26"}, {"NAME1", "Siren"}}),
-                   Line("#PARAMETER_WITH_ATTRIBUTES",
-                        {{"NAME1", "Time"}, {"STEP1", "0.5"}, {"MIN1", "2"}, {"MAX1", "20"}, {"ASSIGNED_FN1_CAPTION1", "s"}}),
-                   Line("#CHAPTER", {{"NAME1", "Zones"}}),
-                   Line("#FLAG", {{"NUMBER", "30"}, {"ASSIGNED_FN1", "01"}, {"NAME1", "Doors"}}),
-                   Line("#FLAG", {{"NUMBER", "30"}, {"ASSIGNED_FN1", "04"}, {"NAME1", "Trunk"}}),
-                   Line("#FLAG", {{"NUMBER", "31"}, {"ASSIGNED_FN1", "06"}, {"NAME1", "Two bits"}}),
-                   Line("#FLAG", {{"NUMBER", "FN=25"}, {"ASSIGNED_FN1", "04"}, {"NAME1", "Live"}}),
-                   Line("#FLAG", {{"NUMBER", "32"}, {"ASSIGNED_FN1", "02"}, {"STEP1", "1"}, {"NAME1", "Fixed"}}),
-                   Line("#CHAPTER", {{"NAME1", "Car"}, {"TABLE2", "3"}}),
-                   Line("#FUNCTION", {{"NUMBER", "FN=82"}, {"TABLE2", "3"}}),
-                   Line("#PARAMETER", {{"TABLE2", "1"}}), Line("#PARAMETER", {{"TABLE2", "2"}})});
+        LoadLines(trees, dialogs, SmallDescription());
         ASSERT_TRUE(dialogs.messages.isEmpty());
     }
 

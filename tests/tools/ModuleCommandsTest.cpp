@@ -3,6 +3,7 @@
 #include "MessageNumbers.h"
 #include "ModuleSession.h"
 #include "Simulation.h"
+#include "VirtualModule.h"
 #include "ToolRun.h"
 
 #include <QElapsedTimer>
@@ -251,6 +252,37 @@ TEST(WriteCommand, TemplateSavedByTheWindowRoundTripsOnAnotherModule)
         EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
         EXPECT_TRUE(r.out.startsWith("Wrote 5 functions to ")) << r.out.toStdString();
     }
+}
+
+// --dry-run reads the module and lists what the template would change; the module hears no
+// write. The simulation runs here, so its module can be asked what it received.
+TEST(WriteCommand, DryRunListsTheChangesAndWritesNothing)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(ModuleEntry("RZ4M v6.05", 10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    QString error;
+    ASSERT_TRUE(StartSimulation(s.write("target.json", DirectProfile(ModuleEntry("RZ4M v6.05", 50))), &error))
+        << error.toStdString();
+    const ToolRun r = RunToolWith({"write", saved, "--dry-run"});
+    VirtualModule *module = CurrentSimulation().Modules.value(0);
+    ASSERT_NE(module, nullptr);
+    int writes = 0;
+    for (const QByteArray &report : module->Received())
+        writes += report.size() > 4 && quint8(report[1]) == 0x10 &&
+                  (quint8(report[3]) == 0x14 || quint8(report[3]) == 0x3A || quint8(report[3]) == 0x50);
+    const int fn12 = module->FunctionValue(0x12);
+    StopSimulation();
+    EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(fn12, 85);
+    // Template 10 + 7i against module 50 + 7i: FN11 is 0 on both, the PIN is not in the template.
+    QStringList numbers;
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(1))
+        numbers << line.trimmed().section(u':', 0, 0).section(u' ', 0, 0);
+    EXPECT_EQ(numbers, QStringList({"FN12", "FN19", "FN2A", "FN57"})) << r.out.toStdString();
+    EXPECT_TRUE(lines.value(1).endsWith(": 85 -> 45")) << r.out.toStdString();
 }
 
 TEST(WriteCommand, ListsWhatTheModuleDidNotTake)

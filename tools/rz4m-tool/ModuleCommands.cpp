@@ -3,8 +3,10 @@
 #include "Kalbos.h"
 #include "MessageNumbers.h"
 #include "ModuleSession.h"
+#include "ReadBackCheck.h"
 #include "RzTool.h"
 #include "Simulation.h"
+#include "WritePreview.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,13 +14,7 @@
 
 namespace {
 
-constexpr uint8_t EndMarkFn = 0x11;
 constexpr const char *UsbPasswordVariable = "RZ4M_USB_PASSWORD";
-
-QString FnName(uint8_t fn)
-{
-    return "FN" + QString::number(fn, 16).toUpper().rightJustified(2, u'0');
-}
 
 // Starts the virtual devices when asked to, and stops them with the run.
 class SimulationScope {
@@ -114,7 +110,7 @@ QString ReadText(const ModuleSession &s)
     QString out = "Module: " + s.Identity() + " (" + s.LinkName() + ")\nFunctions:\n";
     for (const TFnMapEntry &e : s.Trees.FnMap.Entries)
         if (e.Fn != 0 && e.Fn != 0xFF)
-            out += "  " + FnName(e.Fn) + " = " + QString::number(e.Value) + '\n';
+            out += "  " + SettingTexts::Number(e.Fn) + " = " + QString::number(e.Value) + '\n';
     QStringList programs, fn57;
     for (const TRZ4GrPgr &p : s.Programs)
         programs << QString::number(p.Group) + '/' + QString::number(p.Subgroup);
@@ -157,15 +153,17 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
         io.printError(error + '\n');
         return ExitRefused;
     }
-    // What the write-all sends: functions 0x10 to 0xFE of the template's map, and the PIN
-    // when the template carries it.
-    const TFnMap expected = s.Trees.FnMap;
-    const bool direct = s.LinkName() == QLatin1String("direct");
+    if (args.dryRun) {
+        // What "Save" would change, as the window's preview lists it; nothing is sent.
+        const WritePreview preview(s.Trees, s.Trees.ModuleMap, s.Trees.StoredMap(),
+                                   WritePreview::PinChanges(s.Flows.Writer.PinToSend(), s.Trees.ModuleMap));
+        io.print(preview.Text());
+        return ExitOk;
+    }
     const bool readBack = s.WriteAllAndReadBack(&error);
     // A PIN the module may not get is left out; everything else is written all the same.
     for (const QString &refusal : s.PinRefusals)
         io.printError(refusal + '\n');
-    const bool withPin = s.Trees.PinFromTemplate && s.PinRefusals.isEmpty();
     if (!readBack) {
         if (s.LostWhileWriting || s.LinkLost)
             io.printError(WideMess(ModuleDisconnectedMessage) + '\n');
@@ -179,23 +177,18 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
             io.printError(error + '\n');
         return ExitRefused;
     }
+    const ReadBackCheck check(s.Flows.Writer.LastWrite, s.Trees.FnMap);
     QStringList differences;
-    int compared = 0;
-    for (const TFnMapEntry &e : expected.Entries) {
-        const bool written = (e.Fn >= 0x10 && e.Fn <= 0xFE) || (withPin && e.Fn >= 1 && e.Fn <= 4);
-        if (!written)
-            continue;
-        ++compared;
-        // A write-all ends by setting function 0x11 to 1 through the module component, so on
-        // the direct link the module holds 1 whatever the template says.
-        const uint8_t want = e.Fn == EndMarkFn && direct ? 1 : e.Value;
-        const int i = s.Trees.FnMap.find(e.Fn);
-        if (i < 0)
-            differences << FnName(e.Fn) + ": template " + QString::number(want) + ", the module does not have it";
-        else if (s.Trees.FnMap[i].Value != want)
-            differences << FnName(e.Fn) + ": template " + QString::number(want) + ", module " +
-                               QString::number(s.Trees.FnMap[i].Value);
+    for (const ReadBackCheck::Difference &d : check.Differences) {
+        if (d.Pin)
+            differences << QStringLiteral("PIN: the module holds another PIN");
+        else if (!d.Held)
+            differences << SettingTexts::Number(d.Fn) + ": template " + QString::number(d.Wanted) + ", the module does not have it";
+        else
+            differences << SettingTexts::Number(d.Fn) + ": template " + QString::number(d.Wanted) + ", module " +
+                               QString::number(*d.Held);
     }
+    const int compared = check.Compared;
     if (!differences.isEmpty() || !s.PinRefusals.isEmpty()) {
         if (differences.isEmpty()) {
             io.printError(QStringLiteral("Wrote %1 functions to %2 without the PIN\n").arg(compared).arg(s.Identity()));

@@ -40,8 +40,9 @@ QString ToolUsage()
         "                                     write a template from its JSON form\n"
         "  trace                              decode trace lines (\">line\" or \"<line\") from standard input\n"
         "  read [--simulate PROFILE] [--json] read the settings of the first module\n"
-        "  write TEMPLATE [--simulate PROFILE]\n"
-        "                                     write a template to the first module and check it\n"
+        "  write TEMPLATE [--simulate PROFILE] [--dry-run]\n"
+        "                                     write a template to the first module and check it;\n"
+        "                                     --dry-run lists what would change and writes nothing\n"
         "Exit status: 0 done, 1 input refused (the reason on standard error), 2 usage error.\n");
 }
 
@@ -51,19 +52,19 @@ struct CommandSpec {
     const char *name;
     const char *sub; // second word, or nullptr
     int positional;  // FILE arguments after the command words
-    bool json, passPhrase, simulate;
+    bool json, passPhrase, simulate, dryRun;
     int (*run)(const ToolArgs &, ToolIo &);
 };
 
 const CommandSpec Commands[] = {
-    {"functions", nullptr, 1, true, false, false, FunctionsCommand},
-    {"cars", nullptr, 1, true, false, false, CarsCommand},
-    {"lang", nullptr, 1, true, false, false, LangCommand},
-    {"template", "decode", 1, true, true, false, TemplateDecodeCommand},
-    {"template", "encode", 2, false, true, false, TemplateEncodeCommand},
-    {"trace", nullptr, 0, false, false, false, TraceCommand},
-    {"read", nullptr, 0, true, false, true, ReadCommand},
-    {"write", nullptr, 1, false, false, true, WriteCommand},
+    {"functions", nullptr, 1, true, false, false, false, FunctionsCommand},
+    {"cars", nullptr, 1, true, false, false, false, CarsCommand},
+    {"lang", nullptr, 1, true, false, false, false, LangCommand},
+    {"template", "decode", 1, true, true, false, false, TemplateDecodeCommand},
+    {"template", "encode", 2, false, true, false, false, TemplateEncodeCommand},
+    {"trace", nullptr, 0, false, false, false, false, TraceCommand},
+    {"read", nullptr, 0, true, false, true, false, ReadCommand},
+    {"write", nullptr, 1, false, false, true, true, WriteCommand},
 };
 
 } // namespace
@@ -89,6 +90,8 @@ bool ParseToolArgs(const QStringList &args, ToolArgs &parsed, QString *error)
             parsed.json = true;
         } else if (a == "--help" || a == "-h") {
             parsed.help = true;
+        } else if (a == "--dry-run") {
+            parsed.dryRun = true;
         } else if (a == "--version") {
             parsed.version = true;
         } else if (a == "--pass-phrase" || a.startsWith("--pass-phrase=")) {
@@ -148,6 +151,8 @@ int RunTool(const QStringList &args, ToolIo &io)
             problem = QStringLiteral("--pass-phrase does not apply here");
         else if (own.hasSimulate && !c.simulate)
             problem = QStringLiteral("--simulate does not apply here");
+        else if (own.dryRun && !c.dryRun)
+            problem = QStringLiteral("--dry-run does not apply here");
         if (!problem.isEmpty()) {
             io.printError("rz4m-tool " + parsed.command + (c.sub ? QString(' ') + c.sub : QString()) + ": " +
                           problem + "\n" + ToolUsage());

@@ -38,6 +38,7 @@ struct ToolArgs {
     bool hasPassPhrase = false;
     QString simulate;
     bool hasSimulate = false;
+    bool dryRun = false;
 };
 
 // Parses the command line (without the program name); false with *error on a usage error.
