@@ -12,6 +12,7 @@
 #include "WriteAll.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -254,6 +255,44 @@ TEST(ThroughBase, BaseBusyBeyondTheLimitStopsTheWriteWithMessage66)
     EXPECT_EQ(rig.Module(0).FunctionValue(0x12), 0xEE);
     EXPECT_NE(rig.Module(0).FunctionValue(0x13), 0xEE);
     EXPECT_EQ(rig.readAllStarts, 0);
+}
+
+// The base, or the module behind it, falls silent in the middle of the map: the write stops at
+// the first value without the base's acknowledgement, within the base's watchdog (5 s), with the
+// base's message, and no reading follows.
+TEST(ThroughBase, SilenceDuringTheWriteStopsItWithinTheWatchdog)
+{
+    const struct {
+        const char *name;
+        bool behindTheBase;
+    } cases[] = {{"base", false}, {"module behind the base", true}};
+    for (const auto &c : cases) {
+        ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
+        ASSERT_TRUE(rig.ChooseAndRead()) << c.name;
+        for (int fn = 0x10; fn < 0x10 + 13; ++fn)
+            rig.trees.SetMapValue(uint8_t(fn), 0xEE);
+        QElapsedTimer sinceSilence;
+        const auto struck = [&] {
+            if (!sinceSilence.isValid())
+                sinceSilence.start();
+        };
+        if (c.behindTheBase) {
+            VirtualModule &module = rig.Module(0);
+            module.Faults().SilentAfterRequests = module.RequestCount() + 2;
+            QObject::connect(&module, &VirtualModule::FaultStruck, struck);
+        } else {
+            rig.base->Faults().SilentAfterRequests = rig.base->RequestCount() + 2;
+            QObject::connect(rig.base.get(), &VirtualBase::FaultStruck, struck);
+        }
+        rig.writeAll->WriteAll(false);
+        ASSERT_TRUE(sinceSilence.isValid()) << c.name;
+        EXPECT_GE(sinceSilence.elapsed(), 4500) << c.name;
+        EXPECT_LT(sinceSilence.elapsed(), 8000) << c.name;
+        ASSERT_EQ(rig.dialogs.messages.size(), 1) << c.name;
+        EXPECT_EQ(rig.dialogs.messages[0].text, WideMess(66)) << c.name;
+        EXPECT_NE(rig.Module(0).FunctionValue(0x1C), 0xEE) << c.name;
+        EXPECT_EQ(rig.readAllStarts, 0) << c.name;
+    }
 }
 
 TEST(ThroughBase, SetDefaultRestoresTheModulesDefaults)
