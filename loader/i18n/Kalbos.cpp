@@ -27,8 +27,9 @@ extern const int BuiltInEnglishTextsSize;
 namespace Kalbos {
 namespace {
 // A language as loaded: its header and its record lines, packed (zlib). Only the applied language
-// is decoded into a tkalba; a 12-language file of 1.5 MB is kept in about 0.2 MB, where its
-// decoded records took 5.5 MB. Unpacking and decoding one language takes a few milliseconds.
+// is decoded into a tkalba: decoded, every record is a string of its own, and the bench's
+// 12-language file of 1.5 MB took 5.5 MB; packed it is kept in 0.15 MB (plain text packs to about
+// a third). Unpacking and decoding one language takes a few milliseconds.
 struct StoredLanguage {
     QByteArray Name;
     int Charset = 0;
