@@ -259,6 +259,8 @@ class UnplugInWindow : public LoaderTest, public ::testing::WithParamInterface<b
 TEST_P(UnplugInWindow, SaysTheModuleWasDisconnected)
 {
     const bool duringWrite = GetParam();
+    // Straight to the write, without the change list before it.
+    WriteSetting(QStringLiteral("Settings"), QStringLiteral("PreviewBeforeWrite"), QStringLiteral("0"));
     QElapsedTimer sinceUnplug;
     TForm1 &form = Start([&](ModuleProfile &p) {
         QObject::connect(Module, &VirtualModule::FaultStruck, [&] { sinceUnplug.start(); });
