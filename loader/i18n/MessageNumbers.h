@@ -11,4 +11,14 @@ enum LoaderMessage : int {
     DescriptionFaultyMessage = 262,     // %1: Functions.csv, %2: line
     WrongPasswordMessage = 263,
     PasswordPromptMessage = 264, // the start screen after a cancelled USB password question
+    // Backups before writing, "Restore backup", writes cut short
+    BackupFailedMessage = 265,      // %1: why
+    NoReadingToBackUpMessage = 266,
+    WriteIncompleteMessage = 267,   // %1: settings written, %2: settings to write
+    UnwrittenKeptMessage = 268,     // %1: the template file
+    UnwrittenNotKeptMessage = 269,  // %1: why
+    OfferUnwrittenMessage = 270,    // %1: date and time, %2: the template file
+    NoBackupsMessage = 271,
+    UnwrittenBackupMark = 272,
+    OtherModuleBackupMark = 273,    // %1: the other module's serial
 };
