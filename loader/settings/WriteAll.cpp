@@ -1,11 +1,14 @@
 #include "WriteAll.h"
+#include "Backups.h"
 #include "Kalbos.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
 
+#include <algorithm>
+
 TWriteAll::TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, Dialogs &dialogs,
-                     QObject *parent)
-    : QObject(parent), trees_(trees), hooks_(hooks), links_(links), dialogs_(dialogs)
+                     TWriteSafety &safety, QObject *parent)
+    : QObject(parent), trees_(trees), hooks_(hooks), links_(links), dialogs_(dialogs), safety_(safety)
 {
     TimeOutTimer.setParent(this);
     TimeOutTimer.setObjectName("TimeOutTimer");
@@ -31,37 +34,43 @@ void TWriteAll::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
         l->SetPIN(b1, b2, b3, b4);
 }
 
-void TWriteAll::sendPin()
+std::optional<std::array<uint8_t, 4>> TWriteAll::sendPin()
 {
     if (!trees_.PinEnabled)
-        return;
+        return std::nullopt;
     const QString pin = trees_.PinText;
     if (!trees_.PinValid()) {
         TranslatedMessageBox(dialogs_, WideMess(61) + " (" + pin + ")", Dialogs::Kind::Error, Dialogs::Ok);
-        return;
+        return std::nullopt;
     }
     const auto &d = trees_.PinDigits;
     if (trees_.PinFromTemplate) {
         SetPINOnLink(d[0], d[1], d[2], d[3]);
-        return;
+        return d;
     }
-    uint8_t typed[4];
+    std::array<uint8_t, 4> typed{};
     bool differs = false;
     for (int i = 0; i < 4; ++i) {
-        typed[i] = uint8_t(pin[i].unicode() - u'0');
-        differs |= typed[i] != d[size_t(i)];
+        typed[size_t(i)] = uint8_t(pin[i].unicode() - u'0');
+        differs |= typed[size_t(i)] != d[size_t(i)];
     }
     if (!differs)
-        return;
+        return std::nullopt;
     if (TranslatedMessageBox(dialogs_, WideMess(60) + " " + pin, Dialogs::Kind::Confirmation,
-                             Dialogs::Yes | Dialogs::No) == Dialogs::Yes)
-        SetPINOnLink(typed[0], typed[1], typed[2], typed[3]);
+                             Dialogs::Yes | Dialogs::No) != Dialogs::Yes)
+        return std::nullopt;
+    SetPINOnLink(typed[0], typed[1], typed[2], typed[3]);
+    return typed;
 }
 
 void TWriteAll::WriteAll(bool fromDefaults)
 {
-    links_.ResetReadingFlags();
     const bool capturing = hooks_.capturing();
+    // "Set default" backed the settings up before its own command.
+    if (!capturing && !fromDefaults && !safety_.BackUpBeforeWrite())
+        return;
+    ModuleLink *const link = links_.Active();
+    links_.ResetReadingFlags();
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
     if (!capturing) {
         TSettingsHooks::call(hooks_.SetProgressTitle, WideMess(47));
@@ -76,11 +85,18 @@ void TWriteAll::WriteAll(bool fromDefaults)
     }
 
     bool written = true;
+    bool cutShort = false;
+    TFnMap intended;
+    std::optional<std::array<uint8_t, 4>> pinSent;
     if (!capturing && !fromDefaults) {
-        sendPin();
+        pinSent = sendPin();
         trees_.StoreTreesToMap();
         TSettingsHooks::call(hooks_.CarApplyStep);
+        intended = trees_.FnMap;
         written = WriteMapToModule();
+        // The module may have gone before the map began (while the PIN went).
+        cutShort = link && (!written || links_.Active() != link);
+        written = written && !cutShort;
     }
 
     sendWriteEndMark();
@@ -88,18 +104,31 @@ void TWriteAll::WriteAll(bool fromDefaults)
     if (!capturing)
         dialogs_.showProgress(false);
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, true);
+    if (cutShort) {
+        if (pinSent)
+            for (uint8_t i = 0; i < 4; ++i)
+                intended.SetMapValue(uint8_t(i + 1), (*pinSent)[i]);
+        safety_.WriteCutShort(intended, pinSent.has_value(), SettingsWritten, SettingsToWrite);
+    }
     if (!capturing && written)
         TSettingsHooks::call(hooks_.StartReadAll);
 }
 
 bool TWriteAll::WriteMapToModule()
 {
+    SettingsToWrite = int(std::count_if(trees_.FnMap.Entries.begin(), trees_.FnMap.Entries.end(),
+                                        [](const TFnMapEntry &e) { return e.Fn >= 0x10 && e.Fn <= 0xFE; }));
+    SettingsWritten = 0;
+    ModuleLink *const link = links_.Active();
+    // A link gone (unplugged, out of reach) ends the write: what follows would go nowhere.
+    const auto linkGone = [&] { return links_.Active() != link || !link->Connected(); };
     for (const TFnMapEntry &e : trees_.FnMap.Entries) {
         if (e.Fn < 0x10 || e.Fn > 0xFE)
             continue;
-        ModuleLink *link = links_.Active();
         if (!link)
             continue;
+        if (linkGone())
+            return false;
         // A link that reports itself busy gets TimeOutTimer's time to become free.
         if (link->Busy()) {
             TimeOutTimer.start();
@@ -112,6 +141,9 @@ bool TWriteAll::WriteMapToModule()
             }
         }
         link->SetFN_NN(e.Fn, e.Value);
+        if (linkGone())
+            return false;
+        ++SettingsWritten;
         hooks_.pause(10);
     }
     return true;
@@ -123,6 +155,8 @@ void TWriteAll::RestoreDefaults()
         return;
     if (TranslatedMessageBox(dialogs_, WideMess(27), Dialogs::Kind::Confirmation, Dialogs::Yes | Dialogs::No) !=
         Dialogs::Yes)
+        return;
+    if (!safety_.BackUpBeforeWrite())
         return;
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
     if (ModuleLink *l = links_.Active())

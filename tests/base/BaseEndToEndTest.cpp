@@ -9,6 +9,7 @@
 #include "Kalbos.h"
 #include "ParameterTrees.h"
 #include "ReadOut.h"
+#include "Backups.h"
 #include "WriteAll.h"
 
 #include <QApplication>
@@ -35,6 +36,11 @@ struct ThroughBase : BaseRig {
     BaseModuleLink baseLink{*hf};
     std::unique_ptr<ModuleLinks> links;
     std::unique_ptr<TReadOut> readOut;
+    // Writes here go unbacked-up: the backups have tests of their own.
+    struct : TWriteSafety {
+        bool BackUpBeforeWrite() override { return true; }
+        void WriteCutShort(const TFnMap &, bool, int, int) override {}
+    } noBackups;
     std::unique_ptr<TWriteAll> writeAll;
     int readAllStarts = 0;
     QList<bool> readOutResults;
@@ -51,7 +57,7 @@ struct ThroughBase : BaseRig {
         hooks.ListasAdd = [this](const QString &line) { hf->ListasAdd(line); };
         hooks.PauseMs = [this](int ms) { connection->PauseMs(ms); };
         readOut = std::make_unique<TReadOut>(trees, hooks, *links);
-        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs);
+        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs, noBackups);
 
         BaseLinkFlow::Hooks fh;
         fh.DirectModuleConnected = [this] { return directLink->Connected(); };
