@@ -502,6 +502,8 @@ void TForm1::CreateDevice()
         qCDebug(lcMain, "module read; parameter tree %s", Trees->TreeLoaded ? "filled" : "without values");
         SetSettingsEditable(true);
         Update->ReadingCompleted();
+        // Settings a cut-short write to this module left behind, once the window is free again.
+        QTimer::singleShot(0, Settings, [this] { Settings->Backups.OfferUnwritten(); });
     };
     hooks.ShowPasswordRetry = [this](bool visible) { ShowPasswordRetry(visible); };
     hooks.SetProgressTitle = [this](const QString &title) {
