@@ -5,6 +5,7 @@
 #include "RzTool.h"
 #include "Simulation.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <utility>
@@ -161,11 +162,18 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
     const TFnMap expected = s.Trees.FnMap;
     const bool direct = s.LinkName() == QLatin1String("direct");
     const bool readBack = s.WriteAllAndReadBack(&error);
+    // The write-all backed the module's settings up before it sent anything.
+    if (!s.Flows.Backups.LastBackup.isEmpty())
+        io.print(QStringLiteral("Backup of the module's settings: %1\n")
+                     .arg(QDir::toNativeSeparators(s.Flows.Backups.LastBackup)));
     // A PIN the module may not get is left out; everything else is written all the same.
     for (const QString &refusal : s.PinRefusals)
         io.printError(refusal + '\n');
     const bool withPin = s.Trees.PinFromTemplate && s.PinRefusals.isEmpty();
     if (!readBack) {
+        if (!s.Flows.Backups.LastUnwritten.isEmpty())
+            io.printError(QStringLiteral("The settings that were to be written are kept in %1\n")
+                              .arg(QDir::toNativeSeparators(s.Flows.Backups.LastUnwritten)));
         if (s.LostWhileWriting)
             io.printError(QStringLiteral("The module was disconnected while writing: not every function may have "
                                          "been written, and nothing was read back\n"));
