@@ -1,6 +1,7 @@
 #include "QtDialogs.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +71,11 @@ void ListChoiceForm::setCaptions(const QStringList &captions)
     Grid->setRowCount(int(captions.size()));
     for (int i = 0; i < captions.size(); ++i)
         Grid->setItem(i, 0, new QTableWidgetItem(captions[i]));
+    // At least the form's width; longer rows widen the column rather than lose their end.
+    int widest = width();
+    for (const QString &caption : captions)
+        widest = std::max(widest, Grid->fontMetrics().horizontalAdvance(caption) + 12);
+    Grid->setColumnWidth(0, widest);
     if (!captions.isEmpty())
         Grid->setCurrentCell(0, 0);
 }
@@ -96,7 +102,7 @@ TRestoreForm::TRestoreForm(QWidget *parent)
     : ListChoiceForm({"RestoreForm", "Restore backup", "RestoreHint",
                       "Choose the settings to write to the module. This module's backups come first, newest first.",
                       "RestoreGrid", "RestoreOk", "Restore", "RestoreCancel"},
-                     Pick::DoubleClick, QSize(380, 240), parent)
+                     Pick::DoubleClick, QSize(470, 240), parent)
 {
 }
 
