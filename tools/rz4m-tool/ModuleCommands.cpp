@@ -171,9 +171,6 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
         io.printError(refusal + '\n');
     const bool withPin = s.Trees.PinFromTemplate && s.PinRefusals.isEmpty();
     if (!readBack) {
-        if (!s.Flows.Backups.LastUnwritten.isEmpty())
-            io.printError(QStringLiteral("The settings that were to be written are kept in %1\n")
-                              .arg(QDir::toNativeSeparators(s.Flows.Backups.LastUnwritten)));
         if (s.LostWhileWriting)
             io.printError(QStringLiteral("The module was disconnected while writing: not every function may have "
                                          "been written, and nothing was read back\n"));
@@ -182,6 +179,9 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
                                          "read-back is incomplete and nothing was compared\n"));
         else
             io.printError(error + '\n');
+        if (!s.Flows.Backups.LastUnwritten.isEmpty())
+            io.printError(QStringLiteral("The settings that were to be written are kept in %1\n")
+                              .arg(QDir::toNativeSeparators(s.Flows.Backups.LastUnwritten)));
         return ExitRefused;
     }
     QStringList differences;
