@@ -110,6 +110,8 @@ TEST_F(BackupWindowTest, RestoreListSpeaksTheLanguageChosen)
     auto *restore = form.findChild<QPushButton *>(QStringLiteral("RestoreBackupButton"));
     ASSERT_NE(restore, nullptr);
     QtDialogs real(&form);
+    // A language change reads the module again, and the reading offers the "unwritten" file: No.
+    Dialogs.messageAnswers = {Dialogs::No, Dialogs::No};
 
     const struct {
         const char *language, *button, *ok;
@@ -122,7 +124,7 @@ TEST_F(BackupWindowTest, RestoreListSpeaksTheLanguageChosen)
         restore->click(); // the scripted chooser cancels: nothing is written
         ASSERT_FALSE(Dialogs.backupChoices.isEmpty());
         const QStringList rows = Dialogs.backupChoices.takeLast();
-        ASSERT_EQ(rows.size(), 4);
+        ASSERT_EQ(rows.size(), 4) << rows.join(" | ").toStdString();
         EXPECT_TRUE(rows[1].contains(WideMess(UnwrittenBackupMark)));
         EXPECT_TRUE(rows[3].contains(WideMess(OtherModuleBackupMark).arg("RZ4M00777")));
         // The real chooser, as the language engine leaves it.
@@ -139,7 +141,8 @@ TEST_F(BackupWindowTest, RestoreListSpeaksTheLanguageChosen)
         list->hide();
     }
     EXPECT_NE(real.restoreForm()->windowTitle(), QStringLiteral("Restore backup")) << "the Russian caption";
-    EXPECT_TRUE(Dialogs.messages.isEmpty());
+    for (const ScriptedDialogs::Shown &m : Dialogs.messages)
+        EXPECT_EQ(m.kind, Dialogs::Kind::Confirmation) << m.text.toStdString();
 }
 
 } // namespace
