@@ -457,6 +457,7 @@ void THFLatcher::UseCommonAddress(bool on)
 
 void THFLatcher::SetBaseSerNum(uint64_t value)
 {
+    ModuleAddress = value;
     if (Connected)
         Send(SetBaseSerNumFrame(value));
 }

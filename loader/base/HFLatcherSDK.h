@@ -40,6 +40,7 @@ public:
     uint8_t LastLength = 0;
     uint8_t ResendCount = 0;
     int CardToggle = 0;
+    uint64_t ModuleAddress = 0; // the last SetBaseSerNum value: the module the base talks to
     bool Closing = false;   // set when the program ends: every wait ends, nothing more is written
 
     bool VykstaNuskaitymas() const { return m_reading; }

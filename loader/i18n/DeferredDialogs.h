@@ -50,6 +50,7 @@ public:
         return target ? target->saveFileName(title, folder, filter, suffix) : QString();
     }
     int chooseModule(const QStringList &captions) override { return target ? target->chooseModule(captions) : -1; }
+    int chooseBackup(const QStringList &rows) override { return target ? target->chooseBackup(rows) : -1; }
     void showProgress(bool visible) override
     {
         if (target)

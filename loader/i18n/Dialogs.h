@@ -31,6 +31,13 @@ public:
                                  const QString &defaultSuffix) = 0;
     // The "Select base" choice: the chosen row, or -1 when cancelled.
     virtual int chooseModule(const QStringList &captions) = 0;
+    // "Restore backup": the chosen row (one per backup, newest first), or -1 when cancelled.
+    // Without a chooser nothing is chosen.
+    virtual int chooseBackup(const QStringList &rows)
+    {
+        (void)rows;
+        return -1;
+    }
     // The progress dialog of reading and writing; the main window is disabled while it shows.
     virtual void showProgress(bool visible) = 0;
 

@@ -36,4 +36,14 @@ enum LoaderMessage : int {
     PinMessage = 285,
     OtherPinMessage = 286,
     CheckFailedMessage = 287,
+    // Backups before writing, "Restore backup", writes cut short
+    BackupFailedMessage = 288,      // %1: why
+    NoReadingToBackUpMessage = 289,
+    WriteIncompleteMessage = 290,   // %1: settings written, %2: settings to write
+    UnwrittenKeptMessage = 291,     // %1: the template file
+    UnwrittenNotKeptMessage = 292,  // %1: why
+    OfferUnwrittenMessage = 293,    // %1: date and time, %2: the template file
+    NoBackupsMessage = 294,
+    UnwrittenBackupMark = 295,
+    OtherModuleBackupMark = 296,    // %1: the other module's serial
 };

@@ -18,66 +18,100 @@
 
 #include <algorithm>
 
-TForm7::TForm7(QWidget *parent) : QDialog(parent)
+ListChoiceForm::ListChoiceForm(const Names &names, Pick pick, QSize size, QWidget *parent) : QDialog(parent)
 {
-    setObjectName("Form7");
-    setWindowTitle("Select base");
+    setObjectName(names.form);
+    setWindowTitle(names.title);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    // Room for a line of instruction and OK/Cancel around the design's 263 x 104 grid.
-    setFixedSize(300, 190);
-    SelectBaseHint = new QLabel(QStringLiteral("Choose the module to work with:"), this);
-    SelectBaseHint->setObjectName("SelectBaseHint");
-    SelectBaseHint->setWordWrap(true);
-    StringGrid1 = new QTableWidget(this);
-    StringGrid1->setObjectName("StringGrid1");
-    StringGrid1->setColumnCount(1);
-    StringGrid1->horizontalHeader()->hide();
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->verticalHeader()->setMinimumSectionSize(16);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(16);
-    StringGrid1->setColumnWidth(0, 300);
-    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    setFixedSize(size);
+    HintLabel = new QLabel(QString::fromUtf8(names.hintText), this);
+    HintLabel->setObjectName(names.hint);
+    HintLabel->setWordWrap(true);
+    Grid = new QTableWidget(this);
+    Grid->setObjectName(names.grid);
+    Grid->setColumnCount(1);
+    Grid->horizontalHeader()->hide();
+    Grid->verticalHeader()->hide();
+    Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Grid->verticalHeader()->setMinimumSectionSize(16);
+    Grid->verticalHeader()->setDefaultSectionSize(16);
+    Grid->setColumnWidth(0, size.width());
+    Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     auto *buttons = new QDialogButtonBox(this);
-    SelectBaseOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    SelectBaseOk->setObjectName("SelectBaseOk");
-    SelectBaseCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    SelectBaseCancel->setObjectName("SelectBaseCancel");
+    OkButton = buttons->addButton(QString::fromUtf8(names.okText), QDialogButtonBox::AcceptRole);
+    OkButton->setObjectName(names.ok);
+    CancelButton = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    CancelButton->setObjectName(names.cancel);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(SelectBaseHint);
-    layout->addWidget(StringGrid1, 1);
+    layout->addWidget(HintLabel);
+    layout->addWidget(Grid, 1);
     layout->addWidget(buttons);
-    // A click on a row chooses it at once; OK takes the selected row.
-    connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int) {
+    // A click (or double click) on a row chooses it at once; OK takes the selected row.
+    const auto chooseRow = [this](int row, int) {
         chosen = row;
         QDialog::accept();
-    });
+    };
+    if (pick == Pick::Click)
+        connect(Grid, &QTableWidget::cellClicked, this, chooseRow);
+    else
+        connect(Grid, &QTableWidget::cellDoubleClicked, this, chooseRow);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        chosen = StringGrid1->currentRow();
+        chosen = Grid->currentRow();
         if (chosen >= 0)
             QDialog::accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void TForm7::setCaptions(const QStringList &captions)
+void ListChoiceForm::setCaptions(const QStringList &captions)
 {
     chosen = -1;
-    StringGrid1->clearContents();
-    StringGrid1->setRowCount(int(captions.size()));
+    Grid->clearContents();
+    Grid->setRowCount(int(captions.size()));
     for (int i = 0; i < captions.size(); ++i)
-        StringGrid1->setItem(i, 0, new QTableWidgetItem(captions[i]));
+        Grid->setItem(i, 0, new QTableWidgetItem(captions[i]));
+    // At least the form's width; longer rows widen the column rather than lose their end.
+    int widest = width();
+    for (const QString &caption : captions)
+        widest = std::max(widest, Grid->fontMetrics().horizontalAdvance(caption) + 12);
+    Grid->setColumnWidth(0, widest);
     if (!captions.isEmpty())
-        StringGrid1->setCurrentCell(0, 0);
+        Grid->setCurrentCell(0, 0);
 }
 
-QtDialogs::QtDialogs(QWidget *parent) : parent(parent), form7(new TForm7(parent)) {}
+int ListChoiceForm::choose(const QStringList &captions, QWidget *over)
+{
+    setCaptions(captions);
+    if (over)
+        move(over->geometry().center() - rect().center());
+    if (exec() != QDialog::Accepted)
+        return -1;
+    return chosenRow();
+}
+
+// Room for a line of instruction and OK/Cancel around the design's 263 x 104 grid.
+TForm7::TForm7(QWidget *parent)
+    : ListChoiceForm({"Form7", "Select base", "SelectBaseHint", "Choose the module to work with:", "StringGrid1",
+                      "SelectBaseOk", "OK", "SelectBaseCancel"},
+                     Pick::Click, QSize(300, 190), parent)
+{
+}
+
+TRestoreForm::TRestoreForm(QWidget *parent)
+    : ListChoiceForm({"RestoreForm", "Restore backup", "RestoreHint",
+                      "Choose the settings to write to the module. This module's backups come first, newest first.",
+                      "RestoreGrid", "RestoreOk", "Restore", "RestoreCancel"},
+                     Pick::DoubleClick, QSize(470, 240), parent)
+{
+}
+
+QtDialogs::QtDialogs(QWidget *parent) : parent(parent), form7(new TForm7(parent)), restore(new TRestoreForm(parent)) {}
 
 int QtDialogs::messageBox(Kind kind, const QString &title, const QString &text, int buttons,
                           const QString &yesText, const QString &noText, const QString &cancelText)
@@ -172,12 +206,12 @@ QString QtDialogs::saveFileName(const QString &title, const QString &folder, con
 
 int QtDialogs::chooseModule(const QStringList &captions)
 {
-    form7->setCaptions(captions);
-    if (parent)
-        form7->move(parent->geometry().center() - form7->rect().center());
-    if (form7->exec() != QDialog::Accepted)
-        return -1;
-    return form7->chosenRow();
+    return form7->choose(captions, parent);
+}
+
+int QtDialogs::chooseBackup(const QStringList &rows)
+{
+    return restore->choose(rows, parent);
 }
 
 void QtDialogs::showProgress(bool visible)

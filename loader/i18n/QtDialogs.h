@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 
 #include <QDialog>
+#include <QSize>
 #include <functional>
 
 class QCheckBox;
@@ -11,25 +12,47 @@ class QPushButton;
 class QTableWidget;
 class QWidget;
 
-// The "Select base" dialog: a line of instruction, one row per module found, OK and Cancel;
-// a click on a row chooses it, OK chooses the selected row (the first at the start).
-class TForm7 : public QDialog {
+// A small chooser in the loader's look: a line of instruction, one row per item, OK and Cancel;
+// OK chooses the selected row (the first at the start). The language engine finds the form and
+// its parts by the names given.
+class ListChoiceForm : public QDialog {
+    Q_OBJECT
+public:
+    struct Names {
+        const char *form, *title, *hint, *hintText, *grid, *ok, *okText, *cancel;
+    };
+    enum class Pick { Click, DoubleClick }; // what on a row chooses it at once
+    ListChoiceForm(const Names &names, Pick pick, QSize size, QWidget *parent = nullptr);
+    void setCaptions(const QStringList &captions);
+    // The chosen row after exec() returned Accepted; -1 otherwise.
+    int chosenRow() const { return chosen; }
+    QTableWidget *grid() const { return Grid; }
+    QLabel *hint() const { return HintLabel; }
+    QPushButton *okButton() const { return OkButton; }
+    QPushButton *cancelButton() const { return CancelButton; }
+    // Shows it modally over parent; the chosen row, or -1.
+    int choose(const QStringList &captions, QWidget *parent);
+
+private:
+    QLabel *HintLabel;
+    QTableWidget *Grid;
+    QPushButton *OkButton, *CancelButton;
+    int chosen = -1;
+};
+
+// The "Select base" dialog: one row per module found; a click on a row chooses it.
+class TForm7 : public ListChoiceForm {
     Q_OBJECT
 public:
     explicit TForm7(QWidget *parent = nullptr);
-    void setCaptions(const QStringList &captions);
-    // The clicked row after exec() returned Accepted; -1 otherwise.
-    int chosenRow() const { return chosen; }
-    QTableWidget *grid() const { return StringGrid1; }
-    QLabel *hint() const { return SelectBaseHint; }
-    QPushButton *okButton() const { return SelectBaseOk; }
-    QPushButton *cancelButton() const { return SelectBaseCancel; }
+};
 
-private:
-    QLabel *SelectBaseHint;
-    QTableWidget *StringGrid1;
-    QPushButton *SelectBaseOk, *SelectBaseCancel;
-    int chosen = -1;
+// "Restore backup": one row per backup; a double click or "Restore" chooses it, since the
+// choice is written to the module at once.
+class TRestoreForm : public ListChoiceForm {
+    Q_OBJECT
+public:
+    explicit TRestoreForm(QWidget *parent = nullptr);
 };
 
 // A message box with a table: the icon and text on top, the rows below, an optional check box,
@@ -66,6 +89,7 @@ public:
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &defaultSuffix) override;
     int chooseModule(const QStringList &captions) override;
+    int chooseBackup(const QStringList &rows) override;
     // The progress dialog belongs to the main window: it installs the handler that shows it.
     void showProgress(bool visible) override;
     int tableBox(Kind kind, const QString &title, const QString &text, const Table &table, int buttons,
@@ -74,6 +98,8 @@ public:
 
     // The "Select base" dialog, created once; the language engine translates it as Form7.
     TForm7 *selectBaseForm() const { return form7; }
+    // The "Restore backup" list, created once; translated as RestoreForm.
+    TRestoreForm *restoreForm() const { return restore; }
 
     // "Templates (*.tpl)|*.tpl" and Qt's own "Templates (*.tpl);;All (*)" both become Qt's form.
     static QString QtFilter(const QString &filter);
@@ -81,5 +107,6 @@ public:
 private:
     QWidget *parent;
     TForm7 *form7;
+    TRestoreForm *restore;
     std::function<void(bool)> progressHandler;
 };

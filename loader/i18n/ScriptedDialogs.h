@@ -18,6 +18,8 @@ public:
     std::deque<QString> fileAnswers;                // empty: cancel
     std::deque<int> moduleAnswers;                  // empty: -1
     QList<QStringList> moduleChoices;
+    std::deque<int> backupAnswers;                  // empty: -1
+    QList<QStringList> backupChoices;
     QList<QPair<QString, QString>> textQuestions;   // (title, prompt)
     struct FileQuestion {
         QString title, folder, filter;
@@ -74,6 +76,15 @@ public:
             return -1;
         const int a = moduleAnswers.front();
         moduleAnswers.pop_front();
+        return a;
+    }
+    int chooseBackup(const QStringList &rows) override
+    {
+        backupChoices.append(rows);
+        if (backupAnswers.empty())
+            return -1;
+        const int a = backupAnswers.front();
+        backupAnswers.pop_front();
         return a;
     }
     void showProgress(bool visible) override

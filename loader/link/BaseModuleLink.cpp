@@ -40,6 +40,12 @@ void BaseModuleLink::SetCar(uint8_t group, uint8_t sub) { base_.SetCar(group, su
 void BaseModuleLink::ResetCar() { base_.ResetCar(); }
 void BaseModuleLink::GetZoneStatus() { base_.GetZoneStatus(); }
 
+QString BaseModuleLink::SerialNumber() const
+{
+    // The base takes the address one byte up (BaseLinkFlow): the serial is above the low byte.
+    return base_.ModuleAddress ? QString::number(base_.ModuleAddress >> 8) : QString();
+}
+
 void BaseModuleLink::StartReading() { base_.Nuskaitymas(); }
 bool BaseModuleLink::ReadingRuns() const { return base_.VykstaNuskaitymas(); }
 bool BaseModuleLink::ReadingFailed() const { return base_.KlaidaNuskaitant(); }

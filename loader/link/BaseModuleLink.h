@@ -41,6 +41,8 @@ public:
 
     // The base's scan names the module (its caption); the link itself knows no product string.
     QString Identity() const override { return QString(); }
+    // The serial the base was last told to address.
+    QString SerialNumber() const override;
     std::optional<int> FirmwareVersion() const override { return std::nullopt; }
 
     // The base relays neither the end mark nor the FN57 pre-step.

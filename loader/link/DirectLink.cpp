@@ -41,4 +41,6 @@ QString DirectLink::Identity() const
     return device_.ProductName + QStringLiteral(" SN:") + device_.SerialNumber;
 }
 
+QString DirectLink::SerialNumber() const { return device_.SerialNumber; }
+
 std::optional<int> DirectLink::FirmwareVersion() const { return device_.FirmwareVersion; }

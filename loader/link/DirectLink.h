@@ -38,6 +38,7 @@ public:
     bool MayBeInstalling() const override { return true; }
 
     QString Identity() const override;
+    QString SerialNumber() const override;
     std::optional<int> FirmwareVersion() const override;
 
     bool SendsWriteEndMark() const override { return true; }

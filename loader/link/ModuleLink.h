@@ -63,6 +63,9 @@ public:
     // --- what the module told about itself ---
     // "product SN:serial" as the status line shows it; empty when the link names no module.
     virtual QString Identity() const = 0;
+    // The module's serial number as it names itself (the HID serial string, or the serial the
+    // base addresses it by); empty when the link names no module.
+    virtual QString SerialNumber() const = 0;
     virtual std::optional<int> FirmwareVersion() const = 0;
 
     // --- where writing and reading differ between the kinds ---

@@ -526,6 +526,8 @@ void TForm1::CreateDevice()
         SetSettingsEditable(true);
         Update->ReadingCompleted();
         Review->ReadingSucceeded();
+        // Settings a cut-short write to this module left behind, once the window is free again.
+        QTimer::singleShot(0, Settings, [this] { Settings->Backups.OfferUnwritten(); });
     };
     hooks.ReadingFailed = [this] { Review->ReadingFailed(); };
     hooks.ShowPasswordRetry = [this](bool visible) { ShowPasswordRetry(visible); };

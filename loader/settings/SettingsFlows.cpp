@@ -18,8 +18,10 @@ static TTemplates::Hooks DeviceTemplateHooks(TRZ4M &rz4m, TWriteAll &writer)
 
 TSettingsFlows::TSettingsFlows(TParameterTrees &trees, Dialogs &dialogs, TRZ4M &rz4m, ModuleLinks &links,
                                QObject *parent)
-    : QObject(parent), ReadOut(trees, Hooks, links, this), Writer(trees, Hooks, links, dialogs, this),
+    : QObject(parent), ReadOut(trees, Hooks, links, this), Backups(trees, links, dialogs, Templates, Writer, this),
+      Writer(trees, Hooks, links, dialogs, Backups, this),
       Templates(trees, dialogs, DeviceTemplateHooks(rz4m, Writer), this), rz4m_(rz4m)
 {
     Hooks.TemplateFlag = [this] { return rz4m_.TemplateFlag; };
+    connect(&ReadOut, &TReadOut::finished, &Backups, &TBackupFlow::ReadingEnded);
 }

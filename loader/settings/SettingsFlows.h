@@ -2,6 +2,7 @@
 // The settings flows of the main window put together: read-out, write-all and defaults,
 // templates, over the module links; templates are captured by the TRZ4M. The main window fills
 // the hooks that belong to it (Timer2, progress title, car page) after construction.
+#include "Backups.h"
 #include "ReadOut.h"
 #include "SettingsLink.h"
 #include "Templates.h"
@@ -24,10 +25,12 @@ public:
 
     TSettingsHooks Hooks;
     TReadOut ReadOut;
+    // Backups before every write; it reaches Writer and Templates only once they are built.
+    TBackupFlow Backups;
     TWriteAll Writer;
     TTemplates Templates;
 
-    // "Save PIN to template" and the two template buttons.
+    // "Save PIN to template", the two template buttons and "Restore backup".
     void ConnectTemplatesPage(TemplatesPage *page);
 
 private:

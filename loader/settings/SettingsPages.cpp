@@ -126,14 +126,20 @@ TemplatesPage::TemplatesPage(TParameterTrees &trees, QWidget *parent) : QWidget(
     savePin_ = new QCheckBox("Save PIN to template", this);
     savePin_->setObjectName("SavePinToTemplate");
     savePin_->setEnabled(trees.SavePinEnabled);
+    restore_ = new QPushButton("Restore backup", this);
+    restore_->setObjectName("RestoreBackupButton");
 
     auto *layout = new QVBoxLayout(this);
     for (QWidget *w : {static_cast<QWidget *>(save_), static_cast<QWidget *>(load_), static_cast<QWidget *>(savePin_)})
         layout->addWidget(w, 0, Qt::AlignLeft);
+    // Apart from the template buttons: it writes to the module at once.
+    layout->addSpacing(12);
+    layout->addWidget(restore_, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
     connect(save_, &QPushButton::clicked, this, &TemplatesPage::saveTemplateClicked);
     connect(load_, &QPushButton::clicked, this, &TemplatesPage::loadTemplateClicked);
+    connect(restore_, &QPushButton::clicked, this, &TemplatesPage::restoreBackupClicked);
     connect(&trees, &TParameterTrees::pinFieldChanged, this,
             [this, &trees] { savePin_->setEnabled(trees.SavePinEnabled); });
 }
@@ -143,5 +149,6 @@ void TSettingsFlows::ConnectTemplatesPage(TemplatesPage *page)
 {
     connect(page, &TemplatesPage::saveTemplateClicked, &Templates, &TTemplates::SaveTemplate);
     connect(page, &TemplatesPage::loadTemplateClicked, &Templates, &TTemplates::LoadTemplate);
+    connect(page, &TemplatesPage::restoreBackupClicked, &Backups, &TBackupFlow::RestoreBackup);
     Templates.Callbacks.SavePinChecked = [page] { return page->savePinBox()->isChecked(); };
 }

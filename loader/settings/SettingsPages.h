@@ -52,13 +52,16 @@ public:
     QPushButton *saveButton() const { return save_; }
     QPushButton *loadButton() const { return load_; }
     QCheckBox *savePinBox() const { return savePin_; }
+    QPushButton *restoreButton() const { return restore_; }
 
 signals:
     void saveTemplateClicked();
     void loadTemplateClicked();
+    void restoreBackupClicked();
 
 private:
     QPushButton *save_;
     QPushButton *load_;
+    QPushButton *restore_;
     QCheckBox *savePin_;
 };

@@ -127,10 +127,16 @@ void TTemplates::LoadTemplate()
     if (fileName.isEmpty())
         return;
     RememberFolder(fileName);
+    LoadTemplateFile(fileName);
+}
+
+bool TTemplates::LoadTemplateFile(const QString &fileName, bool announce)
+{
     QFile f(fileName);
     const auto unreadable = [&] {
         errorBox(WideMess(54) + "\n" +
                  WideMess(CouldNotReadMessage).arg(QDir::toNativeSeparators(fileName), f.errorString()));
+        return false;
     };
     if (!f.open(QIODevice::ReadOnly))
         return unreadable();
@@ -141,11 +147,14 @@ void TTemplates::LoadTemplate()
     // A file that will not load leaves the trees, the PIN and what is expanded as they were.
     if (const QString problem = TemplateProblem(plain); !problem.isEmpty()) {
         errorBox(problem);
-        return;
+        return false;
     }
     trees_.ResetTrees();
-    if (TemplateFromBytes(plain))
+    if (!TemplateFromBytes(plain))
+        return false;
+    if (announce)
         TranslatedMessageBox(dialogs_, WideMess(56), Dialogs::Kind::Information, Dialogs::Ok);
+    return true;
 }
 
 QString TTemplates::TemplateProblem(const QByteArray &bytes)

@@ -37,6 +37,9 @@ public:
 
     void SaveTemplate();
     void LoadTemplate();
+    // "Load Template" on a file already chosen; announce: the box that says it loaded. False
+    // when it did not load (the reason was shown).
+    bool LoadTemplateFile(const QString &fileName, bool announce = true);
     // Checks and applies deciphered template bytes; shows what failed and then changes nothing.
     bool TemplateFromBytes(const QByteArray &bytes);
     // Why deciphered bytes cannot load, as the message to show; empty when they can.

@@ -1,13 +1,16 @@
 #include "WriteAll.h"
+#include "Backups.h"
 #include "Kalbos.h"
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "WritePreview.h"
 
+#include <algorithm>
+
 TWriteAll::TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, Dialogs &dialogs,
-                     QObject *parent)
-    : QObject(parent), trees_(trees), hooks_(hooks), links_(links), dialogs_(dialogs)
+                     TWriteSafety &safety, QObject *parent)
+    : QObject(parent), trees_(trees), hooks_(hooks), links_(links), dialogs_(dialogs), safety_(safety)
 {
     TimeOutTimer.setParent(this);
     TimeOutTimer.setObjectName("TimeOutTimer");
@@ -49,30 +52,35 @@ std::optional<std::array<uint8_t, 4>> TWriteAll::PinToSend() const
     return typed;
 }
 
-void TWriteAll::sendPin()
+std::optional<std::array<uint8_t, 4>> TWriteAll::sendPin()
 {
     if (!trees_.PinEnabled)
-        return;
+        return std::nullopt;
     if (!trees_.PinValid()) {
         TranslatedMessageBox(dialogs_, WideMess(61) + " (" + trees_.PinText + ")", Dialogs::Kind::Error, Dialogs::Ok);
-        return;
+        return std::nullopt;
     }
     const std::optional<std::array<uint8_t, 4>> pin = PinToSend();
     if (!pin)
-        return;
+        return std::nullopt;
     if (!trees_.PinFromTemplate &&
         TranslatedMessageBox(dialogs_, WideMess(60) + " " + trees_.PinText, Dialogs::Kind::Confirmation,
                              Dialogs::Yes | Dialogs::No) != Dialogs::Yes)
-        return;
+        return std::nullopt;
     SetPINOnLink((*pin)[0], (*pin)[1], (*pin)[2], (*pin)[3]);
     LastWrite.Pin = pin;
+    return pin;
 }
 
 void TWriteAll::WriteAll(bool fromDefaults)
 {
-    links_.ResetReadingFlags();
     LastWrite = {};
     const bool capturing = hooks_.capturing();
+    // "Set default" backed the settings up before its own command.
+    if (!capturing && !fromDefaults && !safety_.BackUpBeforeWrite())
+        return;
+    ModuleLink *const link = links_.Active();
+    links_.ResetReadingFlags();
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
     if (!capturing) {
         TSettingsHooks::call(hooks_.SetProgressTitle, WideMess(47));
@@ -87,11 +95,18 @@ void TWriteAll::WriteAll(bool fromDefaults)
     }
 
     bool written = true;
+    bool cutShort = false;
+    TFnMap intended;
+    std::optional<std::array<uint8_t, 4>> pinSent;
     if (!capturing && !fromDefaults) {
-        sendPin();
+        pinSent = sendPin();
         trees_.StoreTreesToMap();
         TSettingsHooks::call(hooks_.CarApplyStep);
+        intended = trees_.FnMap;
         written = WriteMapToModule();
+        // The module may have gone before the map began (while the PIN went).
+        cutShort = link && (!written || links_.Active() != link);
+        written = written && !cutShort;
     }
 
     // A module that went or fell silent during the map gets no end mark: it would only wait out
@@ -102,6 +117,18 @@ void TWriteAll::WriteAll(bool fromDefaults)
     if (!capturing)
         dialogs_.showProgress(false);
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, true);
+    if (cutShort) {
+        if (pinSent)
+            for (uint8_t i = 0; i < 4; ++i)
+                intended.SetMapValue(uint8_t(i + 1), (*pinSent)[i]);
+        // One box: why it stopped (a module gone before the map began is disconnected too), how
+        // far it got, and where its settings were kept.
+        QString text = WideMess(WriteFailure ? WriteFailure : int(ModuleDisconnectedMessage)) + u'\n' +
+                       WideMess(WriteIncompleteMessage).arg(SettingsWritten).arg(SettingsToWrite);
+        if (const QString kept = safety_.WriteCutShort(intended, pinSent.has_value()); !kept.isEmpty())
+            text += u'\n' + kept;
+        TranslatedMessageBox(dialogs_, text, Dialogs::Kind::Error, Dialogs::Ok);
+    }
     if (!capturing && written) {
         if (!fromDefaults)
             emit writtenForCheck();
@@ -111,11 +138,16 @@ void TWriteAll::WriteAll(bool fromDefaults)
 
 bool TWriteAll::WriteMapToModule()
 {
+    WriteFailure = 0;
+    SettingsToWrite = int(std::count_if(trees_.FnMap.Entries.begin(), trees_.FnMap.Entries.end(),
+                                         [](const TFnMapEntry &e) { return WrittenFromMap(e.Fn); }));
+    SettingsWritten = 0;
     ModuleLink *const link = links_.Active();
     if (!link)
         return true;
+    // The caller tells why, together with how far the write got.
     const auto fail = [this](int message) {
-        TranslatedMessageBox(dialogs_, WideMess(message), Dialogs::Kind::Error, Dialogs::Ok);
+        WriteFailure = message;
         return false;
     };
     const auto linkGone = [&] { return links_.Active() != link || !link->Connected(); };
@@ -134,14 +166,13 @@ bool TWriteAll::WriteMapToModule()
             while (link->Busy() && TimeOutTimer.isActive())
                 hooks_.pause(1);
             TimeOutTimer.stop();
-            if (link->Busy()) {
-                TranslatedMessageBox(dialogs_, WideMess(66), Dialogs::Kind::Error, Dialogs::Ok);
-                return false;
-            }
+            if (link->Busy())
+                return fail(66);
         }
         if (!link->SetFN_NN(e.Fn, e.Value))
             return fail(linkGone() ? int(ModuleDisconnectedMessage) : link->WriteFailedMessage());
         LastWrite.Map[i] = e;
+        ++SettingsWritten;
         hooks_.pause(10);
     }
     return true;
@@ -153,6 +184,8 @@ void TWriteAll::RestoreDefaults()
         return;
     if (TranslatedMessageBox(dialogs_, WideMess(27), Dialogs::Kind::Confirmation, Dialogs::Yes | Dialogs::No) !=
         Dialogs::Yes)
+        return;
+    if (!safety_.BackUpBeforeWrite())
         return;
     TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
     if (ModuleLink *l = links_.Active())

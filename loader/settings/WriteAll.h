@@ -6,23 +6,33 @@
 
 #include <QObject>
 #include <QTimer>
+#include <array>
+#include <optional>
 
 class Dialogs;
 class ModuleLinks;
 class TParameterTrees;
+class TWriteSafety;
 
 class TWriteAll : public QObject {
     Q_OBJECT
 public:
+    // Nothing is sent before safety has backed up the module's settings.
     TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, Dialogs &dialogs,
-              QObject *parent = nullptr);
+              TWriteSafety &safety, QObject *parent = nullptr);
 
     // The bottom "Save" button calls WriteAll(false) after clearing the base's diagnostic list;
     // template saving calls it while the device captures.
     void WriteAll(bool fromDefaults);
     // One SetFN_NN per map function 0x10..0xFE over the active link. Stops with an error box and
-    // false at the first value the module did not take, or when the link went.
+    // false at the first value the module did not take, when the base stayed busy, or when the
+    // link went.
     bool WriteMapToModule();
+    // Of the last WriteMapToModule: the settings it was to send, and those whose send completed.
+    int SettingsToWrite = 0;
+    int SettingsWritten = 0;
+    // The message number of why it stopped short; 0 when it did not.
+    int WriteFailure = 0;
     // "Set default"
     void RestoreDefaults();
     // SetPIN on the active link; nothing without one.
@@ -41,7 +51,8 @@ signals:
     void writtenForCheck();
 
 private:
-    void sendPin();
+    // The digits sent, if any.
+    std::optional<std::array<uint8_t, 4>> sendPin();
     // The pre-step and the end mark, on a link that sends them.
     void sendFn57PreStep();
     void sendWriteEndMark();
@@ -50,4 +61,5 @@ private:
     TSettingsHooks &hooks_;
     ModuleLinks &links_;
     Dialogs &dialogs_;
+    TWriteSafety &safety_;
 };

@@ -9,6 +9,7 @@
 #include "Kalbos.h"
 #include "ParameterTrees.h"
 #include "ReadOut.h"
+#include "Backups.h"
 #include "WriteAll.h"
 
 #include <QApplication>
@@ -36,6 +37,11 @@ struct ThroughBase : BaseRig {
     BaseModuleLink baseLink{*hf};
     std::unique_ptr<ModuleLinks> links;
     std::unique_ptr<TReadOut> readOut;
+    // Writes here go unbacked-up: the backups have tests of their own.
+    struct : TWriteSafety {
+        bool BackUpBeforeWrite() override { return true; }
+        QString WriteCutShort(const TFnMap &, bool) override { return {}; }
+    } noBackups;
     std::unique_ptr<TWriteAll> writeAll;
     int readAllStarts = 0;
     QList<bool> readOutResults;
@@ -52,7 +58,7 @@ struct ThroughBase : BaseRig {
         hooks.ListasAdd = [this](const QString &line) { hf->ListasAdd(line); };
         hooks.PauseMs = [this](int ms) { connection->PauseMs(ms); };
         readOut = std::make_unique<TReadOut>(trees, hooks, *links);
-        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs);
+        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs, noBackups);
 
         BaseLinkFlow::Hooks fh;
         fh.DirectModuleConnected = [this] { return directLink->Connected(); };
@@ -250,7 +256,7 @@ TEST(ThroughBase, BaseBusyBeyondTheLimitStopsTheWriteWithMessage66)
     rig.writeAll->WriteAll(false);
     ASSERT_EQ(rig.dialogs.messages.size(), 1);
     EXPECT_EQ(rig.dialogs.messages[0].kind, Dialogs::Kind::Error);
-    EXPECT_EQ(rig.dialogs.messages[0].text, WideMess(66));
+    EXPECT_TRUE(rig.dialogs.messages[0].text.startsWith(WideMess(66) + u'\n'));
     EXPECT_EQ(rig.BusFrames(0x14).size(), 3);
     EXPECT_EQ(rig.Module(0).FunctionValue(0x12), 0xEE);
     EXPECT_NE(rig.Module(0).FunctionValue(0x13), 0xEE);
@@ -289,7 +295,7 @@ TEST(ThroughBase, SilenceDuringTheWriteStopsItWithinTheWatchdog)
         EXPECT_GE(sinceSilence.elapsed(), 4500) << c.name;
         EXPECT_LT(sinceSilence.elapsed(), 8000) << c.name;
         ASSERT_EQ(rig.dialogs.messages.size(), 1) << c.name;
-        EXPECT_EQ(rig.dialogs.messages[0].text, WideMess(66)) << c.name;
+        EXPECT_TRUE(rig.dialogs.messages[0].text.startsWith(WideMess(66) + u'\n')) << c.name;
         EXPECT_NE(rig.Module(0).FunctionValue(0x1C), 0xEE) << c.name;
         EXPECT_EQ(rig.readAllStarts, 0) << c.name;
     }

@@ -14,6 +14,7 @@
 #include "AppSettings.h"
 #include "Simulation.h"
 #include "VirtualModule.h"
+#include "Backups.h"
 #include "WriteAll.h"
 
 #include <QCheckBox>
@@ -42,7 +43,7 @@ protected:
         trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
         ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", car().FullCarList));
         readOut = std::make_unique<TReadOut>(trees, hooks, *links);
-        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs);
+        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs, noBackups);
 
         hooks.TemplateFlag = [this] { return device->TemplateFlag; };
         hooks.AutoSelected = [this] { return car().AutoSelected(); };
@@ -107,6 +108,11 @@ protected:
     TParameterTrees trees;
     TSettingsHooks hooks;
     std::unique_ptr<TReadOut> readOut;
+    // Writes here go unbacked-up: the backups have tests of their own.
+    struct : TWriteSafety {
+        bool BackUpBeforeWrite() override { return true; }
+        QString WriteCutShort(const TFnMap &, bool) override { return {}; }
+    } noBackups;
     std::unique_ptr<TWriteAll> writeAll;
     CarPageView view;
     std::unique_ptr<CarSelectionFlow> carFlow;

@@ -276,7 +276,8 @@ TEST_P(UnplugInWindow, SaysTheModuleWasDisconnected)
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty(); }, 15000));
     ASSERT_TRUE(sinceUnplug.isValid());
     EXPECT_LT(sinceUnplug.elapsed(), 1000);
-    EXPECT_EQ(Dialogs.messages[0].text, WideMess(ModuleDisconnectedMessage));
+    // A write also says how far it got.
+    EXPECT_TRUE(Dialogs.messages[0].text.startsWith(WideMess(ModuleDisconnectedMessage)));
     EXPECT_EQ(Dialogs.messages[0].kind, Dialogs::Kind::Error);
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.progressVisible && form.isEnabled(); }, 2000));
     EXPECT_FALSE(form.PC1->isVisible());

@@ -77,7 +77,7 @@ TEST_F(CompsFile, NamesTheLoaderForms)
     QSet<QByteArray> forms;
     for (const tforma &f : languages[0].Forms)
         forms << f.Name;
-    EXPECT_EQ(forms, (QSet<QByteArray>{"Form1", "ProgressForm", "Form7", "DownloadForm"}));
+    EXPECT_EQ(forms, (QSet<QByteArray>{"Form1", "ProgressForm", "Form7", "RestoreForm", "DownloadForm"}));
     QSet<QByteArray> components;
     for (const tkomponentas &k : languages[0].Forms[0].Components)
         components << k.Name;

@@ -144,6 +144,34 @@ TEST(QtDialogs, SelectBaseChooserTakesTheClickedRow)
     EXPECT_EQ(dialogs.chooseModule({"a", "b"}), -1);
 }
 
+// The chosen backup is written at once: a single click only selects, a double click or Restore chooses.
+TEST(QtDialogs, RestoreChooserNeedsADoubleClickOrRestore)
+{
+    QtDialogs dialogs;
+    TRestoreForm *form = dialogs.restoreForm();
+    EXPECT_EQ(form->objectName(), "RestoreForm");
+    EXPECT_EQ(form->okButton()->objectName(), "RestoreOk");
+    const QStringList rows{"2026-12-17 10:00:00", "2026-12-16 10:00:00", "2026-12-15 10:00:00"};
+    bool stillOpen = false;
+    WhenModal([&](QWidget *w) {
+        QTableWidget *grid = form->grid();
+        emit grid->cellClicked(2, 0);
+        stillOpen = w == form && form->isVisible();
+        emit grid->cellDoubleClicked(1, 0);
+        if (form->isVisible())
+            form->reject(); // never leave the test waiting
+    });
+    EXPECT_EQ(dialogs.chooseBackup(rows), 1);
+    EXPECT_TRUE(stillOpen) << "a click alone chose a backup";
+    WhenModal([form](QWidget *) {
+        form->grid()->setCurrentCell(2, 0);
+        form->okButton()->click();
+    });
+    EXPECT_EQ(dialogs.chooseBackup(rows), 2);
+    WhenModal([form](QWidget *) { form->cancelButton()->click(); });
+    EXPECT_EQ(dialogs.chooseBackup(rows), -1);
+}
+
 TEST(QtDialogs, ProgressGoesToTheWindowsHandler)
 {
     QtDialogs dialogs;

@@ -177,6 +177,16 @@ TEST_P(BothLinks, CommandsReachTheModule)
     EXPECT_EQ(zone.first().first().value<uint32_t>(), rig->Module().Profile().ZoneStatus);
 }
 
+// The module the link talks to, by its serial: backups are filed under it.
+TEST_P(BothLinks, NamesTheModulesSerialNumber)
+{
+    const auto rig = MakeRig(GetParam());
+    const ModuleLink *link = rig->Links().Active();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->SerialNumber(),
+              GetParam() == Kind::Direct ? rig->Module().Profile().Serial : QString::number(0x123456));
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, BothLinks, ::testing::Values(Kind::Direct, Kind::ThroughBase),
                          [](const auto &info) { return info.param == Kind::Direct ? "Direct" : "ThroughBase"; });
 

@@ -41,6 +41,7 @@ public:
     void SendUSBPassword(const QByteArray &) override {}
     bool MayBeInstalling() const override { return false; }
     QString Identity() const override { return QString(); }
+    QString SerialNumber() const override { return QString(); }
     std::optional<int> FirmwareVersion() const override { return std::nullopt; }
     bool SendsWriteEndMark() const override { return kind_ == Kind::Direct; }
     bool SendsFn57PreStep() const override { return kind_ == Kind::Direct; }

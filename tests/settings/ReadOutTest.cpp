@@ -290,7 +290,8 @@ TEST_P(BrokenWrite, StopsAtTheFirstValueNotTaken)
     EXPECT_GE(took, c.minMs);
     EXPECT_LT(took, c.maxMs);
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, WideMess(c.message));
+    // Why it stopped first, then how far it got.
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(WideMess(c.message) + u'\n')) << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
     // Two values taken, the third sent and not taken, nothing after it: no end mark either.
     const auto sets = BusCommands(0x14);

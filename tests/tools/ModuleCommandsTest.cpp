@@ -7,6 +7,7 @@
 #include "ToolRun.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -250,7 +251,7 @@ TEST(WriteCommand, TemplateSavedByTheWindowRoundTripsOnAnotherModule)
     for (const QByteArray &target : {DirectProfile(ModuleEntry("RZ4M v6.05", 50)), BaseProfile(50)}) {
         const ToolRun r = RunToolWith({"write", saved, "--simulate", s.write("target.json", target)});
         EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
-        EXPECT_TRUE(r.out.startsWith("Wrote 5 functions to ")) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains("\nWrote 5 functions to ")) << r.out.toStdString();
     }
 }
 
@@ -395,6 +396,50 @@ TEST(WriteCommand, UnplugDuringTheReadBackIsReportedAsSuch)
     EXPECT_TRUE(r.err.contains("disconnected during the read-back")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("differ")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("does not have it")) << r.err.toStdString();
+}
+
+// Function values of a template file, as "template decode" reads them.
+QMap<int, int> TemplateValues(const QString &file)
+{
+    const ToolRun r = RunToolWith({"template", "decode", file, "--json"});
+    EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
+    const QJsonObject t = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QMap<int, int> values;
+    for (int i = 0; i < t["fn"].toArray().size(); ++i)
+        if (const int fn = t["fn"].toArray()[i].toInt(); fn != 0 && fn != 0xFF)
+            values[fn] = t["value"].toArray()[i].toInt();
+    return values;
+}
+
+// write backs the module up before it sends anything and says where; a write cut short keeps
+// what it was to send.
+TEST(WriteCommand, BacksUpFirstAndKeepsTheSettingsOfAWriteCutShort)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(ModuleEntry("RZ4M v6.05", 10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    const QMap<int, int> written = TemplateValues(saved);
+    ASSERT_EQ(written.value(0x12), 45);
+
+    const ToolRun r = RunToolWith({"write", saved, "--simulate", s.write("t.json", DirectProfile(ModuleEntry("RZ4M v6.05", 50)))});
+    ASSERT_EQ(r.code, ExitOk) << r.err.toStdString();
+    const QString line = r.out.section(u'\n', 0, 0);
+    ASSERT_TRUE(line.startsWith("Backup of the module's settings: ")) << r.out.toStdString();
+    const QString backup = line.section(QStringLiteral(": "), 1);
+    EXPECT_TRUE(QFileInfo(backup).fileName().startsWith("RZ4M_0000042-")) << backup.toStdString();
+    const QMap<int, int> before = TemplateValues(backup);
+    EXPECT_EQ(before.value(0x12), 85) << "the target's own value, before the write";
+    EXPECT_EQ(before.value(0x01), 50) << "the PIN goes with a backup";
+
+    // The reading takes 30 requests; the write's second one unplugs the module.
+    const ToolRun cut = RunToolWith({"write", saved, "--simulate",
+                                     s.write("t.json", DirectProfile(ModuleEntry("RZ4M v6.05", 50, {{"unplugAfterRequests", 31}})))});
+    EXPECT_EQ(cut.code, ExitRefused);
+    const QString kept = cut.err.section(QStringLiteral("are kept in "), 1).trimmed();
+    ASSERT_TRUE(kept.endsWith("-unwritten.tpl")) << cut.err.toStdString();
+    const QMap<int, int> unwritten = TemplateValues(kept);
+    for (int fn : {0x12, 0x19, 0x2A, 0x57})
+        EXPECT_EQ(unwritten.value(fn), written.value(fn)) << fn;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Simulation.h"
 #include "WritePreview.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <utility>
@@ -161,6 +162,10 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
         return ExitOk;
     }
     const bool readBack = s.WriteAllAndReadBack(&error);
+    // The write-all backed the module's settings up before it sent anything.
+    if (!s.Flows.Backups.LastBackup.isEmpty())
+        io.print(QStringLiteral("Backup of the module's settings: %1\n")
+                     .arg(QDir::toNativeSeparators(s.Flows.Backups.LastBackup)));
     // A PIN the module may not get is left out; everything else is written all the same.
     for (const QString &refusal : s.PinRefusals)
         io.printError(refusal + '\n');
@@ -175,6 +180,9 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
                                          "read-back is incomplete and nothing was compared\n"));
         else
             io.printError(error + '\n');
+        if (!s.Flows.Backups.LastUnwritten.isEmpty())
+            io.printError(QStringLiteral("The settings that were to be written are kept in %1\n")
+                              .arg(QDir::toNativeSeparators(s.Flows.Backups.LastUnwritten)));
         return ExitRefused;
     }
     const ReadBackCheck check(s.Flows.Writer.LastWrite, s.Trees.FnMap);
