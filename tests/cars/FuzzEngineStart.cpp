@@ -3,6 +3,13 @@
 #include <QApplication>
 #include <cstdint>
 
+// Under the fuzz build's leak checker: fontconfig keeps what Qt's first font look-up loads for
+// the rest of the process, which is no leak of ours.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int argc = 1;
