@@ -10,7 +10,7 @@ endfunction()
 # rz4m_test(NAME SOURCES ... LIBS ... [LABELS ...]): a GoogleTest executable under CTest, run offscreen.
 function(rz4m_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/PrivateDataFolder.cpp)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock Qt6::Test)
   target_compile_options(${name} PRIVATE ${RZ4M_WARNINGS})
   target_compile_definitions(${name} PRIVATE RZ4M_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
