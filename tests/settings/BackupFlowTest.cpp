@@ -5,7 +5,7 @@
 #include "Backups.h"
 #include "Kalbos.h"
 #include "MessageNumbers.h"
-#include "ModuleSession.h"
+#include "SimulatedModuleFixture.h"
 #include "Rc4.h"
 
 #include <QDir>
@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint8_t EditedFn = 0x24;
 
-class BackupFlow : public ModuleSession {
+class BackupFlow : public SimulatedModuleFixture {
 protected:
     void SetUp() override
     {
@@ -24,7 +24,7 @@ protected:
         savedHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
-        ModuleSession::SetUp();
+        SimulatedModuleFixture::SetUp();
         module->Profile().Values[EditedFn] = 10;
         ASSERT_TRUE(ReadAll());
         // The loader is to write 12 where the module holds 10.
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        ModuleSession::TearDown();
+        SimulatedModuleFixture::TearDown();
         qputenv("XDG_DATA_HOME", savedHome);
     }
 

@@ -1,7 +1,7 @@
 // Read-out, write-all and defaults against the virtual module.
 #include "Kalbos.h"
 #include "MessageNumbers.h"
-#include "ModuleSession.h"
+#include "SimulatedModuleFixture.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -19,7 +19,7 @@ std::vector<int> FirstBytes(const std::vector<BusCommand> &commands, int count =
     return out;
 }
 
-using SettingsReadOut = ModuleSession;
+using SettingsReadOut = SimulatedModuleFixture;
 
 TEST_F(SettingsReadOut, AsksForEveryChunkValueAndPageInOrder)
 {
@@ -51,7 +51,7 @@ TEST_F(SettingsReadOut, AsksForEveryChunkValueAndPageInOrder)
 // The whole direct reading, request by request, is the same whether the module answers at once
 // or 30 ms later: the end of the batch (0x41) follows the program count's reply before any
 // request of the read-out.
-class ReadingWireOrder : public ModuleSession, public ::testing::WithParamInterface<int> {};
+class ReadingWireOrder : public SimulatedModuleFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ReadingWireOrder, FollowsTheReadSequenceWhateverTheAnswerTime)
 {
@@ -190,7 +190,7 @@ TEST_F(SettingsReadOut, EmptyMapEndsWithoutValueRequests)
     EXPECT_TRUE(BusCommands().empty());
 }
 
-using SettingsWriteAll = ModuleSession;
+using SettingsWriteAll = SimulatedModuleFixture;
 
 TEST_F(SettingsWriteAll, SendsTheMapsFunctionsThenTheEndMarkThenReadsAgain)
 {
@@ -268,7 +268,7 @@ struct BrokenWriteCase {
 
 void PrintTo(const BrokenWriteCase &c, std::ostream *os) { *os << c.name; }
 
-class BrokenWrite : public ModuleSession, public ::testing::WithParamInterface<BrokenWriteCase> {};
+class BrokenWrite : public SimulatedModuleFixture, public ::testing::WithParamInterface<BrokenWriteCase> {};
 
 TEST_P(BrokenWrite, StopsAtTheFirstValueNotTaken)
 {
@@ -341,7 +341,7 @@ struct PinCase {
 
 void PrintTo(const PinCase &c, std::ostream *os) { *os << c.name; }
 
-class Pin : public ModuleSession, public ::testing::WithParamInterface<PinCase> {};
+class Pin : public SimulatedModuleFixture, public ::testing::WithParamInterface<PinCase> {};
 
 TEST_P(Pin, Rules)
 {

@@ -1,7 +1,7 @@
 // Through the window: read the virtual module, check an option and change values in VT,
 // "Save", and the module's memory holds the new values. Templates captured from a live module.
 #include "Kalbos.h"
-#include "ModuleSession.h"
+#include "SimulatedModuleFixture.h"
 #include "ParamTreeModel.h"
 #include "ParamTreeView.h"
 #include "SettingsPages.h"
@@ -14,13 +14,13 @@
 
 namespace {
 
-class SettingsWindow : public ModuleSession {
+class SettingsWindow : public SimulatedModuleFixture {
 protected:
     std::unique_ptr<AlarmSettingsPage> page;
 
     void SetUp() override
     {
-        ModuleSession::SetUp();
+        SimulatedModuleFixture::SetUp();
         page = std::make_unique<AlarmSettingsPage>(trees);
         page->resize(527, 640);
         page->show();
@@ -28,7 +28,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        ModuleSession::TearDown();
+        SimulatedModuleFixture::TearDown();
     }
 
     ParamTreeView *view() const { return page->tree(); }

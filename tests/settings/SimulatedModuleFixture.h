@@ -21,7 +21,7 @@ struct BusCommand {
     std::vector<int> bytes; // the bytes after the code
 };
 
-class ModuleSession : public ::testing::Test {
+class SimulatedModuleFixture : public ::testing::Test {
 protected:
     TParameterTrees trees;
     ScriptedDialogs dialogs;
