@@ -1,10 +1,9 @@
 #include "BaseLinkFlow.h"
 #include "Dialogs.h"
 #include "Kalbos.h"
-#include "PumpedWait.h"
 
-BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObject *parent)
-    : QObject(parent), m_hf(hf), m_dialogs(dialogs), m_hooks(std::move(hooks))
+BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, BaseLinkHost &host, QObject *parent)
+    : QObject(parent), m_hf(hf), m_dialogs(dialogs), m_host(host)
 {
     for (QTimer *t : {&RZ4MPingTimer, &RZ4MTimeOutTimer, &BaseSelectTimer})
         t->setParent(this);
@@ -37,32 +36,19 @@ QString BaseLinkFlow::CaptionFor(uint8_t major, uint8_t minor, uint64_t serialNo
     return QStringLiteral("RZ4M.HUPS v%1.%2\tSN:%3").arg(major).arg(minor).arg(serialNo);
 }
 
-bool BaseLinkFlow::directModuleConnected() const
-{
-    return m_hooks.DirectModuleConnected && m_hooks.DirectModuleConnected();
-}
-
-void BaseLinkFlow::pauseMs(int ms)
-{
-    if (m_hooks.PauseMs)
-        m_hooks.PauseMs(ms);
-    else
-        PumpedSleep(ms);
-}
-
 void BaseLinkFlow::HFLatcherConnect()
 {
-    if (!directModuleConnected())
-        call(m_hooks.ShowScanButton, true);
+    if (!m_host.DirectModuleConnected())
+        emit scanButtonShown(true);
 }
 
 void BaseLinkFlow::HFLatcherDisconnect()
 {
-    call(m_hooks.ShowScanButton, false);
-    if (directModuleConnected())
+    emit scanButtonShown(false);
+    if (m_host.DirectModuleConnected())
         return;
-    call(m_hooks.ShowSettingsControls, false);
-    call(m_hooks.SetModuleCaption, WideMess(26));
+    emit settingsControlsShown(false);
+    emit moduleCaptionChanged(WideMess(26));
 }
 
 void BaseLinkFlow::TntButton21Click()
@@ -70,10 +56,10 @@ void BaseLinkFlow::TntButton21Click()
     if (!m_hf.Connected)
         return;
     RZ4MPingTimer.stop();
-    call(m_hooks.ShowScanning, true);
+    emit scanningShown(true);
     ScanCount = 0;
     Found.clear();
-    call(m_hooks.SetReadOutFailed, false);
+    m_host.ClearReadOutFailed();
     *m_moduleSelected = false;
     m_hf.UseCommonAddress(true);
     RZ4MPingTimer.setInterval(ScanPingMs);
@@ -85,11 +71,7 @@ void BaseLinkFlow::RZ4MPingTimerTimer()
 {
     if (!m_hf.Connected || m_hf.Busy)
         return;
-    if (m_hooks.ReadingRuns && m_hooks.ReadingRuns())
-        return;
-    if (m_hooks.ReadOutActive && m_hooks.ReadOutActive())
-        return;
-    if (m_hooks.WindowEnabled && !m_hooks.WindowEnabled())
+    if (m_host.ReadingRuns() || m_host.ReadOutActive() || !m_host.WindowEnabled())
         return;
     // Enabling a running time-out leaves it running: it counts from the first unanswered ping.
     if (*m_moduleSelected && !RZ4MTimeOutTimer.isActive())
@@ -100,7 +82,7 @@ void BaseLinkFlow::RZ4MPingTimerTimer()
 void BaseLinkFlow::RZ4MTimeOutTimerTimer()
 {
     // Keeps firing every PingTimeOutMs until an answer stops it.
-    call(m_hooks.ShowPingTimeOut, true);
+    emit pingTimeOutShown(true);
     *m_pingTimedOut = true;
     RZ4MPingTimer.setInterval(ScanPingMs);
     RZ4MPingTimer.start();
@@ -111,7 +93,7 @@ void BaseLinkFlow::HFLatcherData(const tduomenys &Data)
     if (Data.size() < 10 || Data[0] != 0x30 || Data[9] != 0x64)
         return;
     RZ4MTimeOutTimer.stop();
-    call(m_hooks.ShowPingTimeOut, false);
+    emit pingTimeOutShown(false);
     *m_pingTimedOut = false;
     RZ4MPingTimer.stop();
     const uint64_t sn = uint64_t(Data[1]) + uint64_t(Data[2]) * 256 + uint64_t(Data[3]) * 65536;
@@ -126,7 +108,7 @@ void BaseLinkFlow::HFLatcherData(const tduomenys &Data)
             RZ4MPingTimer.setInterval(ScanFollowMs);
             RZ4MPingTimer.start();
         } else {
-            call(m_hooks.ShowScanning, false);
+            emit scanningShown(false);
             Selecting = true;
             BaseSelectTimer.start();
         }
@@ -154,26 +136,26 @@ void BaseLinkFlow::BaseSelectTimerTimer()
             // would start a new choice at once, though a cancelled scan wants a new scan.
             RZ4MPingTimer.stop();
             Selecting = false;
-            call(m_hooks.ModuleDropped);
+            m_host.ModuleDropped();
             return;
         }
         i = chosen;
     }
     Selecting = false;
     const THFBase module = Found[i];
-    call(m_hooks.SetModuleCaption, module.Caption);
+    emit moduleCaptionChanged(module.Caption);
     if (module.Major * 100 + module.Minor <= OldestFirmware) {
-        call(m_hooks.ShowTooOld, true);
+        emit tooOldShown(true);
         return;
     }
-    call(m_hooks.ShowTooOld, false);
+    emit tooOldShown(false);
     *m_moduleSelected = true;
     // The base takes the address one byte up: a zero byte, then the serial number.
     m_hf.SetBaseSerNum(module.SerialNo << 8);
-    pauseMs(20);
+    m_host.PauseMs(20);
     m_hf.UseCommonAddress(false);
     RZ4MPingTimer.stop();
-    call(m_hooks.StartTimer2);
+    m_host.StartConnectReading();
     RZ4MPingTimer.setInterval(WatchPingMs);
     RZ4MPingTimer.start();
 }
@@ -184,7 +166,7 @@ void BaseLinkFlow::ModuleConnectedDirectly()
     *m_pingTimedOut = false;
     RZ4MPingTimer.stop();
     RZ4MTimeOutTimer.stop();
-    call(m_hooks.ShowScanButton, false);
+    emit scanButtonShown(false);
 }
 
 void BaseLinkFlow::RestartPinging()

@@ -1,15 +1,13 @@
 #pragma once
 // The main window's side of the programming base: scanning for the modules in the base's reach,
-// choosing one, addressing it, and watching it with pings. What belongs to the main window
-// (widgets, the connect-time reading) comes in through Hooks.
+// choosing one, addressing it, and watching it with pings. What the flow asks of the program
+// around it comes through BaseLinkHost; what it shows, it announces with signals.
 #include "HFLatcherSDK.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <functional>
-#include <type_traits>
 
 class Dialogs;
 
@@ -19,6 +17,27 @@ struct THFBase {
     uint8_t Minor = 0;
     uint64_t SerialNo = 0;
     QString Caption;
+};
+
+// What the base link flow asks of the program around it. Every answer is needed: a program that
+// leaves one out does not compile.
+class BaseLinkHost {
+public:
+    virtual ~BaseLinkHost() = default;
+    // A module is plugged in directly: it wins over the base.
+    virtual bool DirectModuleConnected() const = 0;
+    // The reading of the link in use runs, or the read-out does: pings wait for their end.
+    virtual bool ReadingRuns() const = 0;
+    virtual bool ReadOutActive() const = 0;
+    // A disabled window means a step of its own runs: pings wait for it too.
+    virtual bool WindowEnabled() const = 0;
+    // A new scan forgets that the last read-out failed.
+    virtual void ClearReadOutFailed() = 0;
+    // A module was chosen and addressed: its connect-time reading starts.
+    virtual void StartConnectReading() = 0;
+    // A cancelled choice leaves no module in use: the one read before is no longer addressed.
+    virtual void ModuleDropped() = 0;
+    virtual void PauseMs(int ms) = 0;
 };
 
 class BaseLinkFlow : public QObject {
@@ -32,29 +51,7 @@ public:
     static constexpr int ScanAnswers = 6;       // a scan ends with this many answers
     static constexpr int OldestFirmware = 602;  // this version and older are not read
 
-    // Everything of the main window the base side reads or changes. Unset hooks do nothing
-    // (queries answer as if no module were connected directly and nothing were running).
-    struct Hooks {
-        // A module is plugged in directly: it wins over the base.
-        std::function<bool()> DirectModuleConnected;
-        // The reading of the link in use runs.
-        std::function<bool()> ReadingRuns;
-        std::function<bool()> ReadOutActive;
-        std::function<void(bool)> SetReadOutFailed;
-        std::function<bool()> WindowEnabled;
-        std::function<void(bool)> ShowSettingsControls;
-        std::function<void(const QString &)> SetModuleCaption; // TntLabel2
-        std::function<void(bool)> ShowTooOld;                 // TntLabel78
-        std::function<void(bool)> ShowPingTimeOut;            // TntLabel65
-        std::function<void(bool)> ShowScanning;               // TntLabel68
-        std::function<void(bool)> ShowScanButton;             // TntButton21
-        std::function<void()> StartTimer2;                     // connect-time reading
-        // A cancelled choice leaves no module in use: the one read before is no longer addressed.
-        std::function<void()> ModuleDropped;
-        std::function<void(int)> PauseMs;
-    };
-
-    BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, Hooks hooks, QObject *parent = nullptr);
+    BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, BaseLinkHost &host, QObject *parent = nullptr);
 
     // Main-window state of the base link. The flow keeps ModuleSelected and PingTimedOut itself
     // until UseFlags points it at the ones the choice of the link in use reads.
@@ -91,14 +88,16 @@ public:
 
     THFLatcher &Latcher() { return m_hf; }
 
+signals:
+    // What the window shows of the base.
+    void moduleCaptionChanged(const QString &caption); // the module chosen, or message 26
+    void tooOldShown(bool shown);                      // the chosen module's firmware is not read
+    void pingTimeOutShown(bool shown);
+    void scanningShown(bool shown);
+    void scanButtonShown(bool shown);                  // a base is plugged in and no module directly
+    void settingsControlsShown(bool shown);
+
 private:
-    bool directModuleConnected() const;
-    void pauseMs(int ms);
-    template <typename... A> static void call(const std::function<void(A...)> &f, std::type_identity_t<A>... args)
-    {
-        if (f)
-            f(args...);
-    }
 
     bool m_ownModuleSelected = false;
     bool m_ownPingTimedOut = false;
@@ -106,5 +105,5 @@ private:
     bool *m_pingTimedOut = &m_ownPingTimedOut;
     THFLatcher &m_hf;
     Dialogs &m_dialogs;
-    Hooks m_hooks;
+    BaseLinkHost &m_host;
 };

@@ -4,6 +4,7 @@
 #include "BaseRig.h"
 #include "ConnectionSupervision.h"
 #include "DirectLink.h"
+#include "LinkedBaseHost.h"
 #include "ModuleLinks.h"
 #include "RZ4M_SDK.h"
 #include "Kalbos.h"
@@ -30,6 +31,16 @@ struct ThroughBase : BaseRig {
     QPushButton TntButton21;
     std::unique_ptr<TRZ4M> device;
     std::unique_ptr<ConnectionSupervisor> connection;
+    // The window's answers; its window takes input as long as the stand-in window is enabled.
+    struct WindowHost : LinkedBaseHost {
+        WindowHost(const QWidget &window, DirectLink &direct, ModuleLinks &links, TReadOut &readOut)
+            : LinkedBaseHost(direct, links, readOut), window(window)
+        {
+        }
+        bool WindowEnabled() const override { return window.isEnabled(); }
+        const QWidget &window;
+    };
+    std::unique_ptr<WindowHost> host;
     std::unique_ptr<BaseLinkFlow> flow;
     TParameterTrees trees;
     TSettingsHooks hooks;
@@ -60,21 +71,13 @@ struct ThroughBase : BaseRig {
         readOut = std::make_unique<TReadOut>(trees, hooks, *links);
         writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs, noBackups);
 
-        BaseLinkFlow::Hooks fh;
-        fh.DirectModuleConnected = [this] { return directLink->Connected(); };
-        fh.ReadingRuns = [this] { return links->ActiveReadingRuns(); };
-        fh.ReadOutActive = [this] { return readOut->ReadOutActive; };
-        fh.SetReadOutFailed = [this](bool f) { readOut->ReadOutFailed = f; };
-        fh.WindowEnabled = [this] { return window.isEnabled(); };
-        fh.ShowSettingsControls = [this](bool v) { connection->ShowSettingsControls(v); };
-        fh.SetModuleCaption = [this](const QString &t) { TntLabel2.setText(t); };
-        fh.ShowTooOld = [this](bool v) { TntLabel78.setVisible(v); };
-        fh.ShowPingTimeOut = [this](bool v) { TntLabel65.setVisible(v); };
-        fh.ShowScanning = [this](bool v) { TntLabel68.setVisible(v); };
-        fh.ShowScanButton = [this](bool v) { TntButton21.setVisible(v); };
-        fh.StartTimer2 = [this] { connection->Timer2->start(); };
-        fh.PauseMs = [this](int ms) { connection->PauseMs(ms); };
-        flow = std::make_unique<BaseLinkFlow>(*hf, dialogs, fh);
+        host = std::make_unique<WindowHost>(window, *directLink, *links, *readOut);
+        flow = std::make_unique<BaseLinkFlow>(*hf, dialogs, *host);
+        QObject::connect(flow.get(), &BaseLinkFlow::moduleCaptionChanged, &TntLabel2, &QLabel::setText);
+        QObject::connect(flow.get(), &BaseLinkFlow::tooOldShown, &TntLabel78, &QWidget::setVisible);
+        QObject::connect(flow.get(), &BaseLinkFlow::pingTimeOutShown, &TntLabel65, &QWidget::setVisible);
+        QObject::connect(flow.get(), &BaseLinkFlow::scanningShown, &TntLabel68, &QWidget::setVisible);
+        QObject::connect(flow.get(), &BaseLinkFlow::scanButtonShown, &TntButton21, &QWidget::setVisible);
         ConnectionSupervisor::View view;
         view.window = &window;
         view.TntLabel2 = &TntLabel2;
@@ -92,8 +95,7 @@ struct ThroughBase : BaseRig {
         ch.SetReadOutFailed = [this](bool f) { readOut->ReadOutFailed = f; };
         ch.TreeLoaded = [this] { return trees.TreeLoaded; };
         connection = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, view, ch);
-        flow->UseFlags(&connection->ModuleSelected, &connection->PingTimedOut);
-        QObject::connect(&baseLink, &BaseModuleLink::PingAgain, flow.get(), &BaseLinkFlow::RestartPinging);
+        host->Attach(*flow, baseLink, *connection);
 
         QObject::connect(&TntButton21, &QPushButton::clicked, flow.get(), &BaseLinkFlow::TntButton21Click);
 
@@ -105,6 +107,7 @@ struct ThroughBase : BaseRig {
     ~ThroughBase()
     {
         flow.reset();
+        host.reset();
         connection.reset();
         writeAll.reset();
         readOut.reset();

@@ -1,6 +1,6 @@
 #pragma once
 // A virtual base with virtual modules in reach on the simulated bus, THFLatcher connected to it,
-// and the base link flow with scripted dialogs and recorded main-window hooks.
+// and the base link flow with scripted dialogs and what the main window answers and shows recorded.
 #include "BaseLinkFlow.h"
 #include "HFLatcherSDK.h"
 #include "PumpedWait.h"
@@ -71,8 +71,8 @@ inline bool ScanAndChoose(BaseLinkFlow &flow)
                      5000);
 }
 
-// The flow on top, with what the main window would show.
-struct FlowRig : BaseRig {
+// The flow on top, with what the main window would answer and show.
+struct FlowRig : BaseRig, BaseLinkHost {
     ScriptedDialogs dialogs;
     int directMode = 0; // 1 while a module is plugged in directly
     int reading = 0;
@@ -84,19 +84,24 @@ struct FlowRig : BaseRig {
 
     explicit FlowRig(const QJsonArray &modules) : BaseRig(modules)
     {
-        BaseLinkFlow::Hooks h;
-        h.DirectModuleConnected = [this] { return directMode != 0; };
-        h.ReadingRuns = [this] { return reading != 0; };
-        h.ShowSettingsControls = [this](bool v) { settingsShown = v; };
-        h.SetModuleCaption = [this](const QString &t) { caption = t; };
-        h.ShowTooOld = [this](bool v) { tooOld = v; };
-        h.ShowPingTimeOut = [this](bool v) { pingTimeOut = v; };
-        h.ShowScanning = [this](bool v) { scanning = v; };
-        h.ShowScanButton = [this](bool v) { scanButton = v; };
-        h.StartTimer2 = [this] { ++timer2Starts; };
-        flow = std::make_unique<BaseLinkFlow>(*hf, dialogs, h);
+        flow = std::make_unique<BaseLinkFlow>(*hf, dialogs, *this);
+        QObject::connect(flow.get(), &BaseLinkFlow::settingsControlsShown, [this](bool v) { settingsShown = v; });
+        QObject::connect(flow.get(), &BaseLinkFlow::moduleCaptionChanged, [this](const QString &t) { caption = t; });
+        QObject::connect(flow.get(), &BaseLinkFlow::tooOldShown, [this](bool v) { tooOld = v; });
+        QObject::connect(flow.get(), &BaseLinkFlow::pingTimeOutShown, [this](bool v) { pingTimeOut = v; });
+        QObject::connect(flow.get(), &BaseLinkFlow::scanningShown, [this](bool v) { scanning = v; });
+        QObject::connect(flow.get(), &BaseLinkFlow::scanButtonShown, [this](bool v) { scanButton = v; });
     }
     ~FlowRig() { flow.reset(); }
+
+    bool DirectModuleConnected() const override { return directMode != 0; }
+    bool ReadingRuns() const override { return reading != 0; }
+    bool ReadOutActive() const override { return false; }
+    bool WindowEnabled() const override { return true; }
+    void ClearReadOutFailed() override {}
+    void StartConnectReading() override { ++timer2Starts; }
+    void ModuleDropped() override {}
+    void PauseMs(int ms) override { PumpedSleep(ms); }
 
     bool Scan() { return ScanAndChoose(*flow); }
 };

@@ -7,6 +7,14 @@
 
 #include <QTimer>
 
+namespace {
+// No window: nothing of its own ever holds the pings back.
+struct WindowlessBaseHost : LinkedBaseHost {
+    using LinkedBaseHost::LinkedBaseHost;
+    bool WindowEnabled() const override { return true; }
+};
+} // namespace
+
 ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     : Dialogs(dialogs), limits_(limits)
 {
@@ -25,17 +33,10 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     ch.ReadingSucceeded = [this] { outcome_ = Outcome::Succeeded; };
     connection_ = std::make_unique<ConnectionSupervisor>(Device, Links, Dialogs, ConnectionSupervisor::View{}, ch);
 
-    BaseLinkFlow::Hooks bh;
-    bh.DirectModuleConnected = [this] { return DirectModule.Connected(); };
-    bh.ReadingRuns = [this] { return Links.ActiveReadingRuns(); };
-    bh.ReadOutActive = [this] { return Flows.ReadOut.ReadOutActive; };
-    bh.SetReadOutFailed = [this](bool failed) { Flows.ReadOut.ReadOutFailed = failed; };
-    bh.ShowTooOld = [this](bool on) { tooOld_ = on; };
-    bh.StartTimer2 = [this] { connection_->StartReadAll(); };
-    bh.PauseMs = [this](int ms) { connection_->PauseMs(ms); };
-    baseFlow_ = std::make_unique<BaseLinkFlow>(Base, Dialogs, bh);
-    baseFlow_->UseFlags(&connection_->ModuleSelected, &connection_->PingTimedOut);
-    connect(&BaseModule, &BaseModuleLink::PingAgain, baseFlow_.get(), &BaseLinkFlow::RestartPinging);
+    baseHost_ = std::make_unique<WindowlessBaseHost>(DirectModule, Links, Flows.ReadOut);
+    baseFlow_ = std::make_unique<BaseLinkFlow>(Base, Dialogs, *baseHost_);
+    baseHost_->Attach(*baseFlow_, BaseModule, *connection_);
+    connect(baseFlow_.get(), &BaseLinkFlow::tooOldShown, this, [this](bool shown) { tooOld_ = shown; });
 
     // The window's own answers.
     TSettingsHooks &h = Flows.Hooks;

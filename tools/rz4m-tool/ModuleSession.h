@@ -9,6 +9,7 @@
 #include "ConsoleDialogs.h"
 #include "DirectLink.h"
 #include "HFLatcherSDK.h"
+#include "LinkedBaseHost.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "RZ4M_SDK.h"
@@ -98,6 +99,7 @@ private:
 
     Limits limits_;
     std::unique_ptr<ConnectionSupervisor> connection_;
+    std::unique_ptr<LinkedBaseHost> baseHost_;
     std::unique_ptr<BaseLinkFlow> baseFlow_;
     QString templatePath_;
     QTimer readingLimit_;
