@@ -3,6 +3,7 @@
 
 #include "AppSettings.h"
 #include "BaseLinkFlow.h"
+#include "LinkedBaseHost.h"
 #include "BaseModuleLink.h"
 #include "DirectLink.h"
 #include "HFLatcherSDK.h"
@@ -536,7 +537,7 @@ void TForm1::CreateDevice()
             Progress->SetTitle(title);
     };
     Connection = new ConnectionSupervisor(*Device, *Links, dialogs, view, hooks, this);
-    BaseFlow->UseFlags(&Connection->ModuleSelected, &Connection->PingTimedOut);
+    BaseHost->Attach(*BaseFlow, *BaseModule, *Connection);
 
     connect(Device, &TRZ4M::OnConnect, Connection, &ConnectionSupervisor::OnConnect);
     connect(Device, &TRZ4M::OnDisconnect, Connection, &ConnectionSupervisor::OnDisconnect);
@@ -550,31 +551,25 @@ void TForm1::CreateDevice()
 
 void TForm1::CreateBase()
 {
-    BaseLinkFlow::Hooks h;
-    h.DirectModuleConnected = [this] { return DirectModule->Connected(); };
-    h.ReadingRuns = [this] { return Links->ActiveReadingRuns(); };
-    h.ReadOutActive = [this] { return ReadOut->ReadOutActive; };
-    h.SetReadOutFailed = [this](bool failed) { ReadOut->ReadOutFailed = failed; };
-    h.WindowEnabled = [this] { return isEnabled(); };
-    h.ShowSettingsControls = [this](bool v) { Connection->ShowSettingsControls(v); };
-    h.SetModuleCaption = [this](const QString &text) {
+    // Pings wait while the window is disabled: a step of its own runs.
+    struct WindowBaseHost : LinkedBaseHost {
+        explicit WindowBaseHost(TForm1 &window)
+            : LinkedBaseHost(*window.DirectModule, *window.Links, *window.ReadOut), window(window)
+        {
+        }
+        bool WindowEnabled() const override { return window.isEnabled(); }
+        TForm1 &window;
+    };
+    BaseHost = std::make_unique<WindowBaseHost>(*this);
+    BaseFlow = new BaseLinkFlow(*Latcher, dialogs, *BaseHost, this);
+    connect(BaseFlow, &BaseLinkFlow::moduleCaptionChanged, this, [this](const QString &text) {
         TntLabel2->setText(text.isEmpty() ? QStringLiteral("No Module") : text); // message 26 before the language file
-    };
-    h.ShowTooOld = [this](bool v) { TntLabel78->setVisible(v); };
-    h.ShowPingTimeOut = [this](bool v) { TntLabel65->setVisible(v); };
-    h.ShowScanning = [this](bool v) { TntLabel68->setVisible(v); };
-    h.ShowScanButton = [this](bool v) {
-        TntButton21->setVisible(v);
-        BaseHintLabel->setVisible(v);
-    };
-    h.StartTimer2 = [this] { Connection->Timer2->start(); };
-    h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
-    // The scan left the base on the common address with no module chosen: the settings on screen
-    // belong to no module in use, so they go as if that module had been unplugged, and no edit
-    // of them can reach another module.
-    h.ModuleDropped = [this] { Connection->OnDisconnect(); };
-    BaseFlow = new BaseLinkFlow(*Latcher, dialogs, h, this);
-    connect(BaseModule, &BaseModuleLink::PingAgain, BaseFlow, &BaseLinkFlow::RestartPinging);
+    });
+    connect(BaseFlow, &BaseLinkFlow::tooOldShown, TntLabel78, &QWidget::setVisible);
+    connect(BaseFlow, &BaseLinkFlow::pingTimeOutShown, TntLabel65, &QWidget::setVisible);
+    connect(BaseFlow, &BaseLinkFlow::scanningShown, TntLabel68, &QWidget::setVisible);
+    connect(BaseFlow, &BaseLinkFlow::scanButtonShown, TntButton21, &QWidget::setVisible);
+    connect(BaseFlow, &BaseLinkFlow::scanButtonShown, BaseHintLabel, &QWidget::setVisible);
     // A new scan drops the chosen module: its settings stay in view but take no edits until the
     // next reading has ended.
     connect(TntButton21, &QPushButton::clicked, this, [this] { SetSettingsEditable(false); });

@@ -32,6 +32,7 @@ class TReadOut;
 class TRZ4M;
 class THFLatcher;
 class BaseLinkFlow;
+class LinkedBaseHost;
 class BaseModuleLink;
 class DirectLink;
 class ModuleLinks;
@@ -98,6 +99,7 @@ public:
     TSettingsFlows *Settings = nullptr;
     THFLatcher *Latcher = nullptr;
     BaseLinkFlow *BaseFlow = nullptr;
+    std::unique_ptr<LinkedBaseHost> BaseHost; // what the base flow asks of the window
     // The module plugged in directly, the module behind the base, and the choice between them.
     DirectLink *DirectModule = nullptr;
     BaseModuleLink *BaseModule = nullptr;
