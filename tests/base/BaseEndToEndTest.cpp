@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,9 +177,14 @@ TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
 {
     ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
     ASSERT_TRUE(rig.ChooseAndRead());
+    QSignalSpy timeOutShown(rig.flow.get(), &BaseLinkFlow::pingTimeOutShown);
+    const auto shownAsLast = [&](bool shown) {
+        return !timeOutShown.isEmpty() && timeOutShown.last().at(0).toBool() == shown;
+    };
     rig.base->Modules()[0].AnswersPings = false;
     rig.flow->RZ4MPingTimerTimer(); // the 10 s tick, now
-    ASSERT_TRUE(WaitUntil([&] { return rig.connection->PingTimedOut; }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAsLast(true); }, 4000));
+    ASSERT_TRUE(rig.connection->PingTimedOut);
     EXPECT_FALSE(rig.TntLabel65.isHidden());
     EXPECT_EQ(rig.connection->ConnectionMode(), 0);
     EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::ScanPingMs);
@@ -185,7 +192,8 @@ TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
     EXPECT_TRUE(rig.BusFrames(0x3A).isEmpty());
 
     rig.base->Modules()[0].AnswersPings = true;
-    ASSERT_TRUE(WaitUntil([&] { return !rig.connection->PingTimedOut; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAsLast(false); }, 2000));
+    ASSERT_FALSE(rig.connection->PingTimedOut);
     EXPECT_TRUE(rig.TntLabel65.isHidden());
     EXPECT_EQ(rig.connection->ConnectionMode(), 2);
     EXPECT_FALSE(rig.flow->RZ4MTimeOutTimer.isActive());
@@ -196,8 +204,10 @@ TEST(ThroughBase, AModulePluggedInDirectlyWins)
     ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
     ASSERT_TRUE(rig.ChooseAndRead());
     VirtualModule direct(ModuleProfile{});
+    QSignalSpy connected(rig.device.get(), &TRZ4M::OnConnect);
+    QSignalSpy disconnected(rig.device.get(), &TRZ4M::OnDisconnect);
     SimBus::Instance().Plug(&direct);
-    ASSERT_TRUE(WaitUntil([&] { return rig.device->Connected; }, 2000));
+    ASSERT_TRUE(connected.wait(2000));
     EXPECT_EQ(rig.connection->ConnectionMode(), 1);
     EXPECT_FALSE(rig.flow->ModuleSelected());
     EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
@@ -206,7 +216,7 @@ TEST(ThroughBase, AModulePluggedInDirectlyWins)
     EXPECT_TRUE(rig.BusFrames(0x3A).isEmpty()); // the PIN goes to the direct module
 
     SimBus::Instance().Unplug(&direct);
-    ASSERT_TRUE(WaitUntil([&] { return !rig.device->Connected; }, 2000));
+    ASSERT_TRUE(disconnected.wait(2000));
     EXPECT_EQ(rig.connection->ConnectionMode(), 0); // the choice through the base was dropped
     EXPECT_FALSE(rig.TntButton21.isHidden());
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,8 +121,9 @@ TEST(BaseScan, NoAnswerKeepsPingingEverySecond)
 TEST(BaseScan, ScanWithoutABaseDoesNothing)
 {
     FlowRig rig({});
+    QSignalSpy baseGone(rig.hf.get(), &THFLatcher::OnDisconnect);
     SimBus::Instance().Unplug(rig.base.get());
-    ASSERT_TRUE(WaitUntil([&] { return !rig.hf->Connected; }, 2000));
+    ASSERT_TRUE(baseGone.wait(2000));
     rig.flow->TntButton21Click();
     EXPECT_FALSE(rig.scanning);
     EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
@@ -153,8 +155,9 @@ TEST(BaseLink, ConnectAndDisconnectOfTheBase)
     EXPECT_TRUE(rig.scanButton);
     ASSERT_TRUE(rig.Scan());
     rig.caption.clear();
+    QSignalSpy baseGone(rig.hf.get(), &THFLatcher::OnDisconnect);
     SimBus::Instance().Unplug(rig.base.get());
-    ASSERT_TRUE(WaitUntil([&] { return !rig.hf->Connected; }, 2000));
+    ASSERT_TRUE(baseGone.wait(2000));
     EXPECT_FALSE(rig.scanButton);
     EXPECT_FALSE(rig.settingsShown);
     EXPECT_EQ(rig.caption, WideMess(26));
