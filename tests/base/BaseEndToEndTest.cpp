@@ -173,6 +173,20 @@ TEST(ThroughBase, ChoosingAModuleReadsItAndShowsTheSettings)
     EXPECT_EQ(rig.TntLabel2.text(), QStringLiteral("RZ4M.HUPS v6.5\tSN:1193046"));
 }
 
+TEST(ThroughBase, ACancelledChoiceHidesTheSettingsOfTheModuleReadBefore)
+{
+    ThroughBase rig({ReachEntry(0x123456, 6, 5, 13), ReachEntry(0x654321, 6, 5, 13)});
+    rig.dialogs.moduleAnswers.push_back(1);
+    ASSERT_TRUE(rig.ChooseAndRead());
+    ASSERT_FALSE(rig.PC1.isHidden());
+    ASSERT_TRUE(ScanAndChoose(*rig.flow)); // no answer queued: the choice is cancelled
+    EXPECT_EQ(rig.dialogs.moduleChoices.size(), 2);
+    EXPECT_EQ(rig.connection->ConnectionMode(), 0);
+    EXPECT_TRUE(rig.PC1.isHidden());
+    EXPECT_TRUE(rig.Button1.isHidden());
+    EXPECT_NE(rig.TntLabel2.text(), BaseLinkFlow::CaptionFor(6, 5, 0x654321));
+}
+
 TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
 {
     ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
