@@ -11,6 +11,8 @@
 #include "ReadOut.h"
 #include "Backups.h"
 #include "WriteAll.h"
+#include "SettingsFlows.h"
+#include "TestSettingsWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,10 +34,11 @@ struct ThroughBase : BaseRig {
     std::unique_ptr<ConnectionSupervisor> connection;
     std::unique_ptr<BaseLinkFlow> flow;
     TParameterTrees trees;
-    TSettingsHooks hooks;
+    TestSettingsWindow settingsWindow;
     std::unique_ptr<DirectLink> directLink;
     BaseModuleLink baseLink{*hf};
     std::unique_ptr<ModuleLinks> links;
+    std::unique_ptr<DeviceTemplateCapture> capture;
     std::unique_ptr<TReadOut> readOut;
     // Writes here go unbacked-up: the backups have tests of their own.
     struct : TWriteSafety {
@@ -51,14 +54,15 @@ struct ThroughBase : BaseRig {
         device = std::make_unique<TRZ4M>();
         directLink = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(*directLink, &baseLink);
-        hooks.StartReadAll = [this] {
+        settingsWindow.startReading = [this] {
             ++readAllStarts;
             connection->StartReadAll();
         };
-        hooks.ListasAdd = [this](const QString &line) { hf->ListasAdd(line); };
-        hooks.PauseMs = [this](int ms) { connection->PauseMs(ms); };
-        readOut = std::make_unique<TReadOut>(trees, hooks, *links);
-        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs, noBackups);
+        capture = std::make_unique<DeviceTemplateCapture>(*device);
+        readOut = std::make_unique<TReadOut>(trees, *links);
+        QObject::connect(readOut.get(), &TReadOut::diagnosticLine, [this](const QString &line) { hf->ListasAdd(line); });
+        writeAll = std::make_unique<TWriteAll>(trees, *links, dialogs, noBackups, settingsWindow, settingsWindow,
+                                               *capture);
 
         BaseLinkFlow::Hooks fh;
         fh.DirectModuleConnected = [this] { return directLink->Connected(); };

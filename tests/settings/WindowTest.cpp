@@ -114,7 +114,7 @@ TEST_F(SettingsWindow, EditSaveAndTheModuleHoldsTheNewValues)
     shot("alarm-settings-russian");
     trees.SelectDescriptionLanguage("English");
 
-    flows->Hooks.StartReadAll = [] {};
+    settingsWindow.startReading = [] {};
     flows->Writer.WriteAll(false);
     EXPECT_EQ(module->FunctionValue(0x12), 1);
     EXPECT_EQ(module->FunctionValue(0x24), 12);
