@@ -33,6 +33,15 @@ public:
     void showProgress(bool) override {}
 };
 
+// A reading writes nothing: the window and the car page are never asked.
+struct NoWindow : WriteAllWindow, CarWriteStep {
+    void SetWindowEnabled(bool) override {}
+    void SetProgressTitle(const QString &) override {}
+    void StartConnectReading() override {}
+    bool AutoSelected() const override { return false; }
+    void ApplyCarChoice() override {}
+};
+
 static void BM_ReadAll(benchmark::State &state)
 {
     double wallMs = 0, floorMs = 0;
@@ -50,7 +59,8 @@ static void BM_ReadAll(benchmark::State &state)
         auto rz = std::make_unique<TRZ4M>();
         DirectLink direct(*rz);
         ModuleLinks links(direct);
-        TSettingsFlows flows(trees, dialogs, *rz, links);
+        NoWindow window;
+        TSettingsFlows flows(trees, dialogs, *rz, links, window, window);
         QElapsedTimer clock;
         bool done = false, ok = false;
         qint64 endNs = 0;

@@ -1,4 +1,5 @@
 #include "CarSelection.h"
+#include "ReadOut.h"
 #include "Logging.h"
 #include "CarPageView.h"
 #include "FnMap.h"
@@ -389,4 +390,11 @@ void ConnectCarPage(const TParameterTrees &trees, CarSelectionFlow &carPage)
     QObject::connect(&trees, &TParameterTrees::fn57Arrived, &carPage, &CarSelectionFlow::SelectFn57);
     QObject::connect(&trees, &TParameterTrees::learnedTextChanged, &carPage, &CarSelectionFlow::ShowLearned);
     QObject::connect(&trees, &TParameterTrees::programSourceDue, &carPage, &CarSelectionFlow::ChooseProgramSource);
+}
+
+void ConnectCarPage(TReadOut &readOut, CarSelectionFlow &carPage)
+{
+    CollectModuleCarLists(readOut, &carPage, carPage.ModuleProgramList, carPage.ModuleFn57List);
+    QObject::connect(&readOut, &TReadOut::programListComplete, &carPage, &CarSelectionFlow::RequestProgramListRefresh);
+    QObject::connect(&readOut, &TReadOut::fn57ListComplete, &carPage, &CarSelectionFlow::RequestFn57ListRefresh);
 }

@@ -4,6 +4,7 @@
 #include "ByteHelpers.h"
 #include "CarList.h"
 #include "ModuleCarLists.h"
+#include "SettingsParts.h"
 
 #include <QList>
 #include <QObject>
@@ -39,7 +40,7 @@ struct TCarPageLinks {
     std::function<void()> VersionComparison;
 };
 
-class CarSelectionFlow : public QObject {
+class CarSelectionFlow : public QObject, public CarWriteStep {
     Q_OBJECT
 public:
     // ResetCar and SetCar go over the link in use.
@@ -95,7 +96,8 @@ public:
     void ShowLearned(const QString &text);
 
     // The write-all's pre-step (FN57 = 1 at once) asks this.
-    bool AutoSelected() const { return mode_ == ModeAuto; }
+    bool AutoSelected() const override { return mode_ == ModeAuto; }
+    void ApplyCarChoice() override { ApplyStep(); }
     // Save only, after the trees went into the map and before the map is written.
     void ApplyStep();
     // What ApplyStep would do now, without doing it: the car command and the values it stages.
@@ -131,5 +133,8 @@ private:
 };
 
 class TParameterTrees;
+class TReadOut;
 // The car page follows the values that reach the trees (FN57, the learned car, the program source).
 void ConnectCarPage(const TParameterTrees &trees, CarSelectionFlow &carPage);
+// ... and the lists each read-out brings.
+void ConnectCarPage(TReadOut &readOut, CarSelectionFlow &carPage);

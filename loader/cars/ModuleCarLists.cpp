@@ -1,6 +1,7 @@
 #include "ModuleCarLists.h"
 #include "FnMap.h"
 #include "ParamTree.h"
+#include "ReadOut.h"
 
 #include <algorithm>
 #include <vector>
@@ -85,4 +86,13 @@ bool AddFn57Chunk(QList<uint8_t> &values, const tduomenys &chunk)
     for (int k = 0; k < count && size_t(2 + k) < chunk.size(); ++k)
         values.append(chunk[size_t(2 + k)]);
     return true;
+}
+
+void CollectModuleCarLists(TReadOut &readOut, QObject *owner, TRZ4GrPgrArr &programs, QList<uint8_t> &fn57)
+{
+    QObject::connect(&readOut, &TReadOut::programListCleared, owner, [&programs] { programs.clear(); });
+    QObject::connect(&readOut, &TReadOut::programPageRead, owner,
+                     [&programs](const tduomenys &page) { AddProgramPage(programs, page); });
+    QObject::connect(&readOut, &TReadOut::fn57ChunkRead, owner,
+                     [&fn57](const tduomenys &chunk) { AddFn57Chunk(fn57, chunk); });
 }

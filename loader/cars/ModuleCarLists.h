@@ -12,6 +12,8 @@ enum CarMode : int { ModeAuto = 1, ModeManual = 2, ModeCurrent = 4 };
 
 struct TFnMap;
 class ParamTree;
+class QObject;
+class TReadOut;
 
 // Shows the car page's tree nodes of the mode: functions the module has and whose mask shares a
 // bit with the mode, their chapters, and their values of the mode. Every other node is hidden.
@@ -23,3 +25,6 @@ TCanDataArr FilterCarList(const CompactCarList &full, const TRZ4GrPgrArr &module
 bool AddProgramPage(TRZ4GrPgrArr &programs, const tduomenys &page);
 // One FN57 chunk (index, total, values); chunk 0 empties the list first. False when short.
 bool AddFn57Chunk(QList<uint8_t> &values, const tduomenys &chunk);
+// Keeps the program list and the FN57 list each read-out brings in programs and fn57, which
+// belong to owner.
+void CollectModuleCarLists(TReadOut &readOut, QObject *owner, TRZ4GrPgrArr &programs, QList<uint8_t> &fn57);

@@ -414,25 +414,17 @@ void TForm1::CreateSettingsFlows()
     DirectModule = new DirectLink(*Device, this);
     BaseModule = new BaseModuleLink(*Latcher, this);
     Links = std::make_unique<ModuleLinks>(*DirectModule, BaseModule);
-    Settings = new TSettingsFlows(*Trees, dialogs, *Device, *Links, this);
+    Settings = new TSettingsFlows(*Trees, dialogs, *Device, *Links, *this, *this, this);
     ReadOut = &Settings->ReadOut;
     Writer = &Settings->Writer;
     Templates = &Settings->Templates;
     Templates->Folder = QCoreApplication::applicationDirPath();
     Settings->ConnectTemplatesPage(templatesPage);
 
-    // The window's own answers.
-    TSettingsHooks &h = Settings->Hooks;
-    h.StartReadAll = [this] { Connection->StartReadAll(); };
-    h.SetMainWindowEnabled = [this](bool on) { setEnabled(on); };
-    h.SetProgressTitle = [this](const QString &title) {
-        if (Progress)
-            Progress->SetTitle(title);
-    };
-    h.SetLabel66 = [this](const QString &t) { TntLabel66->setText(t); };
-    h.SetLabel67 = [this](const QString &t) { TntLabel67->setText(t); };
-    h.ListasAdd = [this](const QString &line) { Latcher->ListasAdd(line); };
-    h.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
+    // The read-out's progress and diagnostic lines.
+    connect(ReadOut, &TReadOut::requestShown, TntLabel66, &QLabel::setText);
+    connect(ReadOut, &TReadOut::answerShown, TntLabel67, &QLabel::setText);
+    connect(ReadOut, &TReadOut::diagnosticLine, Latcher, [this](const QString &line) { Latcher->ListasAdd(line); });
 
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (!Review->ConfirmSave())
@@ -453,15 +445,8 @@ void TForm1::CreateCarFlows()
     // In the background: the window does not wait for a large list (the car page does).
     Car->StartLoadingCarList(DataFileOrInstalled(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv")));
 
-    TSettingsHooks &h = Settings->Hooks;
-    h.AutoSelected = [this] { return Car->AutoSelected(); };
-    h.CarApplyStep = [this] { Car->ApplyStep(); };
-    h.ClearProgramList = [this] { Car->ModuleProgramList.clear(); };
-    h.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(Car->ModuleProgramList, page); };
-    h.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(Car->ModuleFn57List, chunk); };
-    h.ProgramListComplete = [this] { Car->RequestProgramListRefresh(); };
-    h.Fn57ListComplete = [this] { Car->RequestFn57ListRefresh(); };
     ConnectCarPage(*Trees, *Car);
+    ConnectCarPage(*ReadOut, *Car);
     Car->Links.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
     Car->Links.StageValue = [this](uint8_t fn, uint8_t v) { Trees->SetMapValue(fn, v); };
     Car->Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(Trees->VST2, Trees->FnMap, bits); };
@@ -694,6 +679,33 @@ void TForm1::SetSettingsEditable(bool editable)
     const bool described = Trees->VT.root()->childCount() > 0 || Trees->VST2.root()->childCount() > 0;
     Button1->setEnabled(editable && described);
     Button11->setEnabled(editable && described);
+}
+
+void TForm1::SetWindowEnabled(bool enabled)
+{
+    setEnabled(enabled);
+}
+
+void TForm1::SetProgressTitle(const QString &title)
+{
+    if (Progress)
+        Progress->SetTitle(title);
+}
+
+void TForm1::StartConnectReading()
+{
+    Connection->StartReadAll();
+}
+
+bool TForm1::AutoSelected() const
+{
+    return Car && Car->AutoSelected();
+}
+
+void TForm1::ApplyCarChoice()
+{
+    if (Car)
+        Car->ApplyStep();
 }
 
 void TForm1::ShowPasswordRetry(bool visible)

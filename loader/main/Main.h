@@ -3,6 +3,7 @@
 // no flow owns, and wires them together. The behaviour lives in the flows.
 #include "AccessModes.h"
 #include "LanguageFlow.h"
+#include "SettingsParts.h"
 #include "WindowLayout.h"
 
 #include <QList>
@@ -41,7 +42,7 @@ class TTemplates;
 class TWriteAll;
 class WriteReview;
 
-class TForm1 : public QWidget, private LanguageWindow {
+class TForm1 : public QWidget, private LanguageWindow, private WriteAllWindow, private CarWriteStep {
     Q_OBJECT
 public:
     struct Options {
@@ -140,6 +141,13 @@ private:
     void RelayoutForTexts() override;
     void NoteIncompleteLanguage(const QString &note) override;
     QList<QWidget *> FormsToTranslate() const override;
+    // WriteAllWindow
+    void SetWindowEnabled(bool enabled) override;
+    void SetProgressTitle(const QString &title) override;
+    void StartConnectReading() override;
+    // CarWriteStep: the car page's, once it exists
+    bool AutoSelected() const override;
+    void ApplyCarChoice() override;
 
     void FormCreate();
     void BuildWidgets();

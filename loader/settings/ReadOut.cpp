@@ -7,8 +7,8 @@ static QString Hex2(int v)
     return QString::asprintf("%02X", v & 0xFF);
 }
 
-TReadOut::TReadOut(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, QObject *parent)
-    : QObject(parent), trees_(trees), hooks_(hooks), links_(links)
+TReadOut::TReadOut(TParameterTrees &trees, ModuleLinks &links, QObject *parent)
+    : QObject(parent), trees_(trees), links_(links)
 {
     // Children of the flow, so the window finds them by name like its other timers.
     NuskTimer.setParent(this);
@@ -46,7 +46,7 @@ void TReadOut::StartReadOut()
     // program count arrives with this reading's sequence, after this point.
     ProgramListReset = false;
     ProgramPageCount = 0;
-    TSettingsHooks::call(hooks_.ClearProgramList);
+    emit programListCleared();
 }
 
 void TReadOut::fail()
@@ -80,7 +80,7 @@ void TReadOut::NuskTimerTimer()
                 startReplyTimeout();
             const int i = ReadOutPos++;
             if (showRequests)
-                TSettingsHooks::call(hooks_.SetLabel66, Hex2(ReadOutPos));
+                emit requestShown(Hex2(ReadOutPos));
             awaited_ = Awaited{Awaited::Fn57Chunk, i};
             fn57Requested_ = true;
             link->GetWriteProg(uint8_t(i));
@@ -88,7 +88,7 @@ void TReadOut::NuskTimerTimer()
         }
         Fn57Phase.done = true;
         ReadOutPos = 0;
-        TSettingsHooks::call(hooks_.Fn57ListComplete);
+        emit fn57ListComplete();
     }
 
     if (ValuesPhase.pending && !ValuesPhase.done) {
@@ -98,7 +98,7 @@ void TReadOut::NuskTimerTimer()
                 continue;
             startReplyTimeout();
             if (showRequests)
-                TSettingsHooks::call(hooks_.SetLabel66, Hex2(e.Fn));
+                emit requestShown(Hex2(e.Fn));
             awaited_ = Awaited{Awaited::Value, e.Fn};
             link->GetFNandNN(e.Fn, e.Value);
             return;
@@ -115,14 +115,14 @@ void TReadOut::NuskTimerTimer()
             const int first = ReadOutPos;
             ReadOutPos += 4;
             if (showRequests)
-                TSettingsHooks::call(hooks_.SetLabel66, "GR - PGR " + Hex2(ReadOutPos));
+                emit requestShown("GR - PGR " + Hex2(ReadOutPos));
             awaited_ = Awaited{Awaited::ProgramPage, first};
             link->GetGrPgr(uint16_t(first));
             return;
         }
         ProgramsPhase.done = true;
         ReadOutPos = 0;
-        TSettingsHooks::call(hooks_.ProgramListComplete);
+        emit programListComplete();
     }
 
     link->ReadOutEnded();
@@ -165,7 +165,7 @@ void TReadOut::OnFunctionListChunk(const ModuleLink &link, int Idx, const tduome
     StartReadOut();
     // Otherwise the link's reading starts the ticks with its last reply.
     if (link.ReadOutStartsAtListEnd()) {
-        hooks_.log("NT - OnFOnRZ4MMemoryMap");
+        emit diagnosticLine("NT - OnFOnRZ4MMemoryMap");
         NuskTimer.start();
     }
 }
@@ -189,10 +189,10 @@ void TReadOut::OnFNandNN(uint8_t B1, uint8_t B2)
         if (e.Fn == B1) {
             NuskaitymoKlaidosTimer.stop();
             e.Value = B2;
-            TSettingsHooks::call(hooks_.SetLabel67, Hex2(B1));
+            emit answerShown(Hex2(B1));
         }
     NuskTimer.start();
-    hooks_.log("NT - OnFNanNN");
+    emit diagnosticLine("NT - OnFNanNN");
 }
 
 void TReadOut::OnReadProgCnt(uint16_t Data)
@@ -203,7 +203,7 @@ void TReadOut::OnReadProgCnt(uint16_t Data)
     if (awaited_.kind != Awaited::None)
         return;
     NuskaitymoKlaidosTimer.stop();
-    hooks_.log("NT - OnReadProg");
+    emit diagnosticLine("NT - OnReadProg");
     NuskTimer.start();
 }
 
@@ -216,13 +216,13 @@ void TReadOut::OnReadProg(const tduomenys &Data)
     if (!answersAwaited(Awaited::ProgramPage, awaited_.key))
         return;
     if (ProgramListReset) {
-        TSettingsHooks::call(hooks_.ClearProgramList);
+        emit programListCleared();
         ProgramListReset = false;
     }
-    TSettingsHooks::call(hooks_.AddProgramPage, Data);
+    emit programPageRead(Data);
     NuskaitymoKlaidosTimer.stop();
-    TSettingsHooks::call(hooks_.SetLabel67, Hex2(ReadOutPos));
-    hooks_.log("NT - OnReadProg");
+    emit answerShown(Hex2(ReadOutPos));
+    emit diagnosticLine("NT - OnReadProg");
     NuskTimer.start();
 }
 
@@ -235,11 +235,11 @@ void TReadOut::OnWriteProg(const tduomenys &Data)
     const bool asked = answersAwaited(Awaited::Fn57Chunk, Data[0]);
     if (!asked && (awaited_.kind != Awaited::None || fn57Requested_))
         return;
-    TSettingsHooks::call(hooks_.AddFn57Chunk, Data);
+    emit fn57ChunkRead(Data);
     WriteProgChunkCount = Data[1] / 6 + 1;
     NuskaitymoKlaidosTimer.stop();
     if (!links_.AnyReadingRuns()) {
-        hooks_.log("NT - OnWriteProg");
+        emit diagnosticLine("NT - OnWriteProg");
         NuskTimer.start();
     }
 }

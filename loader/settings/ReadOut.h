@@ -2,7 +2,6 @@
 // Program read-out: after the function list is complete, asks one request at a time for the
 // FN57 chunks, every function value and every program page, then rebuilds the trees.
 #include "ByteHelpers.h"
-#include "SettingsLink.h"
 
 class ModuleLink;
 class ModuleLinks;
@@ -16,7 +15,7 @@ class TReadOut : public QObject {
     Q_OBJECT
 public:
     // The replies of every link in links reach the handlers below.
-    TReadOut(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, QObject *parent = nullptr);
+    TReadOut(TParameterTrees &trees, ModuleLinks &links, QObject *parent = nullptr);
 
     bool ReadOutActive = false;
     bool ReadOutFailed = false;
@@ -50,6 +49,19 @@ public slots:
 signals:
     // The read-out ended, well or not.
     void finished(bool ok);
+    // Progress, on links that show it: the request sent (hidden label TntLabel66) and the
+    // answer taken (TntLabel67).
+    void requestShown(const QString &text);
+    void answerShown(const QString &text);
+    // A line for the base's diagnostic list.
+    void diagnosticLine(const QString &line);
+    // The car page's lists: the program list starts again, a program page and an FN57 chunk
+    // arrive, and each list is complete.
+    void programListCleared();
+    void programPageRead(const tduomenys &page);
+    void fn57ChunkRead(const tduomenys &chunk);
+    void programListComplete();
+    void fn57ListComplete();
 
 private:
     // The reply the read-out's last request waits for (function number, FN57 chunk index,
@@ -67,6 +79,5 @@ private:
     void fail();
 
     TParameterTrees &trees_;
-    TSettingsHooks &hooks_;
     ModuleLinks &links_;
 };

@@ -2,26 +2,38 @@
 #include "ParameterTrees.h"
 #include "RZ4M_SDK.h"
 
-static TTemplates::Hooks DeviceTemplateHooks(TRZ4M &rz4m, TWriteAll &writer)
+bool DeviceTemplateCapture::Capturing() const
 {
-    TTemplates::Hooks h;
-    h.BeginTemplate = [&rz4m] { rz4m.BeginTemplate(); };
-    h.GetTemplate = [&rz4m] {
-        const tduomenys image = rz4m.GetTemplate();
-        return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
-    };
-    h.EndTemplate = [&rz4m] { rz4m.EndTemplate(); };
-    h.ReplayMessage = [&rz4m](const tduomenys &block) { rz4m.ReplayMessage(block); };
-    h.RunSaveAction = [&writer] { writer.WriteAll(false); };
-    return h;
+    return device_.TemplateFlag;
+}
+
+void DeviceTemplateCapture::BeginCapture()
+{
+    device_.BeginTemplate();
+}
+
+QByteArray DeviceTemplateCapture::CapturedImage() const
+{
+    const tduomenys image = device_.GetTemplate();
+    return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
+}
+
+void DeviceTemplateCapture::EndCapture()
+{
+    device_.EndTemplate();
+}
+
+void DeviceTemplateCapture::ReplayRecord(const tduomenys &record)
+{
+    device_.ReplayMessage(record);
 }
 
 TSettingsFlows::TSettingsFlows(TParameterTrees &trees, Dialogs &dialogs, TRZ4M &rz4m, ModuleLinks &links,
-                               QObject *parent)
-    : QObject(parent), ReadOut(trees, Hooks, links, this), Backups(trees, links, dialogs, Templates, Writer, this),
-      Writer(trees, Hooks, links, dialogs, Backups, this),
-      Templates(trees, dialogs, DeviceTemplateHooks(rz4m, Writer), this), rz4m_(rz4m)
+                               WriteAllWindow &window, CarWriteStep &car, QObject *parent)
+    : QObject(parent), Capture(rz4m), ReadOut(trees, links, this),
+      Backups(trees, links, dialogs, Templates, Writer, this),
+      Writer(trees, links, dialogs, Backups, window, car, Capture, this),
+      Templates(trees, dialogs, Capture, [this] { Writer.WriteAll(false); }, this)
 {
-    Hooks.TemplateFlag = [this] { return rz4m_.TemplateFlag; };
     connect(&ReadOut, &TReadOut::finished, &Backups, &TBackupFlow::ReadingEnded);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The settings flows of the main window put together: read-out, write-all and defaults,
-// templates, over the module links; templates are captured by the TRZ4M. The main window fills
-// the hooks that belong to it (Timer2, progress title, car page) after construction.
+// templates, over the module links; templates are captured by the TRZ4M. The window (or the
+// tool's session) answers for itself and for its car page; the read-out's signals are its to connect.
 #include "Backups.h"
 #include "ReadOut.h"
-#include "SettingsLink.h"
+#include "SettingsParts.h"
 #include "Templates.h"
 #include "WriteAll.h"
 
@@ -16,14 +16,28 @@ class TParameterTrees;
 class TRZ4M;
 class TemplatesPage;
 
+// The TRZ4M's template capture (its TemplateFlag and template image).
+class DeviceTemplateCapture final : public TemplateCapture {
+public:
+    explicit DeviceTemplateCapture(TRZ4M &device) : device_(device) {}
+    bool Capturing() const override;
+    void BeginCapture() override;
+    QByteArray CapturedImage() const override;
+    void EndCapture() override;
+    void ReplayRecord(const tduomenys &record) override;
+
+private:
+    TRZ4M &device_;
+};
+
 class TSettingsFlows : public QObject {
     Q_OBJECT
 public:
-    // Sets TemplateFlag from the device; the read-out hears every link of links.
+    // The read-out hears every link of links.
     TSettingsFlows(TParameterTrees &trees, Dialogs &dialogs, TRZ4M &rz4m, ModuleLinks &links,
-                   QObject *parent = nullptr);
+                   WriteAllWindow &window, CarWriteStep &car, QObject *parent = nullptr);
 
-    TSettingsHooks Hooks;
+    DeviceTemplateCapture Capture;
     TReadOut ReadOut;
     // Backups before every write; it reaches Writer and Templates only once they are built.
     TBackupFlow Backups;
@@ -32,7 +46,4 @@ public:
 
     // "Save PIN to template", the two template buttons and "Restore backup".
     void ConnectTemplatesPage(TemplatesPage *page);
-
-private:
-    TRZ4M &rz4m_;
 };

@@ -150,5 +150,6 @@ void TSettingsFlows::ConnectTemplatesPage(TemplatesPage *page)
     connect(page, &TemplatesPage::saveTemplateClicked, &Templates, &TTemplates::SaveTemplate);
     connect(page, &TemplatesPage::loadTemplateClicked, &Templates, &TTemplates::LoadTemplate);
     connect(page, &TemplatesPage::restoreBackupClicked, &Backups, &TBackupFlow::RestoreBackup);
-    Templates.Callbacks.SavePinChecked = [page] { return page->savePinBox()->isChecked(); };
+    Templates.SetSavePin(page->savePinBox()->isChecked());
+    connect(page->savePinBox(), &QCheckBox::toggled, &Templates, &TTemplates::SetSavePin);
 }

@@ -57,8 +57,9 @@ QByteArray AppendMapToTemplate(QByteArray image, const TFnMap &map, bool savePin
     return image;
 }
 
-TTemplates::TTemplates(TParameterTrees &trees, Dialogs &dialogs, Hooks hooks, QObject *parent)
-    : QObject(parent), Callbacks(std::move(hooks)), trees_(trees), dialogs_(dialogs)
+TTemplates::TTemplates(TParameterTrees &trees, Dialogs &dialogs, TemplateCapture &capture,
+                       std::function<void()> capturedWrite, QObject *parent)
+    : QObject(parent), trees_(trees), dialogs_(dialogs), capture_(capture), capturedWrite_(std::move(capturedWrite))
 {
     Folder = QCoreApplication::applicationDirPath();
 }
@@ -89,17 +90,14 @@ void TTemplates::SaveTemplate()
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += ".tpl";
 
-    QByteArray image;
-    if (Callbacks.BeginTemplate && Callbacks.GetTemplate && Callbacks.EndTemplate) {
-        Callbacks.BeginTemplate();
-        if (Callbacks.RunSaveAction)
-            Callbacks.RunSaveAction();
-        image = Callbacks.GetTemplate();
-        Callbacks.EndTemplate();
-    }
+    capture_.BeginCapture();
+    if (capturedWrite_)
+        capturedWrite_();
+    const QByteArray image = capture_.CapturedImage();
+    capture_.EndCapture();
 
     trees_.StoreTreesToMap();
-    bool savePin = Callbacks.SavePinChecked && Callbacks.SavePinChecked();
+    bool savePin = savePin_;
     if (savePin && trees_.PinEnabled) {
         if (trees_.PinValid()) {
             for (int i = 0; i < 4; ++i)
@@ -191,11 +189,11 @@ bool TTemplates::TemplateFromBytes(const QByteArray &bytes)
 
     // Each record goes to the parser one byte early, so its first byte stands where the parser
     // takes the message code; its last byte is not passed.
-    if (Callbacks.ReplayMessage && recordSize > 0)
+    if (recordSize > 0)
         for (int k = 0; k < count; ++k) {
             const int start = HeaderSize + recordSize * k - 1;
             const auto *p = reinterpret_cast<const uint8_t *>(bytes.constData()) + start;
-            Callbacks.ReplayMessage(tduomenys(p, p + recordSize));
+            capture_.ReplayRecord(tduomenys(p, p + recordSize));
         }
     const int mapOffset = int(le16(bytes, 3));
     const int mapCount = int(le16(bytes, 5));

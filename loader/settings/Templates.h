@@ -2,6 +2,7 @@
 // Settings templates (*.tpl): the captured long-form commands and the function map, enciphered
 // with RC4 under the SHA-1 of the pass phrase setting.
 #include "ByteHelpers.h"
+#include "SettingsParts.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,23 +18,23 @@ QByteArray EmptyTemplateImage();
 // 5-7 always do; values unchanged. Writes the map offset and count into the header.
 QByteArray AppendMapToTemplate(QByteArray image, const TFnMap &map, bool savePin);
 
+// Templates without a module (the tool's offline commands): nothing is captured, and a loaded
+// template's records go nowhere.
+class NoModuleCapture : public TemplateCapture {
+public:
+    bool Capturing() const override { return false; }
+    void BeginCapture() override {}
+    QByteArray CapturedImage() const override { return {}; }
+    void EndCapture() override {}
+    void ReplayRecord(const tduomenys &) override {}
+};
+
 class TTemplates : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        // The device component's capture: BeginTemplate, GetTemplate, EndTemplate.
-        std::function<void()> BeginTemplate;
-        std::function<QByteArray()> GetTemplate;
-        std::function<void()> EndTemplate;
-        // Hands a block to the device's message parser as if the module had sent it.
-        std::function<void(const tduomenys &)> ReplayMessage;
-        // The bottom "Save" action (write-all) run while capturing.
-        std::function<void()> RunSaveAction;
-        // Whether "Save PIN to template" is checked.
-        std::function<bool()> SavePinChecked;
-    };
-
-    TTemplates(TParameterTrees &trees, Dialogs &dialogs, Hooks hooks, QObject *parent = nullptr);
+    // capturedWrite: the write-all of "Save", run while the device captures a new template.
+    TTemplates(TParameterTrees &trees, Dialogs &dialogs, TemplateCapture &capture,
+               std::function<void()> capturedWrite, QObject *parent = nullptr);
 
     void SaveTemplate();
     void LoadTemplate();
@@ -49,11 +50,17 @@ public:
     QString Folder;
     // The folder of the last template picked (kept in Settings.ini), else Folder.
     QString DialogFolder() const;
-    Hooks Callbacks;
+
+public slots:
+    // "Save PIN to template"
+    void SetSavePin(bool on) { savePin_ = on; }
 
 private:
     void errorBox(const QString &text);
     void RememberFolder(const QString &fileName);
     TParameterTrees &trees_;
     Dialogs &dialogs_;
+    TemplateCapture &capture_;
+    std::function<void()> capturedWrite_;
+    bool savePin_ = false;
 };

@@ -4,13 +4,15 @@
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
+#include "PumpedWait.h"
 #include "WritePreview.h"
 
 #include <algorithm>
 
-TWriteAll::TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, Dialogs &dialogs,
-                     TWriteSafety &safety, QObject *parent)
-    : QObject(parent), trees_(trees), hooks_(hooks), links_(links), dialogs_(dialogs), safety_(safety)
+TWriteAll::TWriteAll(TParameterTrees &trees, ModuleLinks &links, Dialogs &dialogs, TWriteSafety &safety,
+                     WriteAllWindow &window, CarWriteStep &car, const TemplateCapture &capture, QObject *parent)
+    : QObject(parent), trees_(trees), links_(links), dialogs_(dialogs), safety_(safety), window_(window), car_(car),
+      capture_(capture)
 {
     TimeOutTimer.setParent(this);
     TimeOutTimer.setObjectName("TimeOutTimer");
@@ -72,26 +74,32 @@ std::optional<std::array<uint8_t, 4>> TWriteAll::sendPin()
     return pin;
 }
 
+void TWriteAll::pause(int ms) const
+{
+    if (!capture_.Capturing())
+        PumpedSleep(ms);
+}
+
 void TWriteAll::WriteAll(bool fromDefaults)
 {
     LastWrite = {};
-    const bool capturing = hooks_.capturing();
+    const bool capturing = capture_.Capturing();
     // "Set default" backed the settings up before its own command.
     if (!capturing && !fromDefaults && !safety_.BackUpBeforeWrite())
         return;
     ModuleLink *const link = links_.Active();
     links_.ResetReadingFlags();
-    TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
+    window_.SetWindowEnabled(false);
     if (!capturing) {
-        TSettingsHooks::call(hooks_.SetProgressTitle, WideMess(47));
+        window_.SetProgressTitle(WideMess(47));
         dialogs_.showProgress(true);
     }
     trees_.VT.endEdit();
     trees_.VST2.endEdit();
 
-    if (hooks_.AutoSelected && hooks_.AutoSelected()) {
+    if (car_.AutoSelected()) {
         sendFn57PreStep();
-        hooks_.pause(20);
+        pause(20);
     }
 
     bool written = true;
@@ -101,7 +109,7 @@ void TWriteAll::WriteAll(bool fromDefaults)
     if (!capturing && !fromDefaults) {
         pinSent = sendPin();
         trees_.StoreTreesToMap();
-        TSettingsHooks::call(hooks_.CarApplyStep);
+        car_.ApplyCarChoice();
         intended = trees_.FnMap;
         written = WriteMapToModule();
         // The module may have gone before the map began (while the PIN went).
@@ -116,7 +124,7 @@ void TWriteAll::WriteAll(bool fromDefaults)
 
     if (!capturing)
         dialogs_.showProgress(false);
-    TSettingsHooks::call(hooks_.SetMainWindowEnabled, true);
+    window_.SetWindowEnabled(true);
     if (cutShort) {
         if (pinSent)
             for (uint8_t i = 0; i < 4; ++i)
@@ -132,7 +140,7 @@ void TWriteAll::WriteAll(bool fromDefaults)
     if (!capturing && written) {
         if (!fromDefaults)
             emit writtenForCheck();
-        TSettingsHooks::call(hooks_.StartReadAll);
+        window_.StartConnectReading();
     }
 }
 
@@ -164,7 +172,7 @@ bool TWriteAll::WriteMapToModule()
         if (link->Busy()) {
             TimeOutTimer.start();
             while (link->Busy() && TimeOutTimer.isActive())
-                hooks_.pause(1);
+                pause(1);
             TimeOutTimer.stop();
             if (link->Busy())
                 return fail(66);
@@ -173,7 +181,7 @@ bool TWriteAll::WriteMapToModule()
             return fail(linkGone() ? int(ModuleDisconnectedMessage) : link->WriteFailedMessage());
         LastWrite.Map[i] = e;
         ++SettingsWritten;
-        hooks_.pause(10);
+        pause(10);
     }
     return true;
 }
@@ -187,9 +195,9 @@ void TWriteAll::RestoreDefaults()
         return;
     if (!safety_.BackUpBeforeWrite())
         return;
-    TSettingsHooks::call(hooks_.SetMainWindowEnabled, false);
+    window_.SetWindowEnabled(false);
     if (ModuleLink *l = links_.Active())
         l->RestoreRZ4MDefaults();
-    TSettingsHooks::call(hooks_.SetMainWindowEnabled, true);
+    window_.SetWindowEnabled(true);
     WriteAll(true);
 }

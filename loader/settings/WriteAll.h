@@ -2,7 +2,7 @@
 // "Save" and "Set default": the PIN, the trees and the car choice into the map, the map to the
 // module, the end mark, and a new reading.
 #include "ReadBackCheck.h"
-#include "SettingsLink.h"
+#include "SettingsParts.h"
 
 #include <QObject>
 #include <QTimer>
@@ -17,9 +17,11 @@ class TWriteSafety;
 class TWriteAll : public QObject {
     Q_OBJECT
 public:
-    // Nothing is sent before safety has backed up the module's settings.
-    TWriteAll(TParameterTrees &trees, TSettingsHooks &hooks, ModuleLinks &links, Dialogs &dialogs,
-              TWriteSafety &safety, QObject *parent = nullptr);
+    // Nothing is sent before safety has backed up the module's settings. While capture captures,
+    // nothing is sent at all: the device records the commands.
+    TWriteAll(TParameterTrees &trees, ModuleLinks &links, Dialogs &dialogs, TWriteSafety &safety,
+              WriteAllWindow &window, CarWriteStep &car, const TemplateCapture &capture,
+              QObject *parent = nullptr);
 
     // The bottom "Save" button calls WriteAll(false) after clearing the base's diagnostic list;
     // template saving calls it while the device captures.
@@ -56,10 +58,14 @@ private:
     // The pre-step and the end mark, on a link that sends them.
     void sendFn57PreStep();
     void sendWriteEndMark();
+    // A pause with events running; none while capturing.
+    void pause(int ms) const;
 
     TParameterTrees &trees_;
-    TSettingsHooks &hooks_;
     ModuleLinks &links_;
     Dialogs &dialogs_;
     TWriteSafety &safety_;
+    WriteAllWindow &window_;
+    CarWriteStep &car_;
+    const TemplateCapture &capture_;
 };

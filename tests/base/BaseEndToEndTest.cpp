@@ -12,6 +12,8 @@
 #include "ReadOut.h"
 #include "Backups.h"
 #include "WriteAll.h"
+#include "SettingsFlows.h"
+#include "TestSettingsWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,10 +47,11 @@ struct ThroughBase : BaseRig {
     std::unique_ptr<WindowHost> host;
     std::unique_ptr<BaseLinkFlow> flow;
     TParameterTrees trees;
-    TSettingsHooks hooks;
+    TestSettingsWindow settingsWindow;
     std::unique_ptr<DirectLink> directLink;
     BaseModuleLink baseLink{*hf};
     std::unique_ptr<ModuleLinks> links;
+    std::unique_ptr<DeviceTemplateCapture> capture;
     std::unique_ptr<TReadOut> readOut;
     // Writes here go unbacked-up: the backups have tests of their own.
     struct : TWriteSafety {
@@ -64,14 +67,15 @@ struct ThroughBase : BaseRig {
         device = std::make_unique<TRZ4M>();
         directLink = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(*directLink, &baseLink);
-        hooks.StartReadAll = [this] {
+        settingsWindow.startReading = [this] {
             ++readAllStarts;
             connection->StartReadAll();
         };
-        hooks.ListasAdd = [this](const QString &line) { hf->ListasAdd(line); };
-        hooks.PauseMs = [this](int ms) { connection->PauseMs(ms); };
-        readOut = std::make_unique<TReadOut>(trees, hooks, *links);
-        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs, noBackups);
+        capture = std::make_unique<DeviceTemplateCapture>(*device);
+        readOut = std::make_unique<TReadOut>(trees, *links);
+        QObject::connect(readOut.get(), &TReadOut::diagnosticLine, [this](const QString &line) { hf->ListasAdd(line); });
+        writeAll = std::make_unique<TWriteAll>(trees, *links, dialogs, noBackups, settingsWindow, settingsWindow,
+                                               *capture);
 
         host = std::make_unique<WindowHost>(window, *directLink, *links, *readOut);
         flow = std::make_unique<BaseLinkFlow>(*hf, dialogs, *host);

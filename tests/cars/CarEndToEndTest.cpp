@@ -15,6 +15,8 @@
 #include "Simulation.h"
 #include "VirtualModule.h"
 #include "Backups.h"
+#include "SettingsFlows.h"
+#include "TestSettingsWindow.h"
 #include "WriteAll.h"
 
 #include <QCheckBox>
@@ -42,19 +44,15 @@ protected:
         carFlow = std::make_unique<CarSelectionFlow>(view, *links);
         trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
         ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", car().FullCarList));
-        readOut = std::make_unique<TReadOut>(trees, hooks, *links);
-        writeAll = std::make_unique<TWriteAll>(trees, hooks, *links, dialogs, noBackups);
-
-        hooks.TemplateFlag = [this] { return device->TemplateFlag; };
-        hooks.AutoSelected = [this] { return car().AutoSelected(); };
-        hooks.CarApplyStep = [this] { car().ApplyStep(); };
-        hooks.ClearProgramList = [this] { car().ModuleProgramList.clear(); };
-        hooks.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(car().ModuleProgramList, page); };
-        hooks.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(car().ModuleFn57List, chunk); };
-        hooks.ProgramListComplete = [this] { car().RequestProgramListRefresh(); };
-        hooks.Fn57ListComplete = [this] { car().RequestFn57ListRefresh(); };
+        capture = std::make_unique<DeviceTemplateCapture>(*device);
+        readOut = std::make_unique<TReadOut>(trees, *links);
+        writeAll = std::make_unique<TWriteAll>(trees, *links, dialogs, noBackups, window, car(), *capture);
         ConnectCarPage(trees, car());
-        car().Links.PauseMs = [this](int ms) { hooks.pause(ms); };
+        ConnectCarPage(*readOut, car());
+        car().Links.PauseMs = [this](int ms) {
+            if (!capture->Capturing())
+                PumpedSleep(ms);
+        };
         car().Links.StageValue = [this](uint8_t fn, uint8_t v) { trees.SetMapValue(fn, v); };
         car().Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(trees.VST2, trees.FnMap, bits); };
         engine.SetTabVisible = [this](bool v) { engineTab = v; };
@@ -106,7 +104,9 @@ protected:
     std::unique_ptr<DirectLink> link;
     std::unique_ptr<ModuleLinks> links;
     TParameterTrees trees;
-    TSettingsHooks hooks;
+    // The window's part; the car page's is the car flow's own.
+    TestSettingsWindow window;
+    std::unique_ptr<DeviceTemplateCapture> capture;
     std::unique_ptr<TReadOut> readOut;
     // Writes here go unbacked-up: the backups have tests of their own.
     struct : TWriteSafety {

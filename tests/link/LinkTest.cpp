@@ -102,11 +102,10 @@ TEST_P(BothLinks, ReadOutFillsTheMapProgramsAndFn57List)
     ASSERT_EQ(int(link->LinkKind()), GetParam() == Kind::Direct ? 1 : 2);
 
     TParameterTrees trees;
-    TSettingsHooks hooks;
     QList<tduomenys> programPages, fn57Chunks;
-    hooks.AddProgramPage = [&](const tduomenys &page) { programPages << page; };
-    hooks.AddFn57Chunk = [&](const tduomenys &chunk) { fn57Chunks << chunk; };
-    TReadOut readOut(trees, hooks, rig->Links());
+    TReadOut readOut(trees, rig->Links());
+    QObject::connect(&readOut, &TReadOut::programPageRead, [&](const tduomenys &page) { programPages << page; });
+    QObject::connect(&readOut, &TReadOut::fn57ChunkRead, [&](const tduomenys &chunk) { fn57Chunks << chunk; });
     QSignalSpy finished(&readOut, &TReadOut::finished);
     link->StartReading();
     ASSERT_TRUE(finished.count() > 0 || finished.wait(15000));

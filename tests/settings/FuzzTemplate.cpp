@@ -22,12 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     dialogs.messages.clear();
     size_t replayedBytes = 0;
-    TTemplates::Hooks hooks;
-    hooks.ReplayMessage = [&](const tduomenys &block) {
-        for (uint8_t b : block)
-            replayedBytes += b;
-    };
-    TTemplates templates(trees, dialogs, hooks);
+    struct : NoModuleCapture {
+        size_t *replayedBytes = nullptr;
+        void ReplayRecord(const tduomenys &block) override
+        {
+            for (uint8_t b : block)
+                *replayedBytes += b;
+        }
+    } capture;
+    capture.replayedBytes = &replayedBytes;
+    TTemplates templates(trees, dialogs, capture, nullptr);
     templates.TemplateFromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     trees.StoreTreesToMap();
     (void)AppendMapToTemplate(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), trees.FnMap, true);

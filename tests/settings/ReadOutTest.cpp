@@ -103,12 +103,12 @@ TEST_F(SettingsReadOut, TreesShowTheModulesValues)
 TEST_F(SettingsReadOut, ASecondModuleShowsNothingOfTheFirst)
 {
     QStringList programs; // "group/subgroup" of every pair the pages brought
-    flows->Hooks.ClearProgramList = [&] { programs.clear(); };
-    flows->Hooks.AddProgramPage = [&](const tduomenys &page) {
+    QObject::connect(&flows->ReadOut, &TReadOut::programListCleared, [&] { programs.clear(); });
+    QObject::connect(&flows->ReadOut, &TReadOut::programPageRead, [&](const tduomenys &page) {
         for (size_t i = 0; i + 1 < page.size(); i += 2)
             if (page[i] != 0 && page[i] != 255)
                 programs << QString("%1/%2").arg(page[i]).arg(page[i + 1]);
-    };
+    });
     const auto shown = [&] {
         QStringList out;
         for (ParamTree *t : {&trees.VT, &trees.VST2})
@@ -226,9 +226,9 @@ TEST_F(SettingsWriteAll, SendsTheMapsFunctionsThenTheEndMarkThenReadsAgain)
 TEST_F(SettingsWriteAll, AutoWritesFn57FirstAndDefaultsWriteOnlyTheMarks)
 {
     ASSERT_TRUE(ReadAll());
-    flows->Hooks.AutoSelected = [] { return true; };
+    settingsWindow.autoSelected = true;
     int readings = 0;
-    flows->Hooks.StartReadAll = [&] { ++readings; };
+    settingsWindow.startReading = [&] { ++readings; };
     module->ClearReceived();
     dialogs.messageAnswers = {Dialogs::Yes};
     flows->Writer.RestoreDefaults();
@@ -275,7 +275,7 @@ TEST_P(BrokenWrite, StopsAtTheFirstValueNotTaken)
     const BrokenWriteCase &c = GetParam();
     ASSERT_TRUE(ReadAll());
     int readings = 0;
-    flows->Hooks.StartReadAll = [&] { ++readings; };
+    settingsWindow.startReading = [&] { ++readings; };
     module->ClearReceived();
     // The third value of the map is the first the module does not take.
     c.fault(module->Faults(), module->RequestCount() + 2);
@@ -320,7 +320,7 @@ TEST_F(SettingsWriteAll, AMapReplacedDuringTheWriteLeavesTheWriteAsItBegan)
         if (e.Fn >= 0x10 && e.Fn != 0xFF)
             expected.push_back(e.Fn);
     expected.push_back(0x11);
-    flows->Hooks.StartReadAll = [] {};
+    settingsWindow.startReading = [] {};
     module->ClearReceived();
     QTimer::singleShot(0, [this] { trees.FnMap = TFnMap{}; });
     flows->Writer.WriteAll(false);

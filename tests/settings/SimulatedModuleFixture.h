@@ -9,6 +9,7 @@
 #include "RZ4M_SDK.h"
 #include "SettingsFlows.h"
 #include "Simulation.h"
+#include "TestSettingsWindow.h"
 #include "VirtualHid.h"
 #include "VirtualModule.h"
 
@@ -29,6 +30,7 @@ protected:
     std::unique_ptr<TRZ4M> rz;
     std::unique_ptr<DirectLink> direct;
     std::unique_ptr<ModuleLinks> links;
+    TestSettingsWindow settingsWindow;
     std::unique_ptr<TSettingsFlows> flows;
     int readingsStarted = 0;
     int readOutsFinished = 0;
@@ -54,8 +56,8 @@ protected:
         rz = std::make_unique<TRZ4M>();
         direct = std::make_unique<DirectLink>(*rz);
         links = std::make_unique<ModuleLinks>(*direct);
-        flows = std::make_unique<TSettingsFlows>(trees, dialogs, *rz, *links);
-        flows->Hooks.StartReadAll = [this] { StartReading(); };
+        flows = std::make_unique<TSettingsFlows>(trees, dialogs, *rz, *links, settingsWindow, settingsWindow);
+        settingsWindow.startReading = [this] { StartReading(); };
         QObject::connect(&flows->ReadOut, &TReadOut::finished, [this](bool ok) {
             ++readOutsFinished;
             lastReadOutOk = ok;

@@ -43,17 +43,19 @@ protected:
     TParameterTrees trees;
     ScriptedDialogs dialogs;
     std::vector<tduomenys> replayed;
-    bool savePin = false;
+    // No module to capture from; the records a load replays are kept.
+    struct ReplayRecorder : NoModuleCapture {
+        std::vector<tduomenys> &replayed;
+        explicit ReplayRecorder(std::vector<tduomenys> &r) : replayed(r) {}
+        void ReplayRecord(const tduomenys &record) override { replayed.push_back(record); }
+    } capture{replayed};
     std::unique_ptr<TTemplates> templates;
 
     void SetUp() override
     {
         qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
         trees.LoadFunctionsDescription(DataFile("Functions.csv"), dialogs);
-        TTemplates::Hooks hooks;
-        hooks.ReplayMessage = [this](const tduomenys &b) { replayed.push_back(b); };
-        hooks.SavePinChecked = [this] { return savePin; };
-        templates = std::make_unique<TTemplates>(trees, dialogs, hooks);
+        templates = std::make_unique<TTemplates>(trees, dialogs, capture, nullptr);
         // A module's map: PIN 1 2 3 4, learned car, a few settings.
         int i = 0;
         for (auto [fn, v] : std::initializer_list<std::pair<int, int>>{
@@ -105,7 +107,7 @@ TEST_F(SettingsTemplates, RoundTripKeepsTheMapAndDropsPinUnlessAsked)
 
 TEST_F(SettingsTemplates, PinTravelsWhenAsked)
 {
-    savePin = true;
+    templates->SetSavePin(true);
     trees.SetPinText("5678");
     const QByteArray plain = SaveAndReadPlain(Path("pin.tpl"));
     EXPECT_EQ(plain.mid(16, 4).toHex(), "01020304");
@@ -121,7 +123,7 @@ TEST_F(SettingsTemplates, PinTravelsWhenAsked)
 
 TEST_F(SettingsTemplates, InvalidPinIsReportedAndLeftOut)
 {
-    savePin = true;
+    templates->SetSavePin(true);
     trees.SetPinText("1203");
     const QByteArray plain = SaveAndReadPlain(Path("bad.tpl"));
     ASSERT_GE(dialogs.messages.size(), 2);

@@ -4,6 +4,7 @@
 #include "SimulatedModuleFixture.h"
 #include "ParamTreeModel.h"
 #include "ParamTreeView.h"
+#include "Rc4.h"
 #include "SettingsPages.h"
 
 #include <QCheckBox>
@@ -114,7 +115,7 @@ TEST_F(SettingsWindow, EditSaveAndTheModuleHoldsTheNewValues)
     shot("alarm-settings-russian");
     trees.SelectDescriptionLanguage("English");
 
-    flows->Hooks.StartReadAll = [] {};
+    settingsWindow.startReading = [] {};
     flows->Writer.WriteAll(false);
     EXPECT_EQ(module->FunctionValue(0x12), 1);
     EXPECT_EQ(module->FunctionValue(0x24), 12);
@@ -171,6 +172,32 @@ TEST_F(SettingsWindow, ExpandBoxAndRowHeights)
     EXPECT_EQ(view()->paramDelegate()->rowHeight(FunctionNode(trees.VT, 0x18)), 18) << shortName.toStdString();
     EXPECT_EQ(view()->paramModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
               ParamTreeModel::ColumnTitle(1));
+}
+
+// The page's "Save PIN to template" box, checked and unchecked after connecting, decides
+// whether a saved template carries the typed PIN.
+TEST_F(SettingsWindow, SavePinBoxDecidesWhetherTheTemplateCarriesThePin)
+{
+    ASSERT_TRUE(ReadAll());
+    TemplatesPage templatesPage(trees);
+    flows->ConnectTemplatesPage(&templatesPage);
+    ASSERT_TRUE(templatesPage.savePinBox()->isEnabled());
+    qputenv("XDG_DATA_HOME", QDir::tempPath().toLocal8Bit() + "/settings-window-test");
+    QTemporaryDir dir;
+    trees.SetPinText("5678");
+    const auto savedPin = [&](const char *name) {
+        dialogs.fileAnswers = {dir.filePath(name)};
+        QTest::mouseClick(templatesPage.saveButton(), Qt::LeftButton);
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray plain = Rc4(TemplateKey(TemplatePassPhrase()), f.readAll());
+        const int mapAt = uint8_t(plain[3]) | uint8_t(plain[4]) << 8;
+        return plain.mid(mapAt, 4).toHex(); // the map's function numbers 1-4
+    };
+    templatesPage.savePinBox()->setChecked(true);
+    EXPECT_EQ(savedPin("with.tpl"), "01020304");
+    templatesPage.savePinBox()->setChecked(false);
+    EXPECT_EQ(savedPin("without.tpl"), "ffffffff");
 }
 
 TEST_F(SettingsWindow, SavedTemplateCapturesOnlyTheEndMarkAndLoadsBack)

@@ -38,16 +38,9 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     baseHost_->Attach(*baseFlow_, BaseModule, *connection_);
     connect(baseFlow_.get(), &BaseLinkFlow::tooOldShown, this, [this](bool shown) { tooOld_ = shown; });
 
-    // The window's own answers.
-    TSettingsHooks &h = Flows.Hooks;
-    h.StartReadAll = [this] { connection_->StartReadAll(); };
-    h.SetProgressTitle = [this](const QString &title) { title_ = title; };
-    h.ListasAdd = [this](const QString &line) { Base.ListasAdd(line); };
-    h.PauseMs = [this](int ms) { connection_->PauseMs(ms); };
-    h.ClearProgramList = [this] { Programs.clear(); };
-    h.AddProgramPage = [this](const tduomenys &page) { AddProgramPage(Programs, page); };
-    h.AddFn57Chunk = [this](const tduomenys &chunk) { AddFn57Chunk(Fn57List, chunk); };
-    Flows.Templates.Callbacks.SavePinChecked = [] { return false; };
+    // What the read-out brings besides the map.
+    connect(&Flows.ReadOut, &TReadOut::diagnosticLine, this, [this](const QString &line) { Base.ListasAdd(line); });
+    CollectModuleCarLists(Flows.ReadOut, this, Programs, Fn57List);
 
     // A send waits for the module's busy bit with the event loop running; a module that falls
     // silent keeps it waiting, and the failure box comes from inside that wait. Closing ends

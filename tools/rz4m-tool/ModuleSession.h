@@ -20,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-class ModuleSession : public QObject {
+class ModuleSession : public QObject, private WriteAllWindow, private CarWriteStep {
     Q_OBJECT
 public:
     // Every limit of a session; tests shorten them.
@@ -71,9 +71,17 @@ public:
     BaseModuleLink BaseModule{Base};
     ModuleLinks Links{DirectModule, &BaseModule};
     // Read-out, write-all and templates as the window has them.
-    TSettingsFlows Flows{Trees, Dialogs, Device, Links};
+    TSettingsFlows Flows{Trees, Dialogs, Device, Links, *this, *this};
 
 private:
+    // WriteAllWindow: no window to lock; the title goes to the progress output.
+    void SetWindowEnabled(bool) override {}
+    void SetProgressTitle(const QString &title) override { title_ = title; }
+    void StartConnectReading() override { connection_->StartReadAll(); }
+    // CarWriteStep: no car page, so no automatic choice and no program choice to apply.
+    bool AutoSelected() const override { return false; }
+    void ApplyCarChoice() override {}
+
     enum class Outcome { Running, Succeeded, Failed };
     // Counts of boxes and questions when an operation began: what came after is its own.
     struct Mark {

@@ -57,7 +57,9 @@ int TemplateDecodeCommand(const ToolArgs &args, ToolIo &io)
 
     TParameterTrees trees;
     ConsoleDialogs dialogs;
-    TTemplates templates(trees, dialogs, TTemplates::Hooks{});
+    // The records are listed, not replayed.
+    NoModuleCapture noModule;
+    TTemplates templates(trees, dialogs, noModule, {});
     if (!templates.TemplateFromBytes(plain)) {
         io.printError(dialogs.texts().join('\n') + '\n');
         return ExitRefused;
