@@ -151,7 +151,7 @@ bool ParseLine(TKalbos &list, char kind, QByteArray rest)
 const CodePageTable *shownPage = nullptr;
 QString Shown(const QByteArray &text)
 {
-    return AnsiToWide(text, shownPage ? *shownPage : *codePage);
+    return AnsiToWide(text, shownPage ? *shownPage : CurrentCodePage());
 }
 
 // Every line of data: CR LF, LF and CR each end one. f(line number, first byte, end) for the
@@ -276,34 +276,6 @@ tkalba Decode(const StoredLanguage &lang)
     for (const QByteArray &packed : lang.records)
         ParseBytes(one, qUncompress(packed), nullptr);
     return one.first();
-}
-
-const tkomponentas *FindRecord(const tforma &form, const QByteArray &name)
-{
-    for (const tkomponentas &k : form.Components)
-        if (k.Name == name)
-            return &k;
-    return nullptr;
-}
-
-const tforma *FindForm(const tkalba &lang, const QByteArray &name)
-{
-    for (const tforma &f : lang.Forms)
-        if (f.Name == name)
-            return &f;
-    return nullptr;
-}
-
-// Unicode to the current code page, a '?' for what it cannot hold (as the system would).
-QByteArray ToAnsi(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const auto b = WideToAnsi(QString(c), *codePage);
-        out.append(b ? *b : QByteArray("?"));
-    }
-    return out;
 }
 
 enum class Target {
@@ -446,6 +418,34 @@ QObject *FindIn(QObject *parent, const QString &name)
     return nullptr;
 }
 } // namespace
+
+const tkomponentas *FindRecord(const tforma &form, const QByteArray &name)
+{
+    for (const tkomponentas &k : form.Components)
+        if (k.Name == name)
+            return &k;
+    return nullptr;
+}
+
+const tforma *FindForm(const tkalba &lang, const QByteArray &name)
+{
+    for (const tforma &f : lang.Forms)
+        if (f.Name == name)
+            return &f;
+    return nullptr;
+}
+
+// Unicode to the current code page, a '?' for what it cannot hold (as the system would).
+QByteArray ToAnsi(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const auto b = WideToAnsi(QString(c), *codePage);
+        out.append(b ? *b : QByteArray("?"));
+    }
+    return out;
+}
 
 namespace {
 void DecodeAll()
@@ -646,7 +646,7 @@ QList<QByteArray> SplitItems(QByteArray text)
     return items;
 }
 
-bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms)
+bool SelectLanguage(const QByteArray &name)
 {
     int index = -1;
     for (int i = 0; i < stored.size(); ++i)
@@ -660,6 +660,13 @@ bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms)
         decodedCurrent.reset(); // the language left is not kept decoded
     current = index;
     codePage = &CodePageForCharset(stored[index].Charset);
+    return true;
+}
+
+bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms)
+{
+    if (!SelectLanguage(name))
+        return false;
     const tkalba &lang = *CurrentKalba();
     for (const tforma &formRecord : lang.Forms) {
         const QString formName = QString::fromLatin1(formRecord.Name);

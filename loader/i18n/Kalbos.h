@@ -50,6 +50,14 @@ void SetLanguagesLoaded(bool loaded);
 bool LoadLanguageFile(const QString &path, QByteArray *error);
 // The same over the file's bytes already in memory.
 bool LoadLanguageBytes(const QByteArray &data, QByteArray *error);
+// Makes the named language current, its code page with it; false, changing nothing, for a name
+// that is not loaded.
+bool SelectLanguage(const QByteArray &name);
+// A language's form record and a form's component record by name; nullptr when there is none.
+const tforma *FindForm(const tkalba &lang, const QByteArray &name);
+const tkomponentas *FindRecord(const tforma &form, const QByteArray &name);
+// Unicode to the current code page, a '?' for what it cannot hold.
+QByteArray ToAnsi(const QString &text);
 // Makes the language current and translates every form in forms (found by objectName).
 bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms);
 // The same over every top-level widget of the application.
