@@ -9,6 +9,7 @@
 #include "CarPageView.h"
 #include "CarSelection.h"
 #include "ConnectionSupervision.h"
+#include "ConnectionWidgets.h"
 #include "Dialogs.h"
 #include "EngineStartPage.h"
 #include "Hints.h"
@@ -499,7 +500,7 @@ void TForm1::CreateDevice()
 {
     // 17. The base component and its flow, before supervision, which stops the flow's ping timers.
     CreateBase();
-    ConnectionSupervisor::View view;
+    ConnectionWidgets view;
     view.window = this;
     view.TntLabel2 = TntLabel2;
     view.TntLabel65 = TntLabel65;
@@ -535,7 +536,7 @@ void TForm1::CreateDevice()
         if (Progress)
             Progress->SetTitle(title);
     };
-    Connection = new ConnectionSupervisor(*Device, *Links, dialogs, view, hooks, this);
+    Connection = new ConnectionSupervisor(*Device, *Links, dialogs, std::make_unique<ConnectionWidgets>(view), hooks, this);
     BaseFlow->UseFlags(&Connection->ModuleSelected, &Connection->PingTimedOut);
 
     connect(Device, &TRZ4M::OnConnect, Connection, &ConnectionSupervisor::OnConnect);

@@ -3,6 +3,7 @@
 #include "BaseModuleLink.h"
 #include "BaseRig.h"
 #include "ConnectionSupervision.h"
+#include "ConnectionWidgets.h"
 #include "DirectLink.h"
 #include "ModuleLinks.h"
 #include "RZ4M_SDK.h"
@@ -75,7 +76,7 @@ struct ThroughBase : BaseRig {
         fh.StartTimer2 = [this] { connection->Timer2->start(); };
         fh.PauseMs = [this](int ms) { connection->PauseMs(ms); };
         flow = std::make_unique<BaseLinkFlow>(*hf, dialogs, fh);
-        ConnectionSupervisor::View view;
+        ConnectionWidgets view;
         view.window = &window;
         view.TntLabel2 = &TntLabel2;
         view.TntLabel65 = &TntLabel65;
@@ -91,7 +92,7 @@ struct ThroughBase : BaseRig {
         ch.ReadOutFailed = [this] { return readOut->ReadOutFailed; };
         ch.SetReadOutFailed = [this](bool f) { readOut->ReadOutFailed = f; };
         ch.TreeLoaded = [this] { return trees.TreeLoaded; };
-        connection = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, view, ch);
+        connection = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, std::make_unique<ConnectionWidgets>(view), ch);
         flow->UseFlags(&connection->ModuleSelected, &connection->PingTimedOut);
         QObject::connect(&baseLink, &BaseModuleLink::PingAgain, flow.get(), &BaseLinkFlow::RestartPinging);
 

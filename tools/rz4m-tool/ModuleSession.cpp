@@ -23,7 +23,7 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     ch.ClearModuleViews = [this] { Trees.ResetTrees(); };
     ch.SetProgressTitle = [this](const QString &title) { title_ = title; };
     ch.ReadingSucceeded = [this] { outcome_ = Outcome::Succeeded; };
-    connection_ = std::make_unique<ConnectionSupervisor>(Device, Links, Dialogs, ConnectionSupervisor::View{}, ch);
+    connection_ = std::make_unique<ConnectionSupervisor>(Device, Links, Dialogs, nullptr, ch);
 
     BaseLinkFlow::Hooks bh;
     bh.DirectModuleConnected = [this] { return DirectModule.Connected(); };
