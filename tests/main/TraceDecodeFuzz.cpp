@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         input.append(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     TraceDecoder decoder;
     for (const QByteArray &raw : input.split('\n')) {
-        const QByteArray line = StatusTrace::CleanLine(raw);
+        const QByteArray line = TraceDecoder::CleanLine(raw);
         const bool smsArmed = decoder.CmgsSeen && decoder.CmgsPrompt;
         const bool tcpArmed = decoder.TcpSendSeen && decoder.TcpPrompt;
         const QString decoded = decoder.TraceDecode(line);
