@@ -1,8 +1,9 @@
 // Arbitrary trace lines through the line cleaning and the decoder, with the send commands and
 // prompts in front that arm its rules: nothing crashes, and a line that arrives with a command
 // and its prompt seen is decoded once and disarms them.
-#include "StatusTrace.h"
 #include "TraceDecoder.h"
+
+#include <QList>
 
 #include <cstddef>
 #include <cstdint>
