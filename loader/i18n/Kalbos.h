@@ -8,9 +8,6 @@
 #include <QList>
 #include <QString>
 
-class QObject;
-class QWidget;
-
 struct tkomponentas {
     QByteArray Name, ClassName, Text, Hint;
 };
@@ -50,14 +47,14 @@ void SetLanguagesLoaded(bool loaded);
 bool LoadLanguageFile(const QString &path, QByteArray *error);
 // The same over the file's bytes already in memory.
 bool LoadLanguageBytes(const QByteArray &data, QByteArray *error);
-// Makes the language current and translates every form in forms (found by objectName).
-bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms);
-// The same over every top-level widget of the application.
-bool ApplyLanguage(const QByteArray &name);
-// One component record onto a live widget or action; a widget of the wrong kind is left alone.
-void TranslateComponent(const tkomponentas &record, QObject *component);
-// The component named name inside form, not looking into other windows that it owns.
-QObject *FindComponent(QWidget *form, const QString &name);
+// Makes the named language current, its code page with it; false, changing nothing, for a name
+// that is not loaded.
+bool SelectLanguage(const QByteArray &name);
+// A language's form record and a form's component record by name; nullptr when there is none.
+const tforma *FindForm(const tkalba &lang, const QByteArray &name);
+const tkomponentas *FindRecord(const tforma &form, const QByteArray &name);
+// Unicode to the current code page, a '?' for what it cannot hold.
+QByteArray ToAnsi(const QString &text);
 // A TAB-separated item list: a trailing TAB adds no empty item, two trailing TABs add one.
 QList<QByteArray> SplitItems(QByteArray text);
 // The English texts built into the program from data/comps.txt; they stand in for any message or

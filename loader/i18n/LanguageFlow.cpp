@@ -2,6 +2,7 @@
 #include "Logging.h"
 #include "AppSettings.h"
 #include "InstalledData.h"
+#include "FormTranslation.h"
 #include "Kalbos.h"
 #include "MessageNumbers.h"
 

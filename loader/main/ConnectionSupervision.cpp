@@ -4,13 +4,10 @@
 #include "Dialogs.h"
 #include "Kalbos.h"
 #include "MessageNumbers.h"
-#include "LedWidget.h"
 #include "ModuleLinks.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 
-#include <QCheckBox>
-#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -22,18 +19,12 @@ QTimer *NewTimer(QObject *parent, const char *name, int interval, bool singleSho
     t->setSingleShot(singleShot);
     return t;
 }
-
-void SetVisible(QWidget *w, bool visible)
-{
-    if (w)
-        w->setVisible(visible);
-}
 } // namespace
 
-ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, Dialogs &dialogs, View view,
-                                           Hooks hooks, QObject *parent)
+ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, Dialogs &dialogs,
+                                           std::unique_ptr<ConnectionWindow> window, Hooks hooks, QObject *parent)
     : QObject(parent), ModuleSelected(links.ModuleSelected), PingTimedOut(links.PingTimedOut), device(device),
-      links(links), dialogs(dialogs), view(std::move(view)), hooks(std::move(hooks))
+      links(links), dialogs(dialogs), window(std::move(window)), hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("ConnectionSupervisor"));
     Timer1 = NewTimer(this, "Timer1", 200, false);
@@ -45,6 +36,8 @@ ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, Di
     connect(Timer4, &QTimer::timeout, this, &ConnectionSupervisor::Timer4Timer);
     connect(Timer5, &QTimer::timeout, this, &ConnectionSupervisor::Timer5Timer);
 }
+
+ConnectionSupervisor::~ConnectionSupervisor() = default;
 
 int ConnectionSupervisor::ConnectionMode() const
 {
@@ -66,9 +59,8 @@ void ConnectionSupervisor::PauseMs(int ms)
 
 void ConnectionSupervisor::ShowSettingsControls(bool visible)
 {
-    SetVisible(view.PC1, visible);
-    SetVisible(view.Button1, visible);
-    SetVisible(view.Button11, visible);
+    if (window)
+        window->ShowSettingsControls(visible);
 }
 
 void ConnectionSupervisor::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
@@ -111,40 +103,42 @@ void ConnectionSupervisor::OnConnect()
     PasswordSent = false;
     if (hooks.ShowPasswordRetry)
         hooks.ShowPasswordRetry(false);
-    SetVisible(view.TntLabel65, false);
+    if (window)
+        window->ShowPingTimeOut(false);
     ShowIdentity();
     if (device.FirmwareVersion < 603) {
         // Shown, but never read: its lamps keep working.
-        SetVisible(view.TntLabel78, true);
+        if (window)
+            window->ShowTooOld(true);
         return;
     }
-    SetVisible(view.TntLabel78, false);
+    if (window)
+        window->ShowTooOld(false);
     firstReportWait.start();
     Timer2->start();
     ModuleSelected = false;
     PingTimedOut = false;
-    if (view.RZ4MPingTimer)
-        view.RZ4MPingTimer->stop();
-    if (view.RZ4MTimeOutTimer)
-        view.RZ4MTimeOutTimer->stop();
-    SetVisible(view.TntButton21, false);
+    if (window) {
+        window->StopBasePings();
+        window->ShowScanButton(false);
+    }
 }
 
 void ConnectionSupervisor::ShowIdentity()
 {
     // A module behind the base is named by the base's scan.
-    if (const ModuleLink *link = links.Active(); view.TntLabel2 && link && !link->Identity().isEmpty())
-        view.TntLabel2->setText(link->Identity());
+    if (const ModuleLink *link = links.Active(); window && link && !link->Identity().isEmpty())
+        window->ShowStatusText(link->Identity());
 }
 
 void ConnectionSupervisor::OnDisconnect()
 {
     if (hooks.ShowPasswordRetry)
         hooks.ShowPasswordRetry(false);
-    if (view.TntLabel2) {
+    if (window) {
         const QString text = WideMess(26);
         // Before the language file is read there is no message 26: keep the design text.
-        view.TntLabel2->setText(text.isEmpty() ? QStringLiteral("No Module") : text);
+        window->ShowStatusText(text.isEmpty() ? QStringLiteral("No Module") : text);
     }
     if (hooks.ClearModuleViews)
         hooks.ClearModuleViews();
@@ -152,8 +146,8 @@ void ConnectionSupervisor::OnDisconnect()
     // Whatever the reading had gathered belongs to a module that is gone.
     if (Timer4->isActive())
         readingLinkLost = true;
-    if (const ModuleLink *base = links.ThroughBase(); base && base->Connected())
-        SetVisible(view.TntButton21, true);
+    if (const ModuleLink *base = links.ThroughBase(); window && base && base->Connected())
+        window->ShowScanButton(true);
 }
 
 void ConnectionSupervisor::Timer2Timer()
@@ -161,7 +155,7 @@ void ConnectionSupervisor::Timer2Timer()
     Timer2->stop();
     if (hooks.SetReadOutFailed)
         hooks.SetReadOutFailed(false);
-    const bool readOnConnect = !view.TntCheckBox27 || view.TntCheckBox27->isChecked();
+    const bool readOnConnect = !window || window->ReadOnConnect();
     ModuleLink *link = links.Active();
     if (link && readOnConnect) {
         // The password bit comes with the module's first report; until that has arrived (or
@@ -180,8 +174,8 @@ void ConnectionSupervisor::Timer2Timer()
                     ShowSettingsControls(false);
                     if (hooks.ShowPasswordRetry)
                         hooks.ShowPasswordRetry(true);
-                    if (view.window)
-                        view.window->setEnabled(true);
+                    if (window)
+                        window->EnableWindow();
                     if (hooks.ReadingFailed)
                         hooks.ReadingFailed();
                     return;
@@ -205,8 +199,8 @@ void ConnectionSupervisor::Timer2Timer()
     } else if (hooks.ReadingFailed) {
         hooks.ReadingFailed();
     }
-    if (view.window)
-        view.window->setEnabled(true);
+    if (window)
+        window->EnableWindow();
 }
 
 void ConnectionSupervisor::ShowProgress(bool visible)
@@ -261,8 +255,8 @@ void ConnectionSupervisor::Timer4Timer()
 void ConnectionSupervisor::Timer1Timer()
 {
     auto set = [this](int n, bool on) {
-        if (LedWidget *led = view.Lamp ? view.Lamp(n) : nullptr)
-            led->setActive(on);
+        if (window)
+            window->SetLamp(n, on);
     };
     set(28, device.Busy);
     set(29, device.Monitoring);
@@ -278,7 +272,7 @@ void ConnectionSupervisor::Timer1Timer()
             set(n, false);
     const bool readOutActive = hooks.ReadOutActive && hooks.ReadOutActive();
     const bool treeLoaded = hooks.TreeLoaded && hooks.TreeLoaded();
-    const bool enabled = !view.window || view.window->isEnabled();
+    const bool enabled = !window || window->WindowEnabled();
     if (link && !link->ReadingRuns() && !readOutActive && treeLoaded && ZonePollCounter >= 5 && enabled) {
         ZonePollCounter = 0;
         if (!link->Busy())

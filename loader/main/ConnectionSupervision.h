@@ -7,30 +7,41 @@
 #include <cstdint>
 #include <functional>
 
+#include <memory>
+
 class Dialogs;
-class LedWidget;
 class ModuleLink;
 class ModuleLinks;
-class QCheckBox;
-class QLabel;
 class QTimer;
-class QWidget;
 class TRZ4M;
+
+// What the supervision shows in a window and reads from it. Without a window (the tool) a
+// reading starts on connect and nothing is shown.
+class ConnectionWindow {
+public:
+    virtual ~ConnectionWindow() = default;
+    // The settings pages and the read and write buttons.
+    virtual void ShowSettingsControls(bool visible) = 0;
+    virtual void ShowPingTimeOut(bool visible) = 0;
+    // The module's firmware is too old to be read.
+    virtual void ShowTooOld(bool visible) = 0;
+    // "Scan for another base".
+    virtual void ShowScanButton(bool visible) = 0;
+    // The status line: the module's name, or that there is none.
+    virtual void ShowStatusText(const QString &text) = 0;
+    // Lamps by number (1..30 on the Log page, 34 and 40..42 on the status line).
+    virtual void SetLamp(int number, bool on) = 0;
+    // Whether a module is read as soon as it connects.
+    virtual bool ReadOnConnect() const = 0;
+    virtual bool WindowEnabled() const = 0;
+    virtual void EnableWindow() = 0;
+    // A module plugged in directly stops the base's ping timers.
+    virtual void StopBasePings() = 0;
+};
 
 class ConnectionSupervisor : public QObject {
     Q_OBJECT
 public:
-    // The window's parts this flow drives.
-    struct View {
-        QWidget *window = nullptr;
-        QLabel *TntLabel2 = nullptr, *TntLabel65 = nullptr, *TntLabel78 = nullptr;
-        QWidget *TntButton21 = nullptr, *PC1 = nullptr, *Button1 = nullptr, *Button11 = nullptr;
-        QCheckBox *TntCheckBox27 = nullptr;
-        // Lamps by number (1..30 on the Log page, 34 and 40..42 on the status line).
-        std::function<LedWidget *(int)> Lamp;
-        // The base's ping timers, stopped when a module is plugged in directly.
-        QTimer *RZ4MPingTimer = nullptr, *RZ4MTimeOutTimer = nullptr;
-    };
     // What belongs to other flows.
     struct Hooks {
         std::function<bool()> ReadOutActive;
@@ -51,9 +62,10 @@ public:
     };
 
     // device: the module plugged in directly, for its lamps and its connect event; links: the
-    // module links and the choice of the one in use.
-    ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, Dialogs &dialogs, View view, Hooks hooks,
-                         QObject *parent = nullptr);
+    // module links and the choice of the one in use; window: nullptr without one.
+    ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, Dialogs &dialogs, std::unique_ptr<ConnectionWindow> window,
+                         Hooks hooks, QObject *parent = nullptr);
+    ~ConnectionSupervisor() override;
 
     // The base link's state in the links' choice: a module was chosen, its pings are lost.
     bool &ModuleSelected;
@@ -100,7 +112,7 @@ private:
     TRZ4M &device;
     ModuleLinks &links;
     Dialogs &dialogs;
-    View view;
+    std::unique_ptr<ConnectionWindow> window;
     Hooks hooks;
     bool progressShowing = false;
     // The link the running reading started on, and whether the module went away during it.

@@ -10,6 +10,7 @@
 #include "CarPageView.h"
 #include "CarSelection.h"
 #include "ConnectionSupervision.h"
+#include "ConnectionWidgets.h"
 #include "Dialogs.h"
 #include "EngineStartPage.h"
 #include "Hints.h"
@@ -485,7 +486,7 @@ void TForm1::CreateDevice()
 {
     // 17. The base component and its flow, before supervision, which stops the flow's ping timers.
     CreateBase();
-    ConnectionSupervisor::View view;
+    ConnectionWidgets view;
     view.window = this;
     view.TntLabel2 = TntLabel2;
     view.TntLabel65 = TntLabel65;
@@ -521,7 +522,7 @@ void TForm1::CreateDevice()
         if (Progress)
             Progress->SetTitle(title);
     };
-    Connection = new ConnectionSupervisor(*Device, *Links, dialogs, view, hooks, this);
+    Connection = new ConnectionSupervisor(*Device, *Links, dialogs, std::make_unique<ConnectionWidgets>(view), hooks, this);
     BaseHost->Attach(*BaseFlow, *BaseModule, *Connection);
 
     connect(Device, &TRZ4M::OnConnect, Connection, &ConnectionSupervisor::OnConnect);

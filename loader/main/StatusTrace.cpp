@@ -63,20 +63,9 @@ void StatusTrace::OnState(uint8_t MC55iFlags, uint8_t MC55iCR, uint8_t MC55iSR, 
     LastTCPSR = TCPSR;
 }
 
-QByteArray StatusTrace::CleanLine(QByteArray line)
-{
-    while (line.contains("\r\n")) {
-        line.remove(line.indexOf('\r'), 1);
-        line[line.indexOf('\n')] = ' ';
-    }
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
-}
-
 QStringList StatusTrace::TraceLines(const QByteArray &Output, bool OutGoing)
 {
-    QByteArray line = CleanLine(Output);
+    QByteArray line = TraceDecoder::CleanLine(Output);
     // Kept as Unicode: a UCS2 message must not lose its letters on the way into the log.
     const QString decoded = Decoder.TraceDecode(line);
     line.replace('\0', '.');

@@ -28,9 +28,8 @@ public:
     // Empties the memo and the log behind it.
     void Clear();
 
-    // Builds the one or two log strings for a cleaned line (exposed for tests).
+    // Builds the one or two log strings for a line (exposed for tests).
     QStringList TraceLines(const QByteArray &Output, bool OutGoing);
-    static QByteArray CleanLine(QByteArray line);
 
 public slots:
     void OnState(uint8_t MC55iFlags, uint8_t MC55iCR, uint8_t MC55iSR, uint16_t TCPSR, uint8_t OutBufMessCount,

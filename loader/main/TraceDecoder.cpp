@@ -196,3 +196,14 @@ void TraceDecoder::UpdateFlags(const QByteArray &line)
     if (line.contains("AT#SSENDEXT") || line.contains("AT^SISW"))
         TcpSendSeen = true;
 }
+
+QByteArray TraceDecoder::CleanLine(QByteArray line)
+{
+    while (line.contains("\r\n")) {
+        line.remove(line.indexOf('\r'), 1);
+        line[line.indexOf('\n')] = ' ';
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}

@@ -15,6 +15,8 @@ public:
     // Decodes one cleaned trace line and then updates the flags from it.
     // Empty when the line is nothing it knows or does not decode.
     QString TraceDecode(const QByteArray &line);
+    // A raw trace line as the trace shows it: each CR LF inside becomes a blank, a CR at the end goes.
+    static QByteArray CleanLine(QByteArray line);
 
 private:
     static QString DecodeSmsRead(QByteArray line);

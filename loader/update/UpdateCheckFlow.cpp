@@ -5,6 +5,7 @@
 #include "FileUtil.h"
 #include "CarPageView.h"
 #include "CarSelection.h"
+#include "FormTranslation.h"
 #include "Kalbos.h"
 #include "TUpdateOfferDialog.h"
 

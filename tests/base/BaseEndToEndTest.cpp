@@ -3,6 +3,7 @@
 #include "BaseModuleLink.h"
 #include "BaseRig.h"
 #include "ConnectionSupervision.h"
+#include "ConnectionWidgets.h"
 #include "DirectLink.h"
 #include "LinkedBaseHost.h"
 #include "ModuleLinks.h"
@@ -84,7 +85,7 @@ struct ThroughBase : BaseRig {
         QObject::connect(flow.get(), &BaseLinkFlow::pingTimeOutShown, &TntLabel65, &QWidget::setVisible);
         QObject::connect(flow.get(), &BaseLinkFlow::scanningShown, &TntLabel68, &QWidget::setVisible);
         QObject::connect(flow.get(), &BaseLinkFlow::scanButtonShown, &TntButton21, &QWidget::setVisible);
-        ConnectionSupervisor::View view;
+        ConnectionWidgets view;
         view.window = &window;
         view.TntLabel2 = &TntLabel2;
         view.TntLabel65 = &TntLabel65;
@@ -100,7 +101,7 @@ struct ThroughBase : BaseRig {
         ch.ReadOutFailed = [this] { return readOut->ReadOutFailed; };
         ch.SetReadOutFailed = [this](bool f) { readOut->ReadOutFailed = f; };
         ch.TreeLoaded = [this] { return trees.TreeLoaded; };
-        connection = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, view, ch);
+        connection = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, std::make_unique<ConnectionWidgets>(view), ch);
         host->Attach(*flow, baseLink, *connection);
 
         QObject::connect(&TntButton21, &QPushButton::clicked, flow.get(), &BaseLinkFlow::TntButton21Click);

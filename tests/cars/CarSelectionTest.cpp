@@ -2,6 +2,7 @@
 #include "CarSelection.h"
 #include "FnMap.h"
 #include "ParamTree.h"
+#include "FormTranslation.h"
 #include "Kalbos.h"
 #include "ModuleLinks.h"
 #include "PumpedWait.h"

@@ -4,6 +4,7 @@
 #include "LoaderFixture.h"
 
 #include "Backups.h"
+#include "FormTranslation.h"
 #include "LanguageFlow.h"
 #include "MessageNumbers.h"
 #include "PageControl.h"

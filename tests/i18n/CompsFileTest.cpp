@@ -1,4 +1,5 @@
 // The language file that ships with the loader.
+#include "FormTranslation.h"
 #include "Kalbos.h"
 
 #include <QSet>

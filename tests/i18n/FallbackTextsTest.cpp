@@ -1,5 +1,6 @@
 // The English texts built into the loader stand in for whatever the chosen language lacks.
 #include "AppSettings.h"
+#include "FormTranslation.h"
 #include "Kalbos.h"
 #include "LanguageFlow.h"
 #include "MessageNumbers.h"

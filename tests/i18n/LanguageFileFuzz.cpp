@@ -1,5 +1,6 @@
 // Arbitrary bytes as comps.txt: the reader never crashes, reports failure exactly when it fails,
 // and keeps every record within its limits.
+#include "FormTranslation.h"
 #include "Kalbos.h"
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // Reading comps.txt: records, limits, line splitting and every failure text.
+#include "FormTranslation.h"
 #include "Kalbos.h"
 
 #include <QDir>

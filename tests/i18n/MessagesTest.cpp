@@ -1,4 +1,5 @@
 // Numbered messages and the translated message box.
+#include "FormTranslation.h"
 #include "Kalbos.h"
 #include "ScriptedDialogs.h"
 

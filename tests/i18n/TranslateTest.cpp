@@ -1,4 +1,5 @@
 // Language records onto real widgets, offscreen.
+#include "FormTranslation.h"
 #include "Kalbos.h"
 
 #include <QAction>

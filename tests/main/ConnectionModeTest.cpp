@@ -1,5 +1,6 @@
 // Which link is in use, whether a reading runs, the lamps and the zone poll of Timer1.
 #include "ConnectionSupervision.h"
+#include "ConnectionWidgets.h"
 #include "DirectLink.h"
 #include "LedWidget.h"
 #include "ModuleLinks.h"
@@ -19,7 +20,7 @@ protected:
         device = std::make_unique<TRZ4M>();
         for (int n : {1, 28, 29, 30, 34, 40, 41, 42})
             lamps[n] = new LedWidget(QStringLiteral("VrUserLed%1").arg(n), &window);
-        ConnectionSupervisor::View view;
+        ConnectionWidgets view;
         view.window = &window;
         view.Lamp = [this](int n) { return lamps.value(n); };
         ConnectionSupervisor::Hooks hooks;
@@ -27,7 +28,7 @@ protected:
         hooks.ReadOutActive = [this] { return readOutActive; };
         direct = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(*direct, &base);
-        flow = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, view, hooks);
+        flow = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, std::make_unique<ConnectionWidgets>(view), hooks);
     }
 
     QWidget window;

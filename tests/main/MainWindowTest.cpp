@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "LogPage.h"
 #include "PageControl.h"
+#include "FormTranslation.h"
 #include "Kalbos.h"
 #include "PumpedWait.h"
 #include "ScriptedDialogs.h"

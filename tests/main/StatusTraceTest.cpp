@@ -55,7 +55,7 @@ struct CleanCase {
 class CleanLineTest : public ::testing::TestWithParam<CleanCase> {};
 TEST_P(CleanLineTest, LineBreaksBecomeBlanks)
 {
-    EXPECT_EQ(StatusTrace::CleanLine(GetParam().raw), GetParam().clean);
+    EXPECT_EQ(TraceDecoder::CleanLine(GetParam().raw), GetParam().clean);
 }
 INSTANTIATE_TEST_SUITE_P(Lines, CleanLineTest,
                          ::testing::Values(CleanCase{"AT\r\n", "AT "}, CleanCase{"OK\r", "OK"},

@@ -1,8 +1,9 @@
 // Arbitrary trace lines through the line cleaning and the decoder, with the send commands and
 // prompts in front that arm its rules: nothing crashes, and a line that arrives with a command
 // and its prompt seen is decoded once and disarms them.
-#include "StatusTrace.h"
 #include "TraceDecoder.h"
+
+#include <QList>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         input.append(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     TraceDecoder decoder;
     for (const QByteArray &raw : input.split('\n')) {
-        const QByteArray line = StatusTrace::CleanLine(raw);
+        const QByteArray line = TraceDecoder::CleanLine(raw);
         const bool smsArmed = decoder.CmgsSeen && decoder.CmgsPrompt;
         const bool tcpArmed = decoder.TcpSendSeen && decoder.TcpPrompt;
         const QString decoded = decoder.TraceDecode(line);

@@ -31,7 +31,7 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     ch.ClearModuleViews = [this] { Trees.ResetTrees(); };
     ch.SetProgressTitle = [this](const QString &title) { title_ = title; };
     ch.ReadingSucceeded = [this] { outcome_ = Outcome::Succeeded; };
-    connection_ = std::make_unique<ConnectionSupervisor>(Device, Links, Dialogs, ConnectionSupervisor::View{}, ch);
+    connection_ = std::make_unique<ConnectionSupervisor>(Device, Links, Dialogs, nullptr, ch);
 
     baseHost_ = std::make_unique<WindowlessBaseHost>(DirectModule, Links, Flows.ReadOut);
     baseFlow_ = std::make_unique<BaseLinkFlow>(Base, Dialogs, *baseHost_);

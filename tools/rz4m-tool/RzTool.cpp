@@ -180,8 +180,8 @@ bool LoadToolMessages(const QString &path)
         return false;
     Kalbos::SetLanguagesLoaded(true);
     // The messages of the window's default language; any first language when it is missing.
-    if (!Kalbos::ApplyLanguage("English", {}) && !Kalbos::Languages().isEmpty())
-        Kalbos::ApplyLanguage(Kalbos::Languages().first().Name, {});
+    if (!Kalbos::SelectLanguage("English") && !Kalbos::Languages().isEmpty())
+        Kalbos::SelectLanguage(Kalbos::Languages().first().Name);
     return true;
 }
 

@@ -2,7 +2,7 @@
 // decoder, printed as the trace log holds them without the date and time.
 #include "Kalbos.h"
 #include "RzTool.h"
-#include "StatusTrace.h"
+#include "TraceDecoder.h"
 
 #include <QIODevice>
 #include <cctype>
@@ -57,7 +57,7 @@ int TraceCommand(const ToolArgs &, ToolIo &io)
                               .arg(lineNumber));
             return ExitRefused;
         }
-        QByteArray text = StatusTrace::CleanLine(Unescape(line.mid(1)));
+        QByteArray text = TraceDecoder::CleanLine(Unescape(line.mid(1)));
         const QString decoded = decoder.TraceDecode(text);
         text.replace('\0', '.');
         io.print((direction == '>' ? QStringLiteral(" >> ") : QStringLiteral(" << ")) +

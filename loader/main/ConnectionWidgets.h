@@ -1,0 +1,33 @@
+#pragma once
+// The main window's parts that connection supervision drives; a part left null is not there.
+#include "ConnectionSupervision.h"
+
+#include <functional>
+
+class LedWidget;
+class QCheckBox;
+class QLabel;
+class QWidget;
+
+class ConnectionWidgets : public ConnectionWindow {
+public:
+    QWidget *window = nullptr;
+    QLabel *TntLabel2 = nullptr, *TntLabel65 = nullptr, *TntLabel78 = nullptr;
+    QWidget *TntButton21 = nullptr, *PC1 = nullptr, *Button1 = nullptr, *Button11 = nullptr;
+    QCheckBox *TntCheckBox27 = nullptr;
+    // Lamps by number (1..30 on the Log page, 34 and 40..42 on the status line).
+    std::function<LedWidget *(int)> Lamp;
+    // The base's ping timers, stopped when a module is plugged in directly.
+    QTimer *RZ4MPingTimer = nullptr, *RZ4MTimeOutTimer = nullptr;
+
+    void ShowSettingsControls(bool visible) override;
+    void ShowPingTimeOut(bool visible) override;
+    void ShowTooOld(bool visible) override;
+    void ShowScanButton(bool visible) override;
+    void ShowStatusText(const QString &text) override;
+    void SetLamp(int number, bool on) override;
+    bool ReadOnConnect() const override;
+    bool WindowEnabled() const override;
+    void EnableWindow() override;
+    void StopBasePings() override;
+};
