@@ -61,17 +61,19 @@ std::optional<QString> Backups::Store(const QByteArray &file, const QString &ser
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString stem = folder + SafeSerial(serial) + u'-' + when.toString(QString::fromLatin1(StampFormat));
     const QString suffix = QString::fromLatin1(unwritten ? UnwrittenSuffix : "") + QStringLiteral(".tpl");
-    // A second file within the same second gets a number; none is ever replaced.
-    QString path = stem + suffix;
-    for (int n = 2; QFileInfo::exists(path) && n < 1000; ++n)
-        path = stem + u'-' + QString::number(n) + suffix;
-    QString why;
-    if (!WriteNewPrivateFile(path, file, &why)) {
-        if (error)
-            *error = WideMess(CouldNotWriteMessage).arg(QDir::toNativeSeparators(path), why);
-        return std::nullopt;
+    // A second file within the same second gets a number; none is ever replaced. A name taken
+    // meanwhile (another loader, the same module, the same second) moves on to the next number.
+    QString path, why;
+    for (int n = 1; n < 1000; ++n) {
+        path = n == 1 ? stem + suffix : stem + u'-' + QString::number(n) + suffix;
+        if (WriteNewPrivateFile(path, file, &why))
+            return path;
+        if (!QFileInfo::exists(path))
+            break; // the write itself failed
     }
-    return path;
+    if (error)
+        *error = WideMess(CouldNotWriteMessage).arg(QDir::toNativeSeparators(path), why);
+    return std::nullopt;
 }
 
 std::optional<TBackupFile> Backups::Describe(const QString &path)

@@ -134,7 +134,6 @@ bool SaveTextLines(const QString &folder, const QString &name, const QList<QByte
 TUpdateThread::TUpdateThread(QObject *parent)
     : QThread(parent)
 {
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
 void TUpdateThread::run()

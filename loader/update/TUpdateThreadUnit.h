@@ -1,6 +1,7 @@
 #pragma once
 // Background update check: fetches the car list and the version file from the update server
-// into the data folder. Touches no window state; the owner learns the end from finished().
+// into the data folder. Touches no window state; the owner learns the end from finished(), reads
+// Success() and deletes the thread.
 #include <QByteArray>
 #include <QList>
 #include <QString>

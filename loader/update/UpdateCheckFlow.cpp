@@ -27,6 +27,12 @@ UpdateCheckFlow::UpdateCheckFlow(CompactCarList &fullCarList, QObject *parent)
 UpdateCheckFlow::~UpdateCheckFlow()
 {
     delete dialog_;
+    // A check still running ends on its own time and then cleans up after itself.
+    if (thread_) {
+        connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+        if (thread_->isFinished())
+            thread_->deleteLater();
+    }
 }
 
 bool UpdateCheckFlow::AutoUpdateSetting()
@@ -58,8 +64,15 @@ bool UpdateCheckFlow::StartCheck()
     thread->BaseUrl = BaseUrl;
     thread->DataFolder = DataFolder;
     thread->Timeouts = Timeouts;
-    QPointer<TUpdateThread> guard(thread);
-    connect(thread, &QThread::finished, this, [this, guard] { UpdateThreadDone(guard && guard->Success()); });
+    // One handler reads the result and then lets the thread go: a deletion scheduled by a handler
+    // of its own could run first and lose a successful result.
+    connect(thread, &QThread::finished, this, [this, thread] {
+        const bool success = thread->Success();
+        thread->deleteLater();
+        thread_ = nullptr;
+        UpdateThreadDone(success);
+    });
+    thread_ = thread;
     running_ = true;
     thread->start();
     return true;

@@ -61,6 +61,7 @@ signals:
 private:
     CompactCarList &fullCarList_;
     bool running_ = false;
+    QPointer<TUpdateThread> thread_; // the running check; its finished handler deletes it
     QPointer<TUpdateOfferDialog> dialog_;
 };
 

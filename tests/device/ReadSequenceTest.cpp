@@ -10,6 +10,8 @@ TEST_F(ModuleTest, ReadSequenceFetchesSixteenPagesFN57ChunkAndProgramCount)
     ASSERT_TRUE(RunSequence());
     EXPECT_FALSE(rz.SequenceFailed);
     EXPECT_FALSE(rz.SequenceWatchdog()->isActive());
+    // The end mark is queued by the last answer's handler and may leave a pause later.
+    EXPECT_TRUE(WaitUntil([this] { return Module->EndOfBatchCount() > 0; }, 3000));
     EXPECT_EQ(Requests(Module->Received()), FullSequenceRequests());
     EXPECT_EQ(Module->EndOfBatchCount(), 1);
 

@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -70,6 +73,32 @@ TEST_F(BackupsFolder, FilesAreTheOwnersAloneAndNeverReplaced)
     EXPECT_EQ(f.readAll(), "x");
     // Nothing else is left in the folder (no temporary files).
     EXPECT_EQ(QDir(Backups::Folder()).entryList(QDir::Files).size(), 2);
+}
+
+// Two loaders writing the same module within one second: a name taken between the look and the
+// write goes to the next number, not to a failed backup.
+TEST_F(BackupsFolder, StoresAtTheSameMomentEachGetAFileOfTheirOwn)
+{
+    constexpr int Writers = 8, EachStores = 12;
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (int w = 0; w < Writers; ++w)
+        writers.emplace_back([&failed, w] {
+            const QDateTime sameSecond = At("2026-12-17T10:00:00");
+            for (int i = 0; i < EachStores; ++i)
+                if (!Backups::Store(QByteArray::number(w * 100 + i), "RZ4M00001", sameSecond, false, nullptr))
+                    ++failed;
+        });
+    for (std::thread &t : writers)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    QSet<QByteArray> contents;
+    for (const QString &name : QDir(Backups::Folder()).entryList(QDir::Files)) {
+        QFile f(Backups::Folder() + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        contents.insert(f.readAll());
+    }
+    EXPECT_EQ(contents.size(), Writers * EachStores);
 }
 
 TEST_F(BackupsFolder, AFolderThatCannotBeMadeRefusesWithTheReason)
