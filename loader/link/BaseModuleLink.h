@@ -37,6 +37,7 @@ public:
     bool PasswordRequired() const override { return false; }
     bool FirstReportPending() const override { return false; }
     void SendUSBPassword(const QByteArray &) override {}
+    bool TakesUsbPassword() const override { return false; }
     bool MayBeInstalling() const override { return false; }
 
     // The base's scan names the module (its caption); the link itself knows no product string.

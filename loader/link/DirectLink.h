@@ -35,6 +35,7 @@ public:
     bool PasswordRequired() const override;
     bool FirstReportPending() const override;
     void SendUSBPassword(const QByteArray &password) override;
+    bool TakesUsbPassword() const override { return true; }
     bool MayBeInstalling() const override { return true; }
 
     QString Identity() const override;

@@ -57,6 +57,9 @@ public:
     virtual bool PasswordRequired() const = 0;
     virtual bool FirstReportPending() const = 0;
     virtual void SendUSBPassword(const QByteArray &password) = 0;
+    // The module itself takes the USB password over this link (a module behind the base never
+    // asks for it), so a new password is followed by a new reading.
+    virtual bool TakesUsbPassword() const = 0;
     // The system may still be installing the device's driver when it appears.
     virtual bool MayBeInstalling() const = 0;
 

@@ -94,7 +94,7 @@ void ConnectionSupervisor::RetryPassword()
 {
     if (hooks.ShowPasswordRetry)
         hooks.ShowPasswordRetry(false);
-    if (ConnectionMode() == 1)
+    if (const ModuleLink *link = links.Active(); link && link->TakesUsbPassword())
         Timer2->start();
 }
 

@@ -39,6 +39,7 @@ public:
     bool PasswordRequired() const override { return false; }
     bool FirstReportPending() const override { return false; }
     void SendUSBPassword(const QByteArray &) override {}
+    bool TakesUsbPassword() const override { return false; }
     bool MayBeInstalling() const override { return false; }
     QString Identity() const override { return QString(); }
     QString SerialNumber() const override { return QString(); }
