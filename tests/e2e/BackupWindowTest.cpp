@@ -13,6 +13,7 @@
 #include "SettingsFlows.h"
 #include "Templates.h"
 
+#include <QTest>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -137,7 +138,7 @@ TEST_F(BackupWindowTest, RestoreListSpeaksTheLanguageChosen)
         EXPECT_EQ(list->okButton()->text(), QString::fromUtf8(c.ok));
         list->setCaptions(rows);
         list->show();
-        PumpedSleep(50);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
         if (const QString folder = qEnvironmentVariable("RZ4M_SHOT_DIR"); !folder.isEmpty()) {
             form.grab().save(QStringLiteral("%1/templates-%2.png").arg(folder, c.language));
             list->grab().save(QStringLiteral("%1/restore-%2.png").arg(folder, c.language));

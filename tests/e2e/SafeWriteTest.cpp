@@ -10,6 +10,7 @@
 #include "QtDialogs.h"
 #include "WriteReview.h"
 
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -216,7 +217,7 @@ TEST_F(SafeWriteTest, PreviewAndCheckPictures)
         const ScriptedDialogs::ShownTable &t = Dialogs.tables[i];
         TableBoxForm box(t.kind, t.title, t.text, t.table, t.buttons, t.yesText, t.noText, t.checkText, &form);
         box.show();
-        PumpedSleep(100);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
         box.grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, names[i], tag));
     }
 }
