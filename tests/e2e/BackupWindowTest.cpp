@@ -81,8 +81,11 @@ TEST_F(BackupWindowTest, CutShortWriteIsOfferedOnTheModulesNextConnectionAndYesW
     ASSERT_TRUE(WaitUntil([&] { return ReadingsEnded() >= readings + 2 && !Dialogs.progressVisible; }, 20000))
         << "the reading, then the write's new reading";
     EXPECT_EQ(Module->FunctionValue(EditedFn), 12);
-    // The end mark, and what the car page stages at every write (FN57, FN82-FN84), aside.
-    const auto carOrMark = [](uint8_t fn) { return fn == 0x11 || fn == 0x57 || (fn >= 0x82 && fn <= 0x84); };
+    // The end mark, and what the car page stages or commands at every write (FN57, FN82-FN84, and
+    // FN59 := 2, the car reset of Auto, whose mode depends on when the car list is in), aside.
+    const auto carOrMark = [](uint8_t fn) {
+        return fn == 0x11 || fn == 0x57 || fn == 0x59 || (fn >= 0x82 && fn <= 0x84);
+    };
     for (const TFnMapEntry &e : intended.Entries)
         if (e.Fn >= 0x10 && e.Fn <= 0xFE && !carOrMark(e.Fn))
             EXPECT_EQ(Module->FunctionValue(e.Fn), e.Value) << "fn " << int(e.Fn);
