@@ -5,8 +5,10 @@
 #include "Kalbos.h"
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
+#include "ParameterTrees.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
+#include "ReadOut.h"
 
 #include <QTimer>
 
@@ -21,10 +23,11 @@ QTimer *NewTimer(QObject *parent, const char *name, int interval, bool singleSho
 }
 } // namespace
 
-ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, Dialogs &dialogs,
-                                           std::unique_ptr<ConnectionWindow> window, Hooks hooks, QObject *parent)
+ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, TReadOut &readOut,
+                                           TParameterTrees &trees, Dialogs &dialogs,
+                                           std::unique_ptr<ConnectionWindow> window, QObject *parent)
     : QObject(parent), ModuleSelected(links.ModuleSelected), PingTimedOut(links.PingTimedOut), device(device),
-      links(links), dialogs(dialogs), window(std::move(window)), hooks(std::move(hooks))
+      links(links), readOut(readOut), trees(trees), dialogs(dialogs), window(std::move(window))
 {
     setObjectName(QStringLiteral("ConnectionSupervisor"));
     Timer1 = NewTimer(this, "Timer1", 200, false);
@@ -55,6 +58,11 @@ void ConnectionSupervisor::PauseMs(int ms)
     if (device.TemplateFlag)
         return;
     PumpedSleep(ms);
+}
+
+bool ConnectionSupervisor::WindowEnabled() const
+{
+    return !window || window->WindowEnabled();
 }
 
 void ConnectionSupervisor::ShowSettingsControls(bool visible)
@@ -92,8 +100,7 @@ void ConnectionSupervisor::StartReadAll()
 
 void ConnectionSupervisor::RetryPassword()
 {
-    if (hooks.ShowPasswordRetry)
-        hooks.ShowPasswordRetry(false);
+    emit passwordRetryShown(false);
     if (const ModuleLink *link = links.Active(); link && link->TakesUsbPassword())
         Timer2->start();
 }
@@ -101,8 +108,7 @@ void ConnectionSupervisor::RetryPassword()
 void ConnectionSupervisor::OnConnect()
 {
     PasswordSent = false;
-    if (hooks.ShowPasswordRetry)
-        hooks.ShowPasswordRetry(false);
+    emit passwordRetryShown(false);
     if (window)
         window->ShowPingTimeOut(false);
     ShowIdentity();
@@ -110,6 +116,7 @@ void ConnectionSupervisor::OnConnect()
         // Shown, but never read: its lamps keep working.
         if (window)
             window->ShowTooOld(true);
+        emit moduleTooOld();
         return;
     }
     if (window)
@@ -118,10 +125,7 @@ void ConnectionSupervisor::OnConnect()
     Timer2->start();
     ModuleSelected = false;
     PingTimedOut = false;
-    if (window) {
-        window->StopBasePings();
-        window->ShowScanButton(false);
-    }
+    emit directModuleTookOver();
 }
 
 void ConnectionSupervisor::ShowIdentity()
@@ -133,15 +137,14 @@ void ConnectionSupervisor::ShowIdentity()
 
 void ConnectionSupervisor::OnDisconnect()
 {
-    if (hooks.ShowPasswordRetry)
-        hooks.ShowPasswordRetry(false);
+    emit passwordRetryShown(false);
     if (window) {
         const QString text = WideMess(26);
         // Before the language file is read there is no message 26: keep the design text.
         window->ShowStatusText(text.isEmpty() ? QStringLiteral("No Module") : text);
     }
-    if (hooks.ClearModuleViews)
-        hooks.ClearModuleViews();
+    trees.ResetTrees();
+    emit moduleViewsCleared();
     ShowSettingsControls(false);
     // Whatever the reading had gathered belongs to a module that is gone.
     if (Timer4->isActive())
@@ -153,8 +156,7 @@ void ConnectionSupervisor::OnDisconnect()
 void ConnectionSupervisor::Timer2Timer()
 {
     Timer2->stop();
-    if (hooks.SetReadOutFailed)
-        hooks.SetReadOutFailed(false);
+    readOut.ReadOutFailed = false;
     const bool readOnConnect = !window || window->ReadOnConnect();
     ModuleLink *link = links.Active();
     if (link && readOnConnect) {
@@ -172,12 +174,10 @@ void ConnectionSupervisor::Timer2Timer()
                 const std::optional<QString> password = dialogs.askSecret(WideMess(64), prompt);
                 if (!password) {
                     ShowSettingsControls(false);
-                    if (hooks.ShowPasswordRetry)
-                        hooks.ShowPasswordRetry(true);
+                    emit passwordRetryShown(true);
                     if (window)
                         window->EnableWindow();
-                    if (hooks.ReadingFailed)
-                        hooks.ReadingFailed();
+                    emit readingFailed();
                     return;
                 }
                 PasswordSent = true;
@@ -196,8 +196,8 @@ void ConnectionSupervisor::Timer2Timer()
             StartMonitor(link);
             link->StartReading();
         }
-    } else if (hooks.ReadingFailed) {
-        hooks.ReadingFailed();
+    } else {
+        emit readingFailed();
     }
     if (window)
         window->EnableWindow();
@@ -205,8 +205,8 @@ void ConnectionSupervisor::Timer2Timer()
 
 void ConnectionSupervisor::ShowProgress(bool visible)
 {
-    if (visible && hooks.SetProgressTitle)
-        hooks.SetProgressTitle(WideMess(41));
+    if (visible)
+        emit progressTitleChanged(WideMess(41));
     progressShowing = visible;
     dialogs.showProgress(visible);
 }
@@ -217,15 +217,13 @@ void ConnectionSupervisor::StartMonitor(ModuleLink *link)
     readingLinkLost = false;
     // Counted as failed until the read-out completes for this reading: a sequence that ends
     // without starting it (function list pages lost behind a busy base) read nothing.
-    if (hooks.SetReadOutFailed)
-        hooks.SetReadOutFailed(true);
+    readOut.ReadOutFailed = true;
     Timer4->start();
 }
 
 void ConnectionSupervisor::Timer4Timer()
 {
-    const bool readOutActive = hooks.ReadOutActive && hooks.ReadOutActive();
-    if (links.ActiveReadingRuns() || readOutActive) {
+    if (links.ActiveReadingRuns() || readOut.ReadOutActive) {
         if (!progressShowing)
             ShowProgress(true);
         return;
@@ -234,7 +232,7 @@ void ConnectionSupervisor::Timer4Timer()
     // any flag of the device or the read-out: that is a failure, never a success with the
     // values of a half-read module.
     const bool linkLost = readingLinkLost || links.Active() != readingLink;
-    const bool failed = linkLost || links.AnyReadingFailed() || (hooks.ReadOutFailed && hooks.ReadOutFailed());
+    const bool failed = linkLost || links.AnyReadingFailed() || readOut.ReadOutFailed;
     Timer4->stop();
     ShowProgress(false);
     if (failed) {
@@ -243,13 +241,11 @@ void ConnectionSupervisor::Timer4Timer()
         // A module that went away is told as such, not as a reading that failed on its own.
         TranslatedMessageBox(dialogs, WideMess(linkLost ? int(ModuleDisconnectedMessage) : 33), Dialogs::Kind::Error,
                              Dialogs::Ok);
-        if (hooks.ReadingFailed)
-            hooks.ReadingFailed();
+        emit readingFailed();
         return;
     }
     ShowSettingsControls(true);
-    if (hooks.ReadingSucceeded)
-        hooks.ReadingSucceeded();
+    emit readingSucceeded();
 }
 
 void ConnectionSupervisor::Timer1Timer()
@@ -270,10 +266,8 @@ void ConnectionSupervisor::Timer1Timer()
     if (!link)
         for (int n = 1; n <= 30; ++n)
             set(n, false);
-    const bool readOutActive = hooks.ReadOutActive && hooks.ReadOutActive();
-    const bool treeLoaded = hooks.TreeLoaded && hooks.TreeLoaded();
-    const bool enabled = !window || window->WindowEnabled();
-    if (link && !link->ReadingRuns() && !readOutActive && treeLoaded && ZonePollCounter >= 5 && enabled) {
+    if (link && !link->ReadingRuns() && !readOut.ReadOutActive && trees.TreeLoaded && ZonePollCounter >= 5
+        && WindowEnabled()) {
         ZonePollCounter = 0;
         if (!link->Busy())
             link->GetZoneStatus();

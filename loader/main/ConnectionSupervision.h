@@ -5,14 +5,14 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
-#include <functional>
-
 #include <memory>
 
 class Dialogs;
 class ModuleLink;
 class ModuleLinks;
 class QTimer;
+class TParameterTrees;
+class TReadOut;
 class TRZ4M;
 
 // What the supervision shows in a window and reads from it. Without a window (the tool) a
@@ -35,36 +35,16 @@ public:
     virtual bool ReadOnConnect() const = 0;
     virtual bool WindowEnabled() const = 0;
     virtual void EnableWindow() = 0;
-    // A module plugged in directly stops the base's ping timers.
-    virtual void StopBasePings() = 0;
 };
 
 class ConnectionSupervisor : public QObject {
     Q_OBJECT
 public:
-    // What belongs to other flows.
-    struct Hooks {
-        std::function<bool()> ReadOutActive;
-        std::function<bool()> ReadOutFailed;
-        std::function<void(bool)> SetReadOutFailed;
-        std::function<bool()> TreeLoaded;
-        // Clear the parameter tree and hide the engine-start page.
-        std::function<void()> ClearModuleViews;
-        std::function<void(const QString &)> SetProgressTitle;
-        // A version check waits for the end of the reading: hand it to ApplyParamsTimer.
-        std::function<void()> ReadingSucceeded;
-        // A reading asked for ended without success, or did not start (no module, reading
-        // switched off, the USB password question cancelled).
-        std::function<void()> ReadingFailed;
-        // The USB password question was cancelled (true) or is over (false): the window offers a
-        // way to enter it again.
-        std::function<void(bool)> ShowPasswordRetry;
-    };
-
     // device: the module plugged in directly, for its lamps and its connect event; links: the
-    // module links and the choice of the one in use; window: nullptr without one.
-    ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, Dialogs &dialogs, std::unique_ptr<ConnectionWindow> window,
-                         Hooks hooks, QObject *parent = nullptr);
+    // module links and the choice of the one in use; readOut and trees: the reading's state and
+    // the trees a module that goes away leaves empty; window: nullptr without one.
+    ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, TReadOut &readOut, TParameterTrees &trees,
+                         Dialogs &dialogs, std::unique_ptr<ConnectionWindow> window, QObject *parent = nullptr);
     ~ConnectionSupervisor() override;
 
     // The base link's state in the links' choice: a module was chosen, its pings are lost.
@@ -95,6 +75,25 @@ public:
     bool ProgressShowing() const { return progressShowing; }
     // The status line names the connected module again (a language switch reset its text).
     void ShowIdentity();
+    // Without a window nothing holds back what waits for the window to take input.
+    bool WindowEnabled() const;
+
+signals:
+    // A module with a firmware that is read was plugged in directly: it wins over the base.
+    void directModuleTookOver();
+    // The module plugged in directly has a firmware too old to be read.
+    void moduleTooOld();
+    // The parameter trees were emptied for a module that went away: what else shows that module goes too.
+    void moduleViewsCleared();
+    void progressTitleChanged(const QString &title);
+    // A version check waits for the end of the reading.
+    void readingSucceeded();
+    // A reading asked for ended without success, or did not start (no module, reading switched
+    // off, the USB password question cancelled).
+    void readingFailed();
+    // The USB password question was cancelled (true) or is over (false): the window offers a
+    // way to enter it again.
+    void passwordRetryShown(bool shown);
 
 public slots:
     void OnConnect();
@@ -111,9 +110,10 @@ private:
 
     TRZ4M &device;
     ModuleLinks &links;
+    TReadOut &readOut;
+    TParameterTrees &trees;
     Dialogs &dialogs;
     std::unique_ptr<ConnectionWindow> window;
-    Hooks hooks;
     bool progressShowing = false;
     // The link the running reading started on, and whether the module went away during it.
     ModuleLink *readingLink = nullptr;

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QTimer>
 
 namespace {
 void SetVisible(QWidget *w, bool visible)
@@ -32,7 +31,7 @@ void ConnectionWidgets::ShowStatusText(const QString &text)
 
 void ConnectionWidgets::SetLamp(int number, bool on)
 {
-    if (LedWidget *led = Lamp ? Lamp(number) : nullptr)
+    if (LedWidget *led = Lamps.value(number))
         led->setActive(on);
 }
 
@@ -43,12 +42,4 @@ void ConnectionWidgets::EnableWindow()
 {
     if (window)
         window->setEnabled(true);
-}
-
-void ConnectionWidgets::StopBasePings()
-{
-    if (RZ4MPingTimer)
-        RZ4MPingTimer->stop();
-    if (RZ4MTimeOutTimer)
-        RZ4MTimeOutTimer->stop();
 }

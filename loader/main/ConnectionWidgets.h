@@ -2,7 +2,7 @@
 // The main window's parts that connection supervision drives; a part left null is not there.
 #include "ConnectionSupervision.h"
 
-#include <functional>
+#include <QMap>
 
 class LedWidget;
 class QCheckBox;
@@ -16,9 +16,7 @@ public:
     QWidget *TntButton21 = nullptr, *PC1 = nullptr, *Button1 = nullptr, *Button11 = nullptr;
     QCheckBox *TntCheckBox27 = nullptr;
     // Lamps by number (1..30 on the Log page, 34 and 40..42 on the status line).
-    std::function<LedWidget *(int)> Lamp;
-    // The base's ping timers, stopped when a module is plugged in directly.
-    QTimer *RZ4MPingTimer = nullptr, *RZ4MTimeOutTimer = nullptr;
+    QMap<int, LedWidget *> Lamps;
 
     void ShowSettingsControls(bool visible) override;
     void ShowPingTimeOut(bool visible) override;
@@ -29,5 +27,4 @@ public:
     bool ReadOnConnect() const override;
     bool WindowEnabled() const override;
     void EnableWindow() override;
-    void StopBasePings() override;
 };

@@ -1,8 +1,6 @@
 #pragma once
-// The base link flow on the loader's module links, read-out and connection supervision: one
-// wiring for the window, rz4m-tool and the end-to-end tests. Header only, on Qt Core alone, so
-// that a program without widgets can use it. Whether the window takes input is the one answer
-// left to the program: the tool has no window.
+// What the base link flow asks of the program, answered from the loader's module links, read-out
+// and connection supervision. ModuleStack builds it; header only, on Qt Core alone.
 #include "BaseLinkFlow.h"
 #include "BaseModuleLink.h"
 #include "ConnectionSupervision.h"
@@ -26,11 +24,15 @@ public:
         QObject::connect(&baseLink, &BaseModuleLink::PingAgain, &flow, &BaseLinkFlow::RestartPinging);
         QObject::connect(&flow, &BaseLinkFlow::settingsControlsShown, &connection,
                          &ConnectionSupervisor::ShowSettingsControls);
+        QObject::connect(&connection, &ConnectionSupervisor::directModuleTookOver, &flow,
+                         &BaseLinkFlow::ModuleConnectedDirectly);
     }
 
     bool DirectModuleConnected() const override { return m_direct.Connected(); }
     bool ReadingRuns() const override { return m_links.ActiveReadingRuns(); }
     bool ReadOutActive() const override { return m_readOut.ReadOutActive; }
+    // Pings wait while the window is disabled: a step of its own runs.
+    bool WindowEnabled() const override { return m_connection->WindowEnabled(); }
     void ClearReadOutFailed() override { m_readOut.ReadOutFailed = false; }
     void StartConnectReading() override { m_connection->StartReadAll(); }
     // The scan left the base on the common address with no module chosen: the settings in view

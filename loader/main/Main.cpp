@@ -3,9 +3,6 @@
 
 #include "AppSettings.h"
 #include "BaseLinkFlow.h"
-#include "LinkedBaseHost.h"
-#include "BaseModuleLink.h"
-#include "DirectLink.h"
 #include "HFLatcherSDK.h"
 #include "CarPageView.h"
 #include "CarSelection.h"
@@ -22,6 +19,7 @@
 #include "NamedWidgets.h"
 #include "LogPage.h"
 #include "ModuleLinks.h"
+#include "ModuleStack.h"
 #include "PageControl.h"
 #include "ProgressDialog.h"
 #include "ParameterTrees.h"
@@ -325,14 +323,12 @@ void TForm1::FormCreate()
         Log->TestingPanel->show();
         LoadTestingNumbers();
     }
-    // 15.-16. (before 13, so that Timer1 exists to be started)
-    CreateDevice();
-    // 13.
-    Connection->Timer1->start();
+    // 15.-16. The device's events to the window; 13. (Timer1) runs since the stack was built.
+    ConnectDevice();
     // 14.
     if (!OpenPagesAtStart)
         Connection->ShowSettingsControls(false);
-    // 17. The base component is created with the device (CreateDevice).
+    // 17. The base component is built with the device (ModuleStack).
     // 18.
     Language = new LanguageFlow(this, ComboBox6, dialogs, *this, options.languageFile, this);
     Language->Timer3.setParent(Language);
@@ -410,22 +406,24 @@ void TForm1::CreateSettingsFlows()
 
     // The device and base components exist from here on; their events reach the window's
     // handlers at steps 15 and 17.
-    Device = new TRZ4M(this);
-    Latcher = new THFLatcher(this);
-    DirectModule = new DirectLink(*Device, this);
-    BaseModule = new BaseModuleLink(*Latcher, this);
-    Links = std::make_unique<ModuleLinks>(*DirectModule, BaseModule);
-    Settings = new TSettingsFlows(*Trees, dialogs, *Device, *Links, *this, *this, this);
+    Stack = new ModuleStack(*Trees, dialogs, *this, *this, NewConnectionWidgets(), this);
+    Device = &Stack->Device;
+    Latcher = &Stack->Base;
+    DirectModule = &Stack->DirectModule;
+    BaseModule = &Stack->BaseModule;
+    Links = &Stack->Links;
+    Settings = &Stack->Flows;
+    BaseFlow = &Stack->BaseFlow;
+    Connection = &Stack->Connection;
     ReadOut = &Settings->ReadOut;
     Writer = &Settings->Writer;
     Templates = &Settings->Templates;
     Templates->Folder = QCoreApplication::applicationDirPath();
     Settings->ConnectTemplatesPage(templatesPage);
 
-    // The read-out's progress and diagnostic lines.
+    // The read-out's progress lines.
     connect(ReadOut, &TReadOut::requestShown, TntLabel66, &QLabel::setText);
     connect(ReadOut, &TReadOut::answerShown, TntLabel67, &QLabel::setText);
-    connect(ReadOut, &TReadOut::diagnosticLine, Latcher, [this](const QString &line) { Latcher->ListasAdd(line); });
 
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (!Review->ConfirmSave())
@@ -469,64 +467,44 @@ void TForm1::CreateCarFlows()
     Update->UpdateCheckTimer.start();
 }
 
-LedWidget *TForm1::Lamp(int n) const
+std::unique_ptr<ConnectionWidgets> TForm1::NewConnectionWidgets()
 {
-    if (n >= 1 && n <= 30)
-        return Log->Lamp(n);
-    switch (n) {
-    case 34: return VrUserLed34;
-    case 40: return VrUserLed40;
-    case 41: return VrUserLed41;
-    case 42: return VrUserLed42;
-    default: return nullptr;
-    }
+    auto view = std::make_unique<ConnectionWidgets>();
+    view->window = this;
+    view->TntLabel2 = TntLabel2;
+    view->TntLabel65 = TntLabel65;
+    view->TntLabel78 = TntLabel78;
+    view->TntButton21 = TntButton21;
+    view->PC1 = PC1;
+    view->Button1 = Button1;
+    view->Button11 = Button11;
+    view->TntCheckBox27 = Log->TntCheckBox27;
+    for (int n = 1; n <= 30; ++n)
+        view->Lamps[n] = Log->Lamp(n);
+    view->Lamps[34] = VrUserLed34;
+    view->Lamps[40] = VrUserLed40;
+    view->Lamps[41] = VrUserLed41;
+    view->Lamps[42] = VrUserLed42;
+    return view;
 }
 
-void TForm1::CreateDevice()
+void TForm1::ConnectDevice()
 {
-    // 17. The base component and its flow, before supervision, which stops the flow's ping timers.
-    CreateBase();
-    ConnectionWidgets view;
-    view.window = this;
-    view.TntLabel2 = TntLabel2;
-    view.TntLabel65 = TntLabel65;
-    view.TntLabel78 = TntLabel78;
-    view.TntButton21 = TntButton21;
-    view.PC1 = PC1;
-    view.Button1 = Button1;
-    view.Button11 = Button11;
-    view.TntCheckBox27 = Log->TntCheckBox27;
-    view.Lamp = [this](int n) { return Lamp(n); };
-    view.RZ4MPingTimer = &BaseFlow->RZ4MPingTimer;
-    view.RZ4MTimeOutTimer = &BaseFlow->RZ4MTimeOutTimer;
-    ConnectionSupervisor::Hooks hooks;
-    hooks.ReadOutActive = [this] { return ReadOut->ReadOutActive; };
-    hooks.ReadOutFailed = [this] { return ReadOut->ReadOutFailed; };
-    hooks.SetReadOutFailed = [this](bool failed) { ReadOut->ReadOutFailed = failed; };
-    hooks.TreeLoaded = [this] { return Trees->TreeLoaded; };
-    hooks.ClearModuleViews = [this] {
-        Trees->ResetTrees();
-        EngineStart->ModuleDisconnected();
-    };
-    hooks.ReadingSucceeded = [this] {
+    // 17. The base's parts of the window.
+    ConnectBase();
+    connect(Connection, &ConnectionSupervisor::moduleViewsCleared, EngineStart, &::EngineStartPage::ModuleDisconnected);
+    connect(Connection, &ConnectionSupervisor::readingSucceeded, this, [this] {
         qCDebug(lcMain, "module read; parameter tree %s", Trees->TreeLoaded ? "filled" : "without values");
         SetSettingsEditable(true);
         Update->ReadingCompleted();
         Review->ReadingSucceeded();
         // Settings a cut-short write to this module left behind, once the window is free again.
         QTimer::singleShot(0, Settings, [this] { Settings->Backups.OfferUnwritten(); });
-    };
-    hooks.ReadingFailed = [this] { Review->ReadingFailed(); };
-    hooks.ShowPasswordRetry = [this](bool visible) { ShowPasswordRetry(visible); };
-    hooks.SetProgressTitle = [this](const QString &title) {
-        if (Progress)
-            Progress->SetTitle(title);
-    };
-    Connection = new ConnectionSupervisor(*Device, *Links, dialogs, std::make_unique<ConnectionWidgets>(view), hooks, this);
-    BaseHost->Attach(*BaseFlow, *BaseModule, *Connection);
+    });
+    connect(Connection, &ConnectionSupervisor::readingFailed, Review, &WriteReview::ReadingFailed);
+    connect(Connection, &ConnectionSupervisor::passwordRetryShown, this, &TForm1::ShowPasswordRetry);
+    connect(Connection, &ConnectionSupervisor::progressTitleChanged, this, &TForm1::SetProgressTitle);
 
-    connect(Device, &TRZ4M::OnConnect, Connection, &ConnectionSupervisor::OnConnect);
-    connect(Device, &TRZ4M::OnDisconnect, Connection, &ConnectionSupervisor::OnDisconnect);
     connect(Device, &TRZ4M::OnState, Status, &StatusTrace::OnState);
     connect(Device, &TRZ4M::OnUsart, Status, &StatusTrace::OnUsart);
     // The read-out's events are connected by the settings flows.
@@ -535,19 +513,8 @@ void TForm1::CreateDevice()
     connect(PasswordButton, &QPushButton::clicked, Connection, &ConnectionSupervisor::RetryPassword);
 }
 
-void TForm1::CreateBase()
+void TForm1::ConnectBase()
 {
-    // Pings wait while the window is disabled: a step of its own runs.
-    struct WindowBaseHost : LinkedBaseHost {
-        explicit WindowBaseHost(TForm1 &window)
-            : LinkedBaseHost(*window.DirectModule, *window.Links, *window.ReadOut), window(window)
-        {
-        }
-        bool WindowEnabled() const override { return window.isEnabled(); }
-        TForm1 &window;
-    };
-    BaseHost = std::make_unique<WindowBaseHost>(*this);
-    BaseFlow = new BaseLinkFlow(*Latcher, dialogs, *BaseHost, this);
     connect(BaseFlow, &BaseLinkFlow::moduleCaptionChanged, this, [this](const QString &text) {
         TntLabel2->setText(text.isEmpty() ? QStringLiteral("No Module") : text); // message 26 before the language file
     });

@@ -26,6 +26,7 @@ class CarSelectionFlow;
 class EngineStartPage;
 class UpdateCheckFlow;
 class ConnectionSupervisor;
+class ConnectionWidgets;
 class LanguageFlow;
 class StatusTrace;
 class TParameterTrees;
@@ -33,7 +34,7 @@ class TReadOut;
 class TRZ4M;
 class THFLatcher;
 class BaseLinkFlow;
-class LinkedBaseHost;
+class ModuleStack;
 class BaseModuleLink;
 class DirectLink;
 class ModuleLinks;
@@ -100,11 +101,12 @@ public:
     TSettingsFlows *Settings = nullptr;
     THFLatcher *Latcher = nullptr;
     BaseLinkFlow *BaseFlow = nullptr;
-    std::unique_ptr<LinkedBaseHost> BaseHost; // what the base flow asks of the window
     // The module plugged in directly, the module behind the base, and the choice between them.
     DirectLink *DirectModule = nullptr;
     BaseModuleLink *BaseModule = nullptr;
-    std::unique_ptr<ModuleLinks> Links;
+    ModuleLinks *Links = nullptr;
+    // Owns the device, the base, the links, the settings flows, the base flow and supervision.
+    ModuleStack *Stack = nullptr;
     ProgressDialog *Progress = nullptr;
     SmallScreenLayout ScreenLayout;
 
@@ -154,9 +156,11 @@ private:
     void ApplySmallScreenLayout();
     void CreateSettingsFlows();
     void CreateCarFlows();
-    void CreateDevice();
-    void CreateBase();
-    LedWidget *Lamp(int n) const;
+    // The window's parts that connection supervision drives.
+    std::unique_ptr<ConnectionWidgets> NewConnectionWidgets();
+    // The window's handlers of the device, supervision and the base flow.
+    void ConnectDevice();
+    void ConnectBase();
     void LoadTestingNumbers();
     void SaveTestingNumbers();
     bool FormCloseQuery();

@@ -37,15 +37,7 @@ struct ThroughBase : BaseRig {
     std::unique_ptr<TRZ4M> device;
     std::unique_ptr<ConnectionSupervisor> connection;
     // The window's answers; its window takes input as long as the stand-in window is enabled.
-    struct WindowHost : LinkedBaseHost {
-        WindowHost(const QWidget &window, DirectLink &direct, ModuleLinks &links, TReadOut &readOut)
-            : LinkedBaseHost(direct, links, readOut), window(window)
-        {
-        }
-        bool WindowEnabled() const override { return window.isEnabled(); }
-        const QWidget &window;
-    };
-    std::unique_ptr<WindowHost> host;
+    std::unique_ptr<LinkedBaseHost> host;
     std::unique_ptr<BaseLinkFlow> flow;
     TParameterTrees trees;
     TestSettingsWindow settingsWindow;
@@ -78,7 +70,7 @@ struct ThroughBase : BaseRig {
         writeAll = std::make_unique<TWriteAll>(trees, *links, dialogs, noBackups, settingsWindow, settingsWindow,
                                                *capture);
 
-        host = std::make_unique<WindowHost>(window, *directLink, *links, *readOut);
+        host = std::make_unique<LinkedBaseHost>(*directLink, *links, *readOut);
         flow = std::make_unique<BaseLinkFlow>(*hf, dialogs, *host);
         QObject::connect(flow.get(), &BaseLinkFlow::moduleCaptionChanged, &TntLabel2, &QLabel::setText);
         QObject::connect(flow.get(), &BaseLinkFlow::tooOldShown, &TntLabel78, &QWidget::setVisible);
@@ -94,14 +86,8 @@ struct ThroughBase : BaseRig {
         view.PC1 = &PC1;
         view.Button1 = &Button1;
         view.Button11 = &Button11;
-        view.RZ4MPingTimer = &flow->RZ4MPingTimer;
-        view.RZ4MTimeOutTimer = &flow->RZ4MTimeOutTimer;
-        ConnectionSupervisor::Hooks ch;
-        ch.ReadOutActive = [this] { return readOut->ReadOutActive; };
-        ch.ReadOutFailed = [this] { return readOut->ReadOutFailed; };
-        ch.SetReadOutFailed = [this](bool f) { readOut->ReadOutFailed = f; };
-        ch.TreeLoaded = [this] { return trees.TreeLoaded; };
-        connection = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, std::make_unique<ConnectionWidgets>(view), ch);
+        connection = std::make_unique<ConnectionSupervisor>(*device, *links, *readOut, trees, dialogs,
+                                                            std::make_unique<ConnectionWidgets>(view));
         host->Attach(*flow, baseLink, *connection);
 
         QObject::connect(&TntButton21, &QPushButton::clicked, flow.get(), &BaseLinkFlow::TntButton21Click);

@@ -4,6 +4,8 @@
 #include "DirectLink.h"
 #include "LedWidget.h"
 #include "ModuleLinks.h"
+#include "ParameterTrees.h"
+#include "ReadOut.h"
 #include "RecordingLink.h"
 #include "RZ4M_SDK.h"
 #include "ScriptedDialogs.h"
@@ -22,13 +24,13 @@ protected:
             lamps[n] = new LedWidget(QStringLiteral("VrUserLed%1").arg(n), &window);
         ConnectionWidgets view;
         view.window = &window;
-        view.Lamp = [this](int n) { return lamps.value(n); };
-        ConnectionSupervisor::Hooks hooks;
-        hooks.TreeLoaded = [this] { return treeLoaded; };
-        hooks.ReadOutActive = [this] { return readOutActive; };
+        view.Lamps = lamps;
         direct = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(*direct, &base);
-        flow = std::make_unique<ConnectionSupervisor>(*device, *links, dialogs, std::make_unique<ConnectionWidgets>(view), hooks);
+        readOut = std::make_unique<TReadOut>(trees, *links);
+        trees.TreeLoaded = true;
+        flow = std::make_unique<ConnectionSupervisor>(*device, *links, *readOut, trees, dialogs,
+                                                      std::make_unique<ConnectionWidgets>(view));
     }
 
     QWidget window;
@@ -38,8 +40,10 @@ protected:
     std::unique_ptr<DirectLink> direct;
     RecordingLink base{ModuleLink::Kind::ThroughBase};
     std::unique_ptr<ModuleLinks> links;
+    TParameterTrees trees;
+    std::unique_ptr<TReadOut> readOut;
     std::unique_ptr<ConnectionSupervisor> flow;
-    bool treeLoaded = true, readOutActive = false;
+    bool &treeLoaded = trees.TreeLoaded;
     bool &baseConnected = base.connected, &baseBusy = base.busy, &baseReading = base.reading;
     int &basePolls = base.zonePolls;
 };

@@ -7,14 +7,6 @@
 
 #include <QTimer>
 
-namespace {
-// No window: nothing of its own ever holds the pings back.
-struct WindowlessBaseHost : LinkedBaseHost {
-    using LinkedBaseHost::LinkedBaseHost;
-    bool WindowEnabled() const override { return true; }
-};
-} // namespace
-
 ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     : Dialogs(dialogs), limits_(limits)
 {
@@ -23,23 +15,13 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     Trees.LoadFunctionsDescription(DataFileOrInstalled(QStringLiteral("Functions.csv")), Dialogs);
     DescriptionProblems = Dialogs.texts();
 
-    ConnectionSupervisor::Hooks ch;
-    ch.ReadOutActive = [this] { return Flows.ReadOut.ReadOutActive; };
-    ch.ReadOutFailed = [this] { return Flows.ReadOut.ReadOutFailed; };
-    ch.SetReadOutFailed = [this](bool failed) { Flows.ReadOut.ReadOutFailed = failed; };
-    ch.TreeLoaded = [this] { return Trees.TreeLoaded; };
-    ch.ClearModuleViews = [this] { Trees.ResetTrees(); };
-    ch.SetProgressTitle = [this](const QString &title) { title_ = title; };
-    ch.ReadingSucceeded = [this] { outcome_ = Outcome::Succeeded; };
-    connection_ = std::make_unique<ConnectionSupervisor>(Device, Links, Dialogs, nullptr, ch);
-
-    baseHost_ = std::make_unique<WindowlessBaseHost>(DirectModule, Links, Flows.ReadOut);
-    baseFlow_ = std::make_unique<BaseLinkFlow>(Base, Dialogs, *baseHost_);
-    baseHost_->Attach(*baseFlow_, BaseModule, *connection_);
-    connect(baseFlow_.get(), &BaseLinkFlow::tooOldShown, this, [this](bool shown) { tooOld_ = shown; });
+    ConnectionSupervisor &connection = Stack.Connection;
+    connect(&connection, &ConnectionSupervisor::progressTitleChanged, this, [this](const QString &title) { title_ = title; });
+    connect(&connection, &ConnectionSupervisor::readingSucceeded, this, [this] { outcome_ = Outcome::Succeeded; });
+    connect(&connection, &ConnectionSupervisor::moduleTooOld, this, [this] { tooOld_ = true; });
+    connect(&baseFlow_, &BaseLinkFlow::tooOldShown, this, [this](bool shown) { tooOld_ = shown; });
 
     // What the read-out brings besides the map.
-    connect(&Flows.ReadOut, &TReadOut::diagnosticLine, this, [this](const QString &line) { Base.ListasAdd(line); });
     CollectModuleCarLists(Flows.ReadOut, this, Programs, Fn57List);
 
     // A send waits for the module's busy bit with the event loop running; a module that falls
@@ -68,14 +50,6 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
             onProgress(visible ? title_ : QString(), QString());
     };
 
-    connect(&Device, &TRZ4M::OnConnect, connection_.get(), &ConnectionSupervisor::OnConnect);
-    connect(&Device, &TRZ4M::OnConnect, baseFlow_.get(), [this] {
-        if (Device.FirmwareVersion >= 603)
-            baseFlow_->ModuleConnectedDirectly();
-        else
-            tooOld_ = true;
-    });
-    connect(&Device, &TRZ4M::OnDisconnect, connection_.get(), &ConnectionSupervisor::OnDisconnect);
     // Each function value read is the progress detail.
     auto valueArrived = [this](uint8_t fn, uint8_t) {
         if (onProgress)
@@ -83,13 +57,12 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     };
     for (ModuleLink *link : Links.All())
         connect(link, &ModuleLink::FNandNN, this, valueArrived);
-    connection_->Timer1->start();
 }
 
 ModuleSession::~ModuleSession()
 {
     Close();
-    connection_->Timer1->stop();
+    Stack.Connection.Timer1->stop();
     disconnect(&Device, nullptr, this, nullptr);
 }
 
@@ -141,8 +114,8 @@ bool ModuleSession::ConnectAndRead(QString *error)
     if (!Device.Connected) {
         // "Scan for another base", with the first ping at once.
         baseOverBusy_ = false;
-        baseFlow_->TntButton21Click();
-        baseFlow_->RZ4MPingTimerTimer();
+        baseFlow_.TntButton21Click();
+        baseFlow_.RZ4MPingTimerTimer();
         if (!WaitForScan(mark, error))
             return false;
     }
@@ -155,7 +128,7 @@ bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
     // nothing for its watchdog's time, or stays busy past its limit.
     const int silenceMs = THFLatcher::WatchdogMs;
     const auto over = [&] {
-        return baseFlow_->ModuleSelected() || tooOld_ || Device.Connected || !Base.Connected || baseOverBusy_ ||
+        return baseFlow_.ModuleSelected() || tooOld_ || Device.Connected || !Base.Connected || baseOverBusy_ ||
                disconnects_ != mark.disconnects;
     };
     for (;;) {
@@ -165,7 +138,7 @@ bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
             *error = QStringLiteral("No module answered through the programming base within %1 s").arg(silenceMs / 1000);
             return false;
         }
-        if (baseOverBusy_ && !baseFlow_->ModuleSelected()) {
+        if (baseOverBusy_ && !baseFlow_.ModuleSelected()) {
             waiting_ = false;
             *error = QStringLiteral("The programming base stayed busy past its %1 ms limit: no module was chosen")
                          .arg(THFLatcher::BusyLimitMs);
@@ -259,7 +232,7 @@ QString ModuleSession::Identity() const
     if (Device.Connected)
         return Device.ProductName + QStringLiteral(" SN:") + Device.SerialNumber;
     // The choice of "Select base" is always the first module found.
-    return baseFlow_->Found.isEmpty() ? QString() : baseFlow_->Found.first().Caption;
+    return baseFlow_.Found.isEmpty() ? QString() : baseFlow_.Found.first().Caption;
 }
 
 QString ModuleSession::LinkName() const

@@ -2,18 +2,10 @@
 // The loader's device side without its window: the module component and the base, connection
 // supervision, read-out, write-all and templates, wired as the main window wires them. The car
 // page is left out: its program choice and FN57 pre-step would change what a template writes.
-#include "BaseLinkFlow.h"
-#include "BaseModuleLink.h"
 #include "CarList.h"
-#include "ConnectionSupervision.h"
 #include "ConsoleDialogs.h"
-#include "DirectLink.h"
-#include "HFLatcherSDK.h"
-#include "LinkedBaseHost.h"
-#include "ModuleLinks.h"
+#include "ModuleStack.h"
 #include "ParameterTrees.h"
-#include "RZ4M_SDK.h"
-#include "SettingsFlows.h"
 
 #include <QObject>
 #include <QTimer>
@@ -64,20 +56,19 @@ public:
 
     ConsoleDialogs &Dialogs;
     TParameterTrees Trees;
-    TRZ4M Device;
-    THFLatcher Base;
-    // The module plugged in directly, the module behind the base, and the choice between them.
-    DirectLink DirectModule{Device};
-    BaseModuleLink BaseModule{Base};
-    ModuleLinks Links{DirectModule, &BaseModule};
+    // The device side as the window has it, without a window.
+    ModuleStack Stack{Trees, Dialogs, *this, *this, nullptr};
+    TRZ4M &Device = Stack.Device;
+    THFLatcher &Base = Stack.Base;
+    ModuleLinks &Links = Stack.Links;
     // Read-out, write-all and templates as the window has them.
-    TSettingsFlows Flows{Trees, Dialogs, Device, Links, *this, *this};
+    TSettingsFlows &Flows = Stack.Flows;
 
 private:
     // WriteAllWindow: no window to lock; the title goes to the progress output.
     void SetWindowEnabled(bool) override {}
     void SetProgressTitle(const QString &title) override { title_ = title; }
-    void StartConnectReading() override { connection_->StartReadAll(); }
+    void StartConnectReading() override { Stack.Connection.StartReadAll(); }
     // CarWriteStep: no car page, so no automatic choice and no program choice to apply.
     bool AutoSelected() const override { return false; }
     void ApplyCarChoice() override {}
@@ -106,9 +97,7 @@ private:
     bool TemplateAction(void (TTemplates::*action)(), const QString &path, QString *error);
 
     Limits limits_;
-    std::unique_ptr<ConnectionSupervisor> connection_;
-    std::unique_ptr<LinkedBaseHost> baseHost_;
-    std::unique_ptr<BaseLinkFlow> baseFlow_;
+    BaseLinkFlow &baseFlow_ = Stack.BaseFlow;
     QString templatePath_;
     QTimer readingLimit_;
     bool waiting_ = false;
