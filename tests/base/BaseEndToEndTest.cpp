@@ -1,19 +1,10 @@
 // Reading and writing a module through the base: the base's reading sequence and the read-out,
 // then "Save" and "Set default" over the base link, with the busy limit of the write.
-#include "BaseModuleLink.h"
 #include "BaseRig.h"
-#include "ConnectionSupervision.h"
 #include "ConnectionWidgets.h"
-#include "DirectLink.h"
-#include "LinkedBaseHost.h"
-#include "ModuleLinks.h"
-#include "RZ4M_SDK.h"
 #include "Kalbos.h"
+#include "ModuleStack.h"
 #include "ParameterTrees.h"
-#include "ReadOut.h"
-#include "Backups.h"
-#include "WriteAll.h"
-#include "SettingsFlows.h"
 #include "TestSettingsWindow.h"
 
 #include <QApplication>
@@ -26,88 +17,56 @@
 
 namespace {
 
-// The main window's flows through the base, wired as the window wires them: connection
-// supervision over the module links, the base link flow on the links' flags, the read-out and
-// write-all over the link in use.
+// The main window's flows through the base, built as the window builds them: the module stack
+// with a stand-in window for supervision, and the base flow's signals on the window's widgets.
 struct ThroughBase : BaseRig {
     ScriptedDialogs dialogs;
     QWidget window, PC1, Button1, Button11;
     QLabel TntLabel2, TntLabel65, TntLabel68, TntLabel78;
     QPushButton TntButton21;
-    std::unique_ptr<TRZ4M> device;
-    std::unique_ptr<ConnectionSupervisor> connection;
-    // The window's answers; its window takes input as long as the stand-in window is enabled.
-    std::unique_ptr<LinkedBaseHost> host;
-    std::unique_ptr<BaseLinkFlow> flow;
     TParameterTrees trees;
     TestSettingsWindow settingsWindow;
-    std::unique_ptr<DirectLink> directLink;
-    BaseModuleLink baseLink{*hf};
-    std::unique_ptr<ModuleLinks> links;
-    std::unique_ptr<DeviceTemplateCapture> capture;
-    std::unique_ptr<TReadOut> readOut;
-    // Writes here go unbacked-up: the backups have tests of their own.
-    struct : TWriteSafety {
-        bool BackUpBeforeWrite() override { return true; }
-        QString WriteCutShort(const TFnMap &, bool) override { return {}; }
-    } noBackups;
-    std::unique_ptr<TWriteAll> writeAll;
+    std::unique_ptr<ModuleStack> stack;
+    TRZ4M *device = nullptr;
+    BaseLinkFlow *flow = nullptr;
+    ConnectionSupervisor *connection = nullptr;
+    TWriteAll *writeAll = nullptr;
     int readAllStarts = 0;
     QList<bool> readOutResults;
 
     explicit ThroughBase(const QJsonArray &modules) : BaseRig(modules)
     {
-        device = std::make_unique<TRZ4M>();
-        directLink = std::make_unique<DirectLink>(*device);
-        links = std::make_unique<ModuleLinks>(*directLink, &baseLink);
+        // The stack has a base component of its own.
+        hf.reset();
         settingsWindow.startReading = [this] {
             ++readAllStarts;
             connection->StartReadAll();
         };
-        capture = std::make_unique<DeviceTemplateCapture>(*device);
-        readOut = std::make_unique<TReadOut>(trees, *links);
-        QObject::connect(readOut.get(), &TReadOut::diagnosticLine, [this](const QString &line) { hf->ListasAdd(line); });
-        writeAll = std::make_unique<TWriteAll>(trees, *links, dialogs, noBackups, settingsWindow, settingsWindow,
-                                               *capture);
-
-        host = std::make_unique<LinkedBaseHost>(*directLink, *links, *readOut);
-        flow = std::make_unique<BaseLinkFlow>(*hf, dialogs, *host);
-        QObject::connect(flow.get(), &BaseLinkFlow::moduleCaptionChanged, &TntLabel2, &QLabel::setText);
-        QObject::connect(flow.get(), &BaseLinkFlow::tooOldShown, &TntLabel78, &QWidget::setVisible);
-        QObject::connect(flow.get(), &BaseLinkFlow::pingTimeOutShown, &TntLabel65, &QWidget::setVisible);
-        QObject::connect(flow.get(), &BaseLinkFlow::scanningShown, &TntLabel68, &QWidget::setVisible);
-        QObject::connect(flow.get(), &BaseLinkFlow::scanButtonShown, &TntButton21, &QWidget::setVisible);
-        ConnectionWidgets view;
-        view.window = &window;
-        view.TntLabel2 = &TntLabel2;
-        view.TntLabel65 = &TntLabel65;
-        view.TntLabel78 = &TntLabel78;
-        view.TntButton21 = &TntButton21;
-        view.PC1 = &PC1;
-        view.Button1 = &Button1;
-        view.Button11 = &Button11;
-        connection = std::make_unique<ConnectionSupervisor>(*device, *links, *readOut, trees, dialogs,
-                                                            std::make_unique<ConnectionWidgets>(view));
-        host->Attach(*flow, baseLink, *connection);
-
-        QObject::connect(&TntButton21, &QPushButton::clicked, flow.get(), &BaseLinkFlow::TntButton21Click);
-
-        QObject::connect(device.get(), &TRZ4M::OnConnect, connection.get(), &ConnectionSupervisor::OnConnect);
-        QObject::connect(device.get(), &TRZ4M::OnDisconnect, connection.get(), &ConnectionSupervisor::OnDisconnect);
-        QObject::connect(readOut.get(), &TReadOut::finished, [this](bool ok) { readOutResults << ok; });
+        auto view = std::make_unique<ConnectionWidgets>();
+        view->window = &window;
+        view->TntLabel2 = &TntLabel2;
+        view->TntLabel65 = &TntLabel65;
+        view->TntLabel78 = &TntLabel78;
+        view->TntButton21 = &TntButton21;
+        view->PC1 = &PC1;
+        view->Button1 = &Button1;
+        view->Button11 = &Button11;
+        stack = std::make_unique<ModuleStack>(trees, dialogs, settingsWindow, settingsWindow, std::move(view));
+        device = &stack->Device;
+        flow = &stack->BaseFlow;
+        connection = &stack->Connection;
+        writeAll = &stack->Flows.Writer;
+        QObject::connect(flow, &BaseLinkFlow::moduleCaptionChanged, &TntLabel2, &QLabel::setText);
+        QObject::connect(flow, &BaseLinkFlow::tooOldShown, &TntLabel78, &QWidget::setVisible);
+        QObject::connect(flow, &BaseLinkFlow::pingTimeOutShown, &TntLabel65, &QWidget::setVisible);
+        QObject::connect(flow, &BaseLinkFlow::scanningShown, &TntLabel68, &QWidget::setVisible);
+        QObject::connect(flow, &BaseLinkFlow::scanButtonShown, &TntButton21, &QWidget::setVisible);
+        QObject::connect(&TntButton21, &QPushButton::clicked, flow, &BaseLinkFlow::TntButton21Click);
+        QObject::connect(&stack->Flows.ReadOut, &TReadOut::finished, [this](bool ok) { readOutResults << ok; });
         ShowAll(false);
+        WaitUntil([this] { return stack->Base.Connected; }, 2000);
     }
-    ~ThroughBase()
-    {
-        flow.reset();
-        host.reset();
-        connection.reset();
-        writeAll.reset();
-        readOut.reset();
-        links.reset();
-        directLink.reset();
-        device.reset();
-    }
+    ~ThroughBase() { stack.reset(); }
 
     void ShowAll(bool visible)
     {
@@ -182,7 +141,7 @@ TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
 {
     ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
     ASSERT_TRUE(rig.ChooseAndRead());
-    QSignalSpy timeOutShown(rig.flow.get(), &BaseLinkFlow::pingTimeOutShown);
+    QSignalSpy timeOutShown(rig.flow, &BaseLinkFlow::pingTimeOutShown);
     const auto shownAsLast = [&](bool shown) {
         return !timeOutShown.isEmpty() && timeOutShown.last().at(0).toBool() == shown;
     };
@@ -209,8 +168,8 @@ TEST(ThroughBase, AModulePluggedInDirectlyWins)
     ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
     ASSERT_TRUE(rig.ChooseAndRead());
     VirtualModule direct(ModuleProfile{});
-    QSignalSpy connected(rig.device.get(), &TRZ4M::OnConnect);
-    QSignalSpy disconnected(rig.device.get(), &TRZ4M::OnDisconnect);
+    QSignalSpy connected(rig.device, &TRZ4M::OnConnect);
+    QSignalSpy disconnected(rig.device, &TRZ4M::OnDisconnect);
     SimBus::Instance().Plug(&direct);
     ASSERT_TRUE(connected.wait(2000));
     EXPECT_EQ(rig.connection->ConnectionMode(), 1);
@@ -231,7 +190,7 @@ TEST(ThroughBase, ReadsEveryFunctionValueFn57ChunkAndProgramPage)
     ThroughBase rig({ReachEntry(0x111111, 6, 5, 20), ReachEntry(0x222222, 6, 5, 13)});
     rig.dialogs.moduleAnswers.push_back(1);
     ASSERT_TRUE(rig.ChooseAndRead());
-    EXPECT_FALSE(rig.hf->KlaidaNuskaitant());
+    EXPECT_FALSE(rig.stack->Base.KlaidaNuskaitant());
     EXPECT_EQ(rig.dialogs.moduleChoices.size(), 1);
     EXPECT_EQ(rig.MapFunctions(), ModuleFunctions(rig.Module(1)));
     EXPECT_EQ(rig.BusFrames(0x38).size(), 13);
@@ -338,7 +297,7 @@ TEST(ThroughBase, LostModuleFailsTheReadOut)
     // The base falls silent once the scan has its answers, before the reading that the choice
     // starts (which may run while the choice is still being made).
     int answers = 0;
-    QObject::connect(rig.hf.get(), &THFLatcher::OnData, [&](const tduomenys &) {
+    QObject::connect(&rig.stack->Base, &THFLatcher::OnData, [&](const tduomenys &) {
         if (++answers == BaseLinkFlow::ScanAnswers)
             rig.base->Faults().Silent = true;
     });
