@@ -3,6 +3,7 @@
 
 #include "PageControl.h"
 #include "ReadOut.h"
+#include "BaseLinkFlow.h"
 #include "ConnectionSupervision.h"
 #include "ParameterTrees.h"
 #include "VirtualBase.h"
@@ -117,4 +118,25 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 30000));
     ASSERT_TRUE(WaitUntil([&] { return form.PC1->isVisible() && form.PC1->isEnabled(); }, 20000));
     EXPECT_TRUE(form.Button1->isEnabled());
+}
+
+// A module plugged in directly wins over the base: the scan and its hint go, and come back
+// together once that module is unplugged with the base still there.
+TEST_F(BaseWindowTest, ModulePluggedInDirectlyHidesTheScanAndItsHintUntilUnplugged)
+{
+    TForm1 &form = StartWithBase();
+    ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000));
+    ASSERT_FALSE(form.BaseHintLabel->isHidden());
+    VirtualModule direct(ModuleProfile{});
+    SimBus::Instance().Plug(&direct);
+    ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 1; }, 5000));
+    ASSERT_TRUE(WaitForReadingEnd());
+    EXPECT_TRUE(form.TntButton21->isHidden());
+    EXPECT_TRUE(form.BaseHintLabel->isHidden());
+    EXPECT_FALSE(form.BaseFlow->RZ4MPingTimer.isActive());
+
+    SimBus::Instance().Unplug(&direct);
+    ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 0; }, 5000));
+    EXPECT_FALSE(form.TntButton21->isHidden());
+    EXPECT_FALSE(form.BaseHintLabel->isHidden());
 }
