@@ -1,6 +1,6 @@
 #pragma once
 // The loader's device side without its window: the module component and the base, connection
-// supervision, read-out, write-all and templates, wired as the main window wires them. The car
+// supervision, read-out, write-all and templates, built by the window's own ModuleStack. The car
 // page is left out: its program choice and FN57 pre-step would change what a template writes.
 #include "CarList.h"
 #include "ConsoleDialogs.h"
