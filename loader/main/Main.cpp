@@ -33,7 +33,7 @@
 #include "SettingsPages.h"
 #include "StatusTrace.h"
 #include "Templates.h"
-#include "UpdateCheckFlow.h"
+#include "CarPageUpdateHost.h"
 #include "WriteAll.h"
 #include "WriteReview.h"
 
@@ -457,14 +457,9 @@ void TForm1::CreateCarFlows()
     SetPageContent(EngineStartPageIndex, EngineStart);
     EngineStart->SetTabVisible = [this](bool visible) { PC1->setTabVisible(EngineStartPageIndex, visible); };
 
-    Update = new UpdateCheckFlow(Car->FullCarList, this);
+    UpdateHost = std::make_unique<CarPageUpdateHost>(*Car, *Links, *this);
+    Update = new UpdateCheckFlow(Car->FullCarList, *UpdateHost, this);
     Update->UpdateCheckTimer.setParent(Update);
-    Update->moduleFirmware = [this]() -> std::optional<int> {
-        if (const ModuleLink *link = Links->Active())
-            return link->FirmwareVersion();
-        return std::nullopt;
-    };
-    Update->windowCaption = [this] { return windowTitle(); };
     ConnectUpdateToCarPage(*Update, *Car);
     Update->UpdateCheckTimer.start();
 }

@@ -25,6 +25,7 @@ class CarPageView;
 class CarSelectionFlow;
 class EngineStartPage;
 class UpdateCheckFlow;
+class CarPageUpdateHost;
 class ConnectionSupervisor;
 class LanguageFlow;
 class StatusTrace;
@@ -97,6 +98,7 @@ public:
     CarSelectionFlow *Car = nullptr;
     ::EngineStartPage *EngineStart = nullptr;
     UpdateCheckFlow *Update = nullptr;
+    std::unique_ptr<CarPageUpdateHost> UpdateHost; // what the update check asks of the window
     TSettingsFlows *Settings = nullptr;
     THFLatcher *Latcher = nullptr;
     BaseLinkFlow *BaseFlow = nullptr;

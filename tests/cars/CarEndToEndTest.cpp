@@ -10,7 +10,7 @@
 #include "ReadOut.h"
 #include "ScriptedDialogs.h"
 #include "TestHttpServer.h"
-#include "UpdateCheckFlow.h"
+#include "CarPageUpdateHost.h"
 #include "AppSettings.h"
 #include "Simulation.h"
 #include "VirtualModule.h"
@@ -203,13 +203,17 @@ TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
     TestHttpServer server(
         {{"/files/HJ9Loader/CANDATA_FULL.csv", {200, "x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Lada Niva;2020;33/7;1 2\n"}},
          {"/files/HJ9Loader/Updates.txt", {200, "rz4ml:v1.21\thttp://example.com/l.exe\nrz4mf:v6.20\thttp://example.com/f.bin\n"}}});
-    UpdateCheckFlow update(car().FullCarList);
+    // The window's host, with the offers kept instead of shown.
+    struct : CarPageUpdateHost {
+        using CarPageUpdateHost::CarPageUpdateHost;
+        void ShowOffers(const TUpdateOffers &o) override { offers.append(o); }
+        QList<TUpdateOffers> offers;
+    } host{car(), *links, view};
+    QList<TUpdateOffers> &offers = host.offers;
+    UpdateCheckFlow update(car().FullCarList, host);
     ConnectUpdateToCarPage(update, car());
     EXPECT_TRUE(view.AutoUpdateCheckBox->isChecked());
     update.BaseUrl = server.base();
-    update.moduleFirmware = [this] { return device->Connected ? std::optional(device->FirmwareVersion) : std::nullopt; };
-    QList<TUpdateOffers> offers;
-    update.showOffers = [&](const TUpdateOffers &o) { offers.append(o); };
     QObject::connect(readOut.get(), &TReadOut::finished, &update, [&](bool ok) {
         if (ok)
             update.ReadingCompleted();
