@@ -23,6 +23,7 @@ class AlarmSettingsPage;
 class TreeSearchBar;
 class CarPageView;
 class CarSelectionFlow;
+class TreesCarPageHost;
 class EngineStartPage;
 class UpdateCheckFlow;
 class CarPageUpdateHost;
@@ -96,6 +97,7 @@ public:
     TreeSearchBar *SearchBar = nullptr;
     CarPageView *CarView = nullptr;
     CarSelectionFlow *Car = nullptr;
+    std::unique_ptr<TreesCarPageHost> CarHost; // what the car page needs of the window
     ::EngineStartPage *EngineStart = nullptr;
     UpdateCheckFlow *Update = nullptr;
     std::unique_ptr<CarPageUpdateHost> UpdateHost; // what the update check asks of the window

@@ -62,5 +62,5 @@ void ConnectUpdateToCarPage(UpdateCheckFlow &update, CarSelectionFlow &carPage)
                      Qt::DirectConnection);
     QObject::connect(&update, &UpdateCheckFlow::carListReloaded, &carPage, &CarSelectionFlow::RequestProgramListRefresh);
     QObject::connect(&update, &UpdateCheckFlow::versionCheckDue, &carPage, &CarSelectionFlow::RequestVersionCheck);
-    carPage.Links.VersionComparison = [&update] { update.CompareVersions(); };
+    QObject::connect(&carPage, &CarSelectionFlow::versionComparisonDue, &update, &UpdateCheckFlow::CompareVersions);
 }

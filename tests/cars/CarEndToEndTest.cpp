@@ -41,21 +41,16 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return device->Connected; }, 5000));
         link = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(*link);
-        carFlow = std::make_unique<CarSelectionFlow>(view, *links);
+        capture = std::make_unique<DeviceTemplateCapture>(*device);
+        carHost = std::make_unique<TreesCarPageHost>(trees, *capture);
+        carFlow = std::make_unique<CarSelectionFlow>(view, *links, *carHost);
         trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
         ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", car().FullCarList));
-        capture = std::make_unique<DeviceTemplateCapture>(*device);
         readOut = std::make_unique<TReadOut>(trees, *links);
         writeAll = std::make_unique<TWriteAll>(trees, *links, dialogs, noBackups, window, car(), *capture);
         ConnectCarPage(trees, car());
         ConnectCarPage(*readOut, car());
-        car().Links.PauseMs = [this](int ms) {
-            if (!capture->Capturing())
-                PumpedSleep(ms);
-        };
-        car().Links.StageValue = [this](uint8_t fn, uint8_t v) { trees.SetMapValue(fn, v); };
-        car().Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(trees.VST2, trees.FnMap, bits); };
-        engine.SetTabVisible = [this](bool v) { engineTab = v; };
+        QObject::connect(&engine, &EngineStartPage::tabVisibilityChanged, [this](bool v) { engineTab = v; });
 
         TRZ4M *d = device.get();
         QObject::connect(d, &TRZ4M::OnAutoStartParameters, &engine, &EngineStartPage::OnAutoStartParameters);
@@ -115,6 +110,7 @@ protected:
     } noBackups;
     std::unique_ptr<TWriteAll> writeAll;
     CarPageView view;
+    std::unique_ptr<TreesCarPageHost> carHost;
     std::unique_ptr<CarSelectionFlow> carFlow;
     CarSelectionFlow &car() { return *carFlow; }
     EngineStartPage engine;
