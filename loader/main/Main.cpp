@@ -268,7 +268,7 @@ void TForm1::BuildWidgets()
     status->addWidget(VrUserLed42);
     column->addWidget(Panel2);
 
-    Status = new StatusTrace(Log, [this] { return TraceToMemoAllowed(); }, this);
+    Status = new StatusTrace(Log, *this, this);
     connect(Log->ClearLogButton, &QPushButton::clicked, this, [this] { Status->Clear(); });
     connect(Log->Button3, &QPushButton::clicked, this, [this] {
         const QString number = Log->Edit1->text().trimmed();

@@ -4,6 +4,7 @@
 #include "AccessModes.h"
 #include "LanguageFlow.h"
 #include "SettingsParts.h"
+#include "StatusTrace.h"
 #include "WindowLayout.h"
 
 #include <QList>
@@ -44,7 +45,8 @@ class TTemplates;
 class TWriteAll;
 class WriteReview;
 
-class TForm1 : public QWidget, private LanguageWindow, private WriteAllWindow, private CarWriteStep {
+class TForm1 : public QWidget, private LanguageWindow, private WriteAllWindow, private CarWriteStep,
+               private TraceMemoWindow {
     Q_OBJECT
 public:
     struct Options {
@@ -127,7 +129,7 @@ public:
     // After a cancelled USB password question: the start screen says so and offers to enter it.
     void ShowPasswordRetry(bool visible);
     // Whether trace lines may enter the Log memo now.
-    bool TraceToMemoAllowed() const;
+    bool TraceToMemoAllowed() const override;
 
     Dialogs &Dlg() { return dialogs; }
 
