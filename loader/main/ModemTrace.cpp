@@ -27,13 +27,20 @@ void ModemTrace::NoteState(uint8_t MC55iFlags, uint8_t MC55iCR, uint8_t MC55iSR,
     LastTCPSR = TCPSR;
 }
 
-QStringList ModemTrace::TraceLines(const QByteArray &Output, bool OutGoing, bool registerHeader)
+ModemTrace::ShownLine ModemTrace::Show(const QByteArray &Output)
 {
     QByteArray line = TraceDecoder::CleanLine(Output);
     // Kept as Unicode: a UCS2 message must not lose its letters on the way into the log.
-    const QString decoded = Decoder.TraceDecode(line);
+    ShownLine shown;
+    shown.decoded = Decoder.TraceDecode(line);
     line.replace('\0', '.');
-    const QString text = AnsiToWide(line, Kalbos::CurrentCodePage());
+    shown.text = AnsiToWide(line, Kalbos::CurrentCodePage());
+    return shown;
+}
+
+QStringList ModemTrace::TraceLines(const QByteArray &Output, bool OutGoing, bool registerHeader)
+{
+    const auto [text, decoded] = Show(Output);
     QString entry;
     if (OutGoing && registerHeader)
         entry = QStringLiteral("MC55iCR:") + Hex(LastMC55iCR, 2) + QStringLiteral(" MC55iSR") + Hex(LastMC55iSR, 2)

@@ -16,6 +16,13 @@ public:
     QStringList TraceLog;
     TraceDecoder Decoder;
 
+    // A raw line as the trace shows it (line breaks cleaned, zero bytes as dots), and its
+    // decoding, empty when there is none.
+    struct ShownLine {
+        QString text, decoded;
+    };
+    ShownLine Show(const QByteArray &Output);
+
     void NoteState(uint8_t MC55iFlags, uint8_t MC55iCR, uint8_t MC55iSR, uint16_t TCPSR);
     // The one or two log strings for a line: the line itself, then its decoding when there is
     // one. registerHeader: an outgoing line is headed by the registers instead of date and time.
