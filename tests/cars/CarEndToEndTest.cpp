@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -118,6 +120,13 @@ protected:
     QList<bool> readResults;
 };
 
+// The window's update host, with the offers kept instead of shown.
+struct OfferKeepingHost : CarPageUpdateHost {
+    using CarPageUpdateHost::CarPageUpdateHost;
+    void ShowOffers(const TUpdateOffers &o) override { offers.append(o); }
+    QList<TUpdateOffers> offers;
+};
+
 const QByteArray kResetCar("\x10\x03\x14\x59\x02", 5);
 const QByteArray kSetCar("\x10\x3f\x50", 3);
 
@@ -199,12 +208,7 @@ TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
     TestHttpServer server(
         {{"/files/HJ9Loader/CANDATA_FULL.csv", {200, "x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Lada Niva;2020;33/7;1 2\n"}},
          {"/files/HJ9Loader/Updates.txt", {200, "rz4ml:v1.21\thttp://example.com/l.exe\nrz4mf:v6.20\thttp://example.com/f.bin\n"}}});
-    // The window's host, with the offers kept instead of shown.
-    struct : CarPageUpdateHost {
-        using CarPageUpdateHost::CarPageUpdateHost;
-        void ShowOffers(const TUpdateOffers &o) override { offers.append(o); }
-        QList<TUpdateOffers> offers;
-    } host{car(), *links, view};
+    OfferKeepingHost host{car(), *links, view};
     QList<TUpdateOffers> &offers = host.offers;
     UpdateCheckFlow update(car().FullCarList, host);
     ConnectUpdateToCarPage(update, car());
@@ -224,6 +228,29 @@ TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
     EXPECT_EQ(offers[0].firmwareLink, "http://example.com/f.bin");
     EXPECT_EQ(view.MakeComboBox->currentText(), "Lada");
     EXPECT_EQ(view.ModelComboBox->currentText(), "Niva");
+}
+
+// The start-up load of the list runs on a thread; a downloaded list accepted meanwhile must not
+// be overwritten by it when that load ends.
+TEST_F(CarEndToEnd, AcceptedDownloadIsNotOverwrittenByTheStartUpLoad)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+    QFile download(GetDataFolder() + "CANDATA_FULL_DWNLD.csv");
+    ASSERT_TRUE(download.open(QIODevice::WriteOnly));
+    download.write("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Lada Niva;2020;33/7;1 2\n");
+    download.close();
+    OfferKeepingHost host{car(), *links, view};
+    UpdateCheckFlow update(car().FullCarList, host);
+    ConnectUpdateToCarPage(update, car());
+    view.AutoUpdateCheckBox->setChecked(true);
+
+    car().StartLoadingCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv");
+    update.UpdateThreadDone(true); // a check ends while the list is still loading
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !car().CarListLoading(); }, 5000));
+    ASSERT_EQ(car().FullCarList.size(), 1);
+    EXPECT_EQ(car().FullCarList.MakeName(0), "Lada");
 }
 
 } // namespace
