@@ -1,8 +1,8 @@
 // Cost of one trace line: cleaning, decoding and the log strings, per kind of line; and of a
 // state block onto the lamps.
 #include "LogPage.h"
+#include "ModemTrace.h"
 #include "StatusTrace.h"
-#include "TraceDecoder.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -45,10 +45,9 @@ BENCHMARK(BM_DecodeConcatenatedSubmit);
 
 void BM_TraceLineIntoLog(benchmark::State &state)
 {
-    LogPage page;
-    StatusTrace trace(&page, [] { return false; });
+    ModemTrace trace;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(trace.TraceLines("AT+CMGS=20\r\n", true));
+        benchmark::DoNotOptimize(trace.TraceLines("AT+CMGS=20\r\n", true, false));
         trace.Decoder = TraceDecoder();
     }
 }
@@ -57,7 +56,10 @@ BENCHMARK(BM_TraceLineIntoLog);
 void BM_StateBlockOntoLamps(benchmark::State &state)
 {
     LogPage page;
-    StatusTrace trace(&page, [] { return false; });
+    struct : TraceMemoWindow {
+        bool TraceToMemoAllowed() const override { return false; }
+    } window;
+    StatusTrace trace(&page, window);
     uint8_t n = 0;
     for (auto _ : state) {
         trace.OnState(n, uint8_t(n + 1), uint8_t(n + 2), uint16_t(n * 257), n, n);

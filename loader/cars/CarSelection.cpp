@@ -7,6 +7,8 @@
 #include "ParameterTrees.h"
 #include "Kalbos.h"
 #include "ModuleLinks.h"
+#include "PumpedWait.h"
+#include "SettingsParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,10 +56,11 @@ void showRow(QWidget *label, QComboBox *box, bool visible)
 
 } // namespace
 
-CarSelectionFlow::CarSelectionFlow(CarPageView &view, const ModuleLinks &links, QObject *parent)
+CarSelectionFlow::CarSelectionFlow(CarPageView &view, const ModuleLinks &links, CarPageHost &host, QObject *parent)
     : QObject(parent)
     , view_(view)
     , links_(links)
+    , host_(host)
 {
     ApplyParamsTimer.setObjectName("ApplyParamsTimer");
     ApplyParamsTimer.setInterval(1);
@@ -156,8 +159,7 @@ void CarSelectionFlow::ApplyParamsTimerTimer()
     }
     if (VersionCheckFlag) {
         VersionCheckFlag = false;
-        if (Links.VersionComparison)
-            Links.VersionComparison();
+        emit versionComparisonDue();
     }
 }
 
@@ -295,8 +297,7 @@ void CarSelectionFlow::SelectMode(int modeBits)
     view_.AutoRadioButton->setChecked(modeBits == ModeAuto);
     view_.ManualRadioButton->setChecked(modeBits == ModeManual);
     view_.CurrentRadioButton->setChecked(modeBits == ModeCurrent);
-    if (Links.FilterTree)
-        Links.FilterTree(modeBits);
+    host_.FilterTree(modeBits);
     view_.ManualPanel->setVisible(modeBits == ModeManual);
     view_.LearnedPanel->setVisible(modeBits == ModeCurrent);
 }
@@ -367,22 +368,33 @@ CarSelectionFlow::PlannedStep CarSelectionFlow::Plan() const
 void CarSelectionFlow::ApplyStep()
 {
     const PlannedStep plan = Plan();
-    const auto pause = [this](int ms) {
-        if (Links.PauseMs)
-            Links.PauseMs(ms);
-    };
     if (plan.command == PlannedStep::ResetCar) {
         if (ModuleLink *link = links_.Active())
             link->ResetCar();
-        pause(50);
+        host_.PauseMs(50);
     } else if (plan.command == PlannedStep::SetCar) {
         if (ModuleLink *link = links_.Active())
             link->SetCar(plan.group, plan.subgroup);
-        pause(3000);
+        host_.PauseMs(3000);
     }
     for (const auto &[fn, value] : plan.staged)
-        if (Links.StageValue)
-            Links.StageValue(fn, value);
+        host_.StageValue(fn, value);
+}
+
+void TreesCarPageHost::PauseMs(int ms)
+{
+    if (!capture_.Capturing())
+        PumpedSleep(ms);
+}
+
+void TreesCarPageHost::StageValue(uint8_t fn, uint8_t value)
+{
+    trees_.SetMapValue(fn, value);
+}
+
+void TreesCarPageHost::FilterTree(int modeBits)
+{
+    Set_vst2_node_visibility(trees_.VST2, trees_.FnMap, modeBits);
 }
 
 void ConnectCarPage(const TParameterTrees &trees, CarSelectionFlow &carPage)

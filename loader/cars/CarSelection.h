@@ -11,7 +11,6 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class CarPageView;
@@ -28,26 +27,42 @@ struct TFlatNameStruct {
 using TFlatNameStructArr = QList<TFlatNameStruct>;
 
 
-// What the car page needs from the rest of the loader, set by the main window.
-struct TCarPageLinks {
+// What the car page needs from the window: pauses between its commands, and the trees.
+class CarPageHost {
+public:
     // Pumped pause; returns at once while a template is being captured.
-    std::function<void(int ms)> PauseMs;
+    virtual void PauseMs(int ms) = 0;
     // Staging: the map entry of fn gets value; a function the module lacks is left alone.
-    std::function<void(uint8_t fn, uint8_t value)> StageValue;
+    virtual void StageValue(uint8_t fn, uint8_t value) = 0;
     // Shows exactly the car page's tree nodes of the mode (Set_vst2_node_visibility).
-    std::function<void(int modeBits)> FilterTree;
-    // The version comparison of the update check.
-    std::function<void()> VersionComparison;
+    virtual void FilterTree(int modeBits) = 0;
+
+protected:
+    ~CarPageHost() = default;
+};
+
+class TParameterTrees;
+class TemplateCapture;
+// The car page on the parameter trees; its pauses are skipped while a template is captured.
+class TreesCarPageHost final : public CarPageHost {
+public:
+    TreesCarPageHost(TParameterTrees &trees, const TemplateCapture &capture) : trees_(trees), capture_(capture) {}
+    void PauseMs(int ms) override;
+    void StageValue(uint8_t fn, uint8_t value) override;
+    void FilterTree(int modeBits) override;
+
+private:
+    TParameterTrees &trees_;
+    const TemplateCapture &capture_;
 };
 
 class CarSelectionFlow : public QObject, public CarWriteStep {
     Q_OBJECT
 public:
     // ResetCar and SetCar go over the link in use.
-    CarSelectionFlow(CarPageView &view, const ModuleLinks &links, QObject *parent = nullptr);
+    CarSelectionFlow(CarPageView &view, const ModuleLinks &links, CarPageHost &host, QObject *parent = nullptr);
     ~CarSelectionFlow() override;
 
-    TCarPageLinks Links;
     CarPageView &View() const { return view_; }
 
     CompactCarList FullCarList;
@@ -117,6 +132,8 @@ public:
 signals:
     // The background load ended and its list is in FullCarList.
     void CarListLoaded();
+    // The deferred version check is due: the update check compares the versions now.
+    void versionComparisonDue();
 
 private:
     struct LoadResult;
@@ -126,13 +143,13 @@ private:
     const TCanModelData *chosenModel() const;
     CarPageView &view_;
     const ModuleLinks &links_;
+    CarPageHost &host_;
     int mode_ = 0;
     QThread *loading_ = nullptr;
     int loadGeneration_ = 0;
     std::shared_ptr<LoadResult> loadResult_;
 };
 
-class TParameterTrees;
 class TReadOut;
 // The car page follows the values that reach the trees (FN57, the learned car, the program source).
 void ConnectCarPage(const TParameterTrees &trees, CarSelectionFlow &carPage);

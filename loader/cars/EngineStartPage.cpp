@@ -209,12 +209,10 @@ void EngineStartPage::OnAutoStartParameters(const tduomenys &Data)
         if (day.Active)
             DayTimeEdits[d]->setTime(QTime(day.Hour, day.Minute));
     }
-    if (SetTabVisible)
-        SetTabVisible(true);
+    emit tabVisibilityChanged(true);
 }
 
 void EngineStartPage::ModuleDisconnected()
 {
-    if (SetTabVisible)
-        SetTabVisible(false);
+    emit tabVisibilityChanged(false);
 }

@@ -5,7 +5,6 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -33,9 +32,6 @@ class EngineStartPage : public QWidget {
 public:
     explicit EngineStartPage(QWidget *parent = nullptr);
 
-    // Shows or hides the page's tab; set by the main window.
-    std::function<void(bool visible)> SetTabVisible;
-
     // The module reported its engine-start block (48 bytes).
     void OnAutoStartParameters(const tduomenys &Data);
     // The module went away: the tab goes until the next block.
@@ -53,6 +49,10 @@ public:
     QLabel *TemperatureLabel, *TemperatureUnitLabel, *TemperatureDurationLabel, *TemperatureDurationUnitLabel;
     QLabel *VoltageLabel, *VoltageUnitLabel, *VoltageDurationLabel, *VoltageDurationUnitLabel;
     QLabel *AlarmClockDurationLabel, *AlarmClockDurationUnitLabel;
+
+signals:
+    // The page's tab shows with a block and goes with the module.
+    void tabVisibilityChanged(bool visible);
 
 private:
     void setSection(QCheckBox *box, QWidget *panel, bool on);

@@ -31,7 +31,7 @@
 #include "SettingsPages.h"
 #include "StatusTrace.h"
 #include "Templates.h"
-#include "UpdateCheckFlow.h"
+#include "CarPageUpdateHost.h"
 #include "WriteAll.h"
 #include "WriteReview.h"
 
@@ -266,7 +266,7 @@ void TForm1::BuildWidgets()
     status->addWidget(VrUserLed42);
     column->addWidget(Panel2);
 
-    Status = new StatusTrace(Log, [this] { return TraceToMemoAllowed(); }, this);
+    Status = new StatusTrace(Log, *this, this);
     connect(Log->ClearLogButton, &QPushButton::clicked, this, [this] { Status->Clear(); });
     connect(Log->Button3, &QPushButton::clicked, this, [this] {
         const QString number = Log->Edit1->text().trimmed();
@@ -439,30 +439,24 @@ void TForm1::CreateCarFlows()
     CarView = new CarPageView;
     CarView->SetTreeView(new ParamTreeView(*Trees, Trees->VST2));
     SetPageContent(CarPageIndex, CarView);
-    Car = new CarSelectionFlow(*CarView, *Links, this);
+    CarHost = std::make_unique<TreesCarPageHost>(*Trees, Settings->Capture);
+    Car = new CarSelectionFlow(*CarView, *Links, *CarHost, this);
     Car->ApplyParamsTimer.setParent(Car);
     // In the background: the window does not wait for a large list (the car page does).
     Car->StartLoadingCarList(DataFileOrInstalled(GetDataFolder() + QStringLiteral("CANDATA_FULL.csv")));
 
     ConnectCarPage(*Trees, *Car);
     ConnectCarPage(*ReadOut, *Car);
-    Car->Links.PauseMs = [this](int ms) { Connection->PauseMs(ms); };
-    Car->Links.StageValue = [this](uint8_t fn, uint8_t v) { Trees->SetMapValue(fn, v); };
-    Car->Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(Trees->VST2, Trees->FnMap, bits); };
     Review = new WriteReview(*Trees, *Writer, *Car, dialogs, this);
 
     EngineStart = new ::EngineStartPage;
     SetPageContent(EngineStartPageIndex, EngineStart);
-    EngineStart->SetTabVisible = [this](bool visible) { PC1->setTabVisible(EngineStartPageIndex, visible); };
+    connect(EngineStart, &::EngineStartPage::tabVisibilityChanged, this,
+            [this](bool visible) { PC1->setTabVisible(EngineStartPageIndex, visible); });
 
-    Update = new UpdateCheckFlow(Car->FullCarList, this);
+    UpdateHost = std::make_unique<CarPageUpdateHost>(*Car, *Links, *this);
+    Update = new UpdateCheckFlow(Car->FullCarList, *UpdateHost, this);
     Update->UpdateCheckTimer.setParent(Update);
-    Update->moduleFirmware = [this]() -> std::optional<int> {
-        if (const ModuleLink *link = Links->Active())
-            return link->FirmwareVersion();
-        return std::nullopt;
-    };
-    Update->windowCaption = [this] { return windowTitle(); };
     ConnectUpdateToCarPage(*Update, *Car);
     Update->UpdateCheckTimer.start();
 }

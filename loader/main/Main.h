@@ -4,6 +4,7 @@
 #include "AccessModes.h"
 #include "LanguageFlow.h"
 #include "SettingsParts.h"
+#include "StatusTrace.h"
 #include "WindowLayout.h"
 
 #include <QList>
@@ -23,8 +24,10 @@ class AlarmSettingsPage;
 class TreeSearchBar;
 class CarPageView;
 class CarSelectionFlow;
+class TreesCarPageHost;
 class EngineStartPage;
 class UpdateCheckFlow;
+class CarPageUpdateHost;
 class ConnectionSupervisor;
 class ConnectionWidgets;
 class LanguageFlow;
@@ -43,7 +46,8 @@ class TTemplates;
 class TWriteAll;
 class WriteReview;
 
-class TForm1 : public QWidget, private LanguageWindow, private WriteAllWindow, private CarWriteStep {
+class TForm1 : public QWidget, private LanguageWindow, private WriteAllWindow, private CarWriteStep,
+               private TraceMemoWindow {
     Q_OBJECT
 public:
     struct Options {
@@ -96,8 +100,10 @@ public:
     TreeSearchBar *SearchBar = nullptr;
     CarPageView *CarView = nullptr;
     CarSelectionFlow *Car = nullptr;
+    std::unique_ptr<TreesCarPageHost> CarHost; // what the car page needs of the window
     ::EngineStartPage *EngineStart = nullptr;
     UpdateCheckFlow *Update = nullptr;
+    std::unique_ptr<CarPageUpdateHost> UpdateHost; // what the update check asks of the window
     TSettingsFlows *Settings = nullptr;
     THFLatcher *Latcher = nullptr;
     BaseLinkFlow *BaseFlow = nullptr;
@@ -125,7 +131,7 @@ public:
     // After a cancelled USB password question: the start screen says so and offers to enter it.
     void ShowPasswordRetry(bool visible);
     // Whether trace lines may enter the Log memo now.
-    bool TraceToMemoAllowed() const;
+    bool TraceToMemoAllowed() const override;
 
     Dialogs &Dlg() { return dialogs; }
 

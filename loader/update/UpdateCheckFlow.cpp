@@ -3,18 +3,13 @@
 #include "InstalledData.h"
 #include "AppSettings.h"
 #include "FileUtil.h"
-#include "CarPageView.h"
-#include "CarSelection.h"
-#include "FormTranslation.h"
-#include "Kalbos.h"
-#include "TUpdateOfferDialog.h"
 
-#include <QCheckBox>
 #include <QFile>
 
-UpdateCheckFlow::UpdateCheckFlow(CompactCarList &fullCarList, QObject *parent)
+UpdateCheckFlow::UpdateCheckFlow(CompactCarList &fullCarList, UpdateCheckHost &host, QObject *parent)
     : QObject(parent)
     , fullCarList_(fullCarList)
+    , host_(host)
 {
     DataFolder = GetDataFolder();
     BaseUrl = UpdateBaseUrl();
@@ -26,7 +21,6 @@ UpdateCheckFlow::UpdateCheckFlow(CompactCarList &fullCarList, QObject *parent)
 
 UpdateCheckFlow::~UpdateCheckFlow()
 {
-    delete dialog_;
     // A check still running ends on its own time and then cleans up after itself.
     if (thread_) {
         connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
@@ -84,12 +78,11 @@ void UpdateCheckFlow::UpdateThreadDone(bool success)
     if (success) {
         if (!ComparisonDone)
             ComparisonPending = true;
-        if (autoUpdateChecked && autoUpdateChecked()) {
+        if (host_.AutoUpdateChecked()) {
             const QString download = DataFolder + "CANDATA_FULL_DWNLD.csv";
             const QString inUse = DataFolder + "CANDATA_FULL.csv";
             // A list still loading from the start would land on the one loaded here.
-            if (beforeCarListReload)
-                beforeCarListReload();
+            emit carListAboutToReload();
             if (LoadCarList(download, fullCarList_)) {
                 // Copy through a temporary file, so a failed copy leaves the list in use whole.
                 QFile in(download);
@@ -100,8 +93,7 @@ void UpdateCheckFlow::UpdateThreadDone(bool success)
                 qCInfo(lcUpdate, "downloaded car list rejected; the previous list stays");
                 LoadCarList(DataFileOrInstalled(inUse), fullCarList_);
             }
-            if (carListReloaded)
-                carListReloaded();
+            emit carListReloaded();
         }
     }
     emit CheckFinished(success);
@@ -112,8 +104,7 @@ void UpdateCheckFlow::ReadingCompleted()
     if (!ComparisonPending)
         return;
     ComparisonPending = false;
-    if (versionCheckDue)
-        versionCheckDue();
+    emit versionCheckDue();
 }
 
 void UpdateCheckFlow::CompareVersions()
@@ -122,42 +113,8 @@ void UpdateCheckFlow::CompareVersions()
     QFile f(DataFolder + "Updates.txt");
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return;
-    const TUpdateOffers offers = CompareUpdateVersions(SplitTextLines(f.readAll()), LoaderVersionNumber,
-                                                       moduleFirmware ? moduleFirmware() : std::nullopt);
-    if (!offers.any())
-        return;
-    if (showOffers) {
-        showOffers(offers);
-        return;
-    }
-    OfferDialog()->ShowOffers(windowCaption ? windowCaption() : QString(),
-                              offers.loaderOffered ? WideMess(92) : QString(), offers.loaderLink,
-                              offers.firmwareOffered ? WideMess(93) : QString(), offers.firmwareLink);
-}
-
-TUpdateOfferDialog *UpdateCheckFlow::OfferDialog()
-{
-    if (!dialog_) {
-        dialog_ = new TUpdateOfferDialog;
-        // Created after the language was chosen: it takes the current one now, later changes reach it
-        // like every other window.
-        if (const tkalba *language = Kalbos::CurrentKalba())
-            Kalbos::ApplyLanguage(language->Name, {dialog_});
-    }
-    return dialog_;
-}
-
-void ConnectUpdateToCarPage(UpdateCheckFlow &update, CarSelectionFlow &carPage)
-{
-    QCheckBox *box = carPage.View().AutoUpdateCheckBox;
-    {
-        const QSignalBlocker block(box);
-        box->setChecked(UpdateCheckFlow::AutoUpdateSetting());
-    }
-    QObject::connect(box, &QCheckBox::clicked, &update, &UpdateCheckFlow::AutoUpdateBoxClicked);
-    update.autoUpdateChecked = [box] { return box->isChecked(); };
-    update.carListReloaded = [&carPage] { carPage.RequestProgramListRefresh(); };
-    update.beforeCarListReload = [&carPage] { carPage.FinishLoadingCarList(); };
-    update.versionCheckDue = [&carPage] { carPage.RequestVersionCheck(); };
-    carPage.Links.VersionComparison = [&update] { update.CompareVersions(); };
+    const TUpdateOffers offers
+        = CompareUpdateVersions(SplitTextLines(f.readAll()), LoaderVersionNumber, host_.ModuleFirmware());
+    if (offers.any())
+        host_.ShowOffers(offers);
 }

@@ -8,27 +8,28 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <functional>
 #include <optional>
 
-class TUpdateOfferDialog;
+// What the update check asks of the window.
+class UpdateCheckHost {
+public:
+    // State of "Update car list automatically".
+    virtual bool AutoUpdateChecked() const = 0;
+    // FirmwareVersion while a module is connected.
+    virtual std::optional<int> ModuleFirmware() const = 0;
+    // Offers found by the comparison; at least one of them is offered.
+    virtual void ShowOffers(const TUpdateOffers &offers) = 0;
+
+protected:
+    ~UpdateCheckHost() = default;
+};
 
 class UpdateCheckFlow : public QObject {
     Q_OBJECT
 public:
     // fullCarList: the main window's full car list, replaced when an accepted list arrives.
-    UpdateCheckFlow(CompactCarList &fullCarList, QObject *parent = nullptr);
+    UpdateCheckFlow(CompactCarList &fullCarList, UpdateCheckHost &host, QObject *parent = nullptr);
     ~UpdateCheckFlow() override;
-
-    // Hooks the main window sets.
-    std::function<bool()> autoUpdateChecked;                // state of "Update car list automatically"
-    std::function<void()> carListReloaded;                  // set the program-list flag, start ApplyParamsTimer
-    std::function<void()> beforeCarListReload;              // end the start-up load of the list first
-    std::function<void()> versionCheckDue;                  // set the version-check flag, start ApplyParamsTimer
-    std::function<std::optional<int>()> moduleFirmware;     // FirmwareVersion while a module is connected
-    std::function<QString()> windowCaption;                 // the main window's caption now
-    // Shows the offers; by default through the offer dialog (created on first use).
-    std::function<void(const TUpdateOffers &)> showOffers;
 
     QString DataFolder;          // with its trailing separator; empty disables the check
     QString BaseUrl;             // server base ending in /files/HJ9Loader/
@@ -53,19 +54,19 @@ public:
     // Run by ApplyParamsTimer when its version-check flag is set.
     void CompareVersions();
 
-    TUpdateOfferDialog *OfferDialog();
-
 signals:
     void CheckFinished(bool success);
+    // An accepted download is about to replace the full car list: a list still loading from the
+    // start must land first, or it would land on the new one. Connect directly.
+    void carListAboutToReload();
+    // The full car list was reloaded after a check with the box ticked.
+    void carListReloaded();
+    // A reading completed after a successful check: compare the versions (deferred by the car page).
+    void versionCheckDue();
 
 private:
     CompactCarList &fullCarList_;
+    UpdateCheckHost &host_;
     bool running_ = false;
     QPointer<TUpdateThread> thread_; // the running check; its finished handler deletes it
-    QPointer<TUpdateOfferDialog> dialog_;
 };
-
-class CarSelectionFlow;
-// The update check's ties to the car page: its full car list, the "Update car list
-// automatically" box (set from Settings.ini without running the handler), and the deferred work.
-void ConnectUpdateToCarPage(UpdateCheckFlow &update, CarSelectionFlow &carPage);

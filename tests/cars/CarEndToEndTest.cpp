@@ -10,7 +10,7 @@
 #include "ReadOut.h"
 #include "ScriptedDialogs.h"
 #include "TestHttpServer.h"
-#include "UpdateCheckFlow.h"
+#include "CarPageUpdateHost.h"
 #include "AppSettings.h"
 #include "Simulation.h"
 #include "VirtualModule.h"
@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -41,21 +43,16 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return device->Connected; }, 5000));
         link = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(*link);
-        carFlow = std::make_unique<CarSelectionFlow>(view, *links);
+        capture = std::make_unique<DeviceTemplateCapture>(*device);
+        carHost = std::make_unique<TreesCarPageHost>(trees, *capture);
+        carFlow = std::make_unique<CarSelectionFlow>(view, *links, *carHost);
         trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
         ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", car().FullCarList));
-        capture = std::make_unique<DeviceTemplateCapture>(*device);
         readOut = std::make_unique<TReadOut>(trees, *links);
         writeAll = std::make_unique<TWriteAll>(trees, *links, dialogs, noBackups, window, car(), *capture);
         ConnectCarPage(trees, car());
         ConnectCarPage(*readOut, car());
-        car().Links.PauseMs = [this](int ms) {
-            if (!capture->Capturing())
-                PumpedSleep(ms);
-        };
-        car().Links.StageValue = [this](uint8_t fn, uint8_t v) { trees.SetMapValue(fn, v); };
-        car().Links.FilterTree = [this](int bits) { Set_vst2_node_visibility(trees.VST2, trees.FnMap, bits); };
-        engine.SetTabVisible = [this](bool v) { engineTab = v; };
+        QObject::connect(&engine, &EngineStartPage::tabVisibilityChanged, [this](bool v) { engineTab = v; });
 
         TRZ4M *d = device.get();
         QObject::connect(d, &TRZ4M::OnAutoStartParameters, &engine, &EngineStartPage::OnAutoStartParameters);
@@ -115,11 +112,19 @@ protected:
     } noBackups;
     std::unique_ptr<TWriteAll> writeAll;
     CarPageView view;
+    std::unique_ptr<TreesCarPageHost> carHost;
     std::unique_ptr<CarSelectionFlow> carFlow;
     CarSelectionFlow &car() { return *carFlow; }
     EngineStartPage engine;
     bool engineTab = false;
     QList<bool> readResults;
+};
+
+// The window's update host, with the offers kept instead of shown.
+struct OfferKeepingHost : CarPageUpdateHost {
+    using CarPageUpdateHost::CarPageUpdateHost;
+    void ShowOffers(const TUpdateOffers &o) override { offers.append(o); }
+    QList<TUpdateOffers> offers;
 };
 
 const QByteArray kResetCar("\x10\x03\x14\x59\x02", 5);
@@ -203,13 +208,12 @@ TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
     TestHttpServer server(
         {{"/files/HJ9Loader/CANDATA_FULL.csv", {200, "x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Lada Niva;2020;33/7;1 2\n"}},
          {"/files/HJ9Loader/Updates.txt", {200, "rz4ml:v1.21\thttp://example.com/l.exe\nrz4mf:v6.20\thttp://example.com/f.bin\n"}}});
-    UpdateCheckFlow update(car().FullCarList);
+    OfferKeepingHost host{car(), *links, view};
+    QList<TUpdateOffers> &offers = host.offers;
+    UpdateCheckFlow update(car().FullCarList, host);
     ConnectUpdateToCarPage(update, car());
     EXPECT_TRUE(view.AutoUpdateCheckBox->isChecked());
     update.BaseUrl = server.base();
-    update.moduleFirmware = [this] { return device->Connected ? std::optional(device->FirmwareVersion) : std::nullopt; };
-    QList<TUpdateOffers> offers;
-    update.showOffers = [&](const TUpdateOffers &o) { offers.append(o); };
     QObject::connect(readOut.get(), &TReadOut::finished, &update, [&](bool ok) {
         if (ok)
             update.ReadingCompleted();
@@ -224,6 +228,29 @@ TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
     EXPECT_EQ(offers[0].firmwareLink, "http://example.com/f.bin");
     EXPECT_EQ(view.MakeComboBox->currentText(), "Lada");
     EXPECT_EQ(view.ModelComboBox->currentText(), "Niva");
+}
+
+// The start-up load of the list runs on a thread; a downloaded list accepted meanwhile must not
+// be overwritten by it when that load ends.
+TEST_F(CarEndToEnd, AcceptedDownloadIsNotOverwrittenByTheStartUpLoad)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
+    QFile download(GetDataFolder() + "CANDATA_FULL_DWNLD.csv");
+    ASSERT_TRUE(download.open(QIODevice::WriteOnly));
+    download.write("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Lada Niva;2020;33/7;1 2\n");
+    download.close();
+    OfferKeepingHost host{car(), *links, view};
+    UpdateCheckFlow update(car().FullCarList, host);
+    ConnectUpdateToCarPage(update, car());
+    view.AutoUpdateCheckBox->setChecked(true);
+
+    car().StartLoadingCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv");
+    update.UpdateThreadDone(true); // a check ends while the list is still loading
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !car().CarListLoading(); }, 5000));
+    ASSERT_EQ(car().FullCarList.size(), 1);
+    EXPECT_EQ(car().FullCarList.MakeName(0), "Lada");
 }
 
 } // namespace

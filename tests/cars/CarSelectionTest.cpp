@@ -54,10 +54,7 @@ protected:
     {
         ParseCarList(kList, flow.FullCarList);
         link.connected = true;
-        flow.Links.PauseMs = [this](int ms) { log << QString("pause %1").arg(ms); };
-        flow.Links.StageValue = [this](uint8_t fn, uint8_t v) { log << QString("stage %1=%2").arg(fn, 0, 16).arg(v); };
-        flow.Links.FilterTree = [this](int bits) { log << QString("filter %1").arg(bits); };
-        flow.Links.VersionComparison = [this] { log << "versions"; };
+        QObject::connect(&flow, &CarSelectionFlow::versionComparisonDue, [this] { log << "versions"; });
     }
     void programs(std::initializer_list<TRZ4GrPgr> pairs)
     {
@@ -66,10 +63,18 @@ protected:
     }
 
     QStringList log;
+    // The window's part, written into the log.
+    struct Host : CarPageHost {
+        QStringList &log;
+        explicit Host(QStringList &log) : log(log) {}
+        void PauseMs(int ms) override { log << QString("pause %1").arg(ms); }
+        void StageValue(uint8_t fn, uint8_t v) override { log << QString("stage %1=%2").arg(fn, 0, 16).arg(v); }
+        void FilterTree(int bits) override { log << QString("filter %1").arg(bits); }
+    } host{log};
     RecordingLink link{ModuleLink::Kind::Direct, &log};
     ModuleLinks links{link};
     CarPageView view;
-    CarSelectionFlow flow{view, links};
+    CarSelectionFlow flow{view, links, host};
 };
 
 TEST_F(CarPage, FilterKeepsOnlyModuleProgramsInListOrder)

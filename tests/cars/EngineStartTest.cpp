@@ -20,7 +20,7 @@ class EngineStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        page.SetTabVisible = [this](bool v) { tab.append(v); };
+        QObject::connect(&page, &EngineStartPage::tabVisibilityChanged, [this](bool v) { tab.append(v); });
     }
     EngineStartPage page;
     QList<bool> tab;

@@ -1,4 +1,4 @@
-// Status lamps from state blocks and the trace lines that reach the log.
+// Status lamps from state blocks, and the trace lines on their way into the Log page's memo.
 #include "LedWidget.h"
 #include "LogPage.h"
 #include "StatusTrace.h"
@@ -11,8 +11,12 @@
 class StatusTraceTest : public ::testing::Test {
 protected:
     LogPage page;
-    bool accepts = true;
-    StatusTrace trace{&page, [this] { return accepts; }};
+    struct Window : TraceMemoWindow {
+        bool accepts = true;
+        bool TraceToMemoAllowed() const override { return accepts; }
+    } window;
+    bool &accepts = window.accepts;
+    StatusTrace trace{&page, window};
 
     QList<int> LitLamps(int from, int to) const
     {
@@ -49,52 +53,15 @@ TEST_F(StatusTraceTest, ControlRegistersLightRequestAndProcessColumns)
     EXPECT_TRUE(LitLamps(1, 27).isEmpty()) << "every block sets every lamp";
 }
 
-struct CleanCase {
-    QByteArray raw, clean;
-};
-class CleanLineTest : public ::testing::TestWithParam<CleanCase> {};
-TEST_P(CleanLineTest, LineBreaksBecomeBlanks)
-{
-    EXPECT_EQ(TraceDecoder::CleanLine(GetParam().raw), GetParam().clean);
-}
-INSTANTIATE_TEST_SUITE_P(Lines, CleanLineTest,
-                         ::testing::Values(CleanCase{"AT\r\n", "AT "}, CleanCase{"OK\r", "OK"},
-                                           CleanCase{"A\rB\r\nC", "AB\r C"},
-                                           CleanCase{"\r\n+CMGR: 0,,24\r\n0791", " +CMGR: 0,,24 0791"},
-                                           CleanCase{"plain", "plain"}, CleanCase{"", ""}),
-                         [](const auto &info) { return std::to_string(info.index); });
-
-TEST_F(StatusTraceTest, LinesAreStampedAndZerosShownAsDots)
-{
-    trace.OnUsart(QByteArray("AT\0X\r\n", 6), true);
-    trace.OnUsart("OK", false);
-    ASSERT_EQ(trace.TraceLog.size(), 2);
-    EXPECT_TRUE(trace.TraceLog[0].endsWith(QStringLiteral(" >> AT.X "))) << trace.TraceLog[0].toStdString();
-    EXPECT_TRUE(trace.TraceLog[1].endsWith(QStringLiteral(" << OK")));
-    EXPECT_FALSE(trace.TraceLog[1].startsWith(u' ')) << "a date and time come first";
-}
-
 TEST_F(StatusTraceTest, RegisterHeaderReplacesTheStampOfOutgoingLines)
 {
     trace.OnState(0x41, 0x0A, 0x0B, 0xA203, 0, 0);
     page.CheckBox12->setChecked(true);
     trace.OnUsart("AT+CSQ", true);
     trace.OnUsart("+CSQ: 20,0", false);
-    EXPECT_EQ(trace.TraceLog[0], QStringLiteral("MC55iCR:0A MC55iSR0B MC55iFlags41 TCPSRA203\r\n>>AT+CSQ"));
-    EXPECT_TRUE(trace.TraceLog[1].endsWith(QStringLiteral(" << +CSQ: 20,0"))) << "incoming lines keep the stamp";
+    EXPECT_EQ(trace.Trace.TraceLog[0], QStringLiteral("MC55iCR:0A MC55iSR0B MC55iFlags41 TCPSRA203\r\n>>AT+CSQ"));
+    EXPECT_TRUE(trace.Trace.TraceLog[1].endsWith(QStringLiteral(" << +CSQ: 20,0"))) << "incoming lines keep the stamp";
     EXPECT_TRUE(Memo().contains(QStringLiteral("TCPSRA203\n>>AT+CSQ")));
-}
-
-TEST_F(StatusTraceTest, DecodedLineFollowsTheRawOne)
-{
-    trace.OnUsart("AT+CMGS=20", true);
-    trace.OnUsart("> ", false);
-    QByteArray pdu("\x00\x11\x00\x0B\x91\x73\x60\x00\x21\x43\xF5\x00\x04\xAA\x03" "abc", 18);
-    trace.OnUsart(pdu, true);
-    trace.OnUsart(pdu, true);
-    ASSERT_EQ(trace.TraceLog.size(), 5);
-    EXPECT_EQ(trace.TraceLog[3], QStringLiteral("\tP.NR=+37060012345  DCS=4  DLEN=3\r\n\tD=abc"));
-    EXPECT_TRUE(trace.TraceLog[4].contains(QStringLiteral(">> ."))) << "zero bytes of the raw line show as dots";
 }
 
 TEST_F(StatusTraceTest, LockKeepsTheMemoAndLosesWhatCameMeanwhile)
@@ -108,7 +75,7 @@ TEST_F(StatusTraceTest, LockKeepsTheMemoAndLosesWhatCameMeanwhile)
     EXPECT_TRUE(Memo().contains(QStringLiteral("first")));
     EXPECT_FALSE(Memo().contains(QStringLiteral("while locked")));
     EXPECT_TRUE(Memo().contains(QStringLiteral("after")));
-    EXPECT_EQ(trace.TraceLog.size(), 3) << "the log keeps every line";
+    EXPECT_EQ(trace.Trace.TraceLog.size(), 3) << "the log keeps every line";
 }
 
 TEST_F(StatusTraceTest, WindowCanKeepLinesOutOfTheMemo)
@@ -116,7 +83,7 @@ TEST_F(StatusTraceTest, WindowCanKeepLinesOutOfTheMemo)
     accepts = false;
     trace.OnUsart("hidden", true);
     EXPECT_TRUE(Memo().isEmpty());
-    EXPECT_EQ(trace.TraceLog.size(), 1);
+    EXPECT_EQ(trace.Trace.TraceLog.size(), 1);
     trace.Clear();
-    EXPECT_TRUE(trace.TraceLog.isEmpty());
+    EXPECT_TRUE(trace.Trace.TraceLog.isEmpty());
 }

@@ -44,11 +44,8 @@ protected:
         flow.DataFolder = folder;
         flow.Timeouts.resolveMs = 3000;
         flow.Timeouts.httpMs = 1500;
-        flow.autoUpdateChecked = [this] { return autoUpdate; };
-        flow.carListReloaded = [this] { ++reloads; };
-        flow.versionCheckDue = [this] { ++versionChecks; };
-        flow.moduleFirmware = [this] { return firmware; };
-        flow.showOffers = [this](const TUpdateOffers &o) { shown.append(o); };
+        QObject::connect(&flow, &UpdateCheckFlow::carListReloaded, [this] { ++reloads; });
+        QObject::connect(&flow, &UpdateCheckFlow::versionCheckDue, [this] { ++versionChecks; });
         QObject::connect(&flow, &UpdateCheckFlow::CheckFinished, [this](bool ok) { results.append(ok); });
     }
 
@@ -62,14 +59,24 @@ protected:
         return results.size() > before && results.last();
     }
 
+    // The window as the check sees it.
+    struct Host : UpdateCheckHost {
+        bool autoUpdate = true;
+        std::optional<int> firmware = 605;
+        QList<TUpdateOffers> shown;
+        bool AutoUpdateChecked() const override { return autoUpdate; }
+        std::optional<int> ModuleFirmware() const override { return firmware; }
+        void ShowOffers(const TUpdateOffers &offers) override { shown.append(offers); }
+    };
+
     QTemporaryDir home;
     QString folder;
     CompactCarList list;
-    UpdateCheckFlow flow{list};
-    bool autoUpdate = true;
+    Host host;
+    bool &autoUpdate = host.autoUpdate;
+    QList<TUpdateOffers> &shown = host.shown;
+    UpdateCheckFlow flow{list, host};
     int reloads = 0, versionChecks = 0;
-    std::optional<int> firmware = 605;
-    QList<TUpdateOffers> shown;
     QList<bool> results;
 };
 

@@ -1,8 +1,7 @@
 // trace: modem trace lines from standard input, cleaned and decoded by the loader's own trace
 // decoder, printed as the trace log holds them without the date and time.
-#include "Kalbos.h"
 #include "RzTool.h"
-#include "TraceDecoder.h"
+#include "ModemTrace.h"
 
 #include <QIODevice>
 #include <cctype>
@@ -40,7 +39,7 @@ int TraceCommand(const ToolArgs &, ToolIo &io)
 {
     // The loader decodes trace text through the current language's code page: English here.
     LoadToolMessages();
-    TraceDecoder decoder;
+    ModemTrace trace;
     int lineNumber = 0;
     while (io.in && !io.in->atEnd()) {
         QByteArray line = io.in->readLine();
@@ -57,13 +56,10 @@ int TraceCommand(const ToolArgs &, ToolIo &io)
                               .arg(lineNumber));
             return ExitRefused;
         }
-        QByteArray text = TraceDecoder::CleanLine(Unescape(line.mid(1)));
-        const QString decoded = decoder.TraceDecode(text);
-        text.replace('\0', '.');
-        io.print((direction == '>' ? QStringLiteral(" >> ") : QStringLiteral(" << ")) +
-                 ForTerminal(AnsiToWide(text, Kalbos::CurrentCodePage())) + '\n');
-        if (!decoded.isEmpty())
-            io.print(ForTerminal(decoded) + '\n');
+        const ModemTrace::ShownLine shown = trace.Show(Unescape(line.mid(1)));
+        io.print((direction == '>' ? QStringLiteral(" >> ") : QStringLiteral(" << ")) + ForTerminal(shown.text) + '\n');
+        if (!shown.decoded.isEmpty())
+            io.print(ForTerminal(shown.decoded) + '\n');
     }
     return ExitOk;
 }
