@@ -38,7 +38,7 @@ protected:
         module = CurrentSimulation().Modules.value(0);
         ASSERT_NE(module, nullptr);
         device = std::make_unique<TRZ4M>();
-        ASSERT_TRUE(WaitUntil([&] { return device->Connected; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return device->isConnected(); }, 5000));
         link = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(*link);
         carFlow = std::make_unique<CarSelectionFlow>(view, *links);
@@ -207,7 +207,7 @@ TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
     ConnectUpdateToCarPage(update, car());
     EXPECT_TRUE(view.AutoUpdateCheckBox->isChecked());
     update.BaseUrl = server.base();
-    update.moduleFirmware = [this] { return device->Connected ? std::optional(device->FirmwareVersion) : std::nullopt; };
+    update.moduleFirmware = [this] { return device->isConnected() ? std::optional(device->firmwareVersion()) : std::nullopt; };
     QList<TUpdateOffers> offers;
     update.showOffers = [&](const TUpdateOffers &o) { offers.append(o); };
     QObject::connect(readOut.get(), &TReadOut::finished, &update, [&](bool ok) {
