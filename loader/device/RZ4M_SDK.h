@@ -62,7 +62,7 @@ public:
     bool passwordRequired() const { return m_passwordRequired; }
     // The last bus reply carried the error mark.
     bool replyError() const { return m_replyError; }
-    // The connect-time read sequence runs / ended by a fault.
+    // The connect-time read sequence runs; it ended by a fault (watchdog, stray message, unplug).
     bool sequenceActive() const { return m_sequenceActive; }
     bool sequenceFailed() const { return m_sequenceFailed; }
     // Connected, and no report in yet: the first one only primes the message toggle.
@@ -81,21 +81,6 @@ public:
     // Reports processed since the last settings block was sent.
     quint8 reportCounter() const { return m_reportCounter; }
     const tduomenys &templateImage() const { return m_templateImage; }
-
-    // The former public fields, for readers not yet moved to the accessors; removed once
-    // they are. Writing through them raises no change signal.
-    bool &Connected = m_connected;
-    bool &Busy = m_busy;
-    bool &ModuleError = m_moduleError;
-    bool &Monitoring = m_monitoring;
-    bool &PasswordRequired = m_passwordRequired;
-    bool &SequenceActive = m_sequenceActive;
-    bool &FirstReport = m_firstReportPending;
-    bool &Closing = m_closing;
-    QString &ProductName = m_productName;
-    QString &SerialNumber = m_serialNumber;
-    int &FirmwareVersion = m_firmwareVersion;
-    bool &TemplateFlag = m_templateFlag;
 
     // --- transport ---
     // Sends or, in template mode, captures one command block (marks bit 7 of the caller's byte 0).
