@@ -12,6 +12,7 @@
 #include "QtDialogs.h"
 #include "SettingsFlows.h"
 #include "Templates.h"
+#include "SignalWait.h"
 
 #include <QTest>
 #include <QComboBox>
@@ -96,7 +97,7 @@ TEST_F(BackupWindowTest, CutShortWriteIsOfferedOnTheModulesNextConnectionAndYesW
     // Once asked, never again for that file.
     const qsizetype shown = Dialogs.messages.size();
     SimBus::Instance().Unplug(Module);
-    ASSERT_TRUE(WaitUntil([&] { return !form.Device->isConnected(); }, 3000));
+    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return !form.Device->isConnected(); }, 3000));
     SimBus::Instance().Plug(Module);
     ASSERT_TRUE(WaitUntil([&] { return ReadingsEnded() >= readings + 3 && !Dialogs.progressVisible; }, 20000));
     PumpedSleep(200);

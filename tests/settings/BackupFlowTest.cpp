@@ -7,6 +7,7 @@
 #include "MessageNumbers.h"
 #include "SimulatedModuleFixture.h"
 #include "Rc4.h"
+#include "SignalWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Writes, FailedBackup,
 TEST_F(BackupFlow, AnotherModuleThanTheOneReadIsNotWritten)
 {
     SimBus::Instance().Unplug(module);
-    ASSERT_TRUE(WaitUntil([this] { return !rz->isConnected(); }, 3000));
+    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return !rz->isConnected(); }, 3000));
     module->Profile().Serial = "RZ4M99999";
     SimBus::Instance().Plug(module);
-    ASSERT_TRUE(WaitUntil([this] { return rz->isConnected(); }, 3000));
+    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return rz->isConnected(); }, 3000));
     ASSERT_EQ(rz->serialNumber(), "RZ4M99999");
     module->ClearReceived();
     flows->Writer.WriteAll(false);
@@ -173,7 +174,7 @@ TEST_P(CutShort, UnplugKeepsTheSettingsToWriteAndTheNextReadingOffersThemOnce)
     // The same module again: asked once (No keeps the file), never again.
     module->SetFaults(ModuleFaults{});
     SimBus::Instance().Plug(module);
-    ASSERT_TRUE(WaitUntil([this] { return rz->isConnected(); }, 3000));
+    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return rz->isConnected(); }, 3000));
     ASSERT_TRUE(ReadAll());
     const uint8_t held = module->FunctionValue(EditedFn);
     dialogs.messageAnswers = {Dialogs::No};
