@@ -22,7 +22,7 @@ static void BM_ReadSequence(benchmark::State &state)
     QObject::connect(&rz, &TRZ4M::OnRZ4MFNMemoryMap, [] {});
     QObject::connect(&rz, &TRZ4M::OnWriteProg, [] {});
     QObject::connect(&rz, &TRZ4M::OnReadProgCnt, [] {});
-    if (!WaitUntil([&rz] { return rz.Connected && !rz.FirstReport; }, 3000)) {
+    if (!WaitUntil([&rz] { return rz.isConnected() && !rz.firstReportPending(); }, 3000)) {
         state.SkipWithError("no module");
         return;
     }
@@ -31,8 +31,8 @@ static void BM_ReadSequence(benchmark::State &state)
     for (auto _ : state) {
         const qsizetype before = module->Received().size();
         rz.StartReadSequence();
-        WaitUntil([&rz] { return !rz.SequenceActive; }, 10000);
-        failed |= rz.SequenceFailed;
+        WaitUntil([&rz] { return !rz.sequenceActive(); }, 10000);
+        failed |= rz.sequenceFailed();
         writes += module->Received().size() - before;
         // From the first write to the end of the last pause: the time the protocol itself takes.
         const auto &at = module->ReceivedAt();

@@ -93,6 +93,26 @@ bool TRZ4M::Assigned(Signal signal) const
     return isSignalConnected(QMetaMethod::fromSignal(signal));
 }
 
+void TRZ4M::AnnounceChanges()
+{
+    // What was announced is updated before each signal, so a handler that changes the state
+    // again and announces it is not overwritten by this call.
+    const auto announce = [this](bool &announced, bool now, void (TRZ4M::*changed)(bool)) {
+        if (announced == now)
+            return;
+        announced = now;
+        emit (this->*changed)(now);
+    };
+    announce(m_announced.Connected, m_connected, &TRZ4M::connectedChanged);
+    announce(m_announced.FirstReportPending, m_firstReportPending, &TRZ4M::firstReportPendingChanged);
+    announce(m_announced.Busy, m_busy, &TRZ4M::busyChanged);
+    announce(m_announced.ModuleError, m_moduleError, &TRZ4M::moduleErrorChanged);
+    announce(m_announced.Monitoring, m_monitoring, &TRZ4M::monitoringChanged);
+    announce(m_announced.PasswordRequired, m_passwordRequired, &TRZ4M::passwordRequiredChanged);
+    announce(m_announced.SequenceActive, m_sequenceActive, &TRZ4M::sequenceActiveChanged);
+    announce(m_announced.SequenceFailed, m_sequenceFailed, &TRZ4M::sequenceFailedChanged);
+}
+
 // ---------------------------------------------------------------- connecting
 
 void TRZ4M::DeviceChanged()
@@ -119,11 +139,12 @@ bool TRZ4M::EnumerateDevice(const HidDeviceInfo &info)
 
 void TRZ4M::Connect()
 {
-    Connected = true;
-    FirstReport = true;
-    SerialNumber = TrimBlanks(m_device->Info().SerialNumber);
-    ProductName = m_device->Info().ProductName;
-    FirmwareVersion = FirmwareVersionOf(ProductName);
+    m_connected = true;
+    m_firstReportPending = true;
+    m_serialNumber = TrimBlanks(m_device->Info().SerialNumber);
+    m_productName = m_device->Info().ProductName;
+    m_firmwareVersion = FirmwareVersionOf(m_productName);
+    AnnounceChanges();
     emit OnConnect();
 }
 
@@ -146,20 +167,21 @@ void TRZ4M::DeviceUnplugged(const HidDeviceInfo &info)
 {
     if (info.VendorID != VendorID || info.ProductID != ProductID)
         return;
-    Connected = false;
-    Monitoring = false;
-    ModuleError = false;
-    Busy = false;
-    ProductName.clear();
-    SerialNumber.clear();
-    FirmwareVersion = 0;
+    m_connected = false;
+    m_monitoring = false;
+    m_moduleError = false;
+    m_busy = false;
+    m_productName.clear();
+    m_serialNumber.clear();
+    m_firmwareVersion = 0;
     m_outbox.clear();
-    if (SequenceActive) {
+    if (m_sequenceActive) {
         // Nobody is left to answer: the reading has failed now, not at the watchdog.
         m_watchdog->stop();
-        SequenceActive = false;
-        SequenceFailed = true;
+        m_sequenceActive = false;
+        m_sequenceFailed = true;
     }
+    AnnounceChanges();
     emit OnDisconnect();
     DetachDevice();
 }
@@ -197,24 +219,26 @@ void TRZ4M::ProcessReport(const QByteArray &data)
             // A short module frame carries no whole content; only its status byte counts.
             TakeStatusBits(quint8(data[2]));
         }
-        FirstReport = false;
-        ++ReportCounter;
+        m_firstReportPending = false;
+        ++m_reportCounter;
     } catch (const std::exception &e) {
         // Dropped per report: the link stays up.
         qCWarning(lcDevice) << "module report dropped:" << e.what();
     } catch (...) {
         qCWarning(lcDevice) << "module report dropped: unknown exception";
     }
+    AnnounceChanges();
     ++m_reportsSeen;
     PumpOutbox();
 }
 
 void TRZ4M::TakeStatusBits(quint8 status)
 {
-    Busy = status & 0x80;
-    ModuleError = status & 0x40;
-    Monitoring = status & 0x20;
-    PasswordRequired = status & 0x10;
+    m_busy = status & 0x80;
+    m_moduleError = status & 0x40;
+    m_monitoring = status & 0x20;
+    m_passwordRequired = status & 0x10;
+    AnnounceChanges();
 }
 
 void TRZ4M::ProcessReportUnguarded(const tduomenys &d)
@@ -225,16 +249,18 @@ void TRZ4M::ProcessReportUnguarded(const tduomenys &d)
     // password. A reply still ends the module's work on the command, so it clears Busy as before.
     if (d[0] == 0x20)
         TakeStatusBits(status);
-    else if ((d[0] == 0x10 && d[1] == 0x64) || (d[0] == 0x40 && d[1] == 0x25 && d[2] == 0x64))
-        Busy = false;
+    else if ((d[0] == 0x10 && d[1] == 0x64) || (d[0] == 0x40 && d[1] == 0x25 && d[2] == 0x64)) {
+        m_busy = false;
+        AnnounceChanges();
+    }
 
     if (d[0] == 0x20) {
-        if (Monitoring)
+        if (m_monitoring)
             ParseStateBlock(d);
         const quint8 toggle = status & 3;
-        if (toggle != LastMessageToggle) {
-            LastMessageToggle = toggle;
-            if (!FirstReport)
+        if (toggle != m_lastMessageToggle) {
+            m_lastMessageToggle = toggle;
+            if (!m_firstReportPending)
                 ParseMessage(Slice(d, 2, 62));
         }
     } else if (d[0] == 0x10 && d[1] == 0x64) {
@@ -250,9 +276,9 @@ void TRZ4M::ParseStateBlock(const tduomenys &d)
     if (!Assigned(&TRZ4M::OnUsart))
         return;
     const quint8 toggle = d[10] & 3;
-    if (toggle == LastUsartToggle)
+    if (toggle == m_lastUsartToggle)
         return;
-    LastUsartToggle = toggle;
+    m_lastUsartToggle = toggle;
     const int n = std::min<int>(d[11], 52);
     emit OnUsart(BytesToString(d, 12, n), !(d[10] & 0x40));
 }
@@ -330,14 +356,14 @@ void TRZ4M::ParseMessage(const tduomenys &m)
 
 void TRZ4M::ParseBusReply(const tduomenys &d)
 {
-    ReplyError = d[11] == 0x65;
+    m_replyError = d[11] == 0x65;
     const quint8 code = d[2];
     if (code == 0x39 && Assigned(&TRZ4M::OnRZ4MFNMemoryMap)) {
         const quint8 idx = d[11] & 0x7F;
         emit OnRZ4MFNMemoryMap(idx, Slice(d, 3, 8));
         SequenceStep(0x39, idx);
     }
-    if (ReplyError)
+    if (m_replyError)
         return;
     switch (code) {
     case 0x38:
@@ -365,16 +391,18 @@ void TRZ4M::ParseBusReply(const tduomenys &d)
 
 void TRZ4M::StartReadSequence()
 {
-    SequenceFailed = false;
-    SequenceActive = true;
+    m_sequenceFailed = false;
+    m_sequenceActive = true;
+    AnnounceChanges();
     RestartWatchdog();
     ReadFNMap(0);
 }
 
 void TRZ4M::ResetSequenceFlags()
 {
-    SequenceActive = false;
-    SequenceFailed = false;
+    m_sequenceActive = false;
+    m_sequenceFailed = false;
+    AnnounceChanges();
 }
 
 void TRZ4M::RestartWatchdog()
@@ -393,11 +421,12 @@ void TRZ4M::SequenceStep(quint8 code, quint8 idx)
         }
     }
     if (row < 0) {
-        SequenceFailed = true;
-        SequenceActive = false;
+        m_sequenceFailed = true;
+        m_sequenceActive = false;
+        AnnounceChanges();
         return;
     }
-    if (!SequenceActive)
+    if (!m_sequenceActive)
         return;
     const quint8 next = quint8(idx + 1);
     if (next <= kSequence[row].LastIndex) {
@@ -408,8 +437,9 @@ void TRZ4M::SequenceStep(quint8 code, quint8 idx)
         RequestNext(kSequence[row + 1].Code, 0);
     } else {
         m_watchdog->stop();
-        SequenceFailed = false;
-        SequenceActive = false;
+        m_sequenceFailed = false;
+        m_sequenceActive = false;
+        AnnounceChanges();
         SendEndOfBatch();
     }
 }
@@ -417,8 +447,9 @@ void TRZ4M::SequenceStep(quint8 code, quint8 idx)
 void TRZ4M::WatchdogExpired()
 {
     m_watchdog->stop();
-    SequenceFailed = true;
-    SequenceActive = false;
+    m_sequenceFailed = true;
+    m_sequenceActive = false;
+    AnnounceChanges();
     SendEndOfBatch();
 }
 
@@ -442,10 +473,11 @@ void TRZ4M::WriteReport(const QByteArray &report)
         qCWarning(lcDevice) << "HID write to the module failed";
         // Nothing will answer the lost report: a reading fails now, not at the watchdog. Other
         // sends see it as the time-out of their answer.
-        if (SequenceActive) {
+        if (m_sequenceActive) {
             m_watchdog->stop();
-            SequenceActive = false;
-            SequenceFailed = true;
+            m_sequenceActive = false;
+            m_sequenceFailed = true;
+            AnnounceChanges();
         }
     }
 }
@@ -454,14 +486,14 @@ bool TRZ4M::MayWrite(const OutgoingReport &next) const
 {
     if (!PauseOver())
         return false;
-    if (!Busy || BusyIsStale())
+    if (!m_busy || BusyIsStale())
         return true;
     return next.TwoReportRule && m_reportsSeen - next.ReportsAtSubmit >= 2;
 }
 
 void TRZ4M::PumpOutbox()
 {
-    if (!Connected || Closing) {
+    if (!m_connected || m_closing) {
         m_outbox.clear();
         m_outboxTimer->stop();
         return;
@@ -471,7 +503,8 @@ void TRZ4M::PumpOutbox()
     if (!m_outbox.empty() && MayWrite(m_outbox.front())) {
         const OutgoingReport next = std::move(m_outbox.front());
         m_outbox.pop_front();
-        Busy = true;
+        m_busy = true;
+        AnnounceChanges();
         m_lastWrittenTicket = next.Ticket;
         if (next.Ticket == m_awaitedTicket)
             m_reportsAtAwaitedWrite = m_reportsSeen;
@@ -481,7 +514,7 @@ void TRZ4M::PumpOutbox()
         // The pause follows the written report: counted from the write's end, however long it took.
         m_pauseUntil = QDeadlineTimer(WritePauseMs, Qt::PreciseTimer);
     }
-    if (!Connected)
+    if (!m_connected)
         return;
     // Wake when the pause ends, for the next report and for the sender waiting on its pause.
     // The event loop's timers may fire up to a millisecond late, so the timer is set a
@@ -508,17 +541,17 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
     m_outbox.push_back({ticket, std::move(report), twoReportRule, m_reportsSeen});
     PumpOutbox();
     if (nested)
-        return Connected && !Closing;
+        return m_connected && !m_closing;
     ++m_sendsWaiting;
     const bool done = WaitUntil(
         [this, ticket] {
-            if (!Connected || Closing)
+            if (!m_connected || m_closing)
                 return true;
             // The pump's timer may not have fired yet when the pause ends: a report queued from
             // a handler goes out now, before this send returns, and not after its caller moved on.
             if (PauseOver())
                 PumpOutbox();
-            return !Connected || Closing || (m_lastWrittenTicket >= ticket && PauseOver());
+            return !m_connected || m_closing || (m_lastWrittenTicket >= ticket && PauseOver());
         },
         SendLimitMs);
     --m_sendsWaiting;
@@ -527,7 +560,7 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
         std::erase_if(m_outbox, [ticket](const OutgoingReport &r) { return r.Ticket == ticket; });
         return false;
     }
-    if (!Connected || Closing)
+    if (!m_connected || m_closing)
         return false;
     if (!awaitAnswer)
         return true;
@@ -535,28 +568,28 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
     // else); none within the watchdog: it has fallen silent, and the send has failed.
     ++m_sendsWaiting;
     const bool answered = WaitUntil(
-        [this] { return !Connected || Closing || m_reportsSeen > m_reportsAtAwaitedWrite; }, SequenceTimeoutMs);
+        [this] { return !m_connected || m_closing || m_reportsSeen > m_reportsAtAwaitedWrite; }, SequenceTimeoutMs);
     --m_sendsWaiting;
-    return answered && Connected && !Closing;
+    return answered && m_connected && !m_closing;
 }
 
 void TRZ4M::SendBlock(tduomenys &block)
 {
-    if (TemplateFlag) {
+    if (m_templateFlag) {
         if (block.size() < 2)
             return;
         block[0] |= 0x80;
-        if (TemplateImage.size() < 16 || TemplateImage[1] == 255)
+        if (m_templateImage.size() < 16 || m_templateImage[1] == 255)
             return;   // the header counts records in one byte
         tduomenys record(BlockLength, 0);
         CopyBytes(record, block, 0, BlockLength, 0);
-        TemplateImage.insert(TemplateImage.end(), record.begin(), record.end());
-        ++TemplateImage[1];
+        m_templateImage.insert(m_templateImage.end(), record.begin(), record.end());
+        ++m_templateImage[1];
         return;
     }
-    if (!Connected || Closing)
+    if (!m_connected || m_closing)
         return;
-    ReportCounter = 0;
+    m_reportCounter = 0;
     QByteArray report(OutputReportLength, 0);
     report[1] = 0x20;
     report[2] = 0x00;
@@ -567,7 +600,7 @@ void TRZ4M::SendBlock(tduomenys &block)
 
 bool TRZ4M::SendRaw(const tduomenys &bytes, bool awaitAnswer)
 {
-    if (!Connected || Closing)
+    if (!m_connected || m_closing)
         return false;
     QByteArray report(OutputReportLength, 0);
     for (int i = 0; i < 64 && i < int(bytes.size()); ++i)
@@ -577,7 +610,7 @@ bool TRZ4M::SendRaw(const tduomenys &bytes, bool awaitAnswer)
 
 bool TRZ4M::SendRZCommand(const tduomenys &data, bool awaitAnswer)
 {
-    ReplyError = false;
+    m_replyError = false;
     tduomenys frame(BlockLength, 0);
     frame[0] = 0x10;
     frame[1] = quint8(data.size());
@@ -589,22 +622,22 @@ bool TRZ4M::SendRZCommand(const tduomenys &data, bool awaitAnswer)
 
 void TRZ4M::BeginTemplate()
 {
-    TemplateImage.assign(16, 0);
-    TemplateImage[0] = 4;
-    TemplateImage[1] = 0;
-    TemplateImage[2] = BlockLength;
-    TemplateFlag = true;
+    m_templateImage.assign(16, 0);
+    m_templateImage[0] = 4;
+    m_templateImage[1] = 0;
+    m_templateImage[2] = BlockLength;
+    m_templateFlag = true;
 }
 
 void TRZ4M::EndTemplate()
 {
-    TemplateFlag = false;
-    TemplateImage.clear();
+    m_templateFlag = false;
+    m_templateImage.clear();
 }
 
 void TRZ4M::GetTemplate(tduomenys &image) const
 {
-    image = TemplateImage;
+    image = m_templateImage;
 }
 
 void TRZ4M::ReplayMessage(const tduomenys &record)
@@ -623,7 +656,7 @@ void TRZ4M::ReplayMessage(const tduomenys &record)
 
 void TRZ4M::WritePhoneNumber(quint8 idx, quint8 flags, const QByteArray &number)
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     tduomenys block = NewBlock(0x0B);
     block[1] = idx;
@@ -634,7 +667,7 @@ void TRZ4M::WritePhoneNumber(quint8 idx, quint8 flags, const QByteArray &number)
 
 void TRZ4M::WriteSMSPSTNCR(quint32 value)
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     tduomenys block = NewBlock(0x0C);
     block[1] = quint8(value >> 24);
@@ -646,7 +679,7 @@ void TRZ4M::WriteSMSPSTNCR(quint32 value)
 
 void TRZ4M::WritePhoneAdditionalCR(quint8 idx, quint8 flags)
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     tduomenys block = NewBlock(0x16);
     block[1] = idx;
@@ -656,7 +689,7 @@ void TRZ4M::WritePhoneAdditionalCR(quint8 idx, quint8 flags)
 
 void TRZ4M::SendUSBPassword(const QByteArray &password)
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     tduomenys block = NewBlock(0x42);
     PutText(block, 1, password, 16);
@@ -665,14 +698,14 @@ void TRZ4M::SendUSBPassword(const QByteArray &password)
 
 void TRZ4M::SendEndOfBatch()
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     SendBlock(NewBlock(0x41));
 }
 
 void TRZ4M::RequestPhrase(quint8 nr)
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     tduomenys block = NewBlock(0x8D);
     block[1] = nr;
@@ -681,7 +714,7 @@ void TRZ4M::RequestPhrase(quint8 nr)
 
 void TRZ4M::RequestParametersPage(quint8 page)
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     tduomenys block = NewBlock(0x9F);
     block[1] = page;
@@ -690,14 +723,14 @@ void TRZ4M::RequestParametersPage(quint8 page)
 
 void TRZ4M::RequestMemoryInfo()
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     SendBlock(NewBlock(0x91));
 }
 
 void TRZ4M::BeginMemoryPage(quint16 page, quint16 count)
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     tduomenys block = NewBlock(0x11);
     block[1] = quint8(page);
@@ -709,7 +742,7 @@ void TRZ4M::BeginMemoryPage(quint16 page, quint16 count)
 
 void TRZ4M::WriteMemoryChunk(quint8 idx, const tduomenys &data)
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     tduomenys block = NewBlock(0x12);
     const int length = std::min<int>(int(data.size()), 59);
@@ -732,7 +765,7 @@ quint8 TRZ4M::PageCheckByte(const tduomenys &page)
 
 void TRZ4M::CheckMemoryPage(quint16 page, const tduomenys &check)
 {
-    if (!Connected)
+    if (!m_connected)
         return;
     tduomenys block = NewBlock(0x92);
     block[1] = quint8(page);
@@ -756,65 +789,65 @@ tduomenys BusData(std::initializer_list<quint8> bytes, int length = TRZ4M::Block
 
 void TRZ4M::RequestNext(quint8 code, quint8 idx)
 {
-    if (Connected)
+    if (m_connected)
         SendRZCommand(BusData({code, idx}));
 }
 
 void TRZ4M::ReadFNMap(quint8 idx)
 {
-    if (Connected)
+    if (m_connected)
         SendRZCommand(BusData({0x39, idx}));
 }
 
 void TRZ4M::GetFNandNN(quint8 fn, quint8 nn)
 {
-    if (Connected)
+    if (m_connected)
         SendRZCommand(BusData({0x38, fn, nn}));
 }
 
 bool TRZ4M::SetFN_NN(quint8 fn, quint8 value)
 {
-    return Connected && SendRZCommand(BusData({0x14, fn, value}), true);
+    return m_connected && SendRZCommand(BusData({0x14, fn, value}), true);
 }
 
 void TRZ4M::RestoreRZ4MDefaults()
 {
-    if (Connected)
+    if (m_connected)
         SendRZCommand(BusData({0x14, 0x99, 0x01}, 3));
 }
 
 void TRZ4M::ResetCar()
 {
-    if (Connected)
+    if (m_connected)
         SendRZCommand(BusData({0x14, 0x59, 0x02}, 3));
 }
 
 void TRZ4M::SetPIN(quint8 b1, quint8 b2, quint8 b3, quint8 b4)
 {
-    if (Connected)
+    if (m_connected)
         SendRZCommand(BusData({0x3A, b1, b2, b3, b4}));
 }
 
 void TRZ4M::GetGrPgr(quint16 first)
 {
-    if (Connected)
+    if (m_connected)
         SendRZCommand(BusData({0x3D, quint8(first >> 8), quint8(first)}));
 }
 
 void TRZ4M::GetWriteProg(quint8 idx)
 {
-    if (Connected)
+    if (m_connected)
         SendRZCommand(BusData({0x3B, idx}));
 }
 
 void TRZ4M::SetCar(quint8 group, quint8 sub)
 {
-    if (Connected)
+    if (m_connected)
         SendRZCommand(BusData({0x50, group, sub}));
 }
 
 void TRZ4M::GetZoneStatus()
 {
-    if (Connected)
+    if (m_connected)
         SendRaw(BusData({0x40, 0x25}));
 }

@@ -23,7 +23,15 @@ struct OutgoingReport {
 
 class TRZ4M : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool TemplateFlag MEMBER TemplateFlag)
+    Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(bool moduleError READ moduleError NOTIFY moduleErrorChanged)
+    Q_PROPERTY(bool monitoring READ isMonitoring NOTIFY monitoringChanged)
+    Q_PROPERTY(bool passwordRequired READ passwordRequired NOTIFY passwordRequiredChanged)
+    Q_PROPERTY(bool sequenceActive READ sequenceActive NOTIFY sequenceActiveChanged)
+    Q_PROPERTY(bool sequenceFailed READ sequenceFailed NOTIFY sequenceFailedChanged)
+    Q_PROPERTY(bool firstReportPending READ firstReportPending NOTIFY firstReportPendingChanged)
+    Q_PROPERTY(bool templateFlag READ templateFlag)
 public:
     static constexpr quint16 VendorID = 0x3A6E;
     static constexpr quint16 ProductID = 0x1D94;
@@ -44,25 +52,35 @@ public:
     // Destroy: timers, data handler, controller.
     ~TRZ4M() override;
 
-    // --- state read by the main window ---
-    bool Connected = false;
-    bool Busy = false;
-    bool ModuleError = false;
-    bool Monitoring = false;
-    bool PasswordRequired = false;
-    bool ReplyError = false;
-    bool SequenceActive = false;
-    bool SequenceFailed = false;
-    bool FirstReport = false;
-    quint8 LastMessageToggle = 0;
-    quint8 LastUsartToggle = 0;
-    bool Closing = false;            // set by the main window; no report is written after it
-    QString ProductName;
-    QString SerialNumber;
-    int FirmwareVersion = 0;
-    bool TemplateFlag = false;
-    quint8 ReportCounter = 0;
-    tduomenys TemplateImage;
+    // --- state ---
+    // The module is checked out and its reports come in.
+    bool isConnected() const { return m_connected; }
+    // Status bits of the last module frame (a write marks busy until the module says otherwise).
+    bool isBusy() const { return m_busy; }
+    bool moduleError() const { return m_moduleError; }
+    bool isMonitoring() const { return m_monitoring; }
+    bool passwordRequired() const { return m_passwordRequired; }
+    // The last bus reply carried the error mark.
+    bool replyError() const { return m_replyError; }
+    // The connect-time read sequence runs; it ended by a fault (watchdog, stray message, unplug).
+    bool sequenceActive() const { return m_sequenceActive; }
+    bool sequenceFailed() const { return m_sequenceFailed; }
+    // Connected, and no report in yet: the first one only primes the message toggle.
+    bool firstReportPending() const { return m_firstReportPending; }
+    quint8 lastMessageToggle() const { return m_lastMessageToggle; }
+    quint8 lastUsartToggle() const { return m_lastUsartToggle; }
+    // Set by the owner at exit: no report is written after it, and every send returns.
+    bool isClosing() const { return m_closing; }
+    void setClosing(bool closing) { m_closing = closing; }
+    // From the HID strings of the module checked out; empty and 0 without one.
+    QString productName() const { return m_productName; }
+    QString serialNumber() const { return m_serialNumber; }
+    int firmwareVersion() const { return m_firmwareVersion; }
+    // Template capture runs (BeginTemplate .. EndTemplate).
+    bool templateFlag() const { return m_templateFlag; }
+    // Reports processed since the last settings block was sent.
+    quint8 reportCounter() const { return m_reportCounter; }
+    const tduomenys &templateImage() const { return m_templateImage; }
 
     // --- transport ---
     // Sends or, in template mode, captures one command block (marks bit 7 of the caller's byte 0).
@@ -80,7 +98,7 @@ public:
     void BeginTemplate();
     void EndTemplate();
     void GetTemplate(tduomenys &image) const;
-    tduomenys GetTemplate() const { return TemplateImage; }
+    tduomenys GetTemplate() const { return m_templateImage; }
     // Runs the message parser on a record: byte 0 stands for the status byte, byte 1 the code.
     void ReplayMessage(const tduomenys &record);
 
@@ -127,6 +145,17 @@ public:
     QTimer *SequenceWatchdog() const { return m_watchdog; }
 
 signals:
+    // Changes of the state others wait on, raised once the state is consistent again (a report
+    // that changes several status bits raises each after all of them are taken).
+    void connectedChanged(bool connected);
+    void busyChanged(bool busy);
+    void moduleErrorChanged(bool moduleError);
+    void monitoringChanged(bool monitoring);
+    void passwordRequiredChanged(bool passwordRequired);
+    void sequenceActiveChanged(bool active);
+    void sequenceFailedChanged(bool failed);
+    void firstReportPendingChanged(bool pending);
+
     // Events. Some steps of the parser run only for an event that has a handler connected,
     // as the main window connects every one it uses.
     void OnConnect();
@@ -200,6 +229,32 @@ private:
     bool PauseOver() const;
     bool BusyIsStale() const;
     template <typename Signal> bool Assigned(Signal signal) const;
+    // Raises the change signal of every waited-on state that differs from what was last raised.
+    void AnnounceChanges();
+
+    bool m_connected = false;
+    bool m_busy = false;
+    bool m_moduleError = false;
+    bool m_monitoring = false;
+    bool m_passwordRequired = false;
+    bool m_replyError = false;
+    bool m_sequenceActive = false;
+    bool m_sequenceFailed = false;
+    bool m_firstReportPending = false;
+    quint8 m_lastMessageToggle = 0;
+    quint8 m_lastUsartToggle = 0;
+    bool m_closing = false;
+    QString m_productName;
+    QString m_serialNumber;
+    int m_firmwareVersion = 0;
+    bool m_templateFlag = false;
+    quint8 m_reportCounter = 0;
+    tduomenys m_templateImage;
+    // The waited-on state as its change signals last told it.
+    struct AnnouncedState {
+        bool Connected = false, Busy = false, ModuleError = false, Monitoring = false, PasswordRequired = false,
+             SequenceActive = false, SequenceFailed = false, FirstReportPending = false;
+    } m_announced;
 
     HidController *m_controller = nullptr;
     HidDevice *m_device = nullptr;

@@ -15,7 +15,7 @@ DirectLink::DirectLink(TRZ4M &device, QObject *parent) : ModuleLink(parent), dev
     connect(&device, &TRZ4M::OnParametersMap, this, &ModuleLink::ParametersMap);
 }
 
-bool DirectLink::Connected() const { return device_.Connected; }
+bool DirectLink::Connected() const { return device_.isConnected(); }
 
 void DirectLink::GetFNandNN(uint8_t fn, uint8_t nn) { device_.GetFNandNN(fn, nn); }
 void DirectLink::GetWriteProg(uint8_t idx) { device_.GetWriteProg(idx); }
@@ -28,19 +28,19 @@ void DirectLink::ResetCar() { device_.ResetCar(); }
 void DirectLink::GetZoneStatus() { device_.GetZoneStatus(); }
 
 void DirectLink::StartReading() { device_.StartReadSequence(); }
-bool DirectLink::ReadingRuns() const { return device_.SequenceActive; }
-bool DirectLink::ReadingFailed() const { return device_.SequenceFailed; }
+bool DirectLink::ReadingRuns() const { return device_.sequenceActive(); }
+bool DirectLink::ReadingFailed() const { return device_.sequenceFailed(); }
 void DirectLink::ResetReadingFlags() { device_.ResetSequenceFlags(); }
 
-bool DirectLink::PasswordRequired() const { return device_.PasswordRequired; }
-bool DirectLink::FirstReportPending() const { return device_.FirstReport; }
+bool DirectLink::PasswordRequired() const { return device_.passwordRequired(); }
+bool DirectLink::FirstReportPending() const { return device_.firstReportPending(); }
 void DirectLink::SendUSBPassword(const QByteArray &password) { device_.SendUSBPassword(password); }
 
 QString DirectLink::Identity() const
 {
-    return device_.ProductName + QStringLiteral(" SN:") + device_.SerialNumber;
+    return device_.productName() + QStringLiteral(" SN:") + device_.serialNumber();
 }
 
-QString DirectLink::SerialNumber() const { return device_.SerialNumber; }
+QString DirectLink::SerialNumber() const { return device_.serialNumber(); }
 
-std::optional<int> DirectLink::FirmwareVersion() const { return device_.FirmwareVersion; }
+std::optional<int> DirectLink::FirmwareVersion() const { return device_.firmwareVersion(); }

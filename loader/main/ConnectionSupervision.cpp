@@ -55,7 +55,7 @@ int ConnectionSupervisor::IsReading() const
 
 void ConnectionSupervisor::PauseMs(int ms)
 {
-    if (device.TemplateFlag)
+    if (device.templateFlag())
         return;
     PumpedSleep(ms);
 }
@@ -83,7 +83,7 @@ void ConnectionSupervisor::WaitForDeviceInstall()
     if (!DeviceInstallPending())
         return;
     Timer5->start();
-    WaitUntil([this] { return !Timer5->isActive() || device.Closing || !device.Connected; }, DeviceInstallLimitMs);
+    WaitUntil([this] { return !Timer5->isActive() || device.isClosing() || !device.isConnected(); }, DeviceInstallLimitMs);
     Timer5->stop();
 }
 
@@ -112,7 +112,7 @@ void ConnectionSupervisor::OnConnect()
     if (window)
         window->ShowPingTimeOut(false);
     ShowIdentity();
-    if (device.FirmwareVersion < 603) {
+    if (device.firmwareVersion() < 603) {
         // Shown, but never read: its lamps keep working.
         if (window)
             window->ShowTooOld(true);
@@ -254,10 +254,10 @@ void ConnectionSupervisor::Timer1Timer()
         if (window)
             window->SetLamp(n, on);
     };
-    set(28, device.Busy);
-    set(29, device.Monitoring);
-    set(30, device.ModuleError);
-    set(34, device.Monitoring);
+    set(28, device.isBusy());
+    set(29, device.isMonitoring());
+    set(30, device.moduleError());
+    set(34, device.isMonitoring());
     const ModuleLink *base = links.ThroughBase();
     set(40, base && base->Connected());
     set(41, base && base->Busy());

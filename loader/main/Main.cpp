@@ -601,7 +601,7 @@ bool TForm1::TraceToMemoAllowed() const
 bool TForm1::FormCloseQuery()
 {
     Connection->Timer1->stop();
-    Device->Closing = true;
+    Device->setClosing(true);
     if (Latcher)
         Latcher->Closing = true;   // ends the base's waits too
     return true;

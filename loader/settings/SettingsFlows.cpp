@@ -4,7 +4,7 @@
 
 bool DeviceTemplateCapture::Capturing() const
 {
-    return device_.TemplateFlag;
+    return device_.templateFlag();
 }
 
 void DeviceTemplateCapture::BeginCapture()

@@ -40,7 +40,7 @@ protected:
         module = CurrentSimulation().Modules.value(0);
         ASSERT_NE(module, nullptr);
         device = std::make_unique<TRZ4M>();
-        ASSERT_TRUE(WaitUntil([&] { return device->Connected; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return device->isConnected(); }, 5000));
         link = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(*link);
         capture = std::make_unique<DeviceTemplateCapture>(*device);

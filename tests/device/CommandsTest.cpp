@@ -95,13 +95,13 @@ TEST_F(LinkTest, CommandsWithoutAModuleAreDropped)
 {
     Rz = std::make_unique<TRZ4M>();
     PumpedSleep(20);
-    ASSERT_FALSE(Rz->Connected);
+    ASSERT_FALSE(Rz->isConnected());
     Rz->SetFN_NN(0x10, 1);
     Rz->SendEndOfBatch();
     Rz->BeginTemplate();
     Rz->WriteSMSPSTNCR(0x40000000);   // a template is only captured from a connected module
-    EXPECT_EQ(Rz->TemplateImage.size(), 16u);
-    EXPECT_EQ(Rz->TemplateImage[1], 0);
+    EXPECT_EQ(Rz->templateImage().size(), 16u);
+    EXPECT_EQ(Rz->templateImage()[1], 0);
 }
 
 TEST_F(LinkTest, TemplateModeCapturesBlocksAndStillWritesBusCommands)
@@ -109,7 +109,7 @@ TEST_F(LinkTest, TemplateModeCapturesBlocksAndStillWritesBusCommands)
     ScriptedDevice device;
     TRZ4M &rz = ConnectTo(device);
     rz.BeginTemplate();
-    EXPECT_EQ(rz.TemplateImage, tduomenys({4, 0, 63, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(rz.templateImage(), tduomenys({4, 0, 63, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     rz.WriteSMSPSTNCR(0x40000000);
     tduomenys phone = {0x0B, 0x01, 0x02};
@@ -120,14 +120,14 @@ TEST_F(LinkTest, TemplateModeCapturesBlocksAndStillWritesBusCommands)
     EXPECT_EQ(phone[0], 0x8B);   // the caller's block is marked
     EXPECT_EQ(tooShort[0], 0x0B);
 
-    ASSERT_EQ(rz.TemplateImage.size(), 16u + 2 * 63);
-    EXPECT_EQ(rz.TemplateImage[1], 2);
-    tduomenys first(rz.TemplateImage.begin() + 16, rz.TemplateImage.begin() + 16 + 63);
+    ASSERT_EQ(rz.templateImage().size(), 16u + 2 * 63);
+    EXPECT_EQ(rz.templateImage()[1], 2);
+    tduomenys first(rz.templateImage().begin() + 16, rz.templateImage().begin() + 16 + 63);
     tduomenys expected(63, 0);
     expected[0] = 0x8C;
     expected[1] = 0x40;
     EXPECT_EQ(first, expected);
-    EXPECT_EQ(rz.TemplateImage[16 + 63], 0x8B);
+    EXPECT_EQ(rz.templateImage()[16 + 63], 0x8B);
 
     rz.SetFN_NN(0x10, 1);
     rz.GetZoneStatus();
@@ -135,10 +135,10 @@ TEST_F(LinkTest, TemplateModeCapturesBlocksAndStillWritesBusCommands)
 
     tduomenys image;
     rz.GetTemplate(image);
-    EXPECT_EQ(image, rz.TemplateImage);
+    EXPECT_EQ(image, rz.templateImage());
     rz.EndTemplate();
-    EXPECT_FALSE(rz.TemplateFlag);
-    EXPECT_TRUE(rz.TemplateImage.empty());
+    EXPECT_FALSE(rz.templateFlag());
+    EXPECT_TRUE(rz.templateImage().empty());
 }
 
 TEST_F(LinkTest, TemplateStopsCountingAt255Records)
@@ -148,8 +148,8 @@ TEST_F(LinkTest, TemplateStopsCountingAt255Records)
     rz.BeginTemplate();
     for (int i = 0; i < 300; ++i)
         rz.WritePhoneAdditionalCR(quint8(i), 0);
-    EXPECT_EQ(rz.TemplateImage[1], 255);
-    EXPECT_EQ(rz.TemplateImage.size(), 16u + 255 * 63);   // header and records agree
+    EXPECT_EQ(rz.templateImage()[1], 255);
+    EXPECT_EQ(rz.templateImage().size(), 16u + 255 * 63);   // header and records agree
 }
 
 } // namespace

@@ -50,7 +50,9 @@ public:
     {
         const int offset = QObject::staticMetaObject.methodCount();
         for (int i = offset; i < m_meta->methodCount(); ++i) {
-            if (m_meta->method(i).methodType() != QMetaMethod::Signal)
+            // The module's events, not the change signals of its state.
+            const QMetaMethod method = m_meta->method(i);
+            if (method.methodType() != QMetaMethod::Signal || !method.name().startsWith("On"))
                 continue;
             // One receiving slot number per event; qt_metacall tells them apart.
             QMetaObject::connect(&rz, i, this, offset + int(m_signals.size()), Qt::DirectConnection, nullptr);

@@ -4,6 +4,7 @@
 #include "HidController.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
+#include "SignalWait.h"
 #include "VirtualHid.h"
 #include <QCoreApplication>
 #include <functional>
@@ -83,7 +84,7 @@ protected:
         SimBus::Instance().Plug(&device);
         if (!Rz)
             Rz = std::make_unique<TRZ4M>();
-        EXPECT_TRUE(WaitUntil([this] { return Rz->Connected; }, 3000));
+        EXPECT_TRUE(WaitForSignal(*Rz, &TRZ4M::connectedChanged, [this] { return Rz->isConnected(); }, 3000));
         return *Rz;
     }
 

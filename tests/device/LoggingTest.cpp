@@ -43,7 +43,7 @@ TEST_F(DeviceLogTest, TrafficIsDebugAndOffUntilSwitchedOn)
 
     QLoggingCategory::setFilterRules(QStringLiteral("rz4m.device.debug=true"));
     ASSERT_TRUE(RunSequence());
-    ASSERT_FALSE(Rz->SequenceFailed);
+    ASSERT_FALSE(Rz->sequenceFailed());
     // Each report out and in, as hex bytes: a bus command 0x10 and the module's 0x20 frames.
     EXPECT_FALSE(Starting("debug out 00 10 ").isEmpty()) << lines.join('\n').toStdString();
     EXPECT_FALSE(Starting("debug in  20 ").isEmpty());
@@ -57,8 +57,8 @@ TEST_F(DeviceLogTest, FailedWriteIsAWarningAndFailsTheReading)
     SimBus::Instance().Unplug(&device);
     rz.StartReadSequence();
     EXPECT_TRUE(lines.contains("warning HID write to the module failed")) << lines.join('\n').toStdString();
-    EXPECT_FALSE(rz.SequenceActive);
-    EXPECT_TRUE(rz.SequenceFailed);
+    EXPECT_FALSE(rz.sequenceActive());
+    EXPECT_TRUE(rz.sequenceFailed());
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST_P(MessageParsing, RaisesItsEventAndStep)
     EventLog log(rz);
     rz.ProcessReport(ScriptedDevice::Frame(0x01, Bytes({c.Code}) + c.Payload));
     EXPECT_EQ(log.Take(), c.Event.isEmpty() ? QStringList() : QStringList{c.Event});
-    EXPECT_EQ(rz.SequenceFailed, c.Steps);
+    EXPECT_EQ(rz.sequenceFailed(), c.Steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(PerCode, MessageParsing, ::testing::ValuesIn(MessageCases()),
@@ -113,6 +113,23 @@ protected:
     static void SetUpTestSuite() { HidController::useSimulatedBackend(); }
     TRZ4M Rz;
     EventLog Log{Rz};
+};
+
+// A module just taken up: its first report is still to come and none is counted yet.
+class ReceivingAfterConnect : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        ConnectTo(Module);
+        Log = std::make_unique<EventLog>(*Rz);
+    }
+    void TearDown() override
+    {
+        Log.reset();
+        LinkTest::TearDown();
+    }
+    ScriptedDevice Module;
+    std::unique_ptr<EventLog> Log;
 };
 
 // Whether or not the window listens to a settings message, it ends a running reading as failed;
@@ -128,8 +145,8 @@ TEST_F(Receiving, SettingsMessagesEndARunningSequenceWithoutAHandler)
         bare.StartReadSequence();
         bare.ProcessReport(ScriptedDevice::Frame(0x01, Bytes({code})));
         const bool stepless = code == 0x91 || code == 0x92;
-        EXPECT_EQ(bare.SequenceActive, stepless) << std::hex << code;
-        EXPECT_EQ(bare.SequenceFailed, !stepless) << std::hex << code;
+        EXPECT_EQ(bare.sequenceActive(), stepless) << std::hex << code;
+        EXPECT_EQ(bare.sequenceFailed(), !stepless) << std::hex << code;
     }
 }
 
@@ -157,24 +174,23 @@ TEST_F(Receiving, StatusBitsComeOnlyFromModuleFrames)
     };
     for (const auto &c : cases) {
         Rz.ProcessReport(c.Report);
-        EXPECT_EQ(Rz.Busy, c.Busy) << c.Report.left(3).toHex().constData();
-        EXPECT_EQ(Rz.ModuleError, c.Error) << c.Report.left(3).toHex().constData();
-        EXPECT_EQ(Rz.Monitoring, c.Monitoring) << c.Report.left(3).toHex().constData();
-        EXPECT_EQ(Rz.PasswordRequired, c.Password) << c.Report.left(3).toHex().constData();
+        EXPECT_EQ(Rz.isBusy(), c.Busy) << c.Report.left(3).toHex().constData();
+        EXPECT_EQ(Rz.moduleError(), c.Error) << c.Report.left(3).toHex().constData();
+        EXPECT_EQ(Rz.isMonitoring(), c.Monitoring) << c.Report.left(3).toHex().constData();
+        EXPECT_EQ(Rz.passwordRequired(), c.Password) << c.Report.left(3).toHex().constData();
     }
 }
 
-TEST_F(Receiving, FirstFrameAfterConnectOnlyPrimesTheToggle)
+TEST_F(ReceivingAfterConnect, FirstFrameAfterConnectOnlyPrimesTheToggle)
 {
-    Rz.FirstReport = true;
-    Rz.ProcessReport(ScriptedDevice::Frame(0x02, Bytes({0x81}) + Text("first", 50)));
-    EXPECT_TRUE(Log.Take().isEmpty());
-    EXPECT_EQ(Rz.LastMessageToggle, 2);
-    EXPECT_FALSE(Rz.FirstReport);
-    Rz.ProcessReport(ScriptedDevice::Frame(0x02, Bytes({0x81}) + Text("same toggle", 50)));
-    Rz.ProcessReport(ScriptedDevice::Frame(0x03, Bytes({0x81}) + Text("next", 50)));
-    Rz.ProcessReport(ScriptedDevice::Frame(0x03, Bytes({0x81}) + Text("repeat", 50)));
-    EXPECT_EQ(Log.Take(), QStringList{"OnAPN('next')"});
+    Rz->ProcessReport(ScriptedDevice::Frame(0x02, Bytes({0x81}) + Text("first", 50)));
+    EXPECT_TRUE(Log->Take().isEmpty());
+    EXPECT_EQ(Rz->lastMessageToggle(), 2);
+    EXPECT_FALSE(Rz->firstReportPending());
+    Rz->ProcessReport(ScriptedDevice::Frame(0x02, Bytes({0x81}) + Text("same toggle", 50)));
+    Rz->ProcessReport(ScriptedDevice::Frame(0x03, Bytes({0x81}) + Text("next", 50)));
+    Rz->ProcessReport(ScriptedDevice::Frame(0x03, Bytes({0x81}) + Text("repeat", 50)));
+    EXPECT_EQ(Log->Take(), QStringList{"OnAPN('next')"});
 }
 
 QByteArray StateFrame(quint8 traceFlags, const QByteArray &line, int lengthByte = -1)
@@ -192,8 +208,8 @@ TEST_F(Receiving, StateBlocksRaiseStateEveryTimeAndTraceLinesOncePerToggle)
     const QString state = "OnState(79,2,3,41475,1,17)";
     EXPECT_EQ(Log.Take(), (QStringList{state, "OnUsart('AT+CSQ\\x0d',true)", state, state,
                                        "OnUsart('+CSQ: 21,0',false)"}));
-    EXPECT_TRUE(Rz.Monitoring);
-    EXPECT_EQ(Rz.LastUsartToggle, 2);
+    EXPECT_TRUE(Rz.isMonitoring());
+    EXPECT_EQ(Rz.lastUsartToggle(), 2);
 }
 
 TEST_F(Receiving, TraceLineIsCutAtTheEndOfTheReport)
@@ -239,7 +255,7 @@ TEST_F(Receiving, BusRepliesPerCode)
     for (const auto &c : cases) {
         Rz.ProcessReport(c.Report);
         EXPECT_EQ(Log.Take(), c.Events) << c.Report.left(12).toHex(' ').constData();
-        EXPECT_EQ(Rz.ReplyError, c.ReplyError);
+        EXPECT_EQ(Rz.replyError(), c.ReplyError);
     }
 }
 
@@ -250,39 +266,35 @@ TEST_F(Receiving, ZoneReply)
     EXPECT_EQ(Log.Take(), QStringList{"OnZoneStatus(261)"});
 }
 
-TEST_F(Receiving, ShortReportsCountOnlyTheirStatusAndLongOnesAreCut)
+TEST_F(ReceivingAfterConnect, ShortReportsCountOnlyTheirStatusAndLongOnesAreCut)
 {
-    Rz.FirstReport = true;
-    Rz.ReportCounter = 0;
-    Rz.ProcessReport(QByteArray());
-    Rz.ProcessReport(Bytes({0x20, 0x00}));
-    Rz.ProcessReport(Bytes({0x20, 0x00, 0x83, 0x81}));   // busy, new toggle, but no whole message
-    EXPECT_TRUE(Rz.Busy);
-    EXPECT_EQ(Rz.LastMessageToggle, 0);
-    EXPECT_EQ(Rz.ReportCounter, 3);
-    EXPECT_FALSE(Rz.FirstReport);
+    Rz->ProcessReport(QByteArray());
+    Rz->ProcessReport(Bytes({0x20, 0x00}));
+    Rz->ProcessReport(Bytes({0x20, 0x00, 0x83, 0x81}));   // busy, new toggle, but no whole message
+    EXPECT_TRUE(Rz->isBusy());
+    EXPECT_EQ(Rz->lastMessageToggle(), 0);
+    EXPECT_EQ(Rz->reportCounter(), 3);
+    EXPECT_FALSE(Rz->firstReportPending());
     QByteArray longReport = ScriptedDevice::Frame(0x01, Bytes({0x81}) + Text("long", 50)) + QByteArray(100, 'x');
-    Rz.ProcessReport(longReport);
-    EXPECT_EQ(Log.Take(), QStringList{"OnAPN('long')"});
+    Rz->ProcessReport(longReport);
+    EXPECT_EQ(Log->Take(), QStringList{"OnAPN('long')"});
 }
 
-TEST_F(Receiving, ExceptionInAHandlerDropsTheRestOfThatReportOnly)
+TEST_F(ReceivingAfterConnect, ExceptionInAHandlerDropsTheRestOfThatReportOnly)
 {
-    Log.OnEvent = [](const QString &event) {
+    Log->OnEvent = [](const QString &event) {
         if (event.startsWith("OnState"))
             throw std::runtime_error("handler failed");
     };
-    Rz.FirstReport = true;
-    Rz.ReportCounter = 0;
     // The state block throws before the message is looked at.
-    Rz.ProcessReport(ScriptedDevice::Frame(0x21, Bytes({0x81})));
-    EXPECT_TRUE(Rz.FirstReport);
-    EXPECT_EQ(Rz.ReportCounter, 0);
-    Log.OnEvent = nullptr;
-    Log.Take();
-    Rz.ProcessReport(ScriptedDevice::Frame(0x02, Bytes({0x81}) + Text("after", 50)));
-    EXPECT_EQ(Rz.ReportCounter, 1);
-    EXPECT_FALSE(Rz.FirstReport);
+    Rz->ProcessReport(ScriptedDevice::Frame(0x21, Bytes({0x81})));
+    EXPECT_TRUE(Rz->firstReportPending());
+    EXPECT_EQ(Rz->reportCounter(), 0);
+    Log->OnEvent = nullptr;
+    Log->Take();
+    Rz->ProcessReport(ScriptedDevice::Frame(0x02, Bytes({0x81}) + Text("after", 50)));
+    EXPECT_EQ(Rz->reportCounter(), 1);
+    EXPECT_FALSE(Rz->firstReportPending());
 }
 
 TEST_F(Receiving, ReplayMessageReadsByteZeroAsStatusAndByteOneAsCode)
@@ -336,7 +348,7 @@ TEST(RandomReports, AreProcessedWithoutHarm)
         rz.ProcessReport(report);
     }
     EXPECT_FALSE(log.Events.isEmpty());
-    EXPECT_FALSE(rz.Connected);
+    EXPECT_FALSE(rz.isConnected());
 }
 
 } // namespace

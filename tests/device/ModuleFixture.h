@@ -1,6 +1,7 @@
 #pragma once
 // A TRZ4M connected to a virtual module of the default profile (or one given in code).
 #include "EventLog.h"
+#include "SignalWait.h"
 #include "LinkTestSupport.h"
 #include "Simulation.h"
 #include "VirtualModule.h"
@@ -60,14 +61,15 @@ protected:
         }
         Rz = std::make_unique<TRZ4M>();
         Log = std::make_unique<EventLog>(*Rz);
-        EXPECT_TRUE(WaitUntil([this] { return Rz->Connected && !Rz->FirstReport; }, 3000));
+        EXPECT_TRUE(WaitForSignal(*Rz, &TRZ4M::firstReportPendingChanged,
+                                  [this] { return Rz->isConnected() && !Rz->firstReportPending(); }, 3000));
         return *Rz;
     }
 
     bool RunSequence(int limitMs = 3000)
     {
         Rz->StartReadSequence();
-        return WaitUntil([this] { return !Rz->SequenceActive; }, limitMs);
+        return WaitForSignal(*Rz, &TRZ4M::sequenceActiveChanged, [this] { return !Rz->sequenceActive(); }, limitMs);
     }
 
     VirtualModule *Module = nullptr;

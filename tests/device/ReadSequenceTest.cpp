@@ -8,7 +8,7 @@ TEST_F(ModuleTest, ReadSequenceFetchesSixteenPagesFN57ChunkAndProgramCount)
     TRZ4M &rz = Start();
     Module->ClearReceived();
     ASSERT_TRUE(RunSequence());
-    EXPECT_FALSE(rz.SequenceFailed);
+    EXPECT_FALSE(rz.sequenceFailed());
     EXPECT_FALSE(rz.SequenceWatchdog()->isActive());
     // The end mark is queued by the last answer's handler and may leave a pause later.
     EXPECT_TRUE(WaitUntil([this] { return Module->EndOfBatchCount() > 0; }, 3000));
@@ -46,8 +46,8 @@ TEST_F(ModuleTest, ErrorReplyToAFunctionPageMovesOnToTheFN57List)
     TRZ4M &rz = ConnectTo(device);
     EventLog log(rz);
     rz.StartReadSequence();
-    ASSERT_TRUE(WaitUntil([&rz] { return !rz.SequenceActive; }, 3000));
-    EXPECT_FALSE(rz.SequenceFailed);
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::sequenceActiveChanged, [&rz] { return !rz.sequenceActive(); }, 3000));
+    EXPECT_FALSE(rz.sequenceFailed());
     EXPECT_EQ(Requests(device.Written), (QStringList{"39:00", "39:01", "39:02", "39:03", "3B:00", "3C:00", "41"}));
     EXPECT_TRUE(log.Take().contains("OnRZ4MFNMemoryMap(101,[00 00 00 00 00 00 00 00])"));
 }
@@ -60,7 +60,7 @@ TEST_F(ModuleTest, SettingsMessageDuringTheSequenceEndsItAsFailed)
             Module->QueueMessage(0x81, StringToBytes("internet"));
     });
     ASSERT_TRUE(RunSequence());
-    EXPECT_TRUE(rz.SequenceFailed);
+    EXPECT_TRUE(rz.sequenceFailed());
     EXPECT_LT(Module->Received().size(), 16);
 }
 
@@ -68,30 +68,30 @@ TEST_F(ModuleTest, UnplugInTheMiddleOfTheSequenceEndsEveryWait)
 {
     TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.UnplugAfterRequests = 5; });
     rz.StartReadSequence();
-    ASSERT_TRUE(WaitUntil([&rz] { return !rz.Connected; }, 3000));
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::connectedChanged, [&rz] { return !rz.isConnected(); }, 3000));
     EXPECT_TRUE(Log->Take().contains("OnDisconnect()"));
     EXPECT_EQ(Module->RequestCount(), 6);
     // Nothing more is written, and the sequence has failed at once, not at the watchdog.
     rz.ReadFNMap(0);
     rz.SendEndOfBatch();
     EXPECT_EQ(Module->RequestCount(), 6);
-    EXPECT_FALSE(rz.SequenceActive);
-    EXPECT_TRUE(rz.SequenceFailed);
+    EXPECT_FALSE(rz.sequenceActive());
+    EXPECT_TRUE(rz.sequenceFailed());
     EXPECT_FALSE(rz.SequenceWatchdog()->isActive());
 }
 
 TEST_F(ModuleTest, PasswordIsAskedUntilTheRightOneArrives)
 {
     TRZ4M &rz = Start([](ModuleProfile &p) { p.UsbPassword = "4321"; });
-    EXPECT_TRUE(WaitUntil([&rz] { return rz.PasswordRequired; }, 2000));
+    EXPECT_TRUE(WaitForSignal(rz, &TRZ4M::passwordRequiredChanged, [&rz] { return rz.passwordRequired(); }, 2000));
     rz.SendUSBPassword("0000");
     PumpedSleep(30);
-    EXPECT_TRUE(rz.PasswordRequired);
+    EXPECT_TRUE(rz.passwordRequired());
     EXPECT_FALSE(Module->PasswordAccepted());
     rz.SendUSBPassword("4321");
-    EXPECT_TRUE(WaitUntil([&rz] { return !rz.PasswordRequired; }, 2000));
+    EXPECT_TRUE(WaitForSignal(rz, &TRZ4M::passwordRequiredChanged, [&rz] { return !rz.passwordRequired(); }, 2000));
     ASSERT_TRUE(RunSequence());
-    EXPECT_FALSE(rz.SequenceFailed);
+    EXPECT_FALSE(rz.sequenceFailed());
 }
 
 } // namespace

@@ -14,7 +14,7 @@ TEST_F(ModuleTest, WatchdogEndsASequenceWhoseModuleFallsSilent)
     // The 5 s watchdog from the last answered step (about 60 ms in), not sooner, not much later.
     EXPECT_GE(clock.elapsed(), 4500);
     EXPECT_LE(clock.elapsed(), 6000);
-    EXPECT_TRUE(rz.SequenceFailed);
+    EXPECT_TRUE(rz.sequenceFailed());
     // The fourth request goes unanswered; the watchdog closes the batch.
     EXPECT_EQ(Requests(Module->Received()), (QStringList{"39:00", "39:01", "39:02", "39:03", "41"}));
 }
@@ -24,7 +24,7 @@ TEST_F(ModuleTest, EveryStepRestartsTheWatchdog)
     // 18 requests of 300 ms each take longer than one watchdog period.
     TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.BusyMs = 300; });
     ASSERT_TRUE(RunSequence(10000));
-    EXPECT_FALSE(rz.SequenceFailed);
+    EXPECT_FALSE(rz.sequenceFailed());
 }
 
 TEST_F(ModuleTest, UnplugDuringTheSequenceEndsItAsFailedAtOnce)
@@ -34,8 +34,8 @@ TEST_F(ModuleTest, UnplugDuringTheSequenceEndsItAsFailedAtOnce)
     clock.start();
     ASSERT_TRUE(RunSequence(8000));
     EXPECT_LT(clock.elapsed(), 1000);   // not the watchdog's 5 s
-    EXPECT_FALSE(rz.Connected);
-    EXPECT_TRUE(rz.SequenceFailed);
+    EXPECT_FALSE(rz.isConnected());
+    EXPECT_TRUE(rz.sequenceFailed());
 }
 
 class FaultyModule : public ModuleTest, public ::testing::WithParamInterface<unsigned> {};
@@ -50,13 +50,13 @@ TEST_P(FaultyModule, RandomShortAndRepeatedReportsNeverHangTheLink)
         p.FrameIntervalMs = 5;
     });
     ASSERT_TRUE(RunSequence(12000));   // done or failed, never stuck
-    EXPECT_TRUE(rz.Connected);
+    EXPECT_TRUE(rz.isConnected());
 
     // The same module without faults reads cleanly afterwards.
     Module->SetFaults(ModuleFaults());
     rz.ResetSequenceFlags();
     ASSERT_TRUE(RunSequence(3000));
-    EXPECT_FALSE(rz.SequenceFailed);
+    EXPECT_FALSE(rz.sequenceFailed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FaultyModule, ::testing::Values(1u, 2u, 3u));

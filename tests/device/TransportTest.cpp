@@ -13,7 +13,7 @@ protected:
         Device.AutoAck = false;
         TRZ4M &rz = ConnectTo(Device);
         Device.Send(ScriptedDevice::Frame(0x80));
-        EXPECT_TRUE(WaitUntil([&rz] { return rz.Busy; }, 2000));
+        EXPECT_TRUE(WaitForSignal(rz, &TRZ4M::busyChanged, [&rz] { return rz.isBusy(); }, 2000));
         return rz;
     }
 
@@ -69,22 +69,22 @@ TEST_F(Transport, UnplugEndsTheWaitWithoutWriting)
     TRZ4M &rz = BusyModule();
     After(30, [&] { SimBus::Instance().Unplug(&Device); });
     rz.SetFN_NN(0x10, 1);
-    EXPECT_FALSE(rz.Connected);
+    EXPECT_FALSE(rz.isConnected());
     EXPECT_TRUE(Device.Written.isEmpty());
 }
 
 TEST_F(Transport, ClosingEndsTheWaitAndStopsAllWriting)
 {
     TRZ4M &rz = BusyModule();
-    After(30, [&] { rz.Closing = true; });
+    After(30, [&] { rz.setClosing(true); });
     rz.SetFN_NN(0x10, 1);
     EXPECT_TRUE(Device.Written.isEmpty());
     Device.Send(ScriptedDevice::Frame(0x00));
-    ASSERT_TRUE(WaitUntil([&rz] { return !rz.Busy; }, 2000));
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::busyChanged, [&rz] { return !rz.isBusy(); }, 2000));
     rz.SendEndOfBatch();
     rz.GetZoneStatus();
     EXPECT_TRUE(Device.Written.isEmpty());
-    EXPECT_TRUE(rz.Connected);
+    EXPECT_TRUE(rz.isConnected());
 }
 
 TEST_F(Transport, WriteFailureGoesUnnoticedAndBusyStaysUntilAReportClearsIt)
@@ -92,9 +92,9 @@ TEST_F(Transport, WriteFailureGoesUnnoticedAndBusyStaysUntilAReportClearsIt)
     Device.AutoAck = false;
     TRZ4M &rz = ConnectTo(Device);
     rz.SetFN_NN(0x10, 1);
-    EXPECT_TRUE(rz.Busy);
+    EXPECT_TRUE(rz.isBusy());
     Device.Send(ScriptedDevice::Frame(0x00));
-    EXPECT_TRUE(WaitUntil([&rz] { return !rz.Busy; }, 2000));
+    EXPECT_TRUE(WaitForSignal(rz, &TRZ4M::busyChanged, [&rz] { return !rz.isBusy(); }, 2000));
 }
 
 // Commands sent from event handlers, inside another command's pause, still keep 20 ms apart.

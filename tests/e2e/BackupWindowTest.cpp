@@ -12,6 +12,7 @@
 #include "QtDialogs.h"
 #include "SettingsFlows.h"
 #include "Templates.h"
+#include "SignalWait.h"
 
 #include <QTest>
 #include <QComboBox>
@@ -65,7 +66,7 @@ TEST_F(BackupWindowTest, CutShortWriteIsOfferedOnTheModulesNextConnectionAndYesW
     faults.UnplugAfterRequests = Module->RequestCount() + 3;
     Module->SetFaults(faults);
     form.Button1->click();
-    ASSERT_TRUE(WaitUntil([&] { return !form.Device->Connected && !Dialogs.messages.isEmpty(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !form.Device->isConnected() && !Dialogs.messages.isEmpty(); }, 10000));
     const QString kept = form.Settings->Backups.LastUnwritten;
     ASSERT_FALSE(kept.isEmpty());
     EXPECT_TRUE(Dialogs.messages.last().text.contains(WideMess(WriteIncompleteMessage).section(u'%', 0, 0)));
@@ -96,7 +97,7 @@ TEST_F(BackupWindowTest, CutShortWriteIsOfferedOnTheModulesNextConnectionAndYesW
     // Once asked, never again for that file.
     const qsizetype shown = Dialogs.messages.size();
     SimBus::Instance().Unplug(Module);
-    ASSERT_TRUE(WaitUntil([&] { return !form.Device->Connected; }, 3000));
+    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return !form.Device->isConnected(); }, 3000));
     SimBus::Instance().Plug(Module);
     ASSERT_TRUE(WaitUntil([&] { return ReadingsEnded() >= readings + 3 && !Dialogs.progressVisible; }, 20000));
     PumpedSleep(200);
@@ -109,7 +110,7 @@ TEST_F(BackupWindowTest, RestoreListSpeaksTheLanguageChosen)
 {
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
-    const QString serial = form.Device->SerialNumber;
+    const QString serial = form.Device->serialNumber();
     const QDateTime now = QDateTime::currentDateTime();
     const QByteArray file = Backups::TemplateFile(form.Trees->ModuleMap, true);
     for (int days : {0, 3, 9})

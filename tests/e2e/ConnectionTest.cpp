@@ -12,6 +12,7 @@
 #include "CarSelection.h"
 #include "ParameterTrees.h"
 #include "ProgressDialog.h"
+#include "SignalWait.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -24,8 +25,8 @@
 TEST_F(LoaderTest, ReadsTheModuleWithTheProgressDialogAndShowsThePages)
 {
     TForm1 &form = Start();
-    ASSERT_TRUE(WaitUntil([&] { return form.Device->Connected; }, 3000));
-    EXPECT_EQ(form.TntLabel2->text(), form.Device->ProductName + QStringLiteral(" SN:") + form.Device->SerialNumber);
+    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Device->isConnected(); }, 3000));
+    EXPECT_EQ(form.TntLabel2->text(), form.Device->productName() + QStringLiteral(" SN:") + form.Device->serialNumber());
     ASSERT_TRUE(WaitForReadingEnd());
     EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
     EXPECT_EQ(Dialogs.progress.first(), true);
@@ -78,7 +79,7 @@ class FirmwareGateTest : public LoaderTest, public ::testing::WithParamInterface
 TEST_P(FirmwareGateTest, OnlyVersionsAbove602AreRead)
 {
     TForm1 &form = Start([](ModuleProfile &p) { p.Product = QString::fromLatin1(GetParam().product); });
-    ASSERT_TRUE(WaitUntil([&] { return form.Device->Connected; }, 3000));
+    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Device->isConnected(); }, 3000));
     EXPECT_TRUE(form.TntLabel2->text().startsWith(QString::fromLatin1(GetParam().product)));
     EXPECT_EQ(form.TntLabel78->isVisible(), !GetParam().read);
     if (GetParam().read) {
@@ -140,7 +141,7 @@ TEST_F(LoaderTest, CancelledPasswordLeavesTheSettingsHidden)
 TEST_F(LoaderTest, UncheckedReadOnConnectReadsNothing)
 {
     TForm1 &form = Start(nullptr, [](TForm1 &f) { f.Log->TntCheckBox27->setChecked(false); });
-    ASSERT_TRUE(WaitUntil([&] { return form.Device->Connected; }, 3000));
+    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Device->isConnected(); }, 3000));
     PumpedSleep(300);
     EXPECT_TRUE(Dialogs.progress.isEmpty());
     EXPECT_FALSE(form.PC1->isVisible());
@@ -157,7 +158,7 @@ TEST_F(LoaderTest, SilentModuleEndsTheReadingWithMessage33)
             SimBus::Instance().Unplug(Module);
     });
     unplug.start(50);
-    ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty() && !form.Device->Connected; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty() && !form.Device->isConnected(); }, 15000));
     EXPECT_EQ(Dialogs.messages[0].kind, Dialogs::Kind::Error);
     EXPECT_EQ(Dialogs.messages[0].text, WideMess(33));
     EXPECT_EQ(Dialogs.messages[0].title, WideMess(34));
@@ -182,7 +183,7 @@ TEST_F(LoaderTest, StateBlocksLightTheLampsAndUnplugDarkensThem)
     EXPECT_TRUE(form.VrUserLed34->isActive());
     ASSERT_TRUE(WaitForReadingEnd());
     SimBus::Instance().Unplug(Module);
-    ASSERT_TRUE(WaitUntil([&] { return !form.Device->Connected; }, 3000));
+    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return !form.Device->isConnected(); }, 3000));
     ASSERT_TRUE(WaitUntil([&] { return !form.Log->Lamp(1)->isActive(); }, 3000));
     EXPECT_FALSE(form.Log->Lamp(29)->isActive());
     EXPECT_FALSE(form.PC1->isVisible());
@@ -200,8 +201,8 @@ TEST_F(LoaderTest, ZonePollFollowsTheReadingAndLeavesTheStatusLampsAlone)
     // Looked at as each zone reply is handled, and at every turn of the wait.
     bool errorShown = false;
     const auto look = [&] {
-        errorShown = errorShown || form.Log->Lamp(30)->isActive() || form.Device->ModuleError ||
-                     form.Device->PasswordRequired;
+        errorShown = errorShown || form.Log->Lamp(30)->isActive() || form.Device->moduleError() ||
+                     form.Device->passwordRequired();
     };
     QObject::connect(form.Device, &TRZ4M::OnZoneStatus, form.Device, look);
     ASSERT_TRUE(WaitUntil([&] {

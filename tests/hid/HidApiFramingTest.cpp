@@ -3,6 +3,7 @@
 #include "HidApiCalls.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
+#include "SignalWait.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ TEST(HidApiFraming, WriteCarriesReportIdZeroAndReadCarriesNone)
 {
     HidApi() = HidApiCalls{Init, Enumerate, FreeEnumeration, OpenPath, Write, ReadTimeout, Close};
     TRZ4M rz;
-    ASSERT_TRUE(WaitUntil([&rz] { return rz.Connected; }, 3000));
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::connectedChanged, [&rz] { return rz.isConnected(); }, 3000));
 
     // A module frame as hidapi reads it: d[0] = 0x20 first, status d[2] = busy + password.
     QByteArray frame(64, 0);
@@ -72,10 +73,16 @@ TEST(HidApiFraming, WriteCarriesReportIdZeroAndReadCarriesNone)
         QMutexLocker hold(&g_hid.lock);
         g_hid.toRead = frame;
     }
-    ASSERT_TRUE(WaitUntil([&rz] { return rz.PasswordRequired; }, 3000));
-    EXPECT_TRUE(rz.Busy);
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::passwordRequiredChanged, [&rz] { return rz.passwordRequired(); }, 3000));
+    EXPECT_TRUE(rz.isBusy());
 
-    rz.Busy = false;
+    // The module leaves busy: the command goes out at once.
+    frame[2] = 0x00;
+    {
+        QMutexLocker hold(&g_hid.lock);
+        g_hid.toRead = frame;
+    }
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::busyChanged, [&rz] { return !rz.isBusy(); }, 3000));
     rz.GetFNandNN(0x21, 0x05);
     QMutexLocker hold(&g_hid.lock);
     ASSERT_EQ(g_hid.written.size(), 1);

@@ -8,6 +8,7 @@
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "ReadOut.h"
+#include "SignalWait.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -47,7 +48,7 @@ struct DirectRig : LinkRig {
         module = std::make_unique<VirtualModule>(profile);
         SimBus::Instance().Plug(module.get());
         device = std::make_unique<TRZ4M>();
-        WaitUntil([this] { return device->Connected; }, 3000);
+        WaitForSignal(*device, &TRZ4M::connectedChanged, [this] { return device->isConnected(); }, 3000);
         link = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(*link);
     }

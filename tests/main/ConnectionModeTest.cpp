@@ -3,6 +3,7 @@
 #include "ConnectionWidgets.h"
 #include "DirectLink.h"
 #include "LedWidget.h"
+#include "LinkTestSupport.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "ReadOut.h"
@@ -18,7 +19,7 @@ class ConnectionModeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // On the empty simulated bus (TestMain): the fields are set by hand.
+        // On the empty simulated bus (TestMain): a test that needs a module plugs one in.
         device = std::make_unique<TRZ4M>();
         for (int n : {1, 28, 29, 30, 34, 40, 41, 42})
             lamps[n] = new LedWidget(QStringLiteral("VrUserLed%1").arg(n), &window);
@@ -33,6 +34,20 @@ protected:
                                                       std::make_unique<ConnectionWidgets>(view));
     }
 
+    void TearDown() override { SimBus::Instance().Unplug(&module); }
+
+    void PlugModule()
+    {
+        SimBus::Instance().Plug(&module);
+        ASSERT_TRUE(WaitForSignal(*device, &TRZ4M::connectedChanged, [this] { return device->isConnected(); }, 3000));
+    }
+    void UnplugModule()
+    {
+        SimBus::Instance().Unplug(&module);
+        ASSERT_TRUE(WaitForSignal(*device, &TRZ4M::connectedChanged, [this] { return !device->isConnected(); }, 3000));
+    }
+
+    ScriptedDevice module;
     QWidget window;
     QMap<int, LedWidget *> lamps;
     ScriptedDialogs dialogs;
@@ -56,8 +71,11 @@ class ModeTableTest : public ConnectionModeTest, public ::testing::WithParamInte
 TEST_P(ModeTableTest, LinkAndReading)
 {
     const LinkCase &c = GetParam();
-    device->Connected = c.module;
-    device->SequenceActive = c.sequence;
+    if (c.module)
+        PlugModule();
+    if (c.sequence)
+        device->StartReadSequence();
+    ASSERT_EQ(device->sequenceActive(), c.sequence);
     baseConnected = c.base;
     flow->ModuleSelected = c.selected;
     flow->PingTimedOut = c.timedOut;
@@ -77,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConnectionModeTest, LampsFollowTheModuleAndGoDarkWithoutLink)
 {
-    device->Connected = true;
-    device->Busy = true;
-    device->Monitoring = true;
+    PlugModule();
+    module.Send(ScriptedDevice::Frame(0xA0));   // busy, monitoring
+    ASSERT_TRUE(WaitForSignal(*device, &TRZ4M::busyChanged, [this] { return device->isBusy(); }, 3000));
     lamps[1]->setActive(true);
     flow->Timer1Timer();
     EXPECT_TRUE(lamps[28]->isActive());
@@ -87,8 +105,7 @@ TEST_F(ConnectionModeTest, LampsFollowTheModuleAndGoDarkWithoutLink)
     EXPECT_TRUE(lamps[34]->isActive());
     EXPECT_FALSE(lamps[30]->isActive());
     EXPECT_TRUE(lamps[1]->isActive()) << "state lamps stay while a module is there";
-    device->Connected = false;
-    device->Busy = device->Monitoring = false;
+    UnplugModule();   // takes busy and monitoring with it
     baseConnected = true;
     flow->Timer1Timer();
     EXPECT_FALSE(lamps[1]->isActive());
@@ -122,7 +139,7 @@ TEST_F(ConnectionModeTest, ZonePollOnEveryFifthTickOnlyWhenIdle)
 
 TEST_F(ConnectionModeTest, PauseReturnsAtOnceWhileCapturing)
 {
-    device->TemplateFlag = true;
+    device->BeginTemplate();
     QTimer probe;
     bool fired = false;
     probe.setSingleShot(true);
@@ -130,7 +147,7 @@ TEST_F(ConnectionModeTest, PauseReturnsAtOnceWhileCapturing)
     probe.start(0);
     flow->PauseMs(20);
     EXPECT_FALSE(fired) << "no event processed: it returned at once";
-    device->TemplateFlag = false;
+    device->EndTemplate();
     flow->PauseMs(20);
     EXPECT_TRUE(fired);
 }

@@ -7,6 +7,7 @@
 #include "MessageNumbers.h"
 #include "SimulatedModuleFixture.h"
 #include "Rc4.h"
+#include "SignalWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,7 @@ TEST_F(BackupFlow, BackupIsOnDiskBeforeTheFirstWriteRequestAndHoldsTheReading)
     EXPECT_EQ(BusCommands().front().code, 0x14) << "the first request was a write";
     EXPECT_EQ(module->FunctionValue(EditedFn), 12) << "the write went through";
     EXPECT_EQ(flows->Backups.LastBackup, Backups::Folder() + filesAtFirstRequest[0]);
-    EXPECT_TRUE(filesAtFirstRequest[0].startsWith(Backups::SafeSerial(rz->SerialNumber) + "-"))
+    EXPECT_TRUE(filesAtFirstRequest[0].startsWith(Backups::SafeSerial(rz->serialNumber()) + "-"))
         << filesAtFirstRequest[0].toStdString();
     // The module's settings before the write, PIN included, not the edited ones.
     const TFnMap backup = Decoded(flows->Backups.LastBackup);
@@ -136,7 +137,12 @@ INSTANTIATE_TEST_SUITE_P(Writes, FailedBackup,
 // A module that has not been read (here: another one answers now) is not written on a guess.
 TEST_F(BackupFlow, AnotherModuleThanTheOneReadIsNotWritten)
 {
-    rz->SerialNumber = "RZ4M99999";
+    SimBus::Instance().Unplug(module);
+    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return !rz->isConnected(); }, 3000));
+    module->Profile().Serial = "RZ4M99999";
+    SimBus::Instance().Plug(module);
+    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return rz->isConnected(); }, 3000));
+    ASSERT_EQ(rz->serialNumber(), "RZ4M99999");
     module->ClearReceived();
     flows->Writer.WriteAll(false);
     EXPECT_TRUE(BusCommands().empty());
@@ -153,7 +159,7 @@ TEST_P(CutShort, UnplugKeepsTheSettingsToWriteAndTheNextReadingOffersThemOnce)
     module->SetFaults(faults);
     const int readings = readingsStarted;
     flows->Writer.WriteAll(false);
-    EXPECT_FALSE(rz->Connected);
+    EXPECT_FALSE(rz->isConnected());
     EXPECT_EQ(readingsStarted, readings) << "nothing is read after a cut-short write";
     EXPECT_EQ(flows->Writer.SettingsWritten, completed);
     const QString kept = flows->Backups.LastUnwritten;
@@ -168,7 +174,7 @@ TEST_P(CutShort, UnplugKeepsTheSettingsToWriteAndTheNextReadingOffersThemOnce)
     // The same module again: asked once (No keeps the file), never again.
     module->SetFaults(ModuleFaults{});
     SimBus::Instance().Plug(module);
-    ASSERT_TRUE(WaitUntil([this] { return rz->Connected; }, 3000));
+    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return rz->isConnected(); }, 3000));
     ASSERT_TRUE(ReadAll());
     const uint8_t held = module->FunctionValue(EditedFn);
     dialogs.messageAnswers = {Dialogs::No};

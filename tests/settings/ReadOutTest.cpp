@@ -245,7 +245,7 @@ TEST_F(SettingsWriteAll, SetDefaultIsIgnoredWhileReading)
 {
     int pressedWhileReading = 0;
     QObject::connect(rz.get(), &TRZ4M::OnRZ4MFNMemoryMap, [&](quint8 idx, const tduomenys &) {
-        if (idx == 5 && rz->SequenceActive) {
+        if (idx == 5 && rz->sequenceActive()) {
             ++pressedWhileReading;
             flows->Writer.RestoreDefaults();
         }

@@ -62,7 +62,7 @@ protected:
             ++readOutsFinished;
             lastReadOutOk = ok;
         });
-        ASSERT_TRUE(WaitUntil([this] { return rz->Connected; }, 3000));
+        ASSERT_TRUE(WaitUntil([this] { return rz->isConnected(); }, 3000));
     }
 
     void TearDown() override

@@ -217,7 +217,7 @@ TEST_F(SettingsWindow, SavedTemplateCapturesOnlyTheEndMarkAndLoadsBack)
     for (const BusCommand &c : BusCommands(0x14))
         sets.push_back(c.bytes[0]);
     EXPECT_EQ(sets, std::vector<int>{0x11}); // short-form commands still reach the module
-    EXPECT_FALSE(rz->TemplateFlag);
+    EXPECT_FALSE(rz->templateFlag());
     EXPECT_EQ(dialogs.progress.size(), 0); // no progress dialog while capturing
 
     // Change the tree, load the template: the module's values come back.

@@ -274,7 +274,7 @@ TEST_F(ThroughTheLoader, FaultAtARequestNumberHitsThatRequestAndNoOther)
         EXPECT_EQ(struck, QStringList{QStringLiteral("%1@%2").arg(QLatin1String(c.Name)).arg(at)}) << c.Name;
     }
     EXPECT_FALSE(SimBus::Instance().Devices().contains(Module));
-    EXPECT_TRUE(WaitUntil([this] { return !Rz->Connected; }, 2000));
+    EXPECT_TRUE(WaitForSignal(*Rz, &TRZ4M::connectedChanged, [this] { return !Rz->isConnected(); }, 2000));
 }
 
 TEST_F(ThroughTheLoader, BusyAtARequestHoldsOnlyThatAnswer)
@@ -303,16 +303,16 @@ TEST_F(ThroughTheLoader, RefusedWriteSetsTheErrorBitAndAKeptValueIsAnsweredAsUsu
     rz.SetFN_NN(0x14, 5);
     rz.GetFNandNN(0x13, 0);
     ASSERT_TRUE(WaitUntil([this] { return Log->Events.contains("OnFNandNN(19,30)"); }, 2000));
-    EXPECT_FALSE(rz.ModuleError);
+    EXPECT_FALSE(rz.moduleError());
     EXPECT_EQ(Module->FunctionValue(0x13), 30);
     EXPECT_EQ(Module->FunctionValue(0x14), 5);
 
     Module->Faults().RefuseAtRequest = Module->RequestCount() + 1;
     rz.SetFN_NN(0x15, 9);
-    ASSERT_TRUE(WaitUntil([&rz] { return rz.ModuleError; }, 2000));
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::moduleErrorChanged, [&rz] { return rz.moduleError(); }, 2000));
     EXPECT_EQ(Module->FunctionValue(0x15), 1);
     rz.SetFN_NN(0x15, 9);
-    EXPECT_TRUE(WaitUntil([&rz] { return !rz.ModuleError; }, 2000));
+    EXPECT_TRUE(WaitForSignal(rz, &TRZ4M::moduleErrorChanged, [&rz] { return !rz.moduleError(); }, 2000));
     EXPECT_EQ(Module->FunctionValue(0x15), 9);
 }
 
@@ -342,10 +342,10 @@ TEST_F(ThroughTheLoader, OwnMessagesInTheMiddleOfASequenceFailItAndTheNextReadin
     TRZ4M &rz = Start([](ModuleProfile &p) { p.HoldOwnMessages = false; });
     Module->Faults().MessagesAtRequest = Module->RequestCount() + 5;
     ASSERT_TRUE(RunSequence());
-    EXPECT_TRUE(rz.SequenceFailed);
+    EXPECT_TRUE(rz.sequenceFailed());
     EXPECT_FALSE(Only(Log->Take(), {"OnAPN"}).isEmpty());
     ASSERT_TRUE(RunSequence());
-    EXPECT_FALSE(rz.SequenceFailed);
+    EXPECT_FALSE(rz.sequenceFailed());
     EXPECT_EQ(Only(Log->Events, {"OnRZ4MFNMemoryMap"}).size(), 16);
 }
 

@@ -68,7 +68,7 @@ ModuleSession::~ModuleSession()
 
 void ModuleSession::Close()
 {
-    Device.Closing = true;
+    Device.setClosing(true);
     Base.Closing = true;
 }
 
@@ -104,14 +104,14 @@ bool ModuleSession::ConnectAndRead(QString *error)
 {
     // Connecting starts the reading at once, and it may end inside the waits below.
     const Mark mark = Begin();
-    if (!WaitUntil([this] { return Device.Connected || Base.Connected; }, limits_.findMs)) {
+    if (!WaitUntil([this] { return Device.isConnected() || Base.Connected; }, limits_.findMs)) {
         waiting_ = false;
         *error = QStringLiteral("No module found: neither a module nor a programming base is plugged in");
         return false;
     }
     // Both may be plugged in; the module plugged in directly wins, as in the window.
-    WaitUntil([this] { return Device.Connected; }, Device.Connected ? 0 : limits_.settleMs);
-    if (!Device.Connected) {
+    WaitUntil([this] { return Device.isConnected(); }, Device.isConnected() ? 0 : limits_.settleMs);
+    if (!Device.isConnected()) {
         // "Scan for another base", with the first ping at once.
         baseOverBusy_ = false;
         baseFlow_.TntButton21Click();
@@ -128,7 +128,7 @@ bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
     // nothing for its watchdog's time, or stays busy past its limit.
     const int silenceMs = THFLatcher::WatchdogMs;
     const auto over = [&] {
-        return baseFlow_.ModuleSelected() || tooOld_ || Device.Connected || !Base.Connected || baseOverBusy_ ||
+        return baseFlow_.ModuleSelected() || tooOld_ || Device.isConnected() || !Base.Connected || baseOverBusy_ ||
                disconnects_ != mark.disconnects;
     };
     for (;;) {
@@ -229,8 +229,8 @@ bool ModuleSession::SaveTemplate(const QString &path, QString *error)
 
 QString ModuleSession::Identity() const
 {
-    if (Device.Connected)
-        return Device.ProductName + QStringLiteral(" SN:") + Device.SerialNumber;
+    if (Device.isConnected())
+        return Device.productName() + QStringLiteral(" SN:") + Device.serialNumber();
     // The choice of "Select base" is always the first module found.
     return baseFlow_.Found.isEmpty() ? QString() : baseFlow_.Found.first().Caption;
 }
