@@ -23,8 +23,7 @@ QTimer *NewTimer(QObject *parent, const char *name, int interval, bool singleSho
 
 ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, Dialogs &dialogs,
                                            std::unique_ptr<ConnectionWindow> window, Hooks hooks, QObject *parent)
-    : QObject(parent), ModuleSelected(links.ModuleSelected), PingTimedOut(links.PingTimedOut), device(device),
-      links(links), dialogs(dialogs), window(std::move(window)), hooks(std::move(hooks))
+    : QObject(parent), device(device), links(links), dialogs(dialogs), window(std::move(window)), hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("ConnectionSupervisor"));
     Timer1 = NewTimer(this, "Timer1", 200, false);
@@ -116,8 +115,8 @@ void ConnectionSupervisor::OnConnect()
         window->ShowTooOld(false);
     firstReportWait.start();
     Timer2->start();
-    ModuleSelected = false;
-    PingTimedOut = false;
+    links.baseState().setModuleSelected(false);
+    links.baseState().setPingTimedOut(false);
     if (window) {
         window->StopBasePings();
         window->ShowScanButton(false);

@@ -4,7 +4,9 @@
 #include "PageControl.h"
 #include "ReadOut.h"
 #include "ConnectionSupervision.h"
+#include "BaseLinkFlow.h"
 #include "ParameterTrees.h"
+#include "SignalWait.h"
 #include "VirtualBase.h"
 
 #include <QLabel>
@@ -27,6 +29,12 @@ protected:
         EXPECT_TRUE(WaitUntil([this] { return Kalbos::LanguagesLoaded(); }, 3000));
         return *Form;
     }
+    // Until the link through the base is the one in use: the scan's choice makes it so.
+    static bool WaitUntilModuleChosen(TForm1 &form)
+    {
+        return WaitOnSignal(&form.BaseFlow->state(), &BaseLinkState::moduleSelectedChanged,
+                            [&form] { return form.Connection->ConnectionMode() == 2; }, 10000);
+    }
     VirtualBase *Base = nullptr;
 };
 
@@ -42,7 +50,7 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     form.TntButton21->click();
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.moduleChoices.isEmpty(); }, 10000));
     EXPECT_EQ(Dialogs.moduleChoices.first().size(), 2);
-    ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 2; }, 10000));
+    ASSERT_TRUE(WaitUntilModuleChosen(form));
     ASSERT_TRUE(WaitForReadingEnd(20000));
     EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
     // The chosen module's values arrived in the map.
@@ -91,7 +99,7 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
     TForm1 &form = StartWithBase();
     ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000));
     form.TntButton21->click();
-    ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 2; }, 10000));
+    ASSERT_TRUE(WaitUntilModuleChosen(form));
     ASSERT_TRUE(WaitForReadingEnd(20000));
     ASSERT_TRUE(WaitUntil([&] { return form.Connection->IsReading() == 0 && !form.ReadOut->ReadOutActive; }, 20000));
     ASSERT_TRUE(form.PC1->isVisible());

@@ -55,8 +55,8 @@ TEST_P(ModeTableTest, LinkAndReading)
     device->Connected = c.module;
     device->SequenceActive = c.sequence;
     baseConnected = c.base;
-    flow->ModuleSelected = c.selected;
-    flow->PingTimedOut = c.timedOut;
+    links->baseState().setModuleSelected(c.selected);
+    links->baseState().setPingTimedOut(c.timedOut);
     baseReading = c.baseReading;
     EXPECT_EQ(flow->ConnectionMode(), c.mode);
     EXPECT_EQ(flow->IsReading(), c.reading);
@@ -94,7 +94,7 @@ TEST_F(ConnectionModeTest, LampsFollowTheModuleAndGoDarkWithoutLink)
 TEST_F(ConnectionModeTest, ZonePollOnEveryFifthTickOnlyWhenIdle)
 {
     baseConnected = true;
-    flow->ModuleSelected = true;
+    links->baseState().setModuleSelected(true);
     QList<int> polledAt;
     for (int tick = 1; tick <= 12; ++tick) {
         const int before = basePolls;

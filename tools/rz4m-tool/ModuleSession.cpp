@@ -96,7 +96,7 @@ ModuleSession::~ModuleSession()
 void ModuleSession::Close()
 {
     Device.Closing = true;
-    Base.Closing = true;
+    Base.setClosing(true);
 }
 
 QString ModuleSession::TooOldText() const
@@ -131,7 +131,7 @@ bool ModuleSession::ConnectAndRead(QString *error)
 {
     // Connecting starts the reading at once, and it may end inside the waits below.
     const Mark mark = Begin();
-    if (!WaitUntil([this] { return Device.Connected || Base.Connected; }, limits_.findMs)) {
+    if (!WaitUntil([this] { return Device.Connected || Base.isConnected(); }, limits_.findMs)) {
         waiting_ = false;
         *error = QStringLiteral("No module found: neither a module nor a programming base is plugged in");
         return false;
@@ -155,7 +155,7 @@ bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
     // nothing for its watchdog's time, or stays busy past its limit.
     const int silenceMs = THFLatcher::WatchdogMs;
     const auto over = [&] {
-        return baseFlow_->ModuleSelected() || tooOld_ || Device.Connected || !Base.Connected || baseOverBusy_ ||
+        return baseFlow_->moduleSelected() || tooOld_ || Device.Connected || !Base.isConnected() || baseOverBusy_ ||
                disconnects_ != mark.disconnects;
     };
     for (;;) {
@@ -165,7 +165,7 @@ bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
             *error = QStringLiteral("No module answered through the programming base within %1 s").arg(silenceMs / 1000);
             return false;
         }
-        if (baseOverBusy_ && !baseFlow_->ModuleSelected()) {
+        if (baseOverBusy_ && !baseFlow_->moduleSelected()) {
             waiting_ = false;
             *error = QStringLiteral("The programming base stayed busy past its %1 ms limit: no module was chosen")
                          .arg(THFLatcher::BusyLimitMs);
