@@ -23,13 +23,13 @@ BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, BaseLinkHost &host,
     connect(&m_hf, &THFLatcher::OnData, this, &BaseLinkFlow::HFLatcherData);
 }
 
-void BaseLinkFlow::UseFlags(bool *moduleSelected, bool *pingTimedOut)
+void BaseLinkFlow::UseState(BaseLinkState &state)
 {
-    *moduleSelected = *m_moduleSelected;
-    *pingTimedOut = *m_pingTimedOut;
-    m_moduleSelected = moduleSelected;
-    m_pingTimedOut = pingTimedOut;
+    state.setModuleSelected(m_state->moduleSelected());
+    state.setPingTimedOut(m_state->pingTimedOut());
+    m_state = &state;
 }
+
 
 QString BaseLinkFlow::CaptionFor(uint8_t major, uint8_t minor, uint64_t serialNo)
 {
@@ -53,14 +53,14 @@ void BaseLinkFlow::HFLatcherDisconnect()
 
 void BaseLinkFlow::TntButton21Click()
 {
-    if (!m_hf.Connected)
+    if (!m_hf.isConnected())
         return;
     RZ4MPingTimer.stop();
     emit scanningShown(true);
-    ScanCount = 0;
+    setScanCount(0);
     Found.clear();
     m_host.ClearReadOutFailed();
-    *m_moduleSelected = false;
+    m_state->setModuleSelected(false);
     m_hf.UseCommonAddress(true);
     RZ4MPingTimer.setInterval(ScanPingMs);
     RZ4MPingTimer.start();
@@ -69,12 +69,12 @@ void BaseLinkFlow::TntButton21Click()
 
 void BaseLinkFlow::RZ4MPingTimerTimer()
 {
-    if (!m_hf.Connected || m_hf.Busy)
+    if (!m_hf.isConnected() || m_hf.isBusy())
         return;
     if (m_host.ReadingRuns() || m_host.ReadOutActive() || !m_host.WindowEnabled())
         return;
     // Enabling a running time-out leaves it running: it counts from the first unanswered ping.
-    if (*m_moduleSelected && !RZ4MTimeOutTimer.isActive())
+    if (m_state->moduleSelected() && !RZ4MTimeOutTimer.isActive())
         RZ4MTimeOutTimer.start();
     m_hf.Ping();
 }
@@ -83,7 +83,7 @@ void BaseLinkFlow::RZ4MTimeOutTimerTimer()
 {
     // Keeps firing every PingTimeOutMs until an answer stops it.
     emit pingTimeOutShown(true);
-    *m_pingTimedOut = true;
+    m_state->setPingTimedOut(true);
     RZ4MPingTimer.setInterval(ScanPingMs);
     RZ4MPingTimer.start();
 }
@@ -94,25 +94,25 @@ void BaseLinkFlow::HFLatcherData(const tduomenys &Data)
         return;
     RZ4MTimeOutTimer.stop();
     emit pingTimeOutShown(false);
-    *m_pingTimedOut = false;
+    m_state->setPingTimedOut(false);
     RZ4MPingTimer.stop();
     const uint64_t sn = uint64_t(Data[1]) + uint64_t(Data[2]) * 256 + uint64_t(Data[3]) * 65536;
-    if (!*m_moduleSelected && !Selecting) {
+    if (!m_state->moduleSelected() && !m_selecting) {
         const uint8_t major = Data[5], minor = Data[6];
         const bool known = std::any_of(Found.begin(), Found.end(), [&](const THFBase &b) {
             return b.Major == major && b.Minor == minor && b.SerialNo == sn;
         });
         if (!known)
             Found.append({major, minor, sn, CaptionFor(major, minor, sn)});
-        if (ScanCount < ScanAnswers - 1) {
+        if (m_scanCount < ScanAnswers - 1) {
             RZ4MPingTimer.setInterval(ScanFollowMs);
             RZ4MPingTimer.start();
         } else {
             emit scanningShown(false);
-            Selecting = true;
+            setSelecting(true);
             BaseSelectTimer.start();
         }
-        ++ScanCount;
+        setScanCount(m_scanCount + 1);
     } else {
         RZ4MPingTimer.start();
     }
@@ -122,7 +122,7 @@ void BaseLinkFlow::BaseSelectTimerTimer()
 {
     BaseSelectTimer.stop();
     if (Found.isEmpty()) {
-        Selecting = false;
+        setSelecting(false);
         return;
     }
     int i = 0;
@@ -135,13 +135,13 @@ void BaseLinkFlow::BaseSelectTimerTimer()
             // Answers that came after the sixth kept the pings going; without this stop they
             // would start a new choice at once, though a cancelled scan wants a new scan.
             RZ4MPingTimer.stop();
-            Selecting = false;
+            setSelecting(false);
             m_host.ModuleDropped();
             return;
         }
         i = chosen;
     }
-    Selecting = false;
+    setSelecting(false);
     const THFBase module = Found[i];
     emit moduleCaptionChanged(module.Caption);
     if (module.Major * 100 + module.Minor <= OldestFirmware) {
@@ -149,7 +149,7 @@ void BaseLinkFlow::BaseSelectTimerTimer()
         return;
     }
     emit tooOldShown(false);
-    *m_moduleSelected = true;
+    m_state->setModuleSelected(true);
     // The base takes the address one byte up: a zero byte, then the serial number.
     m_hf.SetBaseSerNum(module.SerialNo << 8);
     m_host.PauseMs(20);
@@ -162,8 +162,8 @@ void BaseLinkFlow::BaseSelectTimerTimer()
 
 void BaseLinkFlow::ModuleConnectedDirectly()
 {
-    *m_moduleSelected = false;
-    *m_pingTimedOut = false;
+    m_state->setModuleSelected(false);
+    m_state->setPingTimedOut(false);
     RZ4MPingTimer.stop();
     RZ4MTimeOutTimer.stop();
     emit scanButtonShown(false);

@@ -2,6 +2,7 @@
 // The main window's side of the programming base: scanning for the modules in the base's reach,
 // choosing one, addressing it, and watching it with pings. What the flow asks of the program
 // around it comes through BaseLinkHost; what it shows, it announces with signals.
+#include "BaseLinkState.h"
 #include "HFLatcherSDK.h"
 
 #include <QList>
@@ -53,17 +54,19 @@ public:
 
     BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, BaseLinkHost &host, QObject *parent = nullptr);
 
-    // Main-window state of the base link. The flow keeps ModuleSelected and PingTimedOut itself
-    // until UseFlags points it at the ones the choice of the link in use reads.
-    bool ModuleSelected() const { return *m_moduleSelected; }
-    bool PingTimedOut() const { return *m_pingTimedOut; }
-    void UseFlags(bool *moduleSelected, bool *pingTimedOut);
-    int ScanCount = 0;
-    bool Selecting = false;
+    // Whether the scan's module is in use. The flow keeps this state itself until UseState points
+    // it at the one the choice of the link in use reads; the values carry over.
+    const BaseLinkState &state() const { return *m_state; }
+    bool moduleSelected() const { return m_state->moduleSelected(); }
+    bool pingTimedOut() const { return m_state->pingTimedOut(); }
+    void UseState(BaseLinkState &state);
+    // Answers the running scan has had, and whether the choice among them is under way.
+    int scanCount() const { return m_scanCount; }
+    bool isSelecting() const { return m_selecting; }
     QList<THFBase> Found;
 
     // The link through the base needs this (and no module plugged in directly).
-    bool ModuleReachable() const { return m_hf.Connected && ModuleSelected() && !PingTimedOut(); }
+    bool ModuleReachable() const { return m_hf.isConnected() && moduleSelected() && !pingTimedOut(); }
 
     // Children of the flow, so the window finds them by name.
     QTimer RZ4MPingTimer;
@@ -96,13 +99,18 @@ signals:
     void scanningShown(bool shown);
     void scanButtonShown(bool shown);                  // a base is plugged in and no module directly
     void settingsControlsShown(bool shown);
+    // Changes of the scan's state.
+    void scanCountChanged(int count);
+    void selectingChanged(bool selecting);
 
 private:
+    void setScanCount(int count) { SetAndSignal(this, m_scanCount, count, &BaseLinkFlow::scanCountChanged); }
+    void setSelecting(bool on) { SetAndSignal(this, m_selecting, on, &BaseLinkFlow::selectingChanged); }
 
-    bool m_ownModuleSelected = false;
-    bool m_ownPingTimedOut = false;
-    bool *m_moduleSelected = &m_ownModuleSelected;
-    bool *m_pingTimedOut = &m_ownPingTimedOut;
+    BaseLinkState m_ownState;
+    BaseLinkState *m_state = &m_ownState;
+    int m_scanCount = 0;
+    bool m_selecting = false;
     THFLatcher &m_hf;
     Dialogs &m_dialogs;
     BaseLinkHost &m_host;

@@ -105,7 +105,7 @@ bool THFLatcher::enumerateDevice(const HidDeviceInfo &info)
 
 void THFLatcher::connectBase()
 {
-    Connected = true;
+    setConnected(true);
     emit OnConnect();
 }
 
@@ -113,7 +113,7 @@ void THFLatcher::deviceUnplugged(const HidDeviceInfo &info)
 {
     if (info.VendorID != VendorId || info.ProductID != ProductId)
         return;
-    Connected = false;
+    setConnected(false);
     m_deferred.clear();
     emit OnDisconnect();
     detachDevice();
@@ -164,8 +164,8 @@ void THFLatcher::busyLimitPassed()
     // A base busy past its limit has lost the command: a reading fails now rather than creep on.
     if (m_reading) {
         m_watchdog.stop();
-        m_readingFailed = true;
-        m_reading = false;
+        setReadingFailed(true);
+        setReading(false);
     }
     emit BusyLimitPassed();
 }
@@ -173,7 +173,7 @@ void THFLatcher::busyLimitPassed()
 bool THFLatcher::writeFrame(const tduomenys &frame)
 {
     // Wait for the base to become free, at most BusyLimitMs; a base that stays busy loses the frame.
-    if (!WaitUntil([this] { return !Busy || linkGone(); }, BusyLimitMs)) {
+    if (!WaitUntil([this] { return !m_busy || linkGone(); }, BusyLimitMs)) {
         busyLimitPassed();
         return false;
     }
@@ -195,14 +195,14 @@ bool THFLatcher::writeFrame(const tduomenys &frame)
 bool THFLatcher::Send(const tduomenys &frame)
 {
     if (linkGone())
-        return Connected;
+        return m_connected;
     if (deferIfSending([this, frame] { Send(frame); }))
-        return Connected;
+        return m_connected;
     ++m_sendDepth;
     writeFrame(frame);
     --m_sendDepth;
     runDeferred();
-    return Connected;
+    return m_connected;
 }
 
 bool THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, bool again)
@@ -217,22 +217,22 @@ bool THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, 
     m_resendTimer.stop();
     int attempts = 0;
     for (;;) {
-        LastPayload.assign(frame.begin() + 2, frame.end());
-        LastLength = n;
+        m_lastPayload.assign(frame.begin() + 2, frame.end());
+        m_lastLength = n;
         if (again)
             m_resendTimer.start();
         ListasAdd(QStringLiteral("S -> ") + QString::fromLatin1(BytesToHex(frame)) + QStringLiteral(" R = ")
-                  + QString::number(ResendCount));
+                  + QString::number(m_resendCount));
         const bool written = writeFrame(frame);
         ++attempts;
         if (!written)
             break;
         // Until the base answers, refuses or goes; a base busy with it past the limit has failed.
-        const bool free = WaitUntil([this] { return Refused || !Busy || linkGone(); }, BusyLimitMs);
+        const bool free = WaitUntil([this] { return m_refused || !m_busy || linkGone(); }, BusyLimitMs);
         if (!free)
             busyLimitPassed();
-        carried = free && !Refused && !linkGone();
-        if (again && (Refused || !Connected) && attempts < MaxAttempts && !Closing)
+        carried = free && !m_refused && !linkGone();
+        if (again && (m_refused || !m_connected) && attempts < MaxAttempts && !m_closing)
             continue;
         break;
     }
@@ -244,8 +244,8 @@ bool THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, 
 void THFLatcher::resendTimerTimer()
 {
     m_resendTimer.stop();
-    if (ResendCount > 2) {
-        ResendCount = 0;
+    if (m_resendCount > 2) {
+        m_resendCount = 0;
         return;
     }
     // Fired inside a send's wait: the resend goes after that send, unless its reply came first.
@@ -255,15 +255,15 @@ void THFLatcher::resendTimerTimer()
                 resendTimerTimer();
         }))
         return;
-    ++ResendCount;
-    SendRZCommand(LastPayload, LastLength, true, true);
+    ++m_resendCount;
+    SendRZCommand(m_lastPayload, m_lastLength, true, true);
 }
 
 void THFLatcher::replyArrived()
 {
     ++m_replies;
     m_resendTimer.stop();
-    ResendCount = 0;
+    m_resendCount = 0;
 }
 
 // ---------------------------------------------------------------- reports
@@ -287,25 +287,26 @@ void THFLatcher::ProcessReport(const tduomenys &report)
 
 void THFLatcher::processReportBody(const tduomenys &b)
 {
-    Busy = b[0] & 0x80;
-    Refused = b[0] & 0x40;
+    // Refused first: who follows the busy bit sees both of this report.
+    m_refused = b[0] & 0x40;
+    setBusy(b[0] & 0x80);
 
     if (b[0] == 0x0C && b[1] != 0)
         emit OnInputStateArrived(b[0], b[1], b[5], b[4], b[3], b[2]);
 
     const int toggle = (b[0] >> 1) & 1;
-    if (toggle != CardToggle) {
+    if (toggle != m_cardToggle) {
         replyArrived();
         uint64_t nr = 0;
         for (int i = 4; i >= 0; --i)
             nr = (nr << 8) | b[1 + i];
-        CardToggle = toggle;
+        m_cardToggle = toggle;
         emit OnCardDataArrived(nr, b[6] & 0x80);
     }
 
     if (b[1] >= 0x30) {
         ListasAdd(QStringLiteral("R -> ") + QString::fromLatin1(BytesToHex(tduomenys(b.begin(), b.begin() + 13)))
-                  + QStringLiteral(" R = ") + QString::number(ResendCount));
+                  + QStringLiteral(" R = ") + QString::number(m_resendCount));
         ListasAdd(QString());
     }
 
@@ -318,7 +319,7 @@ void THFLatcher::processReportBody(const tduomenys &b)
     if (code == 0x3F) {
         if (b[2] == 0x14) {
             replyArrived();
-            WritePending = false;
+            setWritePending(false);
         }
         return;
     }
@@ -365,17 +366,17 @@ void THFLatcher::processReportBody(const tduomenys &b)
 
 void THFLatcher::Nuskaitymas()
 {
-    m_readingFailed = false;
-    m_reading = true;
+    setReadingFailed(false);
+    setReading(true);
     restartWatchdog();
     sendLong({0x3E, 0}, true);
 }
 
 void THFLatcher::ResetFlags()
 {
-    m_reading = false;
-    m_readingFailed = false;
-    WritePending = false;
+    setReadingFailed(false);
+    setReading(false);
+    setWritePending(false);
 }
 
 void THFLatcher::restartWatchdog()
@@ -393,8 +394,8 @@ void THFLatcher::step(uint8_t code, uint8_t index)
             break;
         }
     if (row < 0) {
-        m_readingFailed = true;
-        m_reading = false;
+        setReadingFailed(true);
+        setReading(false);
         return;
     }
     if (!m_reading)
@@ -407,8 +408,8 @@ void THFLatcher::step(uint8_t code, uint8_t index)
         sendStep(kSequence[row + 1].code, 0);
     } else {
         m_watchdog.stop();
-        m_readingFailed = false;
-        m_reading = false;
+        setReadingFailed(false);
+        setReading(false);
     }
 }
 
@@ -420,8 +421,8 @@ void THFLatcher::sendStep(uint8_t code, uint8_t index)
 void THFLatcher::watchdogTimer()
 {
     m_watchdog.stop();
-    m_readingFailed = true;
-    m_reading = false;
+    setReadingFailed(true);
+    setReading(false);
 }
 
 // ---------------------------------------------------------------- diagnostic list
@@ -451,14 +452,14 @@ bool THFLatcher::sendLong(const tduomenys &data, bool again)
 
 void THFLatcher::UseCommonAddress(bool on)
 {
-    if (Connected)
+    if (m_connected)
         Send(UseCommonAddressFrame(on));
 }
 
 void THFLatcher::SetBaseSerNum(uint64_t value)
 {
-    ModuleAddress = value;
-    if (Connected)
+    m_moduleAddress = value;
+    if (m_connected)
         Send(SetBaseSerNumFrame(value));
 }
 
@@ -479,17 +480,17 @@ void THFLatcher::GetFNandNN(uint8_t fn, uint8_t nn)
 
 bool THFLatcher::SetFN_NN(uint8_t fn, uint8_t value)
 {
-    if (!Connected)
+    if (!m_connected)
         return false;
-    WritePending = true;
+    setWritePending(true);
     return sendLong({0x14, fn, value}, true);
 }
 
 void THFLatcher::RestoreRZ4MDefaults()
 {
-    if (!Connected)
+    if (!m_connected)
         return;
-    WritePending = true;
+    setWritePending(true);
     sendLong({0x14, 0x99, 0x01}, true);
 }
 

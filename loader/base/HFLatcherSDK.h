@@ -2,6 +2,7 @@
 // THFLatcher: the programming base, a second HID device that relays bus commands to the
 // module whose serial number it was given, and relays the module's answers back.
 #include "ByteHelpers.h"
+#include "ChangeSignal.h"
 #include "HidController.h"
 
 #include <QByteArray>
@@ -15,8 +16,11 @@
 
 class THFLatcher : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool VykstaNuskaitymas READ VykstaNuskaitymas)
-    Q_PROPERTY(bool KlaidaNuskaitant READ KlaidaNuskaitant)
+    Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(bool writePending READ writePending NOTIFY writePendingChanged)
+    Q_PROPERTY(bool VykstaNuskaitymas READ VykstaNuskaitymas NOTIFY readingRunsChanged)
+    Q_PROPERTY(bool KlaidaNuskaitant READ KlaidaNuskaitant NOTIFY readingFailedChanged)
 
 public:
     static constexpr uint16_t VendorId = 0x3A6E;
@@ -31,17 +35,20 @@ public:
     explicit THFLatcher(QObject *parent = nullptr);
     ~THFLatcher() override;
 
-    // Component state; the main window reads it.
-    bool Connected = false;
-    bool Busy = false;
-    bool Refused = false;
-    bool WritePending = false;
-    tduomenys LastPayload;
-    uint8_t LastLength = 0;
-    uint8_t ResendCount = 0;
-    int CardToggle = 0;
-    uint64_t ModuleAddress = 0; // the last SetBaseSerNum value: the module the base talks to
-    bool Closing = false;   // set when the program ends: every wait ends, nothing more is written
+    // The base is plugged in.
+    bool isConnected() const { return m_connected; }
+    // The status bits of the last report: the base works on a frame, or refused the last one.
+    bool isBusy() const { return m_busy; }
+    bool isRefused() const { return m_refused; }
+    // A written value the base has not acknowledged yet.
+    bool writePending() const { return m_writePending; }
+    // Resends of the last command without a reply so far; 0 again once answered or given up.
+    uint8_t resendCount() const { return m_resendCount; }
+    // The last SetBaseSerNum value: the module the base talks to.
+    uint64_t moduleAddress() const { return m_moduleAddress; }
+    // Set when the program ends: every wait ends, nothing more is written.
+    bool isClosing() const { return m_closing; }
+    void setClosing(bool closing) { m_closing = closing; }
 
     bool VykstaNuskaitymas() const { return m_reading; }
     bool KlaidaNuskaitant() const { return m_readingFailed; }
@@ -71,7 +78,7 @@ public:
     void GetZoneStatus();
     void GetFNandNN(uint8_t fn, uint8_t nn);
     // False when the command was not carried (see SendRZCommand); its acknowledgement clears
-    // WritePending later.
+    // writePending() later.
     bool SetFN_NN(uint8_t fn, uint8_t value);
     void RestoreRZ4MDefaults();
     void SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4);
@@ -104,6 +111,12 @@ signals:
     void OnInputStateArrived(uint8_t Stat, uint8_t Nr, uint8_t ImpA, uint8_t ImpB, uint8_t Sal1, uint8_t Sal2);
     // The base stayed busy past BusyLimitMs: the frame it held is lost.
     void BusyLimitPassed();
+    // Changes of the state above, for those who wait on it.
+    void connectedChanged(bool connected);
+    void busyChanged(bool busy);
+    void writePendingChanged(bool pending);
+    void readingRunsChanged(bool runs);     // VykstaNuskaitymas
+    void readingFailedChanged(bool failed); // KlaidaNuskaitant
 
 private:
     void deviceChanged();
@@ -121,7 +134,12 @@ private:
     // Writes one frame once the base is free (at most BusyLimitMs), then pauses; false when
     // the frame was not written.
     bool writeFrame(const tduomenys &frame);
-    bool linkGone() const { return !Connected || Closing; }
+    bool linkGone() const { return !m_connected || m_closing; }
+    void setConnected(bool on) { SetAndSignal(this, m_connected, on, &THFLatcher::connectedChanged); }
+    void setBusy(bool on) { SetAndSignal(this, m_busy, on, &THFLatcher::busyChanged); }
+    void setWritePending(bool on) { SetAndSignal(this, m_writePending, on, &THFLatcher::writePendingChanged); }
+    void setReading(bool on) { SetAndSignal(this, m_reading, on, &THFLatcher::readingRunsChanged); }
+    void setReadingFailed(bool on) { SetAndSignal(this, m_readingFailed, on, &THFLatcher::readingFailedChanged); }
     // A send asked for while another send of the base waits further up the stack runs after it,
     // in order, instead of inside its wait.
     bool deferIfSending(std::function<void()> send);
@@ -131,6 +149,16 @@ private:
     bool sendLong(const tduomenys &data, bool again);
     template <typename Signal> bool assigned(Signal signal) const;
 
+    bool m_connected = false;
+    bool m_busy = false;
+    bool m_refused = false;
+    bool m_writePending = false;
+    bool m_closing = false;
+    tduomenys m_lastPayload;      // the last bus command, for its resends
+    uint8_t m_lastLength = 0;
+    uint8_t m_resendCount = 0;
+    int m_cardToggle = 0;         // the card toggle bit of the last report
+    uint64_t m_moduleAddress = 0;
     int m_sendDepth = 0;          // sends of the base on the stack
     bool m_runningDeferred = false;
     std::deque<std::function<void()>> m_deferred;

@@ -13,11 +13,12 @@ BaseModuleLink::BaseModuleLink(THFLatcher &base, QObject *parent) : ModuleLink(p
     connect(&base, &THFLatcher::OnReadProg, this, &ModuleLink::ReadProg);
     connect(&base, &THFLatcher::OnWriteProg, this, &ModuleLink::WriteProg);
     connect(&base, &THFLatcher::OnZoneStatus, this, &ModuleLink::ZoneStatus);
+    connect(&base, &THFLatcher::busyChanged, this, &ModuleLink::busyChanged);
 }
 
-bool BaseModuleLink::Connected() const { return base_.Connected; }
-bool BaseModuleLink::Busy() const { return base_.Busy; }
-bool BaseModuleLink::Refused() const { return base_.Refused; }
+bool BaseModuleLink::Connected() const { return base_.isConnected(); }
+bool BaseModuleLink::Busy() const { return base_.isBusy(); }
+bool BaseModuleLink::Refused() const { return base_.isRefused(); }
 
 void BaseModuleLink::GetFNandNN(uint8_t fn, uint8_t nn) { base_.GetFNandNN(fn, nn); }
 void BaseModuleLink::GetWriteProg(uint8_t idx) { base_.GetWriteProg(idx); }
@@ -26,13 +27,13 @@ bool BaseModuleLink::SetFN_NN(uint8_t fn, uint8_t value)
 {
     // Inside another send of the base it only queues; that send's caller sees how it went.
     if (base_.Sending())
-        return base_.SetFN_NN(fn, value) && base_.Connected;
+        return base_.SetFN_NN(fn, value) && base_.isConnected();
     if (!base_.SetFN_NN(fn, value))
         return false;
     // The base acknowledges a write once its module took it; none within the watchdog: the base
     // or the module behind it has fallen silent.
-    const auto gone = [this] { return !base_.Connected || base_.Closing; };
-    return WaitUntil([&] { return !base_.WritePending || gone(); }, THFLatcher::WatchdogMs) && !gone();
+    const auto gone = [this] { return !base_.isConnected() || base_.isClosing(); };
+    return WaitUntil([&] { return !base_.writePending() || gone(); }, THFLatcher::WatchdogMs) && !gone();
 }
 void BaseModuleLink::SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) { base_.SetPIN(b1, b2, b3, b4); }
 void BaseModuleLink::RestoreRZ4MDefaults() { base_.RestoreRZ4MDefaults(); }
@@ -43,7 +44,7 @@ void BaseModuleLink::GetZoneStatus() { base_.GetZoneStatus(); }
 QString BaseModuleLink::SerialNumber() const
 {
     // The base takes the address one byte up (BaseLinkFlow): the serial is above the low byte.
-    return base_.ModuleAddress ? QString::number(base_.ModuleAddress >> 8) : QString();
+    return base_.moduleAddress() ? QString::number(base_.moduleAddress() >> 8) : QString();
 }
 
 void BaseModuleLink::StartReading() { base_.Nuskaitymas(); }

@@ -99,4 +99,6 @@ signals:
     void WriteProg(const tduomenys &data);
     void ZoneStatus(uint32_t state);
     void ParametersMap(uint8_t idx, const tduomenys &data);
+    // Busy() changed; a link that is never busy never sends it.
+    void busyChanged(bool busy);
 };

@@ -4,7 +4,7 @@ ModuleLink *ModuleLinks::Active() const
 {
     if (direct_.Connected())
         return &direct_;
-    if (throughBase_ && throughBase_->Connected() && ModuleSelected && !PingTimedOut)
+    if (throughBase_ && throughBase_->Connected() && baseState_.moduleSelected() && !baseState_.pingTimedOut())
         return throughBase_;
     return nullptr;
 }

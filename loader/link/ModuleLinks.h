@@ -1,6 +1,7 @@
 #pragma once
 // The one place that chooses the link in use: a module plugged in directly wins; otherwise the
 // module behind the base, once "Select base" chose it and while it answers the pings.
+#include "BaseLinkState.h"
 #include "ModuleLink.h"
 
 #include <QList>
@@ -13,8 +14,8 @@ public:
     }
 
     // The base link's state, kept by the base link flow: a module was chosen, its pings are lost.
-    bool ModuleSelected = false;
-    bool PingTimedOut = false;
+    BaseLinkState &baseState() { return baseState_; }
+    const BaseLinkState &baseState() const { return baseState_; }
 
     // The link in use, nullptr without one.
     ModuleLink *Active() const;
@@ -32,4 +33,5 @@ public:
 private:
     ModuleLink &direct_;
     ModuleLink *throughBase_;
+    BaseLinkState baseState_;
 };

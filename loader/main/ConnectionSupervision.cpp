@@ -26,7 +26,7 @@ QTimer *NewTimer(QObject *parent, const char *name, int interval, bool singleSho
 ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, TReadOut &readOut,
                                            TParameterTrees &trees, Dialogs &dialogs,
                                            std::unique_ptr<ConnectionWindow> window, QObject *parent)
-    : QObject(parent), ModuleSelected(links.ModuleSelected), PingTimedOut(links.PingTimedOut), device(device),
+    : QObject(parent), device(device),
       links(links), readOut(readOut), trees(trees), dialogs(dialogs), window(std::move(window))
 {
     setObjectName(QStringLiteral("ConnectionSupervisor"));
@@ -123,8 +123,8 @@ void ConnectionSupervisor::OnConnect()
         window->ShowTooOld(false);
     firstReportWait.start();
     Timer2->start();
-    ModuleSelected = false;
-    PingTimedOut = false;
+    links.baseState().setModuleSelected(false);
+    links.baseState().setPingTimedOut(false);
     emit directModuleTookOver();
 }
 

@@ -47,9 +47,6 @@ public:
                          Dialogs &dialogs, std::unique_ptr<ConnectionWindow> window, QObject *parent = nullptr);
     ~ConnectionSupervisor() override;
 
-    // The base link's state in the links' choice: a module was chosen, its pings are lost.
-    bool &ModuleSelected;
-    bool &PingTimedOut;
     int ZonePollCounter = 0;
     // A password was sent since the module connected: the next question says it was wrong.
     bool PasswordSent = false;

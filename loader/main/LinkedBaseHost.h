@@ -20,7 +20,7 @@ public:
     void Attach(BaseLinkFlow &flow, BaseModuleLink &baseLink, ConnectionSupervisor &connection)
     {
         m_connection = &connection;
-        flow.UseFlags(&connection.ModuleSelected, &connection.PingTimedOut);
+        flow.UseState(m_links.baseState());
         QObject::connect(&baseLink, &BaseModuleLink::PingAgain, &flow, &BaseLinkFlow::RestartPinging);
         QObject::connect(&flow, &BaseLinkFlow::settingsControlsShown, &connection,
                          &ConnectionSupervisor::ShowSettingsControls);

@@ -603,7 +603,7 @@ bool TForm1::FormCloseQuery()
     Connection->Timer1->stop();
     Device->setClosing(true);
     if (Latcher)
-        Latcher->Closing = true;   // ends the base's waits too
+        Latcher->setClosing(true);   // ends the base's waits too
     return true;
 }
 

@@ -64,7 +64,7 @@ struct ThroughBase : BaseRig {
         QObject::connect(&TntButton21, &QPushButton::clicked, flow, &BaseLinkFlow::TntButton21Click);
         QObject::connect(&stack->Flows.ReadOut, &TReadOut::finished, [this](bool ok) { readOutResults << ok; });
         ShowAll(false);
-        WaitUntil([this] { return stack->Base.Connected; }, 2000);
+        WaitForSignal(stack->Base, &THFLatcher::connectedChanged, [this] { return stack->Base.isConnected(); }, 2000);
     }
     ~ThroughBase() { stack.reset(); }
 
@@ -77,7 +77,7 @@ struct ThroughBase : BaseRig {
     // Scan, choose, and the connect-time reading that the choice starts, to its end.
     bool ChooseAndRead()
     {
-        if (!ScanAndChoose(*flow) || !flow->ModuleSelected())
+        if (!ScanAndChoose(*flow) || !flow->moduleSelected())
             return false;
         return WaitUntil([this] { return !readOutResults.isEmpty() && !connection->Timer4->isActive(); }, 10000)
                && readOutResults.last();
@@ -111,7 +111,8 @@ TEST(ThroughBase, ChoosingAModuleReadsItAndShowsTheSettings)
     rig.TntButton21.click();
     EXPECT_FALSE(rig.TntLabel68.isHidden());
     rig.flow->RZ4MPingTimerTimer();
-    ASSERT_TRUE(WaitUntil([&] { return rig.flow->ModuleSelected(); }, 3000));
+    ASSERT_TRUE(WaitForSignal(&rig.flow->state(), &BaseLinkState::moduleSelectedChanged,
+                             [&] { return rig.flow->moduleSelected(); }, 3000));
     EXPECT_TRUE(rig.TntLabel68.isHidden());
     EXPECT_EQ(rig.connection->ConnectionMode(), 2);
     ASSERT_TRUE(WaitUntil([&] { return !rig.readOutResults.isEmpty() && !rig.connection->Timer4->isActive(); }, 10000));
@@ -148,7 +149,7 @@ TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
     rig.base->Modules()[0].AnswersPings = false;
     rig.flow->RZ4MPingTimerTimer(); // the 10 s tick, now
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAsLast(true); }, 4000));
-    ASSERT_TRUE(rig.connection->PingTimedOut);
+    ASSERT_TRUE(rig.stack->Links.baseState().pingTimedOut());
     EXPECT_FALSE(rig.TntLabel65.isHidden());
     EXPECT_EQ(rig.connection->ConnectionMode(), 0);
     EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::ScanPingMs);
@@ -157,7 +158,7 @@ TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
 
     rig.base->Modules()[0].AnswersPings = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAsLast(false); }, 2000));
-    ASSERT_FALSE(rig.connection->PingTimedOut);
+    ASSERT_FALSE(rig.stack->Links.baseState().pingTimedOut());
     EXPECT_TRUE(rig.TntLabel65.isHidden());
     EXPECT_EQ(rig.connection->ConnectionMode(), 2);
     EXPECT_FALSE(rig.flow->RZ4MTimeOutTimer.isActive());
@@ -173,7 +174,7 @@ TEST(ThroughBase, AModulePluggedInDirectlyWins)
     SimBus::Instance().Plug(&direct);
     ASSERT_TRUE(connected.wait(2000));
     EXPECT_EQ(rig.connection->ConnectionMode(), 1);
-    EXPECT_FALSE(rig.flow->ModuleSelected());
+    EXPECT_FALSE(rig.flow->moduleSelected());
     EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
     EXPECT_TRUE(rig.TntButton21.isHidden()); // the base connects again on the change, but offers no scan
     rig.writeAll->SetPINOnLink(1, 2, 3, 4);

@@ -28,7 +28,7 @@ TEST(BaseScan, TwoModulesAskWhichOneAndTheChosenOneIsAddressed)
     ASSERT_EQ(rig.dialogs.moduleChoices.size(), 1);
     EXPECT_EQ(rig.dialogs.moduleChoices[0],
               (QStringList{"RZ4M.HUPS v6.5\tSN:1193046", "RZ4M.HUPS v6.7\tSN:658188"}));
-    EXPECT_TRUE(rig.flow->ModuleSelected());
+    EXPECT_TRUE(rig.flow->moduleSelected());
     EXPECT_EQ(rig.caption, "RZ4M.HUPS v6.7\tSN:658188");
     EXPECT_FALSE(rig.tooOld);
     EXPECT_FALSE(rig.scanning);
@@ -41,7 +41,7 @@ TEST(BaseScan, TwoModulesAskWhichOneAndTheChosenOneIsAddressed)
                                                        {0x01, 0x06, 0x00, 0, 0, 0, 0}}));
     EXPECT_FALSE(rig.base->CommonAddress());
     // A scan ends with the sixth answer: three pings reach two modules.
-    EXPECT_EQ(rig.flow->ScanCount, 6);
+    EXPECT_EQ(rig.flow->scanCount(), 6);
     EXPECT_EQ(rig.BusFrames(0x30).size(), 3);
 }
 
@@ -51,7 +51,7 @@ TEST(BaseScan, OneModuleIsChosenWithoutAsking)
     ASSERT_TRUE(rig.Scan());
     EXPECT_TRUE(rig.dialogs.moduleChoices.isEmpty());
     ASSERT_EQ(rig.flow->Found.size(), 1); // six answers of one module make one entry
-    EXPECT_TRUE(rig.flow->ModuleSelected());
+    EXPECT_TRUE(rig.flow->moduleSelected());
     EXPECT_EQ(rig.base->AddressValue(), uint64_t(0x123456) << 8);
     EXPECT_EQ(rig.timer2Starts, 1);
 }
@@ -71,8 +71,8 @@ TEST(BaseScan, CancelChoosesNothingAndEndsTheScan)
     ASSERT_TRUE(rig.Scan()); // no answer queued: the dialog is cancelled
     PumpedSleep(500);
     EXPECT_EQ(rig.dialogs.moduleChoices.size(), 1);
-    EXPECT_FALSE(rig.flow->ModuleSelected());
-    EXPECT_FALSE(rig.flow->Selecting);
+    EXPECT_FALSE(rig.flow->moduleSelected());
+    EXPECT_FALSE(rig.flow->isSelecting());
     EXPECT_EQ(rig.timer2Starts, 0);
     EXPECT_EQ(PlainFrames(*rig.base).size(), 1); // only the common address of the scan
     EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
@@ -92,7 +92,7 @@ TEST_P(FirmwareGate, OldModulesAreShownButNotRead)
     ASSERT_TRUE(rig.Scan());
     EXPECT_EQ(rig.caption, BaseLinkFlow::CaptionFor(uint8_t(c.major), uint8_t(c.minor), 0x123456));
     EXPECT_EQ(rig.tooOld, !c.read);
-    EXPECT_EQ(rig.flow->ModuleSelected(), c.read);
+    EXPECT_EQ(rig.flow->moduleSelected(), c.read);
     EXPECT_EQ(rig.timer2Starts, c.read ? 1 : 0);
     EXPECT_EQ(PlainFrames(*rig.base).size(), c.read ? 3 : 1);
 }
@@ -144,7 +144,7 @@ TEST(BasePing, NoPingWhileReadingOrBusyAndAnAnswerOnlyStopsTheTimeOut)
     // The time-out repeats until an answer stops it.
     EXPECT_TRUE(WaitUntil([&] { return !rig.flow->RZ4MTimeOutTimer.isActive(); }, 5000));
     EXPECT_EQ(rig.flow->Found.size(), 1); // a chosen module's answer is not collected again
-    EXPECT_TRUE(rig.flow->ModuleSelected());
+    EXPECT_TRUE(rig.flow->moduleSelected());
     EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::WatchPingMs);
 }
 

@@ -5,6 +5,7 @@
 #include "HFLatcherSDK.h"
 #include "PumpedWait.h"
 #include "ScriptedDialogs.h"
+#include "SignalWait.h"
 #include "VirtualBase.h"
 #include "VirtualModule.h"
 
@@ -41,7 +42,7 @@ struct BaseRig {
             qFatal("bad base profile: %s", qPrintable(error));
         SimBus::Instance().Plug(base.get());
         hf = std::make_unique<THFLatcher>();
-        WaitUntil([this] { return hf->Connected; }, 2000);
+        WaitForSignal(hf.get(), &THFLatcher::connectedChanged, [this] { return hf->isConnected(); }, 2000);
     }
     ~BaseRig()
     {
@@ -66,9 +67,10 @@ inline bool ScanAndChoose(BaseLinkFlow &flow)
 {
     flow.TntButton21Click();
     flow.RZ4MPingTimerTimer();
-    return WaitUntil([&flow] { return flow.ScanCount >= BaseLinkFlow::ScanAnswers && !flow.Selecting
-                                      && !flow.BaseSelectTimer.isActive(); },
-                     5000);
+    // The choice ends as the flow stops selecting.
+    return WaitForSignal(&flow, &BaseLinkFlow::selectingChanged, [&flow] {
+        return flow.scanCount() >= BaseLinkFlow::ScanAnswers && !flow.isSelecting() && !flow.BaseSelectTimer.isActive();
+    }, 5000);
 }
 
 // The flow on top, with what the main window would answer and show.

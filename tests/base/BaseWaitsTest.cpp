@@ -25,7 +25,7 @@ struct BaseReading : BaseRig {
         QElapsedTimer clock;
         clock.start();
         hf->Nuskaitymas();
-        EXPECT_TRUE(WaitUntil([this] { return !hf->VykstaNuskaitymas(); }, limitMs));
+        EXPECT_TRUE(WaitForSignal(hf.get(), &THFLatcher::readingRunsChanged, [this] { return !hf->VykstaNuskaitymas(); }, limitMs));
         return clock.elapsed();
     }
 };
@@ -57,7 +57,7 @@ TEST(BaseWaits, BusyPastTheLimitFailsTheReadingWithinLimitAndWatchdog)
 TEST(BaseWaits, ClosingEndsTheWaitsAtOnce)
 {
     BaseReading rig(60000);
-    QTimer::singleShot(200, qApp, [&rig] { rig.hf->Closing = true; });
+    QTimer::singleShot(200, qApp, [&rig] { rig.hf->setClosing(true); });
     QElapsedTimer clock;
     clock.start();
     rig.hf->GetFNandNN(0x10, 0);   // waits for the reply to a busy base

@@ -9,7 +9,7 @@
 TEST(HFLatcher, BusyBaseForTheWholeLimitLosesTheFrame)
 {
     ScriptedBase base;
-    base.hf.Busy = true; // nothing ever clears it
+    base.hf.ProcessReport(Bytes({0x80}, 24)); // busy, and nothing ever clears it
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(base.hf.Send(THFLatcher::UseCommonAddressFrame(true)));
@@ -24,7 +24,7 @@ TEST(HFLatcher, BaseThatFallsSilentWhileBusyDoesNotHoldTheCommand)
     ScriptedBase base;
     base.answer = [](const tduomenys &) { return QList<tduomenys>{Bytes({0x80}, 24)}; }; // busy, then nothing
     base.hf.GetFNandNN(0x21, 0);
-    EXPECT_TRUE(base.hf.Busy);
+    EXPECT_TRUE(base.hf.isBusy());
     EXPECT_EQ(base.writes.size(), 1);
 }
 
@@ -36,7 +36,7 @@ TEST(HFLatcherReading, SilenceEndsInFailureByTheWatchdog)
     clock.start();
     base.hf.Nuskaitymas();
     EXPECT_TRUE(base.hf.VykstaNuskaitymas());
-    EXPECT_TRUE(WaitUntil([&] { return !base.hf.VykstaNuskaitymas(); }, 7000));
+    EXPECT_TRUE(WaitForSignal(&base.hf, &THFLatcher::readingRunsChanged, [&] { return !base.hf.VykstaNuskaitymas(); }, 7000));
     EXPECT_GE(clock.elapsed(), 4500);   // the 5 s reading watchdog
     EXPECT_LE(clock.elapsed(), 6000);
     EXPECT_TRUE(base.hf.KlaidaNuskaitant());

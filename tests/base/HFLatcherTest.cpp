@@ -62,22 +62,48 @@ TEST(HFLatcher, NothingIsWrittenWithoutABase)
 {
     ScriptedBase base;
     SimBus::Instance().Unplug(&base.device);
-    ASSERT_TRUE(WaitUntil([&] { return !base.hf.Connected; }, 2000));
+    ASSERT_TRUE(WaitForSignal(&base.hf, &THFLatcher::connectedChanged, [&] { return !base.hf.isConnected(); }, 2000));
     base.hf.Ping();
     base.hf.SetFN_NN(0x40, 1);
     base.hf.UseCommonAddress(true);
     base.hf.Nuskaitymas();
     EXPECT_TRUE(base.writes.isEmpty());
-    EXPECT_FALSE(base.hf.WritePending);
+    EXPECT_FALSE(base.hf.writePending());
 }
 
 TEST(HFLatcher, WriteSetsPendingUntilAcknowledged)
 {
     ScriptedBase base;
     base.hf.SetFN_NN(0x40, 1);
-    EXPECT_TRUE(base.hf.WritePending);
+    EXPECT_TRUE(base.hf.writePending());
     base.hf.ProcessReport(Bytes({0x00, 0x3F, 0x14}, 24));
-    EXPECT_FALSE(base.hf.WritePending);
+    EXPECT_FALSE(base.hf.writePending());
+}
+
+// Who waits on the state hears of each change once, as it happens; what changes nothing is not told.
+TEST(HFLatcher, StateChangesAreSignalledOnceEach)
+{
+    ScriptedBase base;
+    QStringList changes;
+    const auto record = [&changes](const char *name) {
+        return [&changes, name](bool on) { changes << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(on); };
+    };
+    QObject::connect(&base.hf, &THFLatcher::connectedChanged, record("connected"));
+    QObject::connect(&base.hf, &THFLatcher::busyChanged, record("busy"));
+    QObject::connect(&base.hf, &THFLatcher::writePendingChanged, record("pending"));
+    QObject::connect(&base.hf, &THFLatcher::readingRunsChanged, record("reading"));
+    QObject::connect(&base.hf, &THFLatcher::readingFailedChanged, record("failed"));
+    base.hf.ProcessReport(Bytes({0x80}, 24));
+    base.hf.ProcessReport(Bytes({0x80}, 24));
+    base.hf.ProcessReport(Bytes({0x00}, 24));
+    base.hf.SetFN_NN(0x40, 1);
+    base.hf.ProcessReport(Bytes({0x00, 0x3F, 0x14}, 24));
+    base.hf.ProcessReport(Bytes({0x00, 0x3F, 0x14}, 24));
+    base.hf.Nuskaitymas();
+    base.hf.ResetFlags();
+    SimBus::Instance().Unplug(&base.device);
+    ASSERT_TRUE(WaitForSignal(&base.hf, &THFLatcher::connectedChanged, [&] { return !base.hf.isConnected(); }, 2000));
+    EXPECT_EQ(changes.join('|'), "busy 1|busy 0|pending 1|pending 0|reading 1|reading 0|connected 0");
 }
 
 // ---------------------------------------------------------------- report processing
@@ -152,11 +178,11 @@ TEST(HFLatcher, StatusBitsFollowEveryReport)
 {
     THFLatcher hf;
     hf.ProcessReport(Bytes({0xC0}, 24));
-    EXPECT_TRUE(hf.Busy);
-    EXPECT_TRUE(hf.Refused);
+    EXPECT_TRUE(hf.isBusy());
+    EXPECT_TRUE(hf.isRefused());
     hf.ProcessReport(Bytes({0x00}, 24));
-    EXPECT_FALSE(hf.Busy);
-    EXPECT_FALSE(hf.Refused);
+    EXPECT_FALSE(hf.isBusy());
+    EXPECT_FALSE(hf.isRefused());
 }
 
 TEST(HFLatcher, ShortAndEmptyReportsAreReadAsZeroFilled)
@@ -165,7 +191,7 @@ TEST(HFLatcher, ShortAndEmptyReportsAreReadAsZeroFilled)
     Events events(hf);
     hf.ProcessReport({});
     hf.ProcessReport({0x80});
-    EXPECT_TRUE(hf.Busy);
+    EXPECT_TRUE(hf.isBusy());
     hf.ProcessReport({0x00, 0x30});
     EXPECT_EQ(events.log.size(), 1);
 }
@@ -206,7 +232,7 @@ TEST(HFLatcher, RefusalThenAcceptanceWritesTwice)
     };
     base.hf.SetFN_NN(0x40, 1);
     EXPECT_EQ(base.writes.size(), 2);
-    EXPECT_FALSE(base.hf.WritePending);
+    EXPECT_FALSE(base.hf.writePending());
 }
 
 TEST(HFLatcher, WithoutAgainARefusedFrameGoesOnce)
@@ -223,13 +249,13 @@ TEST(HFLatcher, NoReplyGivesAtMostThreeResendsApart)
     ScriptedBase base;
     base.hf.GetFNandNN(0x21, 0);
     // The latcher gives up on the tick after the third resend: its count goes back to 0.
-    ASSERT_TRUE(WaitUntil([&] { return base.writes.size() >= 4 && base.hf.ResendCount == 0; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return base.writes.size() >= 4 && base.hf.resendCount() == 0; }, 10000));
     ASSERT_EQ(base.writes.size(), 4); // the command and three resends
     for (const QByteArray &w : base.writes)
         EXPECT_EQ(w, base.writes.first());
     for (int i = 1; i < base.writeTimes.size(); ++i)
         EXPECT_GE(base.writeTimes[i] - base.writeTimes[i - 1], 250) << "resend " << i << " came early";
-    EXPECT_EQ(base.hf.ResendCount, 0);
+    EXPECT_EQ(base.hf.resendCount(), 0);
 }
 
 TEST(HFLatcher, ReplyWithoutMarkKeepsTheResendTimerRunning)
@@ -258,7 +284,7 @@ TEST(HFLatcher, ReplyStopsTheResends)
 TEST(HFLatcher, BaseFreedWithinTheLimitGetsTheFrame)
 {
     ScriptedBase base;
-    base.hf.Busy = true;
+    base.hf.ProcessReport(Bytes({0x80}, 24)); // the base says busy
     QTimer::singleShot(100, &base.hf, [&base] { base.device.Send(Bytes({0x00}, 24)); });
     base.hf.Send(THFLatcher::UseCommonAddressFrame(true));
     EXPECT_EQ(base.writes.size(), 1);
@@ -267,7 +293,7 @@ TEST(HFLatcher, BaseFreedWithinTheLimitGetsTheFrame)
 TEST(HFLatcher, UnplugEndsTheBusyWait)
 {
     ScriptedBase base;
-    base.hf.Busy = true;
+    base.hf.ProcessReport(Bytes({0x80}, 24)); // the base says busy
     QTimer::singleShot(50, &base.hf, [&base] { SimBus::Instance().Unplug(&base.device); });
     EXPECT_FALSE(base.hf.Send(THFLatcher::UseCommonAddressFrame(true)));
     EXPECT_TRUE(base.writes.isEmpty());
@@ -303,7 +329,7 @@ TEST(HFLatcherReading, ThirteenFunctionsReadPagesZeroToTwo)
     QObject::connect(&base.hf, &THFLatcher::OnWriteProg, [](const tduomenys &) {});
     QObject::connect(&base.hf, &THFLatcher::OnReadProgCnt, [](uint16_t) {});
     base.hf.Nuskaitymas();
-    EXPECT_TRUE(WaitUntil([&] { return !base.hf.VykstaNuskaitymas(); }, 3000));
+    EXPECT_TRUE(WaitForSignal(&base.hf, &THFLatcher::readingRunsChanged, [&] { return !base.hf.VykstaNuskaitymas(); }, 3000));
     EXPECT_FALSE(base.hf.KlaidaNuskaitant());
     EXPECT_EQ(pages, (QList<int>{0, 1, 2}));
     QList<QByteArray> expected;
@@ -323,7 +349,7 @@ TEST(HFLatcherReading, FullListStopsAtPageTwentyOne)
     int lastPage = -1;
     QObject::connect(&base.hf, &THFLatcher::OnHFRZ4MFNMap, [&](int, int idx, const tduomenys &) { lastPage = idx; });
     base.hf.Nuskaitymas();
-    EXPECT_TRUE(WaitUntil([&] { return !base.hf.VykstaNuskaitymas(); }, 5000));
+    EXPECT_TRUE(WaitForSignal(&base.hf, &THFLatcher::readingRunsChanged, [&] { return !base.hf.VykstaNuskaitymas(); }, 5000));
     EXPECT_FALSE(base.hf.KlaidaNuskaitant());
     EXPECT_EQ(lastPage, 21);
 }

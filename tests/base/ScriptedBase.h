@@ -3,6 +3,7 @@
 // through a script, as a device would (the host gets the answers queued).
 #include "HFLatcherSDK.h"
 #include "PumpedWait.h"
+#include "SignalWait.h"
 #include "VirtualHid.h"
 
 #include <QElapsedTimer>
@@ -69,7 +70,7 @@ struct ScriptedBase {
     {
         HidController::useSimulatedBackend();
         SimBus::Instance().Plug(&device);
-        WaitUntil([this] { return hf.Connected; }, 2000);
+        WaitForSignal(&hf, &THFLatcher::connectedChanged, [this] { return hf.isConnected(); }, 2000);
     }
     ~ScriptedBase() { SimBus::Instance().Unplug(&device); }
 };

@@ -32,7 +32,7 @@ TEST(VirtualBase, ReadingSequenceListsTheModulesFunctionsInPagesOfSix)
     QObject::connect(rig.hf.get(), &THFLatcher::OnReadProgCnt, [&](uint16_t n) { programs = n; });
     QObject::connect(rig.hf.get(), &THFLatcher::OnWriteProg, [](const tduomenys &) {});
     rig.hf->Nuskaitymas();
-    ASSERT_TRUE(WaitUntil([&] { return !rig.hf->VykstaNuskaitymas(); }, 4000));
+    ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::readingRunsChanged, [&] { return !rig.hf->VykstaNuskaitymas(); }, 4000));
     EXPECT_FALSE(rig.hf->KlaidaNuskaitant());
     EXPECT_EQ(counts, (QList<int>{13, 13, 13}));
     numbers.resize(13);
@@ -77,7 +77,7 @@ TEST(VirtualBase, RelaysCommandsToTheAddressedModule)
     QObject::connect(rig.hf.get(), &THFLatcher::OnZoneStatus, [&](uint32_t z) { zone = z; });
 
     rig.hf->SetFN_NN(0x12, 0x77);
-    EXPECT_TRUE(WaitUntil([&] { return !rig.hf->WritePending; }, 1000));
+    EXPECT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::writePendingChanged, [&] { return !rig.hf->writePending(); }, 1000));
     EXPECT_EQ(rig.Module(1).FunctionValue(0x12), 0x77);
     EXPECT_EQ(rig.Module(0).FunctionValue(0x12), 14); // the other module is not touched
 
@@ -113,7 +113,7 @@ TEST(VirtualBase, RefusesOnDemand)
     rig.hf->SetFN_NN(0x12, 0x55);
     EXPECT_EQ(rig.BusFrames(0x14).size(), 3);
     EXPECT_NE(rig.Module(0).FunctionValue(0x12), 0x55);
-    EXPECT_TRUE(rig.hf->Refused);
+    EXPECT_TRUE(rig.hf->isRefused());
 
     rig.base->Faults().RefuseNext = 1;
     rig.base->ClearReceived();
@@ -144,11 +144,11 @@ TEST(VirtualBase, DeviceChangeConnectsTheBaseInUseAgainAndUnplugDisconnects)
     VirtualModule module(ModuleProfile{});
     SimBus::Instance().Plug(&module); // a module plugged into the PC
     ASSERT_TRUE(WaitUntil([&] { return connects == 1; }, 2000));
-    EXPECT_TRUE(rig.hf->Connected);
+    EXPECT_TRUE(rig.hf->isConnected());
 
     SimBus::Instance().Unplug(rig.base.get());
     ASSERT_TRUE(WaitUntil([&] { return disconnects == 1; }, 2000));
-    EXPECT_FALSE(rig.hf->Connected);
+    EXPECT_FALSE(rig.hf->isConnected());
     rig.hf->Ping(); // dropped without a device
     SimBus::Instance().Unplug(&module);
 }
@@ -319,7 +319,7 @@ TEST(VirtualBase, FaultAtARequestNumberHitsThatFrameAndNoOther)
     rig.base->Faults().UnplugAfterRequests = rig.base->RequestCount();
     rig.base->OutputReport(BaseBusFrame({0x38, 0x12, 0}));
     EXPECT_FALSE(SimBus::Instance().Devices().contains(rig.base.get()));
-    EXPECT_TRUE(WaitUntil([&rig] { return !rig.hf->Connected; }, 2000));
+    EXPECT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::connectedChanged, [&rig] { return !rig.hf->isConnected(); }, 2000));
 }
 
 TEST(VirtualBase, ModuleBehindItMeetsItsOwnFaults)
@@ -351,7 +351,7 @@ TEST(VirtualBase, ModuleBehindItWorksAsLongAsItsOwnBusySpellAndMayKeepAnOldValue
     module.Faults().KeepsOldValue = {0x12};
     rig.hf->SetFN_NN(0x12, 0x77);
     rig.hf->SetFN_NN(0x13, 0x78);
-    EXPECT_TRUE(WaitUntil([&] { return !rig.hf->WritePending; }, 1000));
+    EXPECT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::writePendingChanged, [&] { return !rig.hf->writePending(); }, 1000));
     EXPECT_EQ(module.FunctionValue(0x12), 14);
     EXPECT_EQ(module.FunctionValue(0x13), 0x78);
 

@@ -5,7 +5,9 @@
 #include "ReadOut.h"
 #include "BaseLinkFlow.h"
 #include "ConnectionSupervision.h"
+#include "BaseLinkFlow.h"
 #include "ParameterTrees.h"
+#include "SignalWait.h"
 #include "VirtualBase.h"
 
 #include <QLabel>
@@ -28,6 +30,12 @@ protected:
         EXPECT_TRUE(WaitUntil([this] { return Kalbos::LanguagesLoaded(); }, 3000));
         return *Form;
     }
+    // Until the link through the base is the one in use: the scan's choice makes it so.
+    static bool WaitUntilModuleChosen(TForm1 &form)
+    {
+        return WaitForSignal(&form.BaseFlow->state(), &BaseLinkState::moduleSelectedChanged,
+                            [&form] { return form.Connection->ConnectionMode() == 2; }, 10000);
+    }
     VirtualBase *Base = nullptr;
 };
 
@@ -43,7 +51,7 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     form.TntButton21->click();
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.moduleChoices.isEmpty(); }, 10000));
     EXPECT_EQ(Dialogs.moduleChoices.first().size(), 2);
-    ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 2; }, 10000));
+    ASSERT_TRUE(WaitUntilModuleChosen(form));
     ASSERT_TRUE(WaitForReadingEnd(20000));
     EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
     // The chosen module's values arrived in the map.
@@ -92,7 +100,7 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
     TForm1 &form = StartWithBase();
     ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000));
     form.TntButton21->click();
-    ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 2; }, 10000));
+    ASSERT_TRUE(WaitUntilModuleChosen(form));
     ASSERT_TRUE(WaitForReadingEnd(20000));
     ASSERT_TRUE(WaitUntil([&] { return form.Connection->IsReading() == 0 && !form.ReadOut->ReadOutActive; }, 20000));
     ASSERT_TRUE(form.PC1->isVisible());

@@ -73,7 +73,7 @@ struct BaseLinkRig : LinkRig {
     BaseLinkRig()
     {
         rig.Module(0).Profile().Defaults[0x12] = kDefault12;
-        rig.flow->UseFlags(&links.ModuleSelected, &links.PingTimedOut);
+        rig.flow->UseState(links.baseState());
         rig.Scan();
     }
     ModuleLinks &Links() override { return links; }
@@ -165,13 +165,13 @@ TEST_P(BothLinks, CommandsReachTheModule)
     };
     for (const CommandCase &c : cases) {
         SCOPED_TRACE(c.name);
-        WaitUntil([&] { return !link->Busy(); }, 3000);
+        WaitForSignal(link, &ModuleLink::busyChanged, [&] { return !link->Busy(); }, 3000);
         c.send(*link);
         EXPECT_TRUE(WaitUntil([&] { return c.done(rig->Module()); }, 3000));
     }
 
     QSignalSpy zone(link, &ModuleLink::ZoneStatus);
-    WaitUntil([&] { return !link->Busy(); }, 3000);
+    WaitForSignal(link, &ModuleLink::busyChanged, [&] { return !link->Busy(); }, 3000);
     link->GetZoneStatus();
     ASSERT_TRUE(zone.count() > 0 || zone.wait(3000));
     EXPECT_EQ(zone.first().first().value<uint32_t>(), rig->Module().Profile().ZoneStatus);

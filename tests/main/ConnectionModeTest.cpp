@@ -77,8 +77,8 @@ TEST_P(ModeTableTest, LinkAndReading)
         device->StartReadSequence();
     ASSERT_EQ(device->sequenceActive(), c.sequence);
     baseConnected = c.base;
-    flow->ModuleSelected = c.selected;
-    flow->PingTimedOut = c.timedOut;
+    links->baseState().setModuleSelected(c.selected);
+    links->baseState().setPingTimedOut(c.timedOut);
     baseReading = c.baseReading;
     EXPECT_EQ(flow->ConnectionMode(), c.mode);
     EXPECT_EQ(flow->IsReading(), c.reading);
@@ -115,7 +115,7 @@ TEST_F(ConnectionModeTest, LampsFollowTheModuleAndGoDarkWithoutLink)
 TEST_F(ConnectionModeTest, ZonePollOnEveryFifthTickOnlyWhenIdle)
 {
     baseConnected = true;
-    flow->ModuleSelected = true;
+    links->baseState().setModuleSelected(true);
     QList<int> polledAt;
     for (int tick = 1; tick <= 12; ++tick) {
         const int before = basePolls;

@@ -69,7 +69,7 @@ ModuleSession::~ModuleSession()
 void ModuleSession::Close()
 {
     Device.setClosing(true);
-    Base.Closing = true;
+    Base.setClosing(true);
 }
 
 QString ModuleSession::TooOldText() const
@@ -104,7 +104,7 @@ bool ModuleSession::ConnectAndRead(QString *error)
 {
     // Connecting starts the reading at once, and it may end inside the waits below.
     const Mark mark = Begin();
-    if (!WaitUntil([this] { return Device.isConnected() || Base.Connected; }, limits_.findMs)) {
+    if (!WaitUntil([this] { return Device.isConnected() || Base.isConnected(); }, limits_.findMs)) {
         waiting_ = false;
         *error = QStringLiteral("No module found: neither a module nor a programming base is plugged in");
         return false;
@@ -128,7 +128,7 @@ bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
     // nothing for its watchdog's time, or stays busy past its limit.
     const int silenceMs = THFLatcher::WatchdogMs;
     const auto over = [&] {
-        return baseFlow_.ModuleSelected() || tooOld_ || Device.isConnected() || !Base.Connected || baseOverBusy_ ||
+        return baseFlow_.moduleSelected() || tooOld_ || Device.isConnected() || !Base.isConnected() || baseOverBusy_ ||
                disconnects_ != mark.disconnects;
     };
     for (;;) {
@@ -138,7 +138,7 @@ bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
             *error = QStringLiteral("No module answered through the programming base within %1 s").arg(silenceMs / 1000);
             return false;
         }
-        if (baseOverBusy_ && !baseFlow_.ModuleSelected()) {
+        if (baseOverBusy_ && !baseFlow_.moduleSelected()) {
             waiting_ = false;
             *error = QStringLiteral("The programming base stayed busy past its %1 ms limit: no module was chosen")
                          .arg(THFLatcher::BusyLimitMs);
