@@ -1,11 +1,9 @@
 #pragma once
-// The only way the editor's logic reaches the person. The window installs QtPadPrompts;
-// tests install a scripted one that records what was shown and answers as told.
+// The only way the editor's logic reaches the person. The window installs QtPadPrompts (in the
+// widgets library); tests install a scripted one that records what was shown and answers as told.
 #include <QString>
 #include <optional>
 #include <utility>
-
-class QWidget;
 
 class PadPrompts {
 public:
@@ -32,20 +30,4 @@ public:
     // File pickers; nothing when cancelled.
     virtual std::optional<QString> AskSavePath(const QString &suggested) = 0;
     virtual std::optional<QString> AskOpenPath(const QString &folder) = 0;
-};
-
-class QtPadPrompts : public PadPrompts {
-public:
-    explicit QtPadPrompts(QWidget *parent = nullptr) : parent_(parent) {}
-    void SetParent(QWidget *parent) { parent_ = parent; }
-    void ShowError(const QString &text) override;
-    Answer Ask(const QString &text) override;
-    std::optional<QString> AskHint(const HintRequest &request) override;
-    bool AskOpenDamaged(const QString &text) override;
-    DiskAnswer AskChangedOnDisk(const QString &text) override;
-    std::optional<QString> AskSavePath(const QString &suggested) override;
-    std::optional<QString> AskOpenPath(const QString &folder) override;
-
-private:
-    QWidget *parent_;
 };

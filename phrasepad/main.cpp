@@ -1,6 +1,8 @@
 #include "FrRedakt.h"
+#include "LanguageFileToOpen.h"
 #include "Logging.h"
 #include "ProgramCommandLine.h"
+#include "QtPadPrompts.h"
 #include "Rz4mConfig.h"
 
 #include <QApplication>

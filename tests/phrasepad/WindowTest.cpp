@@ -1,8 +1,10 @@
 // The window offscreen, driven with Qt Test's mouse and key helpers.
 #include "FrRedakt.h"
 #include "HForm.h"
+#include "LanguageFileToOpen.h"
 #include "PadTestSupport.h"
 #include "PhraseTree.h"
+#include "QtPadPrompts.h"
 #include "naujLang.h"
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "PadPrompts.h"
+#include "QtPadPrompts.h"
 #include "HForm.h"
 #include <QFileDialog>
 #include <QMessageBox>
