@@ -9,7 +9,6 @@ constexpr uint8_t kReplyMark = 0x64;
 constexpr uint8_t kErrorMark = 0x65;
 constexpr int kPageSize = 6; // function numbers per page of the base's list
 constexpr int kLeadingSpellMs = 100;
-constexpr int kFreeMomentMs = 4;
 constexpr int kShortReplyLength = 6;
 } // namespace
 
@@ -24,8 +23,10 @@ VirtualBase::VirtualBase(QObject *parent) : VirtualHidDevice(parent), m_random(m
             emitStatus();
         for (const Answer &a : held)
             emitAnswer(a);
+        // The free moment is the one free report before the next spell's: both are queued together,
+        // so a loader cannot slip a frame in between however late its own timers run.
         if (!m_nextSpells.isEmpty())
-            QTimer::singleShot(kFreeMomentMs, Qt::PreciseTimer, this, [this] { goBusy(m_nextSpells.takeFirst(), {}); });
+            goBusy(m_nextSpells.takeFirst(), {});
     });
 }
 
@@ -256,7 +257,7 @@ void VirtualBase::OutputReport(const QByteArray &report)
     for (const Answer &a : answers)
         emitAnswer(a);
     if (bus && frame[2] == 0x14 && m_writes == m_faults.BusyAfterWrites && m_faults.BusyAfterWritesMs > 0) {
-        // A short spell that the write itself waits out, a free moment, then the long one, which
+        // A short spell that the write itself waits out, a free report, then the long one, which
         // the next write of the loader finds.
         m_nextSpells = {m_faults.BusyAfterWritesMs};
         QTimer::singleShot(1, this, [this] { goBusy(kLeadingSpellMs, {}); });
