@@ -26,6 +26,8 @@ protected:
     ScriptedDialogs dialogs;
     VirtualModule *module = nullptr;
     TestSettingsWindow settingsWindow;
+    // What a write asks first, set before SetUp; nullptr for the flows' own backups.
+    TWriteSafety *writeSafety = nullptr;
     std::unique_ptr<DeviceSide> side;
     // Parts of side.
     TRZ4M *rz = nullptr;
@@ -52,7 +54,7 @@ protected:
         trees.LoadFunctionsDescription(DataFile("Functions.csv"), dialogs);
         ASSERT_TRUE(dialogs.messages.isEmpty());
 
-        side = std::make_unique<DeviceSide>(trees, dialogs, settingsWindow, settingsWindow);
+        side = std::make_unique<DeviceSide>(trees, dialogs, settingsWindow, settingsWindow, writeSafety);
         rz = &side->Device;
         links = &side->Links;
         flows = &side->Flows;
