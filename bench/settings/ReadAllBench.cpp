@@ -2,13 +2,10 @@
 // to the trees rebuilt. Reported against the protocol's floor for the requests actually sent in
 // the same run: 20 ms after every written report, plus the 1 ms connect timer (Timer2) and the
 // read-out's last 10 ms step, which ends without a request.
+#include "DeviceSide.h"
 #include "Dialogs.h"
-#include "DirectLink.h"
-#include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "PumpedWait.h"
-#include "RZ4M_SDK.h"
-#include "SettingsFlows.h"
 #include "Simulation.h"
 #include "VirtualModule.h"
 
@@ -56,11 +53,10 @@ static void BM_ReadAll(benchmark::State &state)
             return;
         }
         VirtualModule *module = CurrentSimulation().Modules.value(0);
-        auto rz = std::make_unique<TRZ4M>();
-        DirectLink direct(*rz);
-        ModuleLinks links(direct);
         NoWindow window;
-        TSettingsFlows flows(trees, dialogs, *rz, links, window, window);
+        auto side = std::make_unique<DeviceSide>(trees, dialogs, window, window);
+        TRZ4M *rz = &side->Device;
+        TSettingsFlows &flows = side->Flows;
         QElapsedTimer clock;
         bool done = false, ok = false;
         qint64 endNs = 0;
@@ -70,9 +66,9 @@ static void BM_ReadAll(benchmark::State &state)
             ok = good;
         });
         // Timer2 of the main window: the reading starts 1 ms after connecting.
-        QObject::connect(rz.get(), &TRZ4M::OnConnect, [&] {
+        QObject::connect(rz, &TRZ4M::OnConnect, [&] {
             clock.start();
-            QTimer::singleShot(1, Qt::PreciseTimer, rz.get(), [&] { rz->StartReadSequence(); });
+            QTimer::singleShot(1, Qt::PreciseTimer, rz, [&] { rz->StartReadSequence(); });
         });
         WaitUntil([&] { return done; }, 60000);
         if (!ok) {
@@ -86,7 +82,7 @@ static void BM_ReadAll(benchmark::State &state)
         reports += written;
         ++runs;
         state.SetIterationTime(elapsed / 1000.0);
-        rz.reset();
+        side.reset();
         StopSimulation();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

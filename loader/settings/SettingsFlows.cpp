@@ -29,10 +29,11 @@ void DeviceTemplateCapture::ReplayRecord(const tduomenys &record)
 }
 
 TSettingsFlows::TSettingsFlows(TParameterTrees &trees, Dialogs &dialogs, TRZ4M &rz4m, ModuleLinks &links,
-                               WriteAllWindow &window, CarWriteStep &car, QObject *parent)
+                               WriteAllWindow &window, CarWriteStep &car, TWriteSafety *writeSafety,
+                               QObject *parent)
     : QObject(parent), Capture(rz4m), ReadOut(trees, links, this),
       Backups(trees, links, dialogs, Templates, Writer, this),
-      Writer(trees, links, dialogs, Backups, window, car, Capture, this),
+      Writer(trees, links, dialogs, writeSafety ? *writeSafety : Backups, window, car, Capture, this),
       Templates(trees, dialogs, Capture, [this] { Writer.WriteAll(false); }, this)
 {
     connect(&ReadOut, &TReadOut::finished, &Backups, &TBackupFlow::ReadingEnded);

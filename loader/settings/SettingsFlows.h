@@ -33,9 +33,11 @@ private:
 class TSettingsFlows : public QObject {
     Q_OBJECT
 public:
-    // The read-out hears every link of links.
+    // The read-out hears every link of links. writeSafety: what a write asks first; nullptr for
+    // Backups.
     TSettingsFlows(TParameterTrees &trees, Dialogs &dialogs, TRZ4M &rz4m, ModuleLinks &links,
-                   WriteAllWindow &window, CarWriteStep &car, QObject *parent = nullptr);
+                   WriteAllWindow &window, CarWriteStep &car, TWriteSafety *writeSafety = nullptr,
+                   QObject *parent = nullptr);
 
     DeviceTemplateCapture Capture;
     TReadOut ReadOut;

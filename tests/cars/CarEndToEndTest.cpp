@@ -1,13 +1,11 @@
 // The car page against the virtual module: a full reading fills it, Save sends the choice.
 #include "CarPageView.h"
 #include "CarSelection.h"
-#include "DirectLink.h"
+#include "DeviceSide.h"
 #include "EngineStartPage.h"
-#include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
-#include "ReadOut.h"
 #include "ScriptedDialogs.h"
 #include "TestHttpServer.h"
 #include "CarPageUpdateHost.h"
@@ -15,9 +13,7 @@
 #include "Simulation.h"
 #include "VirtualModule.h"
 #include "Backups.h"
-#include "SettingsFlows.h"
 #include "TestSettingsWindow.h"
-#include "WriteAll.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,33 +35,30 @@ protected:
         ASSERT_TRUE(StartSimulation(QString(), &error)) << error.toStdString();
         module = CurrentSimulation().Modules.value(0);
         ASSERT_NE(module, nullptr);
-        device = std::make_unique<TRZ4M>();
+        side = std::make_unique<DeviceSide>(trees, dialogs, window, carStep, &noBackups);
+        device = &side->Device;
+        links = &side->Links;
+        readOut = &side->Flows.ReadOut;
+        writeAll = &side->Flows.Writer;
         ASSERT_TRUE(WaitUntil([&] { return device->isConnected(); }, 5000));
-        link = std::make_unique<DirectLink>(*device);
-        links = std::make_unique<ModuleLinks>(*link);
-        capture = std::make_unique<DeviceTemplateCapture>(*device);
-        carHost = std::make_unique<TreesCarPageHost>(trees, *capture);
+        carHost = std::make_unique<TreesCarPageHost>(trees, side->Flows.Capture);
         carFlow = std::make_unique<CarSelectionFlow>(view, *links, *carHost);
+        carStep.page = carFlow.get();
         trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
         ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", car().FullCarList));
-        readOut = std::make_unique<TReadOut>(trees, *links);
-        writeAll = std::make_unique<TWriteAll>(trees, *links, dialogs, noBackups, window, car(), *capture);
         ConnectCarPage(trees, car());
         ConnectCarPage(*readOut, car());
         QObject::connect(&engine, &EngineStartPage::tabVisibilityChanged, [this](bool v) { engineTab = v; });
 
-        TRZ4M *d = device.get();
+        TRZ4M *d = device;
         QObject::connect(d, &TRZ4M::OnAutoStartParameters, &engine, &EngineStartPage::OnAutoStartParameters);
-        QObject::connect(readOut.get(), &TReadOut::finished, [this](bool ok) { readResults.append(ok); });
+        QObject::connect(readOut, &TReadOut::finished, [this](bool ok) { readResults.append(ok); });
     }
     void TearDown() override
     {
-        writeAll.reset();
-        readOut.reset();
+        carStep.page = nullptr;
         carFlow.reset();
-        links.reset();
-        link.reset();
-        device.reset();
+        side.reset();
         StopSimulation();
     }
 
@@ -97,20 +90,31 @@ protected:
 
     ScriptedDialogs dialogs;
     VirtualModule *module = nullptr;
-    std::unique_ptr<TRZ4M> device;
-    std::unique_ptr<DirectLink> link;
-    std::unique_ptr<ModuleLinks> links;
     TParameterTrees trees;
     // The window's part; the car page's is the car flow's own.
     TestSettingsWindow window;
-    std::unique_ptr<DeviceTemplateCapture> capture;
-    std::unique_ptr<TReadOut> readOut;
     // Writes here go unbacked-up: the backups have tests of their own.
     struct : TWriteSafety {
         bool BackUpBeforeWrite() override { return true; }
         QString WriteCutShort(const TFnMap &, bool) override { return {}; }
     } noBackups;
-    std::unique_ptr<TWriteAll> writeAll;
+    // The write's car step goes to the car page, as the window passes it on: the page is built
+    // on the links, after them.
+    struct : CarWriteStep {
+        CarSelectionFlow *page = nullptr;
+        bool AutoSelected() const override { return page && page->AutoSelected(); }
+        void ApplyCarChoice() override
+        {
+            if (page)
+                page->ApplyCarChoice();
+        }
+    } carStep;
+    std::unique_ptr<DeviceSide> side;
+    // Parts of side.
+    TRZ4M *device = nullptr;
+    ModuleLinks *links = nullptr;
+    TReadOut *readOut = nullptr;
+    TWriteAll *writeAll = nullptr;
     CarPageView view;
     std::unique_ptr<TreesCarPageHost> carHost;
     std::unique_ptr<CarSelectionFlow> carFlow;
@@ -214,7 +218,7 @@ TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
     ConnectUpdateToCarPage(update, car());
     EXPECT_TRUE(view.AutoUpdateCheckBox->isChecked());
     update.BaseUrl = server.base();
-    QObject::connect(readOut.get(), &TReadOut::finished, &update, [&](bool ok) {
+    QObject::connect(readOut, &TReadOut::finished, &update, [&](bool ok) {
         if (ok)
             update.ReadingCompleted();
     });

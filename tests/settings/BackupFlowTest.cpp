@@ -134,6 +134,36 @@ INSTANTIATE_TEST_SUITE_P(Writes, FailedBackup,
                          ::testing::Values(BlockedCase{"Save", false}, BlockedCase{"SetDefault", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A stand-in for the backups is what a write asks: its refusal sends nothing, and the flows' own
+// backups, which would have succeeded here, are not made.
+class RefusingSafety : public BackupFlow {
+protected:
+    struct : TWriteSafety {
+        int asked = 0;
+        bool BackUpBeforeWrite() override
+        {
+            ++asked;
+            return false;
+        }
+        QString WriteCutShort(const TFnMap &, bool) override { return {}; }
+    } refusing;
+    void SetUp() override
+    {
+        writeSafety = &refusing;
+        BackupFlow::SetUp();
+    }
+};
+TEST_F(RefusingSafety, StandInDecidesWhetherTheWriteGoes)
+{
+    module->ClearReceived();
+    flows->Writer.WriteAll(false);
+    PumpedSleep(200);
+    EXPECT_EQ(refusing.asked, 1);
+    EXPECT_TRUE(BusCommands().empty());
+    EXPECT_EQ(module->FunctionValue(EditedFn), 10);
+    EXPECT_TRUE(BackupFiles().isEmpty());
+}
+
 // A module that has not been read (here: another one answers now) is not written on a guess.
 TEST_F(BackupFlow, AnotherModuleThanTheOneReadIsNotWritten)
 {

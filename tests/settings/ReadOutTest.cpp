@@ -154,14 +154,14 @@ TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)
 {
     // Once the function list is read, the module forgets FN24 and answers its request with an
     // error reply, which raises nothing: the request stays unanswered.
-    QObject::connect(rz.get(), &TRZ4M::OnRZ4MFNMemoryMap, [this](quint8 idx, const tduomenys &) {
+    QObject::connect(rz, &TRZ4M::OnRZ4MFNMemoryMap, [this](quint8 idx, const tduomenys &) {
         if (idx == 15)
             std::replace(module->Profile().FunctionList.begin(), module->Profile().FunctionList.end(),
                          quint8(0x24), quint8(0));
     });
     // The same path as 3000 ms, sooner; but only for the FN24 request, asked right after FN23's
     // reply: a short limit on the answered requests would fail a slow machine's read-out early.
-    QObject::connect(rz.get(), &TRZ4M::OnFNandNN, [this](quint8 fn, quint8) {
+    QObject::connect(rz, &TRZ4M::OnFNandNN, [this](quint8 fn, quint8) {
         if (fn == 0x23)
             flows->ReadOut.NuskaitymoKlaidosTimer.setInterval(300);
     });
@@ -244,7 +244,7 @@ TEST_F(SettingsWriteAll, AutoWritesFn57FirstAndDefaultsWriteOnlyTheMarks)
 TEST_F(SettingsWriteAll, SetDefaultIsIgnoredWhileReading)
 {
     int pressedWhileReading = 0;
-    QObject::connect(rz.get(), &TRZ4M::OnRZ4MFNMemoryMap, [&](quint8 idx, const tduomenys &) {
+    QObject::connect(rz, &TRZ4M::OnRZ4MFNMemoryMap, [&](quint8 idx, const tduomenys &) {
         if (idx == 5 && rz->sequenceActive()) {
             ++pressedWhileReading;
             flows->Writer.RestoreDefaults();

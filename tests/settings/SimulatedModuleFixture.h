@@ -1,13 +1,11 @@
 #pragma once
-// A virtual module on the simulated bus, a TRZ4M, the trees from the project's Functions.csv and
-// the settings flows, with the few main-window steps the flows need (reading on connect).
+// A virtual module on the simulated bus, the trees from the project's Functions.csv and the
+// loader's device side with its settings flows, without connection supervision: the tests start
+// each reading themselves, as the window's connect-time reading would.
 #include "DescriptionFixture.h"
-#include "DirectLink.h"
+#include "DeviceSide.h"
 #include "HidController.h"
-#include "ModuleLinks.h"
 #include "PumpedWait.h"
-#include "RZ4M_SDK.h"
-#include "SettingsFlows.h"
 #include "Simulation.h"
 #include "TestSettingsWindow.h"
 #include "VirtualHid.h"
@@ -27,11 +25,14 @@ protected:
     TParameterTrees trees;
     ScriptedDialogs dialogs;
     VirtualModule *module = nullptr;
-    std::unique_ptr<TRZ4M> rz;
-    std::unique_ptr<DirectLink> direct;
-    std::unique_ptr<ModuleLinks> links;
     TestSettingsWindow settingsWindow;
-    std::unique_ptr<TSettingsFlows> flows;
+    // What a write asks first, set before SetUp; nullptr for the flows' own backups.
+    TWriteSafety *writeSafety = nullptr;
+    std::unique_ptr<DeviceSide> side;
+    // Parts of side.
+    TRZ4M *rz = nullptr;
+    ModuleLinks *links = nullptr;
+    TSettingsFlows *flows = nullptr;
     int readingsStarted = 0;
     int readOutsFinished = 0;
     bool lastReadOutOk = false;
@@ -53,10 +54,10 @@ protected:
         trees.LoadFunctionsDescription(DataFile("Functions.csv"), dialogs);
         ASSERT_TRUE(dialogs.messages.isEmpty());
 
-        rz = std::make_unique<TRZ4M>();
-        direct = std::make_unique<DirectLink>(*rz);
-        links = std::make_unique<ModuleLinks>(*direct);
-        flows = std::make_unique<TSettingsFlows>(trees, dialogs, *rz, *links, settingsWindow, settingsWindow);
+        side = std::make_unique<DeviceSide>(trees, dialogs, settingsWindow, settingsWindow, writeSafety);
+        rz = &side->Device;
+        links = &side->Links;
+        flows = &side->Flows;
         settingsWindow.startReading = [this] { StartReading(); };
         QObject::connect(&flows->ReadOut, &TReadOut::finished, [this](bool ok) {
             ++readOutsFinished;
@@ -67,10 +68,7 @@ protected:
 
     void TearDown() override
     {
-        flows.reset();
-        links.reset();
-        direct.reset();
-        rz.reset();
+        side.reset();
         StopSimulation();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
