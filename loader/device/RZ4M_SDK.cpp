@@ -395,7 +395,14 @@ void TRZ4M::StartReadSequence()
     m_sequenceActive = true;
     AnnounceChanges();
     RestartWatchdog();
-    ReadFNMap(0);
+    RequestSequenceStep(kSequence[0].Code, 0);
+}
+
+void TRZ4M::RequestSequenceStep(quint8 code, quint8 idx)
+{
+    m_awaitedStepCode = code;
+    m_awaitedStepIndex = idx;
+    RequestNext(code, idx);
 }
 
 void TRZ4M::ResetSequenceFlags()
@@ -428,13 +435,18 @@ void TRZ4M::SequenceStep(quint8 code, quint8 idx)
     }
     if (!m_sequenceActive)
         return;
+    // Only the answer to the request the reading waits for moves it on: a late answer to an
+    // earlier reading's request, or a repeated one, would start a second chain of requests. An
+    // error answer carries the error mark where the index was.
+    if (code != m_awaitedStepCode || (idx != m_awaitedStepIndex && !m_replyError))
+        return;
     const quint8 next = quint8(idx + 1);
     if (next <= kSequence[row].LastIndex) {
         RestartWatchdog();
-        RequestNext(kSequence[row].Code, next);
+        RequestSequenceStep(kSequence[row].Code, next);
     } else if (row < 2) {
         RestartWatchdog();
-        RequestNext(kSequence[row + 1].Code, 0);
+        RequestSequenceStep(kSequence[row + 1].Code, 0);
     } else {
         m_watchdog->stop();
         m_sequenceFailed = false;

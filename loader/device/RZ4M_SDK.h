@@ -216,6 +216,8 @@ private:
     void ParseMessage(const tduomenys &m);
     void ParseBusReply(const tduomenys &d);
     void SequenceStep(quint8 code, quint8 idx);
+    // Sends a request of the read sequence and notes it as the one whose answer moves it on.
+    void RequestSequenceStep(quint8 code, quint8 idx);
     void WatchdogExpired();
     void RestartWatchdog();
     void WriteReport(const QByteArray &report);
@@ -273,4 +275,6 @@ private:
     quint64 m_awaitedTicket = 0;
     qint64 m_reportsAtAwaitedWrite = 0;
     QTimer *m_outboxTimer = nullptr;
+    quint8 m_awaitedStepCode = 0;
+    quint8 m_awaitedStepIndex = 0;
 };

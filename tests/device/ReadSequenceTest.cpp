@@ -52,6 +52,37 @@ TEST_F(ModuleTest, ErrorReplyToAFunctionPageMovesOnToTheFN57List)
     EXPECT_TRUE(log.Take().contains("OnRZ4MFNMemoryMap(101,[00 00 00 00 00 00 00 00])"));
 }
 
+// An answer that comes twice, or late from an earlier reading, must not start a second chain
+// of page requests beside the one the reading runs.
+TEST_F(ModuleTest, RepeatedPageAnswerDoesNotRequestThePagesTwice)
+{
+    ScriptedDevice device;
+    device.AutoAck = false;
+    device.OnWrite = [&device](const QByteArray &r) {
+        QByteArray reply = Bytes({0x10, 0x64, r[3]});
+        reply.resize(64, '\0');
+        if (quint8(r[1]) == 0x20) {
+            device.Send(ScriptedDevice::Frame(0x00));
+            return;
+        }
+        if (quint8(r[3]) == 0x39)
+            reply[11] = r[4];
+        if (quint8(r[3]) == 0x3C)
+            reply[4] = 2;
+        device.Send(reply);
+        if (quint8(r[3]) == 0x39 && quint8(r[4]) == 2)
+            device.Send(reply);
+    };
+    TRZ4M &rz = ConnectTo(device);
+    EventLog log(rz); // the pages are parsed for a listener only
+    rz.StartReadSequence();
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::sequenceActiveChanged, [&rz] { return !rz.sequenceActive(); }, 3000));
+    EXPECT_FALSE(rz.sequenceFailed());
+    ASSERT_TRUE(WaitUntil([&] { return device.Written.size() >= FullSequenceRequests().size(); }, 3000));
+    PumpedSleep(100); // a second chain would go on writing
+    EXPECT_EQ(Requests(device.Written), FullSequenceRequests());
+}
+
 TEST_F(ModuleTest, SettingsMessageDuringTheSequenceEndsItAsFailed)
 {
     TRZ4M &rz = Start();

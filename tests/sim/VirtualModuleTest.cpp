@@ -343,6 +343,13 @@ TEST_F(ThroughTheLoader, OwnMessagesInTheMiddleOfASequenceFailItAndTheNextReadin
     Module->Faults().MessagesAtRequest = Module->RequestCount() + 5;
     ASSERT_TRUE(RunSequence());
     EXPECT_TRUE(rz.sequenceFailed());
+    // The answer to the request that was on its way when the messages came may still arrive: it
+    // belongs to this reading, not to the next one counted below. Wait until the pages stop.
+    const auto pages = [&] { return Only(Log->Events, {"OnRZ4MFNMemoryMap"}).size(); };
+    for (qsizetype seen = -1; seen != pages();) {
+        seen = pages();
+        PumpedSleep(200);
+    }
     EXPECT_FALSE(Only(Log->Take(), {"OnAPN"}).isEmpty());
     ASSERT_TRUE(RunSequence());
     EXPECT_FALSE(rz.sequenceFailed());
