@@ -55,6 +55,7 @@ void LanguageFlow::Timer3Timer()
     if (!Kalbos::LoadLanguageFile(file, &error)) {
         TranslatedMessageBox(dialogs, AnsiToWide(error, Kalbos::CurrentCodePage()), Dialogs::Kind::Error,
                              Dialogs::Ok);
+        emit startUpFinished(false);
         return;
     }
     Kalbos::SetLanguagesLoaded(true);
@@ -72,6 +73,7 @@ void LanguageFlow::Timer3Timer()
         ComboBox6->setCurrentIndex(ComboBox6->findText(saved, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
     ComboBox6Change(true);
+    emit startUpFinished(true);
 }
 
 QString LanguageFlow::QtLocaleFor(const QString &languageName)

@@ -65,6 +65,11 @@ public:
     // Whether Qt's own texts (file dialogs, their questions) are translated now.
     bool QtTranslationsLoaded() const { return qtTranslator != nullptr; }
 
+signals:
+    // The start-up tick is over: the languages are loaded and the saved one applied, or the
+    // file's error was shown (loaded false).
+    void startUpFinished(bool loaded);
+
 private:
     QByteArray LanguageNameFor(const QString &shown) const;
     void ShowNoModuleText();

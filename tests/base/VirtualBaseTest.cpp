@@ -51,7 +51,7 @@ TEST(VirtualBase, CommonAddressReachesEveryModuleAndAnAddressOnlyOne)
     QObject::connect(rig.hf.get(), &THFLatcher::OnData, [&](const tduomenys &d) { answers << d; });
     rig.hf->UseCommonAddress(true);
     rig.hf->Ping();
-    ASSERT_TRUE(WaitUntil([&] { return answers.size() == 2; }, 1000));
+    ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::OnData, [&] { return answers.size() == 2; }, 1000));
     EXPECT_EQ(tduomenys(answers[0].begin(), answers[0].begin() + 10),
               (tduomenys{0x30, 0x56, 0x34, 0x12, 0, 6, 5, 0, 0, 0x64}));
     EXPECT_EQ(tduomenys(answers[1].begin(), answers[1].begin() + 7), (tduomenys{0x30, 0x0C, 0x0B, 0x0A, 0, 6, 7}));
@@ -85,7 +85,7 @@ TEST(VirtualBase, RelaysCommandsToTheAddressedModule)
     rig.hf->GetGrPgr(0);
     rig.hf->GetWriteProg(1);
     rig.hf->GetZoneStatus();
-    ASSERT_TRUE(WaitUntil([&] { return zone != 0; }, 1000));
+    ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::OnZoneStatus, [&] { return zone != 0; }, 1000));
     EXPECT_EQ(values, (QList<QPair<int, int>>{{0x12, 0x77}}));
     EXPECT_EQ(pages, (QList<tduomenys>{{12, 3, 12, 4, 13, 1, 0, 0}}));
     EXPECT_EQ(chunks, (QList<tduomenys>{{1, 8, 6, 7, 0, 0, 0, 0}}));
@@ -130,7 +130,7 @@ TEST(VirtualBase, CardDataTogglesRaiseTheEvent)
                      [&](uint64_t nr, bool bad) { cards << qMakePair(nr, bad); });
     rig.base->SendCardData(0x0102030405, true);
     rig.base->SendCardData(0x0A0B0C0D0E, false);
-    ASSERT_TRUE(WaitUntil([&] { return cards.size() == 2; }, 1000));
+    ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::OnCardDataArrived, [&] { return cards.size() == 2; }, 1000));
     EXPECT_EQ(cards[0], qMakePair(uint64_t(0x0102030405), true));
     EXPECT_EQ(cards[1], qMakePair(uint64_t(0x0A0B0C0D0E), false));
 }
@@ -143,11 +143,11 @@ TEST(VirtualBase, DeviceChangeConnectsTheBaseInUseAgainAndUnplugDisconnects)
     QObject::connect(rig.hf.get(), &THFLatcher::OnDisconnect, [&] { ++disconnects; });
     VirtualModule module(ModuleProfile{});
     SimBus::Instance().Plug(&module); // a module plugged into the PC
-    ASSERT_TRUE(WaitUntil([&] { return connects == 1; }, 2000));
+    ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::OnConnect, [&] { return connects == 1; }, 2000));
     EXPECT_TRUE(rig.hf->isConnected());
 
     SimBus::Instance().Unplug(rig.base.get());
-    ASSERT_TRUE(WaitUntil([&] { return disconnects == 1; }, 2000));
+    ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::OnDisconnect, [&] { return disconnects == 1; }, 2000));
     EXPECT_FALSE(rig.hf->isConnected());
     rig.hf->Ping(); // dropped without a device
     SimBus::Instance().Unplug(&module);
@@ -311,7 +311,7 @@ TEST(VirtualBase, FaultAtARequestNumberHitsThatFrameAndNoOther)
     clock.start();
     rig.base->OutputReport(BaseBusFrame({0x38, 0x12, 0}));
     EXPECT_EQ(BaseKinds(sent), QStringList{"busy"});
-    ASSERT_TRUE(WaitUntil([&] { return sent.size() == 2; }, 3000));
+    ASSERT_TRUE(WaitForSignal(rig.base.get(), &VirtualHidDevice::InputReport, [&] { return sent.size() == 2; }, 3000));
     EXPECT_GE(clock.elapsed(), 290);
     EXPECT_EQ(BaseKinds(sent), (QStringList{"busy", "answer"}));
 
@@ -362,7 +362,7 @@ TEST(VirtualBase, ModuleBehindItWorksAsLongAsItsOwnBusySpellAndMayKeepAnOldValue
     QElapsedTimer clock;
     clock.start();
     rig.hf->GetFNandNN(0x13, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !values.isEmpty(); }, 3000));
+    ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::OnFNandNN, [&] { return !values.isEmpty(); }, 3000));
     EXPECT_GE(clock.elapsed(), 190);
     EXPECT_EQ(values.first(), qMakePair(0x13, 0x78));
 }

@@ -5,7 +5,6 @@
 #include "ReadOut.h"
 #include "BaseLinkFlow.h"
 #include "ConnectionSupervision.h"
-#include "BaseLinkFlow.h"
 #include "ParameterTrees.h"
 #include "SignalWait.h"
 #include "VirtualBase.h"
@@ -27,7 +26,7 @@ protected:
         options.functionsFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/Functions.csv");
         Form = std::make_unique<TForm1>(Dialogs, options);
         Form->show();
-        EXPECT_TRUE(WaitUntil([this] { return Kalbos::LanguagesLoaded(); }, 3000));
+        EXPECT_TRUE(WaitForSignal(Form->Language, &LanguageFlow::startUpFinished, [] { return Kalbos::LanguagesLoaded(); }, 3000));
         return *Form;
     }
     // Until the link through the base is the one in use: the scan's choice makes it so.
@@ -46,7 +45,7 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     WriteSetting(QStringLiteral("Settings"), QStringLiteral("PreviewBeforeWrite"), QStringLiteral("0"));
     TForm1 &form = StartWithBase();
     ASSERT_NE(Base, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000)) << "the scan is offered";
+    ASSERT_TRUE(WaitForSignal(form.BaseFlow, &BaseLinkFlow::scanButtonShown, [&] { return form.TntButton21->isVisible(); }, 5000)) << "the scan is offered";
     EXPECT_TRUE(form.BaseHintLabel->isVisible()) << "and the start screen says how to find modules";
     form.TntButton21->click();
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.moduleChoices.isEmpty(); }, 10000));
@@ -88,7 +87,7 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     EXPECT_FALSE(form.PC1->isEnabled());
     EXPECT_FALSE(form.Button1->isEnabled());
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.moduleChoices.size() == 2; }, 10000));
-    ASSERT_TRUE(WaitUntil([&] { return form.PC1->isEnabled(); }, 20000));
+    ASSERT_TRUE(WaitForSignal(form.Connection, &ConnectionSupervisor::readingSucceeded, [&] { return form.PC1->isEnabled(); }, 20000));
     EXPECT_TRUE(form.Button1->isEnabled());
 }
 
@@ -98,7 +97,7 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
     // Without the change list (SafeWriteTest has it), "Save" writes the whole map as it stands.
     WriteSetting(QStringLiteral("Settings"), QStringLiteral("PreviewBeforeWrite"), QStringLiteral("0"));
     TForm1 &form = StartWithBase();
-    ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000));
+    ASSERT_TRUE(WaitForSignal(form.BaseFlow, &BaseLinkFlow::scanButtonShown, [&] { return form.TntButton21->isVisible(); }, 5000));
     form.TntButton21->click();
     ASSERT_TRUE(WaitUntilModuleChosen(form));
     ASSERT_TRUE(WaitForReadingEnd(20000));
@@ -124,7 +123,7 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
     Dialogs.moduleAnswers = {0};
     form.TntButton21->click();
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 30000));
-    ASSERT_TRUE(WaitUntil([&] { return form.PC1->isVisible() && form.PC1->isEnabled(); }, 20000));
+    ASSERT_TRUE(WaitForSignal(form.Connection, &ConnectionSupervisor::readingSucceeded, [&] { return form.PC1->isVisible() && form.PC1->isEnabled(); }, 20000));
     EXPECT_TRUE(form.Button1->isEnabled());
 }
 
@@ -133,18 +132,18 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
 TEST_F(BaseWindowTest, ModulePluggedInDirectlyHidesTheScanAndItsHintUntilUnplugged)
 {
     TForm1 &form = StartWithBase();
-    ASSERT_TRUE(WaitUntil([&] { return form.TntButton21->isVisible(); }, 5000));
+    ASSERT_TRUE(WaitForSignal(form.BaseFlow, &BaseLinkFlow::scanButtonShown, [&] { return form.TntButton21->isVisible(); }, 5000));
     ASSERT_FALSE(form.BaseHintLabel->isHidden());
     VirtualModule direct(ModuleProfile{});
     SimBus::Instance().Plug(&direct);
-    ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 1; }, 5000));
+    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Connection->ConnectionMode() == 1; }, 5000));
     ASSERT_TRUE(WaitForReadingEnd());
     EXPECT_TRUE(form.TntButton21->isHidden());
     EXPECT_TRUE(form.BaseHintLabel->isHidden());
     EXPECT_FALSE(form.BaseFlow->RZ4MPingTimer.isActive());
 
     SimBus::Instance().Unplug(&direct);
-    ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 0; }, 5000));
+    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Connection->ConnectionMode() == 0; }, 5000));
     EXPECT_FALSE(form.TntButton21->isHidden());
     EXPECT_FALSE(form.BaseHintLabel->isHidden());
 }

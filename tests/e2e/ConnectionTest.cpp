@@ -10,6 +10,7 @@
 #include "PageControl.h"
 #include "CarPageView.h"
 #include "CarSelection.h"
+#include "EngineStartPage.h"
 #include "ParameterTrees.h"
 #include "ProgressDialog.h"
 #include "SignalWait.h"
@@ -39,7 +40,7 @@ TEST_F(LoaderTest, ReadsTheModuleWithTheProgressDialogAndShowsThePages)
     // The other pages got their part of the reading.
     EXPECT_EQ(form.Car->ModuleProgramList.size(), Module->Profile().Programs.size());
     if (!Module->Profile().EngineStart.empty()) {
-        EXPECT_TRUE(WaitUntil([&] { return form.PC1->isTabVisible(TForm1::EngineStartPageIndex); }, 3000));
+        EXPECT_TRUE(WaitForSignal(form.EngineStart, &EngineStartPage::tabVisibilityChanged, [&] { return form.PC1->isTabVisible(TForm1::EngineStartPageIndex); }, 3000));
     }
 }
 
@@ -295,7 +296,7 @@ TEST_F(LoaderTest, ReadSettingsButtonReadsAgain)
     // The module sends its own messages once the loader has been quiet a while after a reading;
     // arriving inside the next reading they would fail it. The engine-start message comes first.
     ASSERT_FALSE(Module->Profile().EngineStart.empty());
-    ASSERT_TRUE(WaitUntil([&] { return form.PC1->isTabVisible(TForm1::EngineStartPageIndex); }, 5000));
+    ASSERT_TRUE(WaitForSignal(form.EngineStart, &EngineStartPage::tabVisibilityChanged, [&] { return form.PC1->isTabVisible(TForm1::EngineStartPageIndex); }, 5000));
     const qsizetype shown = Dialogs.progress.size();
     form.Log->TntButton19->click();
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 15000));

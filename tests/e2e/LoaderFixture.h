@@ -3,11 +3,13 @@
 #include "AppSettings.h"
 #include "ConnectionSupervision.h"
 #include "Kalbos.h"
+#include "LanguageFlow.h"
 #include "Main.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "ReadOut.h"
 #include "ScriptedDialogs.h"
+#include "SignalWait.h"
 #include "Simulation.h"
 #include "VirtualModule.h"
 
@@ -52,7 +54,7 @@ protected:
         if (prepare)
             prepare(*Form);
         Form->show();
-        EXPECT_TRUE(WaitUntil([this] { return Kalbos::LanguagesLoaded(); }, 3000)) << "language file read";
+        EXPECT_TRUE(WaitForSignal(Form->Language, &LanguageFlow::startUpFinished, [] { return Kalbos::LanguagesLoaded(); }, 3000)) << "language file read";
         return *Form;
     }
 

@@ -1,6 +1,7 @@
 // HidController on the simulated bus: enumeration, check-out, notifications, report delivery.
 #include "HidController.h"
 #include "PumpedWait.h"
+#include "SignalWait.h"
 #include "VirtualHid.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -62,7 +63,7 @@ TEST_F(HidTest, FirstScanRunsOnceTheEventLoopRuns)
     HidController controller;
     Watch(controller);
     EXPECT_TRUE(controller.Devices().isEmpty());
-    ASSERT_TRUE(WaitUntil([&] { return !Notes.isEmpty(); }, 1000));
+    ASSERT_TRUE(WaitForSignal(&controller, &HidController::DeviceChange, [&] { return !Notes.isEmpty(); }, 1000));
     EXPECT_EQ(Notes, QStringList{"change"});
     QStringList seen;
     controller.Enumerate([&](const HidDeviceInfo &info) {
@@ -83,9 +84,9 @@ TEST_F(HidTest, PlugAndUnplugRaiseNotificationsInOrder)
     PumpedSleep(10);
     EchoDevice a(0x1D94, "A");
     SimBus::Instance().Plug(&a);
-    ASSERT_TRUE(WaitUntil([&] { return Notes.size() == 1; }, 1000));
+    ASSERT_TRUE(WaitForSignal(&controller, &HidController::DeviceChange, [&] { return Notes.size() == 1; }, 1000));
     SimBus::Instance().Unplug(&a);
-    ASSERT_TRUE(WaitUntil([&] { return Notes.size() == 3; }, 1000));
+    ASSERT_TRUE(WaitForSignal(&controller, &HidController::DeviceChange, [&] { return Notes.size() == 3; }, 1000));
     EXPECT_EQ(Notes, (QStringList{"change", "unplug A", "change"}));
     EXPECT_TRUE(controller.Devices().isEmpty());
 }
@@ -123,7 +124,7 @@ TEST_F(HidTest, WriteReachesTheDeviceAndReportsArriveQueuedInOrder)
     report[0] = 0;
     EXPECT_TRUE(device->WriteReport(report));
     EXPECT_TRUE(reports.isEmpty());   // handed over like a reader thread would, not inside the write
-    ASSERT_TRUE(WaitUntil([&] { return reports.size() == 3; }, 1000));
+    ASSERT_TRUE(WaitForSignal(device, &HidDevice::InputReport, [&] { return reports.size() == 3; }, 1000));
     EXPECT_EQ(reports, (QList<QByteArray>{QByteArray(64, 'x'), "second", "third"}));
 
     SimBus::Instance().Unplug(&a);
@@ -136,11 +137,11 @@ TEST_F(HidTest, FailedReaderRaisesUnplugAndTheDeviceIsFoundAgain)
     SimBus::Instance().Plug(&a);
     HidController controller;
     Watch(controller);
-    ASSERT_TRUE(WaitUntil([&] { return Notes.size() == 1; }, 1000));
+    ASSERT_TRUE(WaitForSignal(&controller, &HidController::DeviceChange, [&] { return Notes.size() == 1; }, 1000));
     HidDevice *device = controller.CheckOut(controller.Devices().value(0));
     ASSERT_NE(device, nullptr);
     emit device->ReadFailed();
-    ASSERT_TRUE(WaitUntil([&] { return Notes.size() == 3; }, 1000));
+    ASSERT_TRUE(WaitForSignal(&controller, &HidController::DeviceChange, [&] { return Notes.size() == 3; }, 1000));
     EXPECT_EQ(Notes, (QStringList{"change", "unplug A", "change"}));
     EXPECT_EQ(controller.Devices().size(), 1);
     controller.CheckIn(device);

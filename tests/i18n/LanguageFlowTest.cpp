@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -75,8 +76,10 @@ protected:
 
 TEST_F(LanguageFlowTest, MissingFileShowsItsNameAndLeavesTheSelectorEmpty)
 {
+    QSignalSpy finished(flow.get(), &LanguageFlow::startUpFinished);
     flow->Timer3Timer();
     ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(finished, QList<QVariantList>{{false}}) << "those who wait learn it is over";
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
     EXPECT_EQ(dialogs.messages[0].text, "Not found comps.txt");
     EXPECT_EQ(dialogs.messages[0].title, "Error"); // built-in English
@@ -102,8 +105,11 @@ TEST_F(LanguageFlowTest, StartUpAppliesTheSavedLanguage)
 {
     writeFile(TwoLanguages);
     WriteSetting("Settings", "Language", "Russian");
+    QSignalSpy finished(flow.get(), &LanguageFlow::startUpFinished);
     flow->start();
-    ASSERT_TRUE(WaitUntil([this] { return Kalbos::LanguagesLoaded(); }, 5000));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished, QList<QVariantList>{{true}});
+    ASSERT_TRUE(Kalbos::LanguagesLoaded());
     EXPECT_FALSE(flow->Timer3.isActive());
     EXPECT_EQ(comboItems(), (QStringList{"English", "Russian"}));
     EXPECT_EQ(combo->currentText(), "Russian");

@@ -7,6 +7,7 @@
 #include "Kalbos.h"
 #include "PumpedWait.h"
 #include "ScriptedDialogs.h"
+#include "SignalWait.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -218,7 +219,7 @@ protected:
 TEST_F(LanguageStartTest, MissingLanguageFileShowsItsError)
 {
     TForm1 form(dialogs, WithLanguageFile(dir.filePath(QStringLiteral("comps.txt"))));
-    ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.isEmpty(); }, 3000));
+    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return !dialogs.messages.isEmpty(); }, 3000));
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Not found comps.txt"));
     EXPECT_EQ(form.ComboBox6->count(), 0);
@@ -232,7 +233,7 @@ TEST_F(LanguageStartTest, BadLineIsReportedByNumber)
     f.write("%English\t0\t0\n=Form1\tRZ4M Loader\n&\tTTntLabel\tx\n");
     f.close();
     TForm1 form(dialogs, WithLanguageFile(f.fileName()));
-    ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.isEmpty(); }, 3000));
+    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return !dialogs.messages.isEmpty(); }, 3000));
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("3 bloga eilute KWXcomps.txt"));
     EXPECT_EQ(form.ComboBox6->count(), 0);
 }
@@ -242,7 +243,7 @@ TEST_F(LanguageStartTest, ShippedLanguagesTranslateTheWindow)
     const QString shipped = QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt");
     WriteSetting(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("Russian"));
     TForm1 form(dialogs, WithLanguageFile(shipped));
-    ASSERT_TRUE(WaitUntil([&] { return form.ComboBox6->count() > 0; }, 3000));
+    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.ComboBox6->count() > 0; }, 3000));
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_GE(form.ComboBox6->count(), 3);
     EXPECT_EQ(form.ComboBox6->currentText(), QStringLiteral("Russian"));
@@ -254,7 +255,7 @@ TEST_F(LanguageStartTest, ShippedLanguagesTranslateTheWindow)
 TEST_F(LanguageStartTest, EveryComponentOfTheLanguageFileIsInTheWindow)
 {
     TForm1 form(dialogs, WithLanguageFile(QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt")));
-    ASSERT_TRUE(WaitUntil([&] { return form.ComboBox6->count() > 0; }, 3000));
+    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.ComboBox6->count() > 0; }, 3000));
     int checked = 0;
     for (const tkalba &language : Kalbos::Languages())
         for (const tforma &f : language.Forms)

@@ -126,7 +126,7 @@ TEST(SingleInstance, SecondStartWakesTheFirstAndGivesWay)
         EXPECT_FALSE(second.Acquire());
         EXPECT_TRUE(second.RaisedRunning());
     }
-    EXPECT_TRUE(WaitUntil([&] { return raised.count() > 0; }, 5000));
+    EXPECT_TRUE(raised.count() > 0 || raised.wait(5000));
 }
 
 TEST(WindowGeometry, KeptPlaceIsRestoredOnlyWhenItFitsTheScreen)

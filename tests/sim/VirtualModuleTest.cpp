@@ -148,7 +148,7 @@ TEST_F(ThroughTheLoader, WrittenValueIsReadBack)
     TRZ4M &rz = Start();
     rz.SetFN_NN(0x13, 77);
     rz.GetFNandNN(0x13, 0);
-    ASSERT_TRUE(WaitUntil([this] { return Log->Events.contains("OnFNandNN(19,77)"); }, 2000));
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::OnFNandNN, [this] { return Log->Events.contains("OnFNandNN(19,77)"); }, 2000));
     EXPECT_EQ(Module->FunctionValue(0x13), 77);
 }
 
@@ -157,7 +157,7 @@ TEST_F(ThroughTheLoader, AfterAReadingItSendsItsOwnSettingsMessages)
     TRZ4M &rz = Start([](ModuleProfile &p) { p.SettingsDelayMs = 30; });
     Log->Take();
     rz.SendEndOfBatch();
-    ASSERT_TRUE(WaitUntil([this] { return Only(Log->Events, {"OnAPN"}).size() == 1; }, 2000));
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::OnAPN, [this] { return Only(Log->Events, {"OnAPN"}).size() == 1; }, 2000));
     const QStringList events = Only(Log->Take(), {"OnAutoStartParameters", "OnAPN"});
     ASSERT_EQ(events.size(), 2);
     // periodic, low temperature and alarm clock on; 15 min every 6 h; 10 min at -10 °C;
@@ -171,7 +171,7 @@ TEST_F(ThroughTheLoader, StateBlocksCarryTheTraceLinesInTurn)
 {
     Start([](ModuleProfile &p) { p.TraceIntervalMs = 10; p.FrameIntervalMs = 5; });
     const int lines = int(Module->Profile().Trace.size());
-    ASSERT_TRUE(WaitUntil([&] { return Only(Log->Events, {"OnUsart"}).size() >= lines; }, 3000));
+    ASSERT_TRUE(WaitForSignal(*Rz, &TRZ4M::OnUsart, [&] { return Only(Log->Events, {"OnUsart"}).size() >= lines; }, 3000));
     const QStringList usart = Only(Log->Take(), {"OnUsart", "OnState"});
     EXPECT_TRUE(usart.contains("OnState(79,2,2,41475,1,17)"));
     const QStringList trace = Only(usart, {"OnUsart"});
@@ -186,7 +186,7 @@ TEST_F(ThroughTheLoader, ZonePollAndParametersPage)
     TRZ4M &rz = Start();
     rz.GetZoneStatus();
     rz.RequestParametersPage(0);
-    ASSERT_TRUE(WaitUntil([this] { return Only(Log->Events, {"OnParametersMap"}).size() == 1; }, 2000));
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::OnParametersMap, [this] { return Only(Log->Events, {"OnParametersMap"}).size() == 1; }, 2000));
     const QStringList events = Only(Log->Take(), {"OnZoneStatus", "OnParametersMap"});
     EXPECT_EQ(events[0], "OnZoneStatus(261)");
     EXPECT_TRUE(events[1].startsWith("OnParametersMap(0,[01 02 03 04 0C 04 01 00 03 1E"));
@@ -200,7 +200,7 @@ TEST_F(ThroughTheLoader, BusyWhileItWorksThenTheAnswer)
         kinds << (quint8(r[0]) == 0x20 ? quint8(r[2]) & 0x80 : quint8(r[0]));
     });
     rz.GetFNandNN(0x57, 0);
-    ASSERT_TRUE(WaitUntil([this] { return Log->Events.contains("OnFNandNN(87,4)"); }, 2000));
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::OnFNandNN, [this] { return Log->Events.contains("OnFNandNN(87,4)"); }, 2000));
     EXPECT_EQ(kinds, (QList<quint8>{0x80, 0x10}));
 }
 
@@ -287,7 +287,7 @@ TEST_F(ThroughTheLoader, BusyAtARequestHoldsOnlyThatAnswer)
         Log->Take();
         clock.start();
         rz.GetFNandNN(fn, 0);
-        return WaitUntil([&] { return !Only(Log->Events, {"OnFNandNN"}).isEmpty(); }, 3000) ? clock.elapsed() : -1;
+        return WaitForSignal(rz, &TRZ4M::OnFNandNN, [&] { return !Only(Log->Events, {"OnFNandNN"}).isEmpty(); }, 3000) ? clock.elapsed() : -1;
     };
     EXPECT_LT(read(0x57), 300);
     const qint64 busy = read(0x13);
@@ -302,7 +302,7 @@ TEST_F(ThroughTheLoader, RefusedWriteSetsTheErrorBitAndAKeptValueIsAnsweredAsUsu
     rz.SetFN_NN(0x13, 77);
     rz.SetFN_NN(0x14, 5);
     rz.GetFNandNN(0x13, 0);
-    ASSERT_TRUE(WaitUntil([this] { return Log->Events.contains("OnFNandNN(19,30)"); }, 2000));
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::OnFNandNN, [this] { return Log->Events.contains("OnFNandNN(19,30)"); }, 2000));
     EXPECT_FALSE(rz.moduleError());
     EXPECT_EQ(Module->FunctionValue(0x13), 30);
     EXPECT_EQ(Module->FunctionValue(0x14), 5);
@@ -332,7 +332,7 @@ TEST_F(ThroughTheLoader, OwnMessagesWaitForAQuietLoaderOnlyWhenHeldBack)
             rz.GetFNandNN(0x57, 0);
         EXPECT_EQ(Only(Log->Events, {"OnAPN"}).size(), hold ? 0 : 1) << hold;
         if (hold) {
-            EXPECT_TRUE(WaitUntil([this] { return !Only(Log->Events, {"OnAPN"}).isEmpty(); }, 2000));
+            EXPECT_TRUE(WaitForSignal(rz, &TRZ4M::OnAPN, [this] { return !Only(Log->Events, {"OnAPN"}).isEmpty(); }, 2000));
         }
     }
 }
