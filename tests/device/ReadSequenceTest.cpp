@@ -3,6 +3,29 @@
 
 namespace {
 
+// Answers like the module: each page with its index in byte 11 (pageMark may put another mark
+// there), the FN57 chunk, a program count of 2 and a status frame for the end mark; the page
+// repeatedPage is answered twice.
+void AnswerLikeTheModule(ScriptedDevice &device, quint8 (*pageMark)(quint8 page), int repeatedPage = -1)
+{
+    device.AutoAck = false;
+    device.OnWrite = [&device, pageMark, repeatedPage](const QByteArray &r) {
+        QByteArray reply = Bytes({0x10, 0x64, r[3]});
+        reply.resize(64, '\0');
+        if (quint8(r[1]) == 0x20) {
+            device.Send(ScriptedDevice::Frame(0x00));
+            return;
+        }
+        if (quint8(r[3]) == 0x39)
+            reply[11] = char(pageMark(quint8(r[4])));
+        if (quint8(r[3]) == 0x3C)
+            reply[4] = 2;
+        device.Send(reply);
+        if (quint8(r[3]) == 0x39 && quint8(r[4]) == repeatedPage)
+            device.Send(reply);
+    };
+}
+
 TEST_F(ModuleTest, ReadSequenceFetchesSixteenPagesFN57ChunkAndProgramCount)
 {
     TRZ4M &rz = Start();
@@ -29,20 +52,7 @@ TEST_F(ModuleTest, ReadSequenceFetchesSixteenPagesFN57ChunkAndProgramCount)
 TEST_F(ModuleTest, ErrorReplyToAFunctionPageMovesOnToTheFN57List)
 {
     ScriptedDevice device;
-    device.AutoAck = false;
-    device.OnWrite = [&device](const QByteArray &r) {
-        QByteArray reply = Bytes({0x10, 0x64, r[3]});
-        reply.resize(64, '\0');
-        if (quint8(r[1]) == 0x20) {
-            device.Send(ScriptedDevice::Frame(0x00));
-            return;
-        }
-        if (quint8(r[3]) == 0x39)
-            reply[11] = char(quint8(r[4]) == 3 ? 0x65 : quint8(r[4]));
-        if (quint8(r[3]) == 0x3C)
-            reply[4] = 2;
-        device.Send(reply);
-    };
+    AnswerLikeTheModule(device, [](quint8 page) { return quint8(page == 3 ? 0x65 : page); });
     TRZ4M &rz = ConnectTo(device);
     EventLog log(rz);
     rz.StartReadSequence();
@@ -57,22 +67,7 @@ TEST_F(ModuleTest, ErrorReplyToAFunctionPageMovesOnToTheFN57List)
 TEST_F(ModuleTest, RepeatedPageAnswerDoesNotRequestThePagesTwice)
 {
     ScriptedDevice device;
-    device.AutoAck = false;
-    device.OnWrite = [&device](const QByteArray &r) {
-        QByteArray reply = Bytes({0x10, 0x64, r[3]});
-        reply.resize(64, '\0');
-        if (quint8(r[1]) == 0x20) {
-            device.Send(ScriptedDevice::Frame(0x00));
-            return;
-        }
-        if (quint8(r[3]) == 0x39)
-            reply[11] = r[4];
-        if (quint8(r[3]) == 0x3C)
-            reply[4] = 2;
-        device.Send(reply);
-        if (quint8(r[3]) == 0x39 && quint8(r[4]) == 2)
-            device.Send(reply);
-    };
+    AnswerLikeTheModule(device, [](quint8 page) { return page; }, 2);
     TRZ4M &rz = ConnectTo(device);
     EventLog log(rz); // the pages are parsed for a listener only
     rz.StartReadSequence();
