@@ -44,20 +44,20 @@ static void SplitFirstImpl(Text &s, Sep sep, Text &head)
 void SplitFirst(QByteArray &s, char sep, QByteArray &head) { SplitFirstImpl(s, sep, head); }
 void SplitFirst(QString &w, QChar sep, QString &head) { SplitFirstImpl(w, sep, head); }
 
-void FillBytes(tduomenys &a, uint8_t value)
+void FillBytes(ByteVector &a, uint8_t value)
 {
     for (auto &b : a)
         b = value;
 }
 
-QByteArray BytesToString(const tduomenys &a, int pos, int count)
+QByteArray BytesToString(const ByteVector &a, int pos, int count)
 {
     if (count < 1 || pos < 0 || size_t(pos) + size_t(count) > a.size())
         return {};
     return QByteArray(reinterpret_cast<const char *>(a.data()) + pos, count);
 }
 
-QString BytesToWide(const tduomenys &a, int pos, int count)
+QString BytesToWide(const ByteVector &a, int pos, int count)
 {
     if (count < 1 || pos < 0 || size_t(pos) + size_t(count) > a.size())
         return {};
@@ -67,7 +67,7 @@ QString BytesToWide(const tduomenys &a, int pos, int count)
     return out;
 }
 
-QByteArray BytesToHex(const tduomenys &a)
+QByteArray BytesToHex(const ByteVector &a)
 {
     static const char digits[] = "0123456789ABCDEF";
     QByteArray out;
@@ -80,12 +80,12 @@ QByteArray BytesToHex(const tduomenys &a)
     return out;
 }
 
-tduomenys StringToBytes(const QByteArray &s)
+ByteVector StringToBytes(const QByteArray &s)
 {
-    return tduomenys(s.begin(), s.end());
+    return ByteVector(s.begin(), s.end());
 }
 
-void CopyBytes(tduomenys &dst, const tduomenys &src, int dstPos, int count, int srcPos)
+void CopyBytes(ByteVector &dst, const ByteVector &src, int dstPos, int count, int srcPos)
 {
     if (dstPos < 0 || srcPos < 0)
         return;
@@ -93,7 +93,7 @@ void CopyBytes(tduomenys &dst, const tduomenys &src, int dstPos, int count, int 
         dst[dstPos + i] = src[srcPos + i];
 }
 
-void PutBytes(tduomenys &dst, const tduomenys &src, int pos)
+void PutBytes(ByteVector &dst, const ByteVector &src, int pos)
 {
     CopyBytes(dst, src, pos, int(src.size()), 0);
 }

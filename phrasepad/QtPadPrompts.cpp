@@ -1,5 +1,5 @@
 #include "QtPadPrompts.h"
-#include "HForm.h"
+#include "HintDialog.h"
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,7 +24,7 @@ PadPrompts::Answer QtPadPrompts::Ask(const QString &text)
 
 std::optional<QString> QtPadPrompts::AskHint(const HintRequest &request)
 {
-    TFormH dialog(parent_);
+    HintDialog dialog(parent_);
     dialog.Prepare(request);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -1,4 +1,4 @@
-#include "FrRedakt.h"
+#include "TranslationWindow.h"
 #include "LanguageFileToOpen.h"
 #include "Logging.h"
 #include "ProgramCommandLine.h"
@@ -31,7 +31,7 @@ int main(int argc, char **argv)
         LanguageFileToOpen(QStringList{QApplication::applicationFilePath()} + commandLine.parser.positionalArguments());
     qCDebug(lcPhrasePad, "language file %s", qUtf8Printable(path));
     QtPadPrompts prompts;
-    TFRForm form(prompts, QString());
+    TranslationWindow form(prompts, QString());
     prompts.SetParent(&form);
     QObject::connect(&form.Editor, &PhraseEditor::FileOpened, &RememberLanguageFile);
     form.show();

@@ -74,7 +74,7 @@ private:
 };
 
 // The 48 bytes of message 0xA1 from their named fields.
-bool ReadEngineStart(Reader &r, const QJsonObject &o, tduomenys &block)
+bool ReadEngineStart(Reader &r, const QJsonObject &o, ByteVector &block)
 {
     block.assign(48, 0);
     const char *flags[] = {"periodic", "lowTemperature", "lowVoltage", "alarmClock"};

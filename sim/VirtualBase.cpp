@@ -130,7 +130,7 @@ uint8_t VirtualBase::statusByte() const
     return uint8_t((m_busy ? 0x80 : 0) | (m_cardToggle << 1));
 }
 
-void VirtualBase::emitReport(tduomenys report)
+void VirtualBase::emitReport(ByteVector report)
 {
     report.resize(ReportSize, 0);
     report[0] = uint8_t((report[0] & 0x40) | statusByte());
@@ -149,7 +149,7 @@ void VirtualBase::emitAnswer(const Answer &answer)
         for (char &c : bytes)
             c = char(m_random());
     } else {
-        tduomenys r = answer.Bytes;
+        ByteVector r = answer.Bytes;
         r.resize(ReportSize, 0);
         r[0] = uint8_t((r[0] & 0x40) | statusByte());
         bytes = QByteArray(reinterpret_cast<const char *>(r.data()), kShortReplyLength);
@@ -159,12 +159,12 @@ void VirtualBase::emitAnswer(const Answer &answer)
 
 void VirtualBase::emitStatus()
 {
-    emitReport(tduomenys(ReportSize, 0));
+    emitReport(ByteVector(ReportSize, 0));
 }
 
-tduomenys VirtualBase::reply(uint8_t code) const
+ByteVector VirtualBase::reply(uint8_t code) const
 {
-    tduomenys r(ReportSize, 0);
+    ByteVector r(ReportSize, 0);
     r[1] = code;
     r[10] = kReplyMark;
     return r;
@@ -181,7 +181,7 @@ void VirtualBase::goBusy(int ms, QList<Answer> held)
 void VirtualBase::SendCardData(uint64_t number, bool badBattery)
 {
     m_cardToggle ^= 1;
-    tduomenys r(ReportSize, 0);
+    ByteVector r(ReportSize, 0);
     for (int i = 0; i < 5; ++i)
         r[1 + i] = uint8_t(number >> (8 * i));
     r[6] = badBattery ? 0x80 : 0;
@@ -200,7 +200,7 @@ bool VirtualBase::strikes(int at, const char *what)
 
 void VirtualBase::OutputReport(const QByteArray &report)
 {
-    tduomenys frame(report.begin() + std::min<qsizetype>(1, report.size()), report.end());
+    ByteVector frame(report.begin() + std::min<qsizetype>(1, report.size()), report.end());
     frame.resize(ReportSize, 0);
     m_received.append(frame);
     ++m_requests;
@@ -219,7 +219,7 @@ void VirtualBase::OutputReport(const QByteArray &report)
     if (strikes(m_faults.RefuseAtRequest, "refuse") || (bus && m_faults.RefuseNext > 0)) {
         if (bus && m_faults.RefuseNext > 0 && m_faults.RefuseAtRequest != m_requests)
             --m_faults.RefuseNext;
-        tduomenys refusal(ReportSize, 0);
+        ByteVector refusal(ReportSize, 0);
         refusal[0] = 0x40;
         emitReport(refusal);
         return;
@@ -244,11 +244,11 @@ void VirtualBase::OutputReport(const QByteArray &report)
     } else if (bus) {
         const int n = std::min<int>(frame[1], ReportSize - 2);
         int workMs = 0;
-        answers = handleBusCommand(tduomenys(frame.begin() + 2, frame.begin() + 2 + n), error, &workMs);
+        answers = handleBusCommand(ByteVector(frame.begin() + 2, frame.begin() + 2 + n), error, &workMs);
         busyMs = std::max({busyMs, workMs, m_faults.BusyMs});
     }
     if (answers.isEmpty())
-        answers << Answer{tduomenys(ReportSize, 0)};
+        answers << Answer{ByteVector(ReportSize, 0)};
     answers.first().Damage = std::max(answers.first().Damage, damage);
     if (busyMs > 0) {
         goBusy(busyMs, answers);
@@ -275,12 +275,12 @@ QList<VirtualBase::Reach *> VirtualBase::addressed()
 
 // Each addressed module gets the command as a request of its own; what it answers, or fails to,
 // decides the base's answer. A module that does not answer leaves the base with nothing to say.
-QList<VirtualBase::Answer> VirtualBase::handleBusCommand(const tduomenys &command, bool error, int *workMs)
+QList<VirtualBase::Answer> VirtualBase::handleBusCommand(const ByteVector &command, bool error, int *workMs)
 {
     QList<Answer> answers;
     const uint8_t code = command.empty() ? 0 : command[0];
     if (error) {
-        tduomenys a = reply(code);
+        ByteVector a = reply(code);
         a[10] = kErrorMark;
         return {Answer{a}};
     }
@@ -295,7 +295,7 @@ QList<VirtualBase::Answer> VirtualBase::handleBusCommand(const tduomenys &comman
         const RelayedReply got = module.Relay(command);
         *workMs = std::max(*workMs, got.BusyMs);
         const ModuleProfile &p = module.Profile();
-        tduomenys a;
+        ByteVector a;
         if (got.What == RelayedReply::Nothing) {
             if (!m_commonAddress)
                 break;
@@ -321,7 +321,7 @@ QList<VirtualBase::Answer> VirtualBase::handleBusCommand(const tduomenys &comman
                 a[5] = uint8_t((p.ZoneStatus >> 16) << 4);
                 break;
             case 0x3E: {
-                tduomenys list;
+                ByteVector list;
                 for (uint8_t fn : p.FunctionList)
                     if (fn != 0)
                         list.push_back(fn);
@@ -338,7 +338,7 @@ QList<VirtualBase::Answer> VirtualBase::handleBusCommand(const tduomenys &comman
             default:
                 // Everything else is the module's own bus command; the base passes its answer on.
                 if (!got.Reply) {
-                    a = tduomenys{0x00, 0x3F, code};
+                    a = ByteVector{0x00, 0x3F, code};
                     if (code == 0x14)
                         ++m_writes;
                     break;

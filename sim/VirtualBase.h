@@ -68,7 +68,7 @@ public:
     void SendCardData(uint64_t number, bool badBattery);
 
     // What the host wrote, frames without report ID, for tests.
-    const QList<tduomenys> &Received() const { return m_received; }
+    const QList<ByteVector> &Received() const { return m_received; }
     void ClearReceived() { m_received.clear(); }
     bool CommonAddress() const { return m_commonAddress; }
     uint64_t AddressValue() const { return m_address; }
@@ -85,14 +85,14 @@ private:
     // One input report on its way, and what a fault does to it.
     struct Answer {
         enum Harm { None, Bad, Short };
-        tduomenys Bytes;
+        ByteVector Bytes;
         Harm Damage = None;
     };
     // The answers to a bus command; *workMs: how long the modules worked on it.
-    QList<Answer> handleBusCommand(const tduomenys &command, bool error, int *workMs);
+    QList<Answer> handleBusCommand(const ByteVector &command, bool error, int *workMs);
     QList<Reach *> addressed();
-    tduomenys reply(uint8_t code) const;
-    void emitReport(tduomenys report);
+    ByteVector reply(uint8_t code) const;
+    void emitReport(ByteVector report);
     void emitAnswer(const Answer &answer);
     void emitStatus();
     uint8_t statusByte() const;
@@ -101,7 +101,7 @@ private:
 
     QList<Reach> m_modules;
     BaseFaults m_faults;
-    QList<tduomenys> m_received;
+    QList<ByteVector> m_received;
     bool m_commonAddress = false;
     uint64_t m_address = 0;
     bool m_busy = false;

@@ -178,7 +178,7 @@ void VirtualModule::NextTraceLine()
         Emit(Frame());
 }
 
-void VirtualModule::QueueMessage(quint8 code, const tduomenys &payload)
+void VirtualModule::QueueMessage(quint8 code, const ByteVector &payload)
 {
     ModuleMessage message;
     message.Code = code;
@@ -282,7 +282,7 @@ int VirtualModule::WorkMs() const
     return f.BusyAtRequest == m_requests ? std::max(f.BusyMs, f.BusyAtRequestMs) : f.BusyMs;
 }
 
-RelayedReply VirtualModule::Relay(const tduomenys &command)
+RelayedReply VirtualModule::Relay(const ByteVector &command)
 {
     RelayedReply out;
     if (!TakeRequest() || m_profile.Faults.StayBusy) {
@@ -318,17 +318,17 @@ void VirtualModule::OutputReport(const QByteArray &report)
         Emit(Frame());
         return;
     }
-    tduomenys r(65, 0);
+    ByteVector r(65, 0);
     for (int i = 0; i < 65 && i < report.size(); ++i)
         r[i] = quint8(report[i]);
 
     bool zonePoll = false;
     if (r[1] == 0x20) {
         if (!m_refuse)
-            HandleSettingsBlock(tduomenys(r.begin() + 3, r.end()));
+            HandleSettingsBlock(ByteVector(r.begin() + 3, r.end()));
     } else if (r[1] == 0x10) {
         if (!Locked()) {
-            const tduomenys command(r.begin() + 3, r.begin() + 13);
+            const ByteVector command(r.begin() + 3, r.begin() + 13);
             std::optional<BusReply> reply;
             if (!m_refuse)
                 reply = HandleBusCommand(command);
@@ -364,7 +364,7 @@ void VirtualModule::OutputReport(const QByteArray &report)
     }
 }
 
-void VirtualModule::HandleSettingsBlock(const tduomenys &block)
+void VirtualModule::HandleSettingsBlock(const ByteVector &block)
 {
     const quint8 code = block[0];
     if (Locked() && code != 0x42)
@@ -385,7 +385,7 @@ void VirtualModule::HandleSettingsBlock(const tduomenys &block)
         break;
     case 0x9F: {   // parameters page: 32 values of the function list
         const quint8 page = block[1];
-        tduomenys payload(33, 0);
+        ByteVector payload(33, 0);
         payload[0] = page;
         for (int k = 0; k < 32; ++k) {
             const int entry = page * 32 + k;
@@ -400,9 +400,9 @@ void VirtualModule::HandleSettingsBlock(const tduomenys &block)
     }
 }
 
-std::optional<BusReply> VirtualModule::HandleBusCommand(const tduomenys &command)
+std::optional<BusReply> VirtualModule::HandleBusCommand(const ByteVector &command)
 {
-    tduomenys c(10, 0);
+    ByteVector c(10, 0);
     CopyBytes(c, command, 0, 10, 0);
     BusReply reply;
     reply.Code = c[0];

@@ -23,7 +23,7 @@ struct ModuleTraceLine {
 
 struct ModuleMessage {
     quint8 Code = 0;
-    tduomenys Payload;     // d[4] on
+    ByteVector Payload;     // d[4] on
 };
 
 // Requests are the output reports the module received since it was plugged in, counted from 1;
@@ -60,8 +60,8 @@ struct ModuleProfile {
     std::array<quint8, 256> Values{};        // value of every function number
     std::array<quint8, 256> Defaults{};      // restored by RestoreRZ4MDefaults
     QList<QPair<quint8, quint8>> Programs;   // group, subgroup
-    tduomenys FN57List;
-    tduomenys EngineStart;                   // 48 bytes of message 0xA1; empty: not reported
+    ByteVector FN57List;
+    ByteVector EngineStart;                   // 48 bytes of message 0xA1; empty: not reported
     QList<ModuleMessage> Messages;           // settings messages sent on its own after a reading
     quint8 MC55iFlags = 0, MC55iCR = 0, MC55iSR = 0;   // state block
     quint16 TCPSR = 0;
@@ -85,7 +85,7 @@ struct ModuleProfile {
 // What a module answers to a bus command: echoed code, 8 data bytes, error mark or page index.
 struct BusReply {
     quint8 Code = 0;
-    tduomenys Data = tduomenys(8, 0);
+    ByteVector Data = ByteVector(8, 0);
     quint8 Mark = 0;   // d[11]: 0x65 error; for 0x39 the page index
 };
 
@@ -116,16 +116,16 @@ public:
 
     // The module's side of a bus command (code first), also used by a base that relays to it.
     // Empty when the command has no reply; writes change the memory.
-    std::optional<BusReply> HandleBusCommand(const tduomenys &command);
+    std::optional<BusReply> HandleBusCommand(const ByteVector &command);
     // A bus command that a base relays: a request like any other, so the module's faults hold.
-    RelayedReply Relay(const tduomenys &command);
+    RelayedReply Relay(const ByteVector &command);
     // Out of reach: unplugged, or behind a base after its unplug fault.
     bool Gone() const { return m_gone; }
     // Input report bytes of a bus reply.
     static QByteArray BusReplyReport(const BusReply &reply);
 
     // Queues a settings message; it goes out in its own frame with a new toggle.
-    void QueueMessage(quint8 code, const tduomenys &payload);
+    void QueueMessage(quint8 code, const ByteVector &payload);
     void QueueEngineStart();
 
     // Memory and state, for tests and the base.
@@ -154,7 +154,7 @@ private:
     void AppendOwnMessages();
     void Damaged(QByteArray &report, Damage damage);
     void StoreValue(quint8 fn, quint8 value);
-    void HandleSettingsBlock(const tduomenys &block);
+    void HandleSettingsBlock(const ByteVector &block);
     void Emit(QByteArray report);
     void SendIdleFrame();
     void NextTraceLine();

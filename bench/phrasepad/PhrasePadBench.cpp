@@ -1,7 +1,7 @@
 // Opening a large comps.txt (12 languages of 2 500 rows), and filter keystrokes over a typing
 // session beside their references: a plain loop over ready texts (the floor) and the filter as it
 // was (decoding every row on every keystroke); in the logic alone and in the window offscreen.
-#include "FrRedakt.h"
+#include "TranslationWindow.h"
 #include "LargeCompsFile.h"
 #include <QApplication>
 #include <QFile>
@@ -52,7 +52,7 @@ void OpenWindow(benchmark::State &state)
     LargeFileOnDisk file;
     SilentPrompts prompts;
     for (auto _ : state) {
-        TFRForm form(prompts, file.path);
+        TranslationWindow form(prompts, file.path);
         form.show();
         QApplication::processEvents();
     }
@@ -157,11 +157,11 @@ void FilterKeystrokeWindow(benchmark::State &state)
 {
     LargeFileOnDisk file;
     SilentPrompts prompts;
-    TFRForm form(prompts, file.path);
+    TranslationWindow form(prompts, file.path);
     form.show();
     QApplication::processEvents();
     TimeKeystrokes(state, [&](const Keystroke &k) {
-        (k.side == SourceSide ? form.TntEdit2 : form.TntEdit1)->setText(k.text);
+        (k.side == SourceSide ? form.sourceFilterEdit : form.destinationFilterEdit)->setText(k.text);
         QApplication::processEvents();
     });
 }

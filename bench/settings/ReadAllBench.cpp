@@ -1,6 +1,6 @@
 // A full read-all against the virtual module with no added latency: from the module's connect
 // to the trees rebuilt. Reported against the protocol's floor for the requests actually sent in
-// the same run: 20 ms after every written report, plus the 1 ms connect timer (Timer2) and the
+// the same run: 20 ms after every written report, plus the 1 ms connect timer (connectReadTimer) and the
 // read-out's last 10 ms step, which ends without a request.
 #include "DeviceSide.h"
 #include "Dialogs.h"
@@ -65,7 +65,7 @@ static void BM_ReadAll(benchmark::State &state)
             done = true;
             ok = good;
         });
-        // Timer2 of the main window: the reading starts 1 ms after connecting.
+        // connectReadTimer of the main window: the reading starts 1 ms after connecting.
         QObject::connect(rz, &TRZ4M::OnConnect, [&] {
             clock.start();
             QTimer::singleShot(1, Qt::PreciseTimer, rz, [&] { rz->StartReadSequence(); });

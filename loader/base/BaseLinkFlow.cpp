@@ -1,6 +1,6 @@
 #include "BaseLinkFlow.h"
 #include "Dialogs.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 
 BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, BaseLinkHost &host, QObject *parent)
     : QObject(parent), m_hf(hf), m_dialogs(dialogs), m_host(host)
@@ -51,7 +51,7 @@ void BaseLinkFlow::HFLatcherDisconnect()
     emit moduleCaptionChanged(WideMess(26));
 }
 
-void BaseLinkFlow::TntButton21Click()
+void BaseLinkFlow::ScanForAnotherBase()
 {
     if (!m_hf.isConnected())
         return;
@@ -64,7 +64,7 @@ void BaseLinkFlow::TntButton21Click()
     m_hf.UseCommonAddress(true);
     RZ4MPingTimer.setInterval(ScanPingMs);
     RZ4MPingTimer.start();
-    m_hf.ClearListas();
+    m_hf.ClearDiagnosticLines();
 }
 
 void BaseLinkFlow::RZ4MPingTimerTimer()
@@ -88,7 +88,7 @@ void BaseLinkFlow::RZ4MTimeOutTimerTimer()
     RZ4MPingTimer.start();
 }
 
-void BaseLinkFlow::HFLatcherData(const tduomenys &Data)
+void BaseLinkFlow::HFLatcherData(const ByteVector &Data)
 {
     if (Data.size() < 10 || Data[0] != 0x30 || Data[9] != 0x64)
         return;

@@ -78,8 +78,8 @@ public:
     // Handlers.
     void HFLatcherConnect();
     void HFLatcherDisconnect();
-    void HFLatcherData(const tduomenys &Data);
-    void TntButton21Click();
+    void HFLatcherData(const ByteVector &Data);
+    void ScanForAnotherBase();
     void RZ4MPingTimerTimer();
     void RZ4MTimeOutTimerTimer();
     void BaseSelectTimerTimer();

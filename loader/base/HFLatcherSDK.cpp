@@ -48,19 +48,19 @@ template <typename Signal> bool THFLatcher::assigned(Signal signal) const
 
 // ---------------------------------------------------------------- frames
 
-tduomenys THFLatcher::RZCommandFrame(const tduomenys &data, uint8_t n, bool longForm)
+ByteVector THFLatcher::RZCommandFrame(const ByteVector &data, uint8_t n, bool longForm)
 {
-    tduomenys frame(FrameSize, 0);
+    ByteVector frame(FrameSize, 0);
     frame[0] = longForm ? 0x12 : 0x11;
     frame[1] = n;
-    tduomenys payload(data.begin(), data.begin() + std::min<size_t>(n, data.size()));
+    ByteVector payload(data.begin(), data.begin() + std::min<size_t>(n, data.size()));
     PutBytes(frame, payload, 2);
     return frame;
 }
 
-tduomenys THFLatcher::SetBaseSerNumFrame(uint64_t value)
+ByteVector THFLatcher::SetBaseSerNumFrame(uint64_t value)
 {
-    tduomenys frame(FrameSize, 0);
+    ByteVector frame(FrameSize, 0);
     frame[0] = 0x01;
     frame[1] = 0x01;
     for (int i = 0; i < 5; ++i)
@@ -68,9 +68,9 @@ tduomenys THFLatcher::SetBaseSerNumFrame(uint64_t value)
     return frame;
 }
 
-tduomenys THFLatcher::UseCommonAddressFrame(bool on)
+ByteVector THFLatcher::UseCommonAddressFrame(bool on)
 {
-    tduomenys frame(FrameSize, 0);
+    ByteVector frame(FrameSize, 0);
     frame[0] = 0x01;
     frame[1] = 0x06;
     frame[2] = on ? 1 : 0;
@@ -130,7 +130,7 @@ void THFLatcher::detachDevice()
 
 void THFLatcher::inputReport(const QByteArray &data)
 {
-    ProcessReport(tduomenys(data.begin(), data.end()));
+    ProcessReport(ByteVector(data.begin(), data.end()));
 }
 
 // ---------------------------------------------------------------- transport
@@ -170,7 +170,7 @@ void THFLatcher::busyLimitPassed()
     emit BusyLimitPassed();
 }
 
-bool THFLatcher::writeFrame(const tduomenys &frame)
+bool THFLatcher::writeFrame(const ByteVector &frame)
 {
     // Wait for the base to become free, at most BusyLimitMs; a base that stays busy loses the frame.
     if (!WaitUntil([this] { return !m_busy || linkGone(); }, BusyLimitMs)) {
@@ -192,7 +192,7 @@ bool THFLatcher::writeFrame(const tduomenys &frame)
     return true;
 }
 
-bool THFLatcher::Send(const tduomenys &frame)
+bool THFLatcher::Send(const ByteVector &frame)
 {
     if (linkGone())
         return m_connected;
@@ -205,7 +205,7 @@ bool THFLatcher::Send(const tduomenys &frame)
     return m_connected;
 }
 
-bool THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, bool again)
+bool THFLatcher::SendRZCommand(const ByteVector &data, uint8_t n, bool longForm, bool again)
 {
     if (linkGone())
         return false;
@@ -213,7 +213,7 @@ bool THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, 
         return true;
     ++m_sendDepth;
     bool carried = false;
-    const tduomenys frame = RZCommandFrame(data, n, longForm);
+    const ByteVector frame = RZCommandFrame(data, n, longForm);
     m_resendTimer.stop();
     int attempts = 0;
     for (;;) {
@@ -221,7 +221,7 @@ bool THFLatcher::SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, 
         m_lastLength = n;
         if (again)
             m_resendTimer.start();
-        ListasAdd(QStringLiteral("S -> ") + QString::fromLatin1(BytesToHex(frame)) + QStringLiteral(" R = ")
+        AddDiagnosticLine(QStringLiteral("S -> ") + QString::fromLatin1(BytesToHex(frame)) + QStringLiteral(" R = ")
                   + QString::number(m_resendCount));
         const bool written = writeFrame(frame);
         ++attempts;
@@ -268,9 +268,9 @@ void THFLatcher::replyArrived()
 
 // ---------------------------------------------------------------- reports
 
-void THFLatcher::ProcessReport(const tduomenys &report)
+void THFLatcher::ProcessReport(const ByteVector &report)
 {
-    tduomenys b = report;
+    ByteVector b = report;
     if (b.size() < kReportFloor)
         b.resize(kReportFloor, 0);
     qCDebug(lcBase).noquote() << "in "
@@ -285,7 +285,7 @@ void THFLatcher::ProcessReport(const tduomenys &report)
     }
 }
 
-void THFLatcher::processReportBody(const tduomenys &b)
+void THFLatcher::processReportBody(const ByteVector &b)
 {
     // Refused first: who follows the busy bit sees both of this report.
     m_refused = b[0] & 0x40;
@@ -305,15 +305,15 @@ void THFLatcher::processReportBody(const tduomenys &b)
     }
 
     if (b[1] >= 0x30) {
-        ListasAdd(QStringLiteral("R -> ") + QString::fromLatin1(BytesToHex(tduomenys(b.begin(), b.begin() + 13)))
+        AddDiagnosticLine(QStringLiteral("R -> ") + QString::fromLatin1(BytesToHex(ByteVector(b.begin(), b.begin() + 13)))
                   + QStringLiteral(" R = ") + QString::number(m_resendCount));
-        ListasAdd(QString());
+        AddDiagnosticLine(QString());
     }
 
     const uint8_t code = b[1];
     if (code == 0x30) {
         replyArrived();
-        emit OnData(tduomenys(b.begin() + 1, b.begin() + 21));
+        emit OnData(ByteVector(b.begin() + 1, b.begin() + 21));
         return;
     }
     if (code == 0x3F) {
@@ -333,7 +333,7 @@ void THFLatcher::processReportBody(const tduomenys &b)
     case 0x3E:
         replyArrived();
         if (assigned(&THFLatcher::OnHFRZ4MFNMap)) {
-            emit OnHFRZ4MFNMap(b[2], b[3], tduomenys(b.begin() + 4, b.begin() + 10));
+            emit OnHFRZ4MFNMap(b[2], b[3], ByteVector(b.begin() + 4, b.begin() + 10));
             step(0x3E, (b[3] + 1) * 6 < b[2] ? b[3] : 240);
         }
         break;
@@ -344,7 +344,7 @@ void THFLatcher::processReportBody(const tduomenys &b)
     case 0x3B:
         replyArrived();
         if (assigned(&THFLatcher::OnWriteProg))
-            emit OnWriteProg(tduomenys(b.begin() + 2, b.begin() + 10));
+            emit OnWriteProg(ByteVector(b.begin() + 2, b.begin() + 10));
         step(0x3B, 0);
         break;
     case 0x3C:
@@ -355,7 +355,7 @@ void THFLatcher::processReportBody(const tduomenys &b)
         break;
     case 0x3D:
         replyArrived();
-        emit OnReadProg(tduomenys(b.begin() + 2, b.begin() + 10));
+        emit OnReadProg(ByteVector(b.begin() + 2, b.begin() + 10));
         break;
     default:
         break;
@@ -364,7 +364,7 @@ void THFLatcher::processReportBody(const tduomenys &b)
 
 // ---------------------------------------------------------------- reading sequence
 
-void THFLatcher::Nuskaitymas()
+void THFLatcher::StartReading()
 {
     setReadingFailed(false);
     setReading(true);
@@ -427,25 +427,25 @@ void THFLatcher::watchdogTimer()
 
 // ---------------------------------------------------------------- diagnostic list
 
-void THFLatcher::ListasAdd(const QString &text)
+void THFLatcher::AddDiagnosticLine(const QString &text)
 {
-    m_listas.append(text);
+    m_diagnosticLines.append(text);
 }
 
-void THFLatcher::ClearListas()
+void THFLatcher::ClearDiagnosticLines()
 {
-    m_listas.clear();
+    m_diagnosticLines.clear();
 }
 
-void THFLatcher::getlistas(QStringList &list)
+void THFLatcher::CopyDiagnosticLines(QStringList &list)
 {
-    list = m_listas;
-    m_listas.clear();
+    list = m_diagnosticLines;
+    m_diagnosticLines.clear();
 }
 
 // ---------------------------------------------------------------- operations
 
-bool THFLatcher::sendLong(const tduomenys &data, bool again)
+bool THFLatcher::sendLong(const ByteVector &data, bool again)
 {
     return SendRZCommand(data, uint8_t(data.size()), true, again);
 }

@@ -19,8 +19,8 @@ class THFLatcher : public QObject {
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
     Q_PROPERTY(bool writePending READ writePending NOTIFY writePendingChanged)
-    Q_PROPERTY(bool VykstaNuskaitymas READ VykstaNuskaitymas NOTIFY readingRunsChanged)
-    Q_PROPERTY(bool KlaidaNuskaitant READ KlaidaNuskaitant NOTIFY readingFailedChanged)
+    Q_PROPERTY(bool ReadingRuns READ ReadingRuns NOTIFY readingRunsChanged)
+    Q_PROPERTY(bool ReadingFailed READ ReadingFailed NOTIFY readingFailedChanged)
 
 public:
     static constexpr uint16_t VendorId = 0x3A6E;
@@ -50,26 +50,26 @@ public:
     bool isClosing() const { return m_closing; }
     void setClosing(bool closing) { m_closing = closing; }
 
-    bool VykstaNuskaitymas() const { return m_reading; }
-    bool KlaidaNuskaitant() const { return m_readingFailed; }
+    bool ReadingRuns() const { return m_reading; }
+    bool ReadingFailed() const { return m_readingFailed; }
 
     // Transport.
-    bool Send(const tduomenys &frame);
+    bool Send(const ByteVector &frame);
     // False when the frame was not carried: the base stayed busy past its limit, refused every
     // attempt, or went away. A send asked for inside another send's wait runs after it: true.
-    bool SendRZCommand(const tduomenys &data, uint8_t n, bool longForm, bool again);
+    bool SendRZCommand(const ByteVector &data, uint8_t n, bool longForm, bool again);
     // A send of the base waits further up the stack: new sends queue behind it.
     bool Sending() const { return m_sendDepth > 0; }
 
     // Reading sequence.
-    void Nuskaitymas();
+    void StartReading();
     void ResetFlags();
 
     // Diagnostic list.
-    void ListasAdd(const QString &text);
-    void ClearListas();
-    void getlistas(QStringList &list);
-    const QStringList &Listas() const { return m_listas; }
+    void AddDiagnosticLine(const QString &text);
+    void ClearDiagnosticLines();
+    void CopyDiagnosticLines(QStringList &list);
+    const QStringList &DiagnosticLines() const { return m_diagnosticLines; }
 
     // Operations used by the loader.
     void UseCommonAddress(bool on);
@@ -88,26 +88,26 @@ public:
     void ResetCar();
 
     // One input report as the device delivers it, status byte first (no report ID).
-    void ProcessReport(const tduomenys &b);
+    void ProcessReport(const ByteVector &b);
 
     // Frame builders, shared by the operations and the virtual base's tests.
-    static tduomenys RZCommandFrame(const tduomenys &data, uint8_t n, bool longForm);
-    static tduomenys SetBaseSerNumFrame(uint64_t value);
-    static tduomenys UseCommonAddressFrame(bool on);
+    static ByteVector RZCommandFrame(const ByteVector &data, uint8_t n, bool longForm);
+    static ByteVector SetBaseSerNumFrame(uint64_t value);
+    static ByteVector UseCommonAddressFrame(bool on);
 
     HidController *Controller() const { return m_controller; }
 
 signals:
     void OnConnect();
     void OnDisconnect();
-    void OnData(const tduomenys &Data);
-    void OnHFRZ4MFNMap(int cnt, int Idx, const tduomenys &Data);
+    void OnData(const ByteVector &Data);
+    void OnHFRZ4MFNMap(int cnt, int Idx, const ByteVector &Data);
     void OnFNandNN(uint8_t B1, uint8_t B2);
     void OnReadProgCnt(uint16_t Data);
-    void OnReadProg(const tduomenys &Data);
-    void OnWriteProg(const tduomenys &Data);
+    void OnReadProg(const ByteVector &Data);
+    void OnWriteProg(const ByteVector &Data);
     void OnZoneStatus(uint32_t Data);
-    void OnCardDataArrived(uint64_t Nr, bool BlogaBaterija);
+    void OnCardDataArrived(uint64_t Nr, bool LowBattery);
     void OnInputStateArrived(uint8_t Stat, uint8_t Nr, uint8_t ImpA, uint8_t ImpB, uint8_t Sal1, uint8_t Sal2);
     // The base stayed busy past BusyLimitMs: the frame it held is lost.
     void BusyLimitPassed();
@@ -115,8 +115,8 @@ signals:
     void connectedChanged(bool connected);
     void busyChanged(bool busy);
     void writePendingChanged(bool pending);
-    void readingRunsChanged(bool runs);     // VykstaNuskaitymas
-    void readingFailedChanged(bool failed); // KlaidaNuskaitant
+    void readingRunsChanged(bool runs);     // ReadingRuns
+    void readingFailedChanged(bool failed); // ReadingFailed
 
 private:
     void deviceChanged();
@@ -125,7 +125,7 @@ private:
     void deviceUnplugged(const HidDeviceInfo &info);
     void detachDevice();
     void inputReport(const QByteArray &data);
-    void processReportBody(const tduomenys &b);
+    void processReportBody(const ByteVector &b);
     void replyArrived();
     void step(uint8_t code, uint8_t index);
     void sendStep(uint8_t code, uint8_t index);
@@ -133,7 +133,7 @@ private:
     void resendTimerTimer();
     // Writes one frame once the base is free (at most BusyLimitMs), then pauses; false when
     // the frame was not written.
-    bool writeFrame(const tduomenys &frame);
+    bool writeFrame(const ByteVector &frame);
     bool linkGone() const { return !m_connected || m_closing; }
     void setConnected(bool on) { SetAndSignal(this, m_connected, on, &THFLatcher::connectedChanged); }
     void setBusy(bool on) { SetAndSignal(this, m_busy, on, &THFLatcher::busyChanged); }
@@ -146,7 +146,7 @@ private:
     void runDeferred();
     void busyLimitPassed();
     void watchdogTimer();
-    bool sendLong(const tduomenys &data, bool again);
+    bool sendLong(const ByteVector &data, bool again);
     template <typename Signal> bool assigned(Signal signal) const;
 
     bool m_connected = false;
@@ -154,7 +154,7 @@ private:
     bool m_refused = false;
     bool m_writePending = false;
     bool m_closing = false;
-    tduomenys m_lastPayload;      // the last bus command, for its resends
+    ByteVector m_lastPayload;      // the last bus command, for its resends
     uint8_t m_lastLength = 0;
     uint8_t m_resendCount = 0;
     int m_cardToggle = 0;         // the card toggle bit of the last report
@@ -165,7 +165,7 @@ private:
     quint64 m_replies = 0;        // replies seen, so a late resend knows its reply came
     bool m_reading = false;
     bool m_readingFailed = false;
-    QStringList m_listas;
+    QStringList m_diagnosticLines;
     QTimer m_resendTimer;
     QTimer m_watchdog;
     HidController *m_controller = nullptr;

@@ -5,7 +5,7 @@
 #include "FnMap.h"
 #include "ParamTree.h"
 #include "ParameterTrees.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "ModuleLinks.h"
 #include "PumpedWait.h"
 #include "SettingsParts.h"
@@ -36,7 +36,7 @@ bool sameText(const QString &a, const QString &b)
 
 QString shown(const QByteArray &text)
 {
-    return AnsiToWide(text, Kalbos::CurrentCodePage());
+    return AnsiToWide(text, LanguageEngine::CurrentCodePage());
 }
 
 template <class T>

@@ -49,7 +49,7 @@ QStringList numbers(int from, int to, int step)
 
 } // namespace
 
-std::optional<TAutoStartSettings> DecodeAutoStartParameters(const tduomenys &d)
+std::optional<TAutoStartSettings> DecodeAutoStartParameters(const ByteVector &d)
 {
     if (d.size() < kBytesRead)
         return std::nullopt;
@@ -182,7 +182,7 @@ void EngineStartPage::setSection(QCheckBox *box, QWidget *panel, bool on)
     panel->setVisible(on);
 }
 
-void EngineStartPage::OnAutoStartParameters(const tduomenys &Data)
+void EngineStartPage::OnAutoStartParameters(const ByteVector &Data)
 {
     const auto s = DecodeAutoStartParameters(Data);
     if (!s)

@@ -25,7 +25,7 @@ struct TAutoStartSettings {
 };
 
 // Nothing when the block is too short to hold the bytes the view reads.
-std::optional<TAutoStartSettings> DecodeAutoStartParameters(const tduomenys &data);
+std::optional<TAutoStartSettings> DecodeAutoStartParameters(const ByteVector &data);
 
 class EngineStartPage : public QWidget {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
     explicit EngineStartPage(QWidget *parent = nullptr);
 
     // The module reported its engine-start block (48 bytes).
-    void OnAutoStartParameters(const tduomenys &Data);
+    void OnAutoStartParameters(const ByteVector &Data);
     // The module went away: the tab goes until the next block.
     void ModuleDisconnected();
 

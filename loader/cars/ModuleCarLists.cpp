@@ -65,7 +65,7 @@ TCanDataArr FilterCarList(const CompactCarList &full, const TRZ4GrPgrArr &module
     return out;
 }
 
-bool AddProgramPage(TRZ4GrPgrArr &programs, const tduomenys &page)
+bool AddProgramPage(TRZ4GrPgrArr &programs, const ByteVector &page)
 {
     if (page.size() < 8)
         return false;
@@ -75,7 +75,7 @@ bool AddProgramPage(TRZ4GrPgrArr &programs, const tduomenys &page)
     return true;
 }
 
-bool AddFn57Chunk(QList<uint8_t> &values, const tduomenys &chunk)
+bool AddFn57Chunk(QList<uint8_t> &values, const ByteVector &chunk)
 {
     if (chunk.size() < 2)
         return false;
@@ -92,7 +92,7 @@ void CollectModuleCarLists(TReadOut &readOut, QObject *owner, TRZ4GrPgrArr &prog
 {
     QObject::connect(&readOut, &TReadOut::programListCleared, owner, [&programs] { programs.clear(); });
     QObject::connect(&readOut, &TReadOut::programPageRead, owner,
-                     [&programs](const tduomenys &page) { AddProgramPage(programs, page); });
+                     [&programs](const ByteVector &page) { AddProgramPage(programs, page); });
     QObject::connect(&readOut, &TReadOut::fn57ChunkRead, owner,
-                     [&fn57](const tduomenys &chunk) { AddFn57Chunk(fn57, chunk); });
+                     [&fn57](const ByteVector &chunk) { AddFn57Chunk(fn57, chunk); });
 }

@@ -22,9 +22,9 @@ void Set_vst2_node_visibility(ParamTree &tree, const TFnMap &map, int modeBits);
 // Module car list from the full list: rows that carry a program the module has, with only those programs.
 TCanDataArr FilterCarList(const CompactCarList &full, const TRZ4GrPgrArr &modulePrograms);
 // Pairs of one program page (4 pairs in bytes 0-7; group 0 or 255 is an empty slot). False when short.
-bool AddProgramPage(TRZ4GrPgrArr &programs, const tduomenys &page);
+bool AddProgramPage(TRZ4GrPgrArr &programs, const ByteVector &page);
 // One FN57 chunk (index, total, values); chunk 0 empties the list first. False when short.
-bool AddFn57Chunk(QList<uint8_t> &values, const tduomenys &chunk);
+bool AddFn57Chunk(QList<uint8_t> &values, const ByteVector &chunk);
 // Keeps the program list and the FN57 list each read-out brings in programs and fn57, which
 // belong to owner.
 void CollectModuleCarLists(TReadOut &readOut, QObject *owner, TRZ4GrPgrArr &programs, QList<uint8_t> &fn57);

@@ -14,25 +14,25 @@ struct SequenceRow {
 };
 constexpr SequenceRow kSequence[3] = {{0x39, 15}, {0x3B, 0}, {0x3C, 0}};
 
-quint32 Dword(const tduomenys &a, int pos)
+quint32 Dword(const ByteVector &a, int pos)
 {
     return (quint32(a[pos]) << 24) | (quint32(a[pos + 1]) << 16) | (quint32(a[pos + 2]) << 8) | a[pos + 3];
 }
 
-quint16 Word(const tduomenys &a, int pos)
+quint16 Word(const ByteVector &a, int pos)
 {
     return quint16((a[pos] << 8) | a[pos + 1]);
 }
 
-tduomenys Slice(const tduomenys &a, int pos, int count)
+ByteVector Slice(const ByteVector &a, int pos, int count)
 {
-    tduomenys out(count, 0);
+    ByteVector out(count, 0);
     CopyBytes(out, a, 0, count, pos);
     return out;
 }
 
 // A fixed-width text field: blank-padded on the right, cut at the width.
-void PutText(tduomenys &block, int pos, const QByteArray &text, int width)
+void PutText(ByteVector &block, int pos, const QByteArray &text, int width)
 {
     for (int i = 0; i < width; ++i)
         block[pos + i] = i < text.size() ? quint8(text[i]) : quint8(' ');
@@ -55,9 +55,9 @@ QString TrimBlanks(const QString &s)
     return s.mid(from, to - from);
 }
 
-tduomenys NewBlock(quint8 code)
+ByteVector NewBlock(quint8 code)
 {
-    tduomenys block(TRZ4M::BlockLength, 0);
+    ByteVector block(TRZ4M::BlockLength, 0);
     block[0] = code;
     return block;
 }
@@ -212,7 +212,7 @@ void TRZ4M::ProcessReport(const QByteArray &data)
     qCDebug(lcDevice).noquote() << "in " << data.toHex(' ');
     try {
         if (data.size() >= InputDataLength) {
-            tduomenys d(InputDataLength);
+            ByteVector d(InputDataLength);
             std::copy(data.begin(), data.begin() + InputDataLength, d.begin());
             ProcessReportUnguarded(d);
         } else if (data.size() >= 3 && quint8(data[0]) == 0x20) {
@@ -241,7 +241,7 @@ void TRZ4M::TakeStatusBits(quint8 status)
     AnnounceChanges();
 }
 
-void TRZ4M::ProcessReportUnguarded(const tduomenys &d)
+void TRZ4M::ProcessReportUnguarded(const ByteVector &d)
 {
     const quint8 status = d[2];
     // Only a module frame carries the status byte. Byte 2 of a bus reply is its code (0x38..0x3D)
@@ -270,7 +270,7 @@ void TRZ4M::ProcessReportUnguarded(const tduomenys &d)
     }
 }
 
-void TRZ4M::ParseStateBlock(const tduomenys &d)
+void TRZ4M::ParseStateBlock(const ByteVector &d)
 {
     emit OnState(d[3], d[4], d[5], Word(d, 6), d[8], d[9]);
     if (!Assigned(&TRZ4M::OnUsart))
@@ -283,7 +283,7 @@ void TRZ4M::ParseStateBlock(const tduomenys &d)
     emit OnUsart(BytesToString(d, 12, n), !(d[10] & 0x40));
 }
 
-void TRZ4M::ParseMessage(const tduomenys &m)
+void TRZ4M::ParseMessage(const ByteVector &m)
 {
     // m[0] is the status byte d[2]; d[i] is m[i - 2].
     enum : int { None = -1 };
@@ -354,7 +354,7 @@ void TRZ4M::ParseMessage(const tduomenys &m)
         SequenceStep(code, quint8(step));
 }
 
-void TRZ4M::ParseBusReply(const tduomenys &d)
+void TRZ4M::ParseBusReply(const ByteVector &d)
 {
     m_replyError = d[11] == 0x65;
     const quint8 code = d[2];
@@ -585,7 +585,7 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
     return answered && m_connected && !m_closing;
 }
 
-void TRZ4M::SendBlock(tduomenys &block)
+void TRZ4M::SendBlock(ByteVector &block)
 {
     if (m_templateFlag) {
         if (block.size() < 2)
@@ -593,7 +593,7 @@ void TRZ4M::SendBlock(tduomenys &block)
         block[0] |= 0x80;
         if (m_templateImage.size() < 16 || m_templateImage[1] == 255)
             return;   // the header counts records in one byte
-        tduomenys record(BlockLength, 0);
+        ByteVector record(BlockLength, 0);
         CopyBytes(record, block, 0, BlockLength, 0);
         m_templateImage.insert(m_templateImage.end(), record.begin(), record.end());
         ++m_templateImage[1];
@@ -610,7 +610,7 @@ void TRZ4M::SendBlock(tduomenys &block)
     Submit(std::move(report), true);
 }
 
-bool TRZ4M::SendRaw(const tduomenys &bytes, bool awaitAnswer)
+bool TRZ4M::SendRaw(const ByteVector &bytes, bool awaitAnswer)
 {
     if (!m_connected || m_closing)
         return false;
@@ -620,10 +620,10 @@ bool TRZ4M::SendRaw(const tduomenys &bytes, bool awaitAnswer)
     return Submit(std::move(report), false, awaitAnswer);
 }
 
-bool TRZ4M::SendRZCommand(const tduomenys &data, bool awaitAnswer)
+bool TRZ4M::SendRZCommand(const ByteVector &data, bool awaitAnswer)
 {
     m_replyError = false;
-    tduomenys frame(BlockLength, 0);
+    ByteVector frame(BlockLength, 0);
     frame[0] = 0x10;
     frame[1] = quint8(data.size());
     CopyBytes(frame, data, 2, 10, 0);
@@ -647,12 +647,12 @@ void TRZ4M::EndTemplate()
     m_templateImage.clear();
 }
 
-void TRZ4M::GetTemplate(tduomenys &image) const
+void TRZ4M::GetTemplate(ByteVector &image) const
 {
     image = m_templateImage;
 }
 
-void TRZ4M::ReplayMessage(const tduomenys &record)
+void TRZ4M::ReplayMessage(const ByteVector &record)
 {
     try {
         ParseMessage(Slice(record, 0, 62));
@@ -670,7 +670,7 @@ void TRZ4M::WritePhoneNumber(quint8 idx, quint8 flags, const QByteArray &number)
 {
     if (!m_connected)
         return;
-    tduomenys block = NewBlock(0x0B);
+    ByteVector block = NewBlock(0x0B);
     block[1] = idx;
     block[2] = flags;
     PutText(block, 3, number, 15);
@@ -681,7 +681,7 @@ void TRZ4M::WriteSMSPSTNCR(quint32 value)
 {
     if (!m_connected)
         return;
-    tduomenys block = NewBlock(0x0C);
+    ByteVector block = NewBlock(0x0C);
     block[1] = quint8(value >> 24);
     block[2] = quint8(value >> 16);
     block[3] = quint8(value >> 8);
@@ -693,7 +693,7 @@ void TRZ4M::WritePhoneAdditionalCR(quint8 idx, quint8 flags)
 {
     if (!m_connected)
         return;
-    tduomenys block = NewBlock(0x16);
+    ByteVector block = NewBlock(0x16);
     block[1] = idx;
     block[2] = flags;
     SendBlock(block);
@@ -703,7 +703,7 @@ void TRZ4M::SendUSBPassword(const QByteArray &password)
 {
     if (!m_connected)
         return;
-    tduomenys block = NewBlock(0x42);
+    ByteVector block = NewBlock(0x42);
     PutText(block, 1, password, 16);
     SendBlock(block);
 }
@@ -719,7 +719,7 @@ void TRZ4M::RequestPhrase(quint8 nr)
 {
     if (!m_connected)
         return;
-    tduomenys block = NewBlock(0x8D);
+    ByteVector block = NewBlock(0x8D);
     block[1] = nr;
     SendBlock(block);
 }
@@ -728,7 +728,7 @@ void TRZ4M::RequestParametersPage(quint8 page)
 {
     if (!m_connected)
         return;
-    tduomenys block = NewBlock(0x9F);
+    ByteVector block = NewBlock(0x9F);
     block[1] = page;
     SendBlock(block);
 }
@@ -744,7 +744,7 @@ void TRZ4M::BeginMemoryPage(quint16 page, quint16 count)
 {
     if (!m_connected)
         return;
-    tduomenys block = NewBlock(0x11);
+    ByteVector block = NewBlock(0x11);
     block[1] = quint8(page);
     block[2] = quint8(page >> 8);
     block[3] = quint8(count);
@@ -752,11 +752,11 @@ void TRZ4M::BeginMemoryPage(quint16 page, quint16 count)
     SendBlock(block);
 }
 
-void TRZ4M::WriteMemoryChunk(quint8 idx, const tduomenys &data)
+void TRZ4M::WriteMemoryChunk(quint8 idx, const ByteVector &data)
 {
     if (!m_connected)
         return;
-    tduomenys block = NewBlock(0x12);
+    ByteVector block = NewBlock(0x12);
     const int length = std::min<int>(int(data.size()), 59);
     block[1] = idx;
     block[2] = quint8(length);
@@ -764,7 +764,7 @@ void TRZ4M::WriteMemoryChunk(quint8 idx, const tduomenys &data)
     SendBlock(block);
 }
 
-quint8 TRZ4M::PageCheckByte(const tduomenys &page)
+quint8 TRZ4M::PageCheckByte(const ByteVector &page)
 {
     quint8 crc = 0;
     for (quint8 byte : page) {
@@ -775,11 +775,11 @@ quint8 TRZ4M::PageCheckByte(const tduomenys &page)
     return quint8(~crc);
 }
 
-void TRZ4M::CheckMemoryPage(quint16 page, const tduomenys &check)
+void TRZ4M::CheckMemoryPage(quint16 page, const ByteVector &check)
 {
     if (!m_connected)
         return;
-    tduomenys block = NewBlock(0x92);
+    ByteVector block = NewBlock(0x92);
     block[1] = quint8(page);
     block[2] = quint8(page >> 8);
     block[3] = PageCheckByte(check);
@@ -789,9 +789,9 @@ void TRZ4M::CheckMemoryPage(quint16 page, const tduomenys &check)
 // ---------------------------------------------------------------- bus commands
 
 namespace {
-tduomenys BusData(std::initializer_list<quint8> bytes, int length = TRZ4M::BlockLength)
+ByteVector BusData(std::initializer_list<quint8> bytes, int length = TRZ4M::BlockLength)
 {
-    tduomenys data(length, 0);
+    ByteVector data(length, 0);
     int i = 0;
     for (quint8 b : bytes)
         data[i++] = b;

@@ -80,27 +80,27 @@ public:
     bool templateFlag() const { return m_templateFlag; }
     // Reports processed since the last settings block was sent.
     quint8 reportCounter() const { return m_reportCounter; }
-    const tduomenys &templateImage() const { return m_templateImage; }
+    const ByteVector &templateImage() const { return m_templateImage; }
 
     // --- transport ---
     // Sends or, in template mode, captures one command block (marks bit 7 of the caller's byte 0).
-    void SendBlock(tduomenys &block);
-    void SendBlock(tduomenys &&block) { SendBlock(block); }
+    void SendBlock(ByteVector &block);
+    void SendBlock(ByteVector &&block) { SendBlock(block); }
     // Writes one report carrying the bytes after the report ID; not captured in template mode.
     // False when it was not written: no module, Closing, or the module kept it off the wire for
     // SendLimitMs. With awaitAnswer, also false when the module sent no report within the
     // watchdog after it (silent). A send inside another send's wait only queues: true.
-    bool SendRaw(const tduomenys &bytes, bool awaitAnswer = false);
+    bool SendRaw(const ByteVector &bytes, bool awaitAnswer = false);
     // Wraps a bus command (code and up to 9 bytes) in its frame and sends it with SendRaw.
-    bool SendRZCommand(const tduomenys &data, bool awaitAnswer = false);
+    bool SendRZCommand(const ByteVector &data, bool awaitAnswer = false);
 
     // --- templates ---
     void BeginTemplate();
     void EndTemplate();
-    void GetTemplate(tduomenys &image) const;
-    tduomenys GetTemplate() const { return m_templateImage; }
+    void GetTemplate(ByteVector &image) const;
+    ByteVector GetTemplate() const { return m_templateImage; }
     // Runs the message parser on a record: byte 0 stands for the status byte, byte 1 the code.
-    void ReplayMessage(const tduomenys &record);
+    void ReplayMessage(const ByteVector &record);
 
     // --- settings commands (SendBlock) ---
     void WritePhoneNumber(quint8 idx, quint8 flags, const QByteArray &number);
@@ -112,10 +112,10 @@ public:
     void RequestParametersPage(quint8 page);
     void RequestMemoryInfo();
     void BeginMemoryPage(quint16 page, quint16 count);
-    void WriteMemoryChunk(quint8 idx, const tduomenys &data);
+    void WriteMemoryChunk(quint8 idx, const ByteVector &data);
     // check: the page's bytes; the block carries the one's complement of their CRC-8.
-    void CheckMemoryPage(quint16 page, const tduomenys &check);
-    static quint8 PageCheckByte(const tduomenys &page);
+    void CheckMemoryPage(quint16 page, const ByteVector &check);
+    static quint8 PageCheckByte(const ByteVector &page);
 
     // --- bus commands (SendRZCommand) ---
     void RequestNext(quint8 code, quint8 idx);
@@ -177,11 +177,11 @@ signals:
     void OnPhoneNumber(quint8 Idx, quint8 CR, const QByteArray &Number);
     void OnSMSPSTNCR(quint32 Data);
     void OnSMSPhrase(quint8 Idx, quint8 Nr, const QString &Phrase);
-    void OnHelpMessage(quint8 Idx, const tduomenys &Data);
+    void OnHelpMessage(quint8 Idx, const ByteVector &Data);
     void OnTCPServerPort(quint16 Data);
     void OnAdditionalSMSText(int Idx, const QByteArray &s);
-    void OnMemoryData(const tduomenys &Data);
-    void OnPageRCRArrived(const tduomenys &Data);
+    void OnMemoryData(const ByteVector &Data);
+    void OnPageRCRArrived(const ByteVector &Data);
     void OnModemData(const QByteArray &Output);
     void OnSIMpin(const QByteArray &Output);
     void OnHeartBeatEventId(quint16 Data);
@@ -189,13 +189,13 @@ signals:
     void OnAES128Key(quint8 Idx, const QByteArray &phrase);
     void OnAlarmSettings(quint32 CR1, quint32 CR2);
     void OnRZ4MFlags(quint32 Data);
-    void OnParametersMap(quint8 Idx, const tduomenys &Data);
-    void OnAutoStartParameters(const tduomenys &Data);
-    void OnRZ4MFNMemoryMap(quint8 Idx, const tduomenys &Data);
+    void OnParametersMap(quint8 Idx, const ByteVector &Data);
+    void OnAutoStartParameters(const ByteVector &Data);
+    void OnRZ4MFNMemoryMap(quint8 Idx, const ByteVector &Data);
     void OnFNandNN(quint8 B1, quint8 B2);
-    void OnWriteProg(const tduomenys &Data);
+    void OnWriteProg(const ByteVector &Data);
     void OnReadProgCnt(quint16 Data);
-    void OnReadProg(const tduomenys &Data);
+    void OnReadProg(const ByteVector &Data);
     void OnZoneStatus(quint32 Data);
     // Part of the interface; the module never reports them.
     void OnSMSBackupPhoneNumber(quint8 Idx, quint8 CR, const QByteArray &Number);
@@ -208,13 +208,13 @@ private:
     void Connect();
     void AttachDevice(HidDevice *device);
     void DetachDevice();
-    void ProcessReportUnguarded(const tduomenys &d);
+    void ProcessReportUnguarded(const ByteVector &d);
     // Busy, ModuleError, Monitoring and PasswordRequired from a module frame's status byte.
     void TakeStatusBits(quint8 status);
-    void ParseStateBlock(const tduomenys &d);
+    void ParseStateBlock(const ByteVector &d);
     // m: the message from the status byte on (m[0] = status, m[1] = code).
-    void ParseMessage(const tduomenys &m);
-    void ParseBusReply(const tduomenys &d);
+    void ParseMessage(const ByteVector &m);
+    void ParseBusReply(const ByteVector &d);
     void SequenceStep(quint8 code, quint8 idx);
     // Sends a request of the read sequence and notes it as the one whose answer moves it on.
     void RequestSequenceStep(quint8 code, quint8 idx);
@@ -251,7 +251,7 @@ private:
     int m_firmwareVersion = 0;
     bool m_templateFlag = false;
     quint8 m_reportCounter = 0;
-    tduomenys m_templateImage;
+    ByteVector m_templateImage;
     // The waited-on state as its change signals last told it.
     struct AnnouncedState {
         bool Connected = false, Busy = false, ModuleError = false, Monitoring = false, PasswordRequired = false,

@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace Kalbos {
+namespace LanguageEngine {
 namespace {
 // Stored, decoded and widened texts all end up as Unicode through the current language's
 // code page here: there is no other ANSI code page on this platform. Built-in English texts
@@ -168,7 +168,7 @@ QObject *FindIn(QObject *parent, const QString &name)
 }
 } // namespace
 
-void TranslateComponent(const tkomponentas &record, QObject *c)
+void TranslateComponent(const ComponentRecord &record, QObject *c)
 {
     const ClassRow *row = FindRow(record.ClassName);
     if (!row || !c)
@@ -257,8 +257,8 @@ bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms)
 {
     if (!SelectLanguage(name))
         return false;
-    const tkalba &lang = *CurrentKalba();
-    for (const tforma &formRecord : lang.Forms) {
+    const LanguageRecord &lang = *CurrentLanguageRecord();
+    for (const FormRecord &formRecord : lang.Forms) {
         const QString formName = QString::fromLatin1(formRecord.Name);
         QWidget *form = nullptr;
         for (QWidget *w : forms)
@@ -269,13 +269,13 @@ bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms)
         if (!form)
             continue;
         form->setWindowTitle(Shown(formRecord.Caption));
-        for (const tkomponentas &record : formRecord.Components)
+        for (const ComponentRecord &record : formRecord.Components)
             TranslateComponent(record, FindComponent(form, QString::fromLatin1(record.Name)));
     }
     // What the language lacks is shown in built-in English rather than left in another language.
-    const tkalba &english = BuiltInEnglish();
+    const LanguageRecord &english = BuiltInEnglish();
     shownPage = &CodePageForCharset(english.Charset);
-    for (const tforma &formRecord : english.Forms) {
+    for (const FormRecord &formRecord : english.Forms) {
         const QString formName = QString::fromLatin1(formRecord.Name);
         QWidget *form = nullptr;
         for (QWidget *w : forms)
@@ -283,10 +283,10 @@ bool ApplyLanguage(const QByteArray &name, const QList<QWidget *> &forms)
                 form = w;
         if (!form)
             continue;
-        const tforma *own = FindForm(lang, formRecord.Name);
+        const FormRecord *own = FindForm(lang, formRecord.Name);
         if (!own)
             form->setWindowTitle(Shown(formRecord.Caption));
-        for (const tkomponentas &record : formRecord.Components)
+        for (const ComponentRecord &record : formRecord.Components)
             if (!own || !FindRecord(*own, record.Name))
                 TranslateComponent(record, FindComponent(form, QString::fromLatin1(record.Name)));
     }
@@ -299,4 +299,4 @@ bool ApplyLanguage(const QByteArray &name)
     return ApplyLanguage(name, QApplication::topLevelWidgets());
 }
 
-} // namespace Kalbos
+} // namespace LanguageEngine

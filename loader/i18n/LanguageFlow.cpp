@@ -3,7 +3,7 @@
 #include "AppSettings.h"
 #include "InstalledData.h"
 #include "FormTranslation.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 
 #include <QComboBox>
@@ -24,18 +24,18 @@ QString ShownName(const Language &lang)
 
 LanguageFlow::LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, LanguageWindow &window, QString languageFile,
                            QObject *parent)
-    : QObject(parent), form(form), ComboBox6(combo), dialogs(dialogs), window(window),
+    : QObject(parent), form(form), languageCombo(combo), dialogs(dialogs), window(window),
       file(languageFile.isEmpty()
                ? DataFileOrInstalled(QDir(QCoreApplication::applicationDirPath()).filePath("comps.txt"))
                : languageFile)
 {
-    Timer3.setObjectName("Timer3");
-    Timer3.setInterval(100);
-    Timer3.setSingleShot(true);
-    connect(&Timer3, &QTimer::timeout, this, &LanguageFlow::Timer3Timer);
+    languageLoadTimer.setObjectName("Timer3");
+    languageLoadTimer.setInterval(100);
+    languageLoadTimer.setSingleShot(true);
+    connect(&languageLoadTimer, &QTimer::timeout, this, &LanguageFlow::LoadLanguagesDue);
     // Only the person's pick is a change; filling the selector from code is not.
     if (combo)
-        connect(combo, &QComboBox::activated, this, [this] { ComboBox6Change(false); });
+        connect(combo, &QComboBox::activated, this, [this] { LanguageChosen(false); });
 }
 
 // The translator leaves the application when it is destroyed.
@@ -48,31 +48,31 @@ void LanguageFlow::ShowNoModuleText()
     window.ShowStatusText(WideMess(26));
 }
 
-void LanguageFlow::Timer3Timer()
+void LanguageFlow::LoadLanguagesDue()
 {
-    Timer3.stop();
+    languageLoadTimer.stop();
     QByteArray error;
-    if (!Kalbos::LoadLanguageFile(file, &error)) {
-        TranslatedMessageBox(dialogs, AnsiToWide(error, Kalbos::CurrentCodePage()), Dialogs::Kind::Error,
+    if (!LanguageEngine::LoadLanguageFile(file, &error)) {
+        TranslatedMessageBox(dialogs, AnsiToWide(error, LanguageEngine::CurrentCodePage()), Dialogs::Kind::Error,
                              Dialogs::Ok);
         emit startUpFinished(false);
         return;
     }
-    Kalbos::SetLanguagesLoaded(true);
-    if (ComboBox6) {
-        const QSignalBlocker block(ComboBox6);
-        ComboBox6->clear();
+    LanguageEngine::SetLanguagesLoaded(true);
+    if (languageCombo) {
+        const QSignalBlocker block(languageCombo);
+        languageCombo->clear();
     }
     ShowNoModuleText();
-    if (ComboBox6) {
-        const QSignalBlocker block(ComboBox6);
-        for (const Kalbos::LanguageHeader &lang : Kalbos::LanguageHeaders())
-            ComboBox6->addItem(ShownName(lang));
+    if (languageCombo) {
+        const QSignalBlocker block(languageCombo);
+        for (const LanguageEngine::LanguageHeader &lang : LanguageEngine::LanguageHeaders())
+            languageCombo->addItem(ShownName(lang));
         // A saved name that no longer names a language leaves the selector empty.
         const QString saved = ReadSetting("Settings", "Language", "English");
-        ComboBox6->setCurrentIndex(ComboBox6->findText(saved, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        languageCombo->setCurrentIndex(languageCombo->findText(saved, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
-    ComboBox6Change(true);
+    LanguageChosen(true);
     emit startUpFinished(true);
 }
 
@@ -115,10 +115,10 @@ void LanguageFlow::InstallQtTranslations(const QString &languageName)
 
 void LanguageFlow::NoteIncompleteLanguage()
 {
-    const tkalba *current = Kalbos::CurrentKalba();
+    const LanguageRecord *current = LanguageEngine::CurrentLanguageRecord();
     if (!current || incompleteNoted.contains(current->Name))
         return;
-    const int missing = Kalbos::MissingTexts(*current);
+    const int missing = LanguageEngine::MissingTexts(*current);
     if (missing == 0)
         return;
     incompleteNoted.append(current->Name);
@@ -129,22 +129,22 @@ void LanguageFlow::NoteIncompleteLanguage()
 
 QByteArray LanguageFlow::LanguageNameFor(const QString &shown) const
 {
-    for (const Kalbos::LanguageHeader &lang : Kalbos::LanguageHeaders())
+    for (const LanguageEngine::LanguageHeader &lang : LanguageEngine::LanguageHeaders())
         if (ShownName(lang) == shown)
             return lang.Name;
     return {};
 }
 
-void LanguageFlow::ComboBox6Change(bool forced)
+void LanguageFlow::LanguageChosen(bool forced)
 {
-    const QString chosen = ComboBox6 ? ComboBox6->currentText() : QString();
-    const tkalba *current = Kalbos::CurrentKalba();
+    const QString chosen = languageCombo ? languageCombo->currentText() : QString();
+    const LanguageRecord *current = LanguageEngine::CurrentLanguageRecord();
     if (!forced && current && chosen == ShownName(*current))
         return;
     // The result is not checked: with nothing chosen the rest still runs for the current language.
     const QByteArray name = LanguageNameFor(chosen);
     if (!name.isEmpty())
-        Kalbos::ApplyLanguage(name, window.FormsToTranslate());
+        LanguageEngine::ApplyLanguage(name, window.FormsToTranslate());
     // The page control's font charset has no meaning under Qt: the code page is all there is.
     if (form && !form->windowTitle().endsWith(VersionText))
         form->setWindowTitle(form->windowTitle() + VersionText);
@@ -156,7 +156,7 @@ void LanguageFlow::ComboBox6Change(bool forced)
                              Dialogs::Kind::Error, Dialogs::Ok);
     ShowNoModuleText();
     NoteIncompleteLanguage();
-    if (const tkalba *lang = Kalbos::CurrentKalba())
+    if (const LanguageRecord *lang = LanguageEngine::CurrentLanguageRecord())
         InstallQtTranslations(QString::fromLatin1(lang->Name));
     window.SelectTreeLanguage(chosen);
     window.RebuildComposedTexts();

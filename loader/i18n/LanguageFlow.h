@@ -1,5 +1,5 @@
 #pragma once
-// The main window's language start-up (Timer3Timer) and switch (ComboBox6Change). The window
+// The main window's language start-up (LoadLanguagesDue) and switch (LanguageChosen). The window
 // hands over its language selector and implements LanguageWindow for what stays its own business.
 #include "Dialogs.h"
 #include "Rz4mConfig.h"
@@ -22,7 +22,7 @@ public:
     virtual ~LanguageWindow() = default;
     // While a module is connected the status line keeps the module's name.
     virtual bool IsModuleConnected() const = 0;
-    // The status line's text while no module is connected (the form's TntLabel2).
+    // The status line's text while no module is connected (the form's moduleLabel).
     virtual void ShowStatusText(const QString &text) = 0;
     // The parameter tree picks its description language from the language name.
     virtual void SelectTreeLanguage(const QString &languageName) = 0;
@@ -42,20 +42,20 @@ public:
     // Appended to the main window's caption; the update check compares the same text.
     static constexpr const char *VersionText = " v" RZ4M_VERSION;
 
-    // form: the main window (Form1); combo: its language selector ComboBox6.
+    // form: the main window (Form1); combo: its language selector languageCombo.
     // languageFile: empty for comps.txt beside the executable.
     LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, LanguageWindow &window,
                  QString languageFile = QString(), QObject *parent = nullptr);
     ~LanguageFlow() override;
 
-    QTimer Timer3;
-    // Starts Timer3, whose first tick loads the language file.
-    void start() { Timer3.start(); }
+    QTimer languageLoadTimer;
+    // Starts languageLoadTimer, whose first tick loads the language file.
+    void start() { languageLoadTimer.start(); }
 
     // Loads comps.txt, fills the selector and applies the saved language (runs once).
-    void Timer3Timer();
+    void LoadLanguagesDue();
     // Applies the selector's language; unless forced, nothing when it is the current one already.
-    void ComboBox6Change(bool forced = false);
+    void LanguageChosen(bool forced = false);
 
     QString languageFile() const { return file; }
 
@@ -77,7 +77,7 @@ private:
     void InstallQtTranslations(const QString &languageName);
 
     QPointer<QWidget> form;
-    QPointer<QComboBox> ComboBox6;
+    QPointer<QComboBox> languageCombo;
     Dialogs &dialogs;
     LanguageWindow &window;
     QString file;

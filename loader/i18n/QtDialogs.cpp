@@ -96,7 +96,7 @@ int ListChoiceForm::choose(const QStringList &captions, QWidget *over)
 }
 
 // Room for a line of instruction and OK/Cancel around the design's 263 x 104 grid.
-TForm7::TForm7(QWidget *parent)
+SelectBaseForm::SelectBaseForm(QWidget *parent)
     : ListChoiceForm({"Form7", "Select base", "SelectBaseHint", "Choose the module to work with:", "StringGrid1",
                       "SelectBaseOk", "OK", "SelectBaseCancel"},
                      Pick::Click, QSize(300, 190), parent)
@@ -111,7 +111,7 @@ TRestoreForm::TRestoreForm(QWidget *parent)
 {
 }
 
-QtDialogs::QtDialogs(QWidget *parent) : parent(parent), form7(new TForm7(parent)), restore(new TRestoreForm(parent)) {}
+QtDialogs::QtDialogs(QWidget *parent) : parent(parent), form7(new SelectBaseForm(parent)), restore(new TRestoreForm(parent)) {}
 
 int QtDialogs::messageBox(Kind kind, const QString &title, const QString &text, int buttons,
                           const QString &yesText, const QString &noText, const QString &cancelText)

@@ -41,10 +41,10 @@ private:
 };
 
 // The "Select base" dialog: one row per module found; a click on a row chooses it.
-class TForm7 : public ListChoiceForm {
+class SelectBaseForm : public ListChoiceForm {
     Q_OBJECT
 public:
-    explicit TForm7(QWidget *parent = nullptr);
+    explicit SelectBaseForm(QWidget *parent = nullptr);
 };
 
 // "Restore backup": one row per backup; a double click or "Restore" chooses it, since the
@@ -97,7 +97,7 @@ public:
     void setProgressHandler(std::function<void(bool)> handler) { progressHandler = std::move(handler); }
 
     // The "Select base" dialog, created once; the language engine translates it as Form7.
-    TForm7 *selectBaseForm() const { return form7; }
+    SelectBaseForm *selectBaseForm() const { return form7; }
     // The "Restore backup" list, created once; translated as RestoreForm.
     TRestoreForm *restoreForm() const { return restore; }
 
@@ -106,7 +106,7 @@ public:
 
 private:
     QWidget *parent;
-    TForm7 *form7;
+    SelectBaseForm *form7;
     TRestoreForm *restore;
     std::function<void(bool)> progressHandler;
 };

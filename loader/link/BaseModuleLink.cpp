@@ -5,7 +5,7 @@
 BaseModuleLink::BaseModuleLink(THFLatcher &base, QObject *parent) : ModuleLink(parent), base_(base)
 {
     // The base relays the function list six functions a chunk, with the count of functions.
-    connect(&base, &THFLatcher::OnHFRZ4MFNMap, this, [this](int count, int idx, const tduomenys &data) {
+    connect(&base, &THFLatcher::OnHFRZ4MFNMap, this, [this](int count, int idx, const ByteVector &data) {
         emit FunctionListChunk(idx, data, idx + 1 == (count + 5) / 6);
     });
     connect(&base, &THFLatcher::OnFNandNN, this, &ModuleLink::FNandNN);
@@ -47,7 +47,7 @@ QString BaseModuleLink::SerialNumber() const
     return base_.moduleAddress() ? QString::number(base_.moduleAddress() >> 8) : QString();
 }
 
-void BaseModuleLink::StartReading() { base_.Nuskaitymas(); }
-bool BaseModuleLink::ReadingRuns() const { return base_.VykstaNuskaitymas(); }
-bool BaseModuleLink::ReadingFailed() const { return base_.KlaidaNuskaitant(); }
+void BaseModuleLink::StartReading() { base_.StartReading(); }
+bool BaseModuleLink::ReadingRuns() const { return base_.ReadingRuns(); }
+bool BaseModuleLink::ReadingFailed() const { return base_.ReadingFailed(); }
 void BaseModuleLink::ResetReadingFlags() { base_.ResetFlags(); }

@@ -4,7 +4,7 @@
 DirectLink::DirectLink(TRZ4M &device, QObject *parent) : ModuleLink(parent), device_(device)
 {
     // Pages 0..15 of the function list, or the short list's single page 0x65, end it.
-    connect(&device, &TRZ4M::OnRZ4MFNMemoryMap, this, [this](quint8 idx, const tduomenys &data) {
+    connect(&device, &TRZ4M::OnRZ4MFNMemoryMap, this, [this](quint8 idx, const ByteVector &data) {
         emit FunctionListChunk(idx, data, idx == 15 || idx == 0x65);
     });
     connect(&device, &TRZ4M::OnFNandNN, this, &ModuleLink::FNandNN);

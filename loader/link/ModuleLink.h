@@ -83,7 +83,7 @@ public:
     virtual bool ReadOutStartsAtListEnd() const = 0;
     // Functions per function-list chunk.
     virtual int FunctionsPerChunk() const = 0;
-    // Each read-out request is shown on the status line (TntLabel66).
+    // Each read-out request is shown on the status line (requestLabel).
     virtual bool ShowsReadOutRequests() const = 0;
     // The read-out is over (well): the base pings its module again.
     virtual void ReadOutEnded() = 0;
@@ -92,13 +92,13 @@ public:
 
 signals:
     // The replies the flows use.
-    void FunctionListChunk(int idx, const tduomenys &data, bool last);
+    void FunctionListChunk(int idx, const ByteVector &data, bool last);
     void FNandNN(uint8_t fn, uint8_t value);
     void ReadProgCnt(uint16_t count);
-    void ReadProg(const tduomenys &data);
-    void WriteProg(const tduomenys &data);
+    void ReadProg(const ByteVector &data);
+    void WriteProg(const ByteVector &data);
     void ZoneStatus(uint32_t state);
-    void ParametersMap(uint8_t idx, const tduomenys &data);
+    void ParametersMap(uint8_t idx, const ByteVector &data);
     // Busy() changed; a link that is never busy never sends it.
     void busyChanged(bool busy);
 };

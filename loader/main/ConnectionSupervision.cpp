@@ -2,7 +2,7 @@
 
 #include "DeviceInstallWait.h"
 #include "Dialogs.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
@@ -30,14 +30,14 @@ ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, TR
       links(links), readOut(readOut), trees(trees), dialogs(dialogs), window(std::move(window))
 {
     setObjectName(QStringLiteral("ConnectionSupervisor"));
-    Timer1 = NewTimer(this, "Timer1", 200, false);
-    Timer2 = NewTimer(this, "Timer2", 1, true);
-    Timer4 = NewTimer(this, "Timer4", 100, false);
-    Timer5 = NewTimer(this, "Timer5", 100, false);
-    connect(Timer1, &QTimer::timeout, this, &ConnectionSupervisor::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &ConnectionSupervisor::Timer2Timer);
-    connect(Timer4, &QTimer::timeout, this, &ConnectionSupervisor::Timer4Timer);
-    connect(Timer5, &QTimer::timeout, this, &ConnectionSupervisor::Timer5Timer);
+    lampTimer = NewTimer(this, "Timer1", 200, false);
+    connectReadTimer = NewTimer(this, "Timer2", 1, true);
+    readingMonitorTimer = NewTimer(this, "Timer4", 100, false);
+    installWaitTimer = NewTimer(this, "Timer5", 100, false);
+    connect(lampTimer, &QTimer::timeout, this, &ConnectionSupervisor::PollLampsAndZones);
+    connect(connectReadTimer, &QTimer::timeout, this, &ConnectionSupervisor::ConnectReadingDue);
+    connect(readingMonitorTimer, &QTimer::timeout, this, &ConnectionSupervisor::MonitorReading);
+    connect(installWaitTimer, &QTimer::timeout, this, &ConnectionSupervisor::CheckDeviceInstall);
 }
 
 ConnectionSupervisor::~ConnectionSupervisor() = default;
@@ -82,27 +82,27 @@ void ConnectionSupervisor::WaitForDeviceInstall()
     // Nothing is being installed (always so on Linux): the reading starts without a tick's wait.
     if (!DeviceInstallPending())
         return;
-    Timer5->start();
-    WaitUntil([this] { return !Timer5->isActive() || device.isClosing() || !device.isConnected(); }, DeviceInstallLimitMs);
-    Timer5->stop();
+    installWaitTimer->start();
+    WaitUntil([this] { return !installWaitTimer->isActive() || device.isClosing() || !device.isConnected(); }, DeviceInstallLimitMs);
+    installWaitTimer->stop();
 }
 
-void ConnectionSupervisor::Timer5Timer()
+void ConnectionSupervisor::CheckDeviceInstall()
 {
     if (!DeviceInstallPending())
-        Timer5->stop();
+        installWaitTimer->stop();
 }
 
 void ConnectionSupervisor::StartReadAll()
 {
-    Timer2->start();
+    connectReadTimer->start();
 }
 
 void ConnectionSupervisor::RetryPassword()
 {
     emit passwordRetryShown(false);
     if (const ModuleLink *link = links.Active(); link && link->TakesUsbPassword())
-        Timer2->start();
+        connectReadTimer->start();
 }
 
 void ConnectionSupervisor::OnConnect()
@@ -122,7 +122,7 @@ void ConnectionSupervisor::OnConnect()
     if (window)
         window->ShowTooOld(false);
     firstReportWait.start();
-    Timer2->start();
+    connectReadTimer->start();
     links.baseState().setModuleSelected(false);
     links.baseState().setPingTimedOut(false);
     emit directModuleTookOver();
@@ -147,15 +147,15 @@ void ConnectionSupervisor::OnDisconnect()
     emit moduleViewsCleared();
     ShowSettingsControls(false);
     // Whatever the reading had gathered belongs to a module that is gone.
-    if (Timer4->isActive())
+    if (readingMonitorTimer->isActive())
         readingLinkLost = true;
     if (const ModuleLink *base = links.ThroughBase(); window && base && base->Connected())
         window->ShowScanButton(true);
 }
 
-void ConnectionSupervisor::Timer2Timer()
+void ConnectionSupervisor::ConnectReadingDue()
 {
-    Timer2->stop();
+    connectReadTimer->stop();
     readOut.ReadOutFailed = false;
     const bool readOnConnect = !window || window->ReadOnConnect();
     ModuleLink *link = links.Active();
@@ -163,11 +163,11 @@ void ConnectionSupervisor::Timer2Timer()
         // The password bit comes with the module's first report; until that has arrived (or
         // FirstReportWaitMs have passed) the bit says nothing, so look again on the next tick.
         if (link->FirstReportPending() && firstReportWait.isValid() && firstReportWait.elapsed() < FirstReportWaitMs) {
-            Timer2->start();
+            connectReadTimer->start();
             return;
         }
         if (link->PasswordRequired()) {
-            if (Kalbos::LanguagesLoaded()) {
+            if (LanguageEngine::LanguagesLoaded()) {
                 // The module still asks after a password was sent: that one was wrong.
                 const QString prompt =
                     PasswordSent ? WideMess(WrongPasswordMessage) + u'\n' + WideMess(65) : WideMess(65);
@@ -182,12 +182,12 @@ void ConnectionSupervisor::Timer2Timer()
                 }
                 PasswordSent = true;
                 const QByteArray bytes =
-                    WideToAnsi(*password, Kalbos::CurrentCodePage()).value_or(password->toLatin1());
+                    WideToAnsi(*password, LanguageEngine::CurrentCodePage()).value_or(password->toLatin1());
                 link->SendUSBPassword(bytes);
                 PauseMs(200);
             }
             // The module is asked again on the next tick, as long as it wants a password.
-            Timer2->start();
+            connectReadTimer->start();
         } else {
             if (link->MayBeInstalling())
                 WaitForDeviceInstall();
@@ -218,10 +218,10 @@ void ConnectionSupervisor::StartMonitor(ModuleLink *link)
     // Counted as failed until the read-out completes for this reading: a sequence that ends
     // without starting it (function list pages lost behind a busy base) read nothing.
     readOut.ReadOutFailed = true;
-    Timer4->start();
+    readingMonitorTimer->start();
 }
 
-void ConnectionSupervisor::Timer4Timer()
+void ConnectionSupervisor::MonitorReading()
 {
     if (links.ActiveReadingRuns() || readOut.ReadOutActive) {
         if (!progressShowing)
@@ -233,7 +233,7 @@ void ConnectionSupervisor::Timer4Timer()
     // values of a half-read module.
     const bool linkLost = readingLinkLost || links.Active() != readingLink;
     const bool failed = linkLost || links.AnyReadingFailed() || readOut.ReadOutFailed;
-    Timer4->stop();
+    readingMonitorTimer->stop();
     ShowProgress(false);
     if (failed) {
         links.ResetReadingFlags();
@@ -248,7 +248,7 @@ void ConnectionSupervisor::Timer4Timer()
     emit readingSucceeded();
 }
 
-void ConnectionSupervisor::Timer1Timer()
+void ConnectionSupervisor::PollLampsAndZones()
 {
     auto set = [this](int n, bool on) {
         if (window)

@@ -53,10 +53,10 @@ public:
     // Asks for the USB password again (after a cancelled question).
     void RetryPassword();
 
-    QTimer *Timer1; // 200 ms, lamps and zone poll, runs all the time
-    QTimer *Timer2; // 1 ms one-shot, connect-time reading
-    QTimer *Timer4; // 100 ms, reading monitor
-    QTimer *Timer5; // 100 ms, wait for pending device installation
+    QTimer *lampTimer; // 200 ms, lamps and zone poll, runs all the time
+    QTimer *connectReadTimer; // 1 ms one-shot, connect-time reading
+    QTimer *readingMonitorTimer; // 100 ms, reading monitor
+    QTimer *installWaitTimer; // 100 ms, wait for pending device installation
 
     // For reports: 1 module direct, 2 through the base, 0 none.
     int ConnectionMode() const;
@@ -95,10 +95,10 @@ signals:
 public slots:
     void OnConnect();
     void OnDisconnect();
-    void Timer1Timer();
-    void Timer2Timer();
-    void Timer4Timer();
-    void Timer5Timer();
+    void PollLampsAndZones();
+    void ConnectReadingDue();
+    void MonitorReading();
+    void CheckDeviceInstall();
 
 private:
     void ShowProgress(bool visible);

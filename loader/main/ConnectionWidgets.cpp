@@ -14,19 +14,19 @@ void SetVisible(QWidget *w, bool visible)
 
 void ConnectionWidgets::ShowSettingsControls(bool visible)
 {
-    SetVisible(PC1, visible);
-    SetVisible(Button1, visible);
-    SetVisible(Button11, visible);
+    SetVisible(pageControl, visible);
+    SetVisible(saveButton, visible);
+    SetVisible(defaultsButton, visible);
 }
 
-void ConnectionWidgets::ShowPingTimeOut(bool visible) { SetVisible(TntLabel65, visible); }
-void ConnectionWidgets::ShowTooOld(bool visible) { SetVisible(TntLabel78, visible); }
-void ConnectionWidgets::ShowScanButton(bool visible) { SetVisible(TntButton21, visible); }
+void ConnectionWidgets::ShowPingTimeOut(bool visible) { SetVisible(pingTimeOutLabel, visible); }
+void ConnectionWidgets::ShowTooOld(bool visible) { SetVisible(tooOldLabel, visible); }
+void ConnectionWidgets::ShowScanButton(bool visible) { SetVisible(scanBaseButton, visible); }
 
 void ConnectionWidgets::ShowStatusText(const QString &text)
 {
-    if (TntLabel2)
-        TntLabel2->setText(text);
+    if (moduleLabel)
+        moduleLabel->setText(text);
 }
 
 void ConnectionWidgets::SetLamp(int number, bool on)
@@ -35,7 +35,7 @@ void ConnectionWidgets::SetLamp(int number, bool on)
         led->setActive(on);
 }
 
-bool ConnectionWidgets::ReadOnConnect() const { return !TntCheckBox27 || TntCheckBox27->isChecked(); }
+bool ConnectionWidgets::ReadOnConnect() const { return !readCanOnConnectCheck || readCanOnConnectCheck->isChecked(); }
 bool ConnectionWidgets::WindowEnabled() const { return !window || window->isEnabled(); }
 
 void ConnectionWidgets::EnableWindow()

@@ -12,9 +12,9 @@ class QWidget;
 class ConnectionWidgets : public ConnectionWindow {
 public:
     QWidget *window = nullptr;
-    QLabel *TntLabel2 = nullptr, *TntLabel65 = nullptr, *TntLabel78 = nullptr;
-    QWidget *TntButton21 = nullptr, *PC1 = nullptr, *Button1 = nullptr, *Button11 = nullptr;
-    QCheckBox *TntCheckBox27 = nullptr;
+    QLabel *moduleLabel = nullptr, *pingTimeOutLabel = nullptr, *tooOldLabel = nullptr;
+    QWidget *scanBaseButton = nullptr, *pageControl = nullptr, *saveButton = nullptr, *defaultsButton = nullptr;
+    QCheckBox *readCanOnConnectCheck = nullptr;
     // Lamps by number (1..30 on the Log page, 34 and 40..42 on the status line).
     QMap<int, LedWidget *> Lamps;
 

@@ -7,5 +7,5 @@ DeviceSide::DeviceSide(TParameterTrees &trees, Dialogs &dialogs, WriteAllWindow 
 {
     setObjectName(QStringLiteral("DeviceSide"));
     // The read-out's diagnostics join the base's list of what it heard.
-    connect(&Flows.ReadOut, &TReadOut::diagnosticLine, &Base, [this](const QString &line) { Base.ListasAdd(line); });
+    connect(&Flows.ReadOut, &TReadOut::diagnosticLine, &Base, [this](const QString &line) { Base.AddDiagnosticLine(line); });
 }

@@ -84,12 +84,12 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
     int row = 0;
     for (const LampRow &r : tcpRows)
         tcpLayout->addWidget(lamp(r.lamp, tcp, r.text), row++, 0, 1, 2);
-    Label31 = label("Label31", "0", tcp);
-    Label33 = label("Label33", "0", tcp);
+    messagesWaitingLabel = label("Label31", "0", tcp);
+    messagesSentLabel = label("Label33", "0", tcp);
     tcpLayout->addWidget(label("BuffMessLabel", "Buff mess cnt:", tcp), row, 0);
-    tcpLayout->addWidget(Label31, row++, 1);
+    tcpLayout->addWidget(messagesWaitingLabel, row++, 1);
     tcpLayout->addWidget(label("SentMessLabel", "Sent mess cnt:", tcp), row, 0);
-    tcpLayout->addWidget(Label33, row++, 1);
+    tcpLayout->addWidget(messagesSentLabel, row++, 1);
     statusLayout->addWidget(tcp, 0, 2);
 
     // LMT2 Flags: the module's own status bits and the GSM signal level.
@@ -100,55 +100,55 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
     lmtLayout->addWidget(lamp(29, lmt, "Monitoring"));
     lmtLayout->addWidget(lamp(30, lmt, "Error", QColor(230, 0, 0)));
     lmtLayout->addWidget(label("GsmSignalLabel", "GSM signal", lmt));
-    VrLevelBar1 = new LevelBar(QStringLiteral("VrLevelBar1"), 15, lmt);
-    lmtLayout->addWidget(VrLevelBar1);
+    signalLevelBar = new LevelBar(QStringLiteral("VrLevelBar1"), 15, lmt);
+    lmtLayout->addWidget(signalLevelBar);
     statusLayout->addWidget(lmt, 1, 2);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    page->addWidget(Memo1, 1);
+    traceMemo = new QPlainTextEdit(this);
+    traceMemo->setObjectName(QStringLiteral("Memo1"));
+    traceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    traceMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    page->addWidget(traceMemo, 1);
 
     TestingPanel = new QWidget(this);
     TestingPanel->setObjectName(QStringLiteral("Panel4"));
     auto *testing = new QHBoxLayout(TestingPanel);
     testing->setContentsMargins(0, 0, 0, 0);
-    ListBox1 = new QListWidget(TestingPanel);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setMaximumHeight(56);
-    Edit1 = new QLineEdit(TestingPanel);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(11);
-    Edit1->setPlaceholderText(QStringLiteral("37060000000"));
-    Button3 = new QPushButton(QStringLiteral("Prideti nr"), TestingPanel);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    testing->addWidget(ListBox1, 1);
-    testing->addWidget(Edit1);
-    testing->addWidget(Button3);
+    testingNumberList = new QListWidget(TestingPanel);
+    testingNumberList->setObjectName(QStringLiteral("ListBox1"));
+    testingNumberList->setMaximumHeight(56);
+    testingNumberEdit = new QLineEdit(TestingPanel);
+    testingNumberEdit->setObjectName(QStringLiteral("Edit1"));
+    testingNumberEdit->setMaxLength(11);
+    testingNumberEdit->setPlaceholderText(QStringLiteral("37060000000"));
+    addTestingNumberButton = new QPushButton(QStringLiteral("Prideti nr"), TestingPanel);
+    addTestingNumberButton->setObjectName(QStringLiteral("Button3"));
+    testing->addWidget(testingNumberList, 1);
+    testing->addWidget(testingNumberEdit);
+    testing->addWidget(addTestingNumberButton);
     TestingPanel->hide();
     page->addWidget(TestingPanel);
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(5);
-    TntButton19 = new QPushButton(QStringLiteral("Read settings"), this);
-    TntButton19->setObjectName(QStringLiteral("TntButton19"));
-    CheckBox1 = new QCheckBox(QStringLiteral("Lock"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox12 = new QCheckBox(QStringLiteral("Put Registers into LOG"), this);
-    CheckBox12->setObjectName(QStringLiteral("CheckBox12"));
+    readSettingsButton = new QPushButton(QStringLiteral("Read settings"), this);
+    readSettingsButton->setObjectName(QStringLiteral("TntButton19"));
+    lockCheck = new QCheckBox(QStringLiteral("Lock"), this);
+    lockCheck->setObjectName(QStringLiteral("CheckBox1"));
+    registersToLogCheck = new QCheckBox(QStringLiteral("Put Registers into LOG"), this);
+    registersToLogCheck->setObjectName(QStringLiteral("CheckBox12"));
     ClearLogButton = Named<QPushButton>(QStringLiteral("ClearLogButton"), QStringLiteral("Clear"), this);
-    bottom->addWidget(TntButton19);
-    bottom->addWidget(CheckBox1);
-    bottom->addWidget(CheckBox12);
+    bottom->addWidget(readSettingsButton);
+    bottom->addWidget(lockCheck);
+    bottom->addWidget(registersToLogCheck);
     bottom->addStretch(1);
     bottom->addWidget(ClearLogButton);
     page->addLayout(bottom);
 
-    TntCheckBox27 = new QCheckBox(QStringLiteral("Read DRW-CAN settings on connect"), this);
-    TntCheckBox27->setObjectName(QStringLiteral("TntCheckBox27"));
-    TntCheckBox27->setChecked(true);
-    page->addWidget(TntCheckBox27);
+    readCanOnConnectCheck = new QCheckBox(QStringLiteral("Read DRW-CAN settings on connect"), this);
+    readCanOnConnectCheck->setObjectName(QStringLiteral("TntCheckBox27"));
+    readCanOnConnectCheck->setChecked(true);
+    page->addWidget(readCanOnConnectCheck);
 }
 
 LedWidget *LogPage::Lamp(int n) const

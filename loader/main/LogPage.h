@@ -19,20 +19,20 @@ public:
 
     // Lamps VrUserLed1 .. VrUserLed30 by number.
     LedWidget *Lamp(int n) const;
-    LevelBar *VrLevelBar1;
-    QLabel *Label31;
-    QLabel *Label33;
-    QPlainTextEdit *Memo1;
-    QPushButton *TntButton19; // "Read settings"
-    QCheckBox *CheckBox1;     // "Lock"
-    QCheckBox *CheckBox12;    // "Put Registers into LOG"
+    LevelBar *signalLevelBar;
+    QLabel *messagesWaitingLabel;
+    QLabel *messagesSentLabel;
+    QPlainTextEdit *traceMemo;
+    QPushButton *readSettingsButton; // "Read settings"
+    QCheckBox *lockCheck;     // "Lock"
+    QCheckBox *registersToLogCheck;    // "Put Registers into LOG"
     QPushButton *ClearLogButton;
-    QCheckBox *TntCheckBox27; // "Read DRW-CAN settings on connect"
+    QCheckBox *readCanOnConnectCheck; // "Read DRW-CAN settings on connect"
     // Testing-number list, shown only in the testing access mode.
     QWidget *TestingPanel;
-    QListWidget *ListBox1;
-    QLineEdit *Edit1;
-    QPushButton *Button3; // "Prideti nr"
+    QListWidget *testingNumberList;
+    QLineEdit *testingNumberEdit;
+    QPushButton *addTestingNumberButton; // "Prideti nr"
 
 private:
     QList<LedWidget *> lamps;

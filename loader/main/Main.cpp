@@ -12,7 +12,7 @@
 #include "EngineStartPage.h"
 #include "Hints.h"
 #include "InstalledData.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "LanguageFlow.h"
 #include "LedWidget.h"
@@ -130,16 +130,16 @@ void TForm1::BuildWidgets()
 
     // The pages and, behind them, the start picture.
     auto *stack = new QGridLayout;
-    Panel3 = new QWidget(Content);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto *start = new QVBoxLayout(Panel3);
+    startPanel = new QWidget(Content);
+    startPanel->setObjectName(QStringLiteral("Panel3"));
+    auto *start = new QVBoxLayout(startPanel);
     start->addStretch(2);
-    Image1 = new QLabel(Panel3);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(StartPicture());
-    Image1->setAlignment(Qt::AlignCenter);
-    start->addWidget(Image1);
-    ConnectPromptLabel = Named<QLabel>(QStringLiteral("ConnectPromptLabel"), QStringLiteral("Please connect LMT2 module..."), Panel3);
+    startPicture = new QLabel(startPanel);
+    startPicture->setObjectName(QStringLiteral("Image1"));
+    startPicture->setPixmap(StartPicture());
+    startPicture->setAlignment(Qt::AlignCenter);
+    start->addWidget(startPicture);
+    ConnectPromptLabel = Named<QLabel>(QStringLiteral("ConnectPromptLabel"), QStringLiteral("Please connect LMT2 module..."), startPanel);
     QFont big = ConnectPromptLabel->font();
     big.setPointSize(18);
     big.setBold(true);
@@ -150,14 +150,14 @@ void TForm1::BuildWidgets()
     // With only a base plugged in: what to do next.
     BaseHintLabel = Named<QLabel>(QStringLiteral("BaseHintLabel"),
                                   QStringLiteral("A programming base is connected: \"Scan for another base\" finds the modules within its reach."),
-                                  Panel3);
+                                  startPanel);
     BaseHintLabel->setAlignment(Qt::AlignCenter);
     BaseHintLabel->setWordWrap(true);
     BaseHintLabel->hide();
     start->addWidget(BaseHintLabel);
     // After a cancelled USB password question it stands in for the connect prompt: the module is
     // there and waits for its password.
-    PasswordPromptLabel = new QLabel(Panel3);
+    PasswordPromptLabel = new QLabel(startPanel);
     PasswordPromptLabel->setObjectName(QStringLiteral("PasswordPromptLabel"));
     PasswordPromptLabel->setFont(big);
     PasswordPromptLabel->setAlignment(Qt::AlignCenter);
@@ -165,13 +165,13 @@ void TForm1::BuildWidgets()
     PasswordPromptLabel->hide();
     start->addWidget(PasswordPromptLabel);
     // After a cancelled USB password question: the way to enter it again.
-    PasswordButton = Named<QPushButton>(QStringLiteral("PasswordButton"), QStringLiteral("Enter the USB password"), Panel3);
+    PasswordButton = Named<QPushButton>(QStringLiteral("PasswordButton"), QStringLiteral("Enter the USB password"), startPanel);
     PasswordButton->hide();
     start->addWidget(PasswordButton, 0, Qt::AlignHCenter);
     start->addStretch(3);
-    stack->addWidget(Panel3, 0, 0);
+    stack->addWidget(startPanel, 0, 0);
 
-    PC1 = new PageControl(Content);
+    pageControl = new PageControl(Content);
     Log = new LogPage;
     Log->setMinimumWidth(1); // longer translations squeeze the lamp groups, not widen the window
     CarSheet = new QWidget;
@@ -194,85 +194,85 @@ void TForm1::BuildWidgets()
             auto *l = new QVBoxLayout(p.sheet);
             l->setContentsMargins(0, 0, 0, 0);
         }
-        PC1->addTab(p.sheet, QString::fromLatin1(p.caption));
+        pageControl->addTab(p.sheet, QString::fromLatin1(p.caption));
     }
-    stack->addWidget(PC1, 0, 0);
+    stack->addWidget(pageControl, 0, 0);
     column->addLayout(stack, 1);
 
     // Bottom panel.
-    Panel1 = new QWidget(Content);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *bottom = new QHBoxLayout(Panel1);
+    bottomPanel = new QWidget(Content);
+    bottomPanel->setObjectName(QStringLiteral("Panel1"));
+    auto *bottom = new QHBoxLayout(bottomPanel);
     bottom->setContentsMargins(6, 4, 6, 4);
     bottom->setSpacing(5);
-    LanguageLabel = Named<QLabel>(QStringLiteral("LanguageLabel"), QStringLiteral("Language:"), Panel1);
-    ComboBox6 = new QComboBox(Panel1);
-    ComboBox6->setObjectName(QStringLiteral("ComboBox6"));
-    ComboBox6->setMinimumWidth(110);
-    Button1 = Named<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Save"), Panel1);
-    Button11 = Named<QPushButton>(QStringLiteral("Button11"), QStringLiteral("Set default"), Panel1);
-    TntButton21 = Named<QPushButton>(QStringLiteral("TntButton21"), QStringLiteral("Scan for another base"), Panel1);
-    TntButton21->hide();
+    LanguageLabel = Named<QLabel>(QStringLiteral("LanguageLabel"), QStringLiteral("Language:"), bottomPanel);
+    languageCombo = new QComboBox(bottomPanel);
+    languageCombo->setObjectName(QStringLiteral("ComboBox6"));
+    languageCombo->setMinimumWidth(110);
+    saveButton = Named<QPushButton>(QStringLiteral("Button1"), QStringLiteral("Save"), bottomPanel);
+    defaultsButton = Named<QPushButton>(QStringLiteral("Button11"), QStringLiteral("Set default"), bottomPanel);
+    scanBaseButton = Named<QPushButton>(QStringLiteral("TntButton21"), QStringLiteral("Scan for another base"), bottomPanel);
+    scanBaseButton->hide();
     bottom->addWidget(LanguageLabel);
-    bottom->addWidget(ComboBox6);
+    bottom->addWidget(languageCombo);
     bottom->addStretch(1);
-    bottom->addWidget(TntButton21);
-    bottom->addWidget(Button11);
-    bottom->addWidget(Button1);
-    column->addWidget(Panel1);
+    bottom->addWidget(scanBaseButton);
+    bottom->addWidget(defaultsButton);
+    bottom->addWidget(saveButton);
+    column->addWidget(bottomPanel);
 
     // Status line.
-    Panel2 = new QWidget(Content);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setAutoFillBackground(true);
-    QPalette statusPal = Panel2->palette();
+    statusPanel = new QWidget(Content);
+    statusPanel->setObjectName(QStringLiteral("Panel2"));
+    statusPanel->setAutoFillBackground(true);
+    QPalette statusPal = statusPanel->palette();
     statusPal.setColor(QPalette::Window, QColor(236, 236, 236));
-    Panel2->setPalette(statusPal);
-    auto *status = new QHBoxLayout(Panel2);
+    statusPanel->setPalette(statusPal);
+    auto *status = new QHBoxLayout(statusPanel);
     status->setContentsMargins(6, 2, 6, 2);
     status->setSpacing(5);
-    VrUserLed34 = new LedWidget(QStringLiteral("VrUserLed34"), Panel2);
-    VrUserLed40 = new LedWidget(QStringLiteral("VrUserLed40"), Panel2);
-    VrUserLed41 = new LedWidget(QStringLiteral("VrUserLed41"), Panel2, QColor(255, 200, 0));
-    VrUserLed42 = new LedWidget(QStringLiteral("VrUserLed42"), Panel2, QColor(230, 0, 0));
-    for (LedWidget *led : {VrUserLed34, VrUserLed40, VrUserLed41, VrUserLed42})
+    monitoringLamp = new LedWidget(QStringLiteral("VrUserLed34"), statusPanel);
+    baseConnectedLamp = new LedWidget(QStringLiteral("VrUserLed40"), statusPanel);
+    baseBusyLamp = new LedWidget(QStringLiteral("VrUserLed41"), statusPanel, QColor(255, 200, 0));
+    baseRefusedLamp = new LedWidget(QStringLiteral("VrUserLed42"), statusPanel, QColor(230, 0, 0));
+    for (LedWidget *led : {monitoringLamp, baseConnectedLamp, baseBusyLamp, baseRefusedLamp})
         led->hide();
-    TntLabel2 = Named<QLabel>(QStringLiteral("TntLabel2"), QStringLiteral("No Module"), Panel2);
-    TntLabel65 = Named<QLabel>(QStringLiteral("TntLabel65"), QStringLiteral("(Ping TimeOut)"), Panel2);
-    TntLabel68 = Named<QLabel>(QStringLiteral("TntLabel68"), QStringLiteral("Scaning for bases..."), Panel2);
-    TntLabel78 = Named<QLabel>(QStringLiteral("TntLabel78"), QStringLiteral("Please connect LMT2 module..."), Panel2);
-    TntLabel78->setStyleSheet(QStringLiteral("color: rgb(200,0,0);"));
-    TntLabel66 = Named<QLabel>(QStringLiteral("TntLabel66"), QString(), Panel2);
-    TntLabel67 = Named<QLabel>(QStringLiteral("TntLabel67"), QString(), Panel2);
-    for (QLabel *l : {TntLabel65, TntLabel68, TntLabel78, TntLabel66, TntLabel67})
+    moduleLabel = Named<QLabel>(QStringLiteral("TntLabel2"), QStringLiteral("No Module"), statusPanel);
+    pingTimeOutLabel = Named<QLabel>(QStringLiteral("TntLabel65"), QStringLiteral("(Ping TimeOut)"), statusPanel);
+    scanningLabel = Named<QLabel>(QStringLiteral("TntLabel68"), QStringLiteral("Scaning for bases..."), statusPanel);
+    tooOldLabel = Named<QLabel>(QStringLiteral("TntLabel78"), QStringLiteral("Please connect LMT2 module..."), statusPanel);
+    tooOldLabel->setStyleSheet(QStringLiteral("color: rgb(200,0,0);"));
+    requestLabel = Named<QLabel>(QStringLiteral("TntLabel66"), QString(), statusPanel);
+    answerLabel = Named<QLabel>(QStringLiteral("TntLabel67"), QString(), statusPanel);
+    for (QLabel *l : {pingTimeOutLabel, scanningLabel, tooOldLabel, requestLabel, answerLabel})
         l->hide();
-    status->addWidget(VrUserLed34);
-    status->addWidget(TntLabel2);
-    status->addWidget(TntLabel65);
-    status->addWidget(TntLabel68);
-    status->addWidget(TntLabel78);
+    status->addWidget(monitoringLamp);
+    status->addWidget(moduleLabel);
+    status->addWidget(pingTimeOutLabel);
+    status->addWidget(scanningLabel);
+    status->addWidget(tooOldLabel);
     // Says once that the chosen language lacks texts (they show in English).
-    LanguageNoteLabel = new QLabel(Panel2);
+    LanguageNoteLabel = new QLabel(statusPanel);
     LanguageNoteLabel->setObjectName(QStringLiteral("LanguageNoteLabel"));
     LanguageNoteLabel->setStyleSheet(QStringLiteral("color: rgb(160,80,0);"));
     LanguageNoteLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // never widens the window
     LanguageNoteLabel->hide();
     status->addWidget(LanguageNoteLabel, 1);
     status->addStretch(1);
-    status->addWidget(TntLabel66);
-    status->addWidget(TntLabel67);
-    status->addWidget(VrUserLed40);
-    status->addWidget(VrUserLed41);
-    status->addWidget(VrUserLed42);
-    column->addWidget(Panel2);
+    status->addWidget(requestLabel);
+    status->addWidget(answerLabel);
+    status->addWidget(baseConnectedLamp);
+    status->addWidget(baseBusyLamp);
+    status->addWidget(baseRefusedLamp);
+    column->addWidget(statusPanel);
 
     Status = new StatusTrace(Log, *this, this);
     connect(Log->ClearLogButton, &QPushButton::clicked, this, [this] { Status->Clear(); });
-    connect(Log->Button3, &QPushButton::clicked, this, [this] {
-        const QString number = Log->Edit1->text().trimmed();
-        if (number.size() == 11 && Log->ListBox1->count() < 3) {
-            Log->ListBox1->addItem(number);
-            Log->Edit1->clear();
+    connect(Log->addTestingNumberButton, &QPushButton::clicked, this, [this] {
+        const QString number = Log->testingNumberEdit->text().trimmed();
+        if (number.size() == 11 && Log->testingNumberList->count() < 3) {
+            Log->testingNumberList->addItem(number);
+            Log->testingNumberEdit->clear();
         }
     });
 }
@@ -294,11 +294,11 @@ QTimer *TForm1::Timer(const QString &name) const
 void TForm1::FormCreate()
 {
     // 1. The language files are not loaded yet.
-    Kalbos::SetLanguagesLoaded(false);
+    LanguageEngine::SetLanguagesLoaded(false);
     // 2. The engine-start tab appears when the module reports its settings.
-    PC1->setTabVisible(EngineStartPageIndex, false);
+    pageControl->setTabVisible(EngineStartPageIndex, false);
     // 3.
-    PC1->SetOwnerDraw(true);
+    pageControl->SetOwnerDraw(true);
     // 4.
     ApplySmallScreenLayout();
     // 5.
@@ -309,7 +309,7 @@ void TForm1::FormCreate()
     CreateCarFlows();
     // 9. TraceLog belongs to StatusTrace.
     // 10.
-    PC1->setCurrentIndex(CarPageIndex);
+    pageControl->setCurrentIndex(CarPageIndex);
     // 11.
     const AccessSwitches access =
         AccessFromCode(ReadSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QStringLiteral("0")));
@@ -318,20 +318,20 @@ void TForm1::FormCreate()
     TestingNumbers = access.TestingNumbers;
     // 12. The testing numbers live on the Log page, so their mode keeps it.
     if (Restricted && !TestingNumbers)
-        PC1->setTabVisible(LogPageIndex, false);
+        pageControl->setTabVisible(LogPageIndex, false);
     if (TestingNumbers) {
         Log->TestingPanel->show();
         LoadTestingNumbers();
     }
-    // 15.-16. The device's events to the window; 13. (Timer1) runs since the stack was built.
+    // 15.-16. The device's events to the window; 13. (lampTimer) runs since the stack was built.
     ConnectDevice();
     // 14.
     if (!OpenPagesAtStart)
         Connection->ShowSettingsControls(false);
     // 17. The base component is built with the device (ModuleStack).
     // 18.
-    Language = new LanguageFlow(this, ComboBox6, dialogs, *this, options.languageFile, this);
-    Language->Timer3.setParent(Language);
+    Language = new LanguageFlow(this, languageCombo, dialogs, *this, options.languageFile, this);
+    Language->languageLoadTimer.setParent(Language);
     Language->start();
 }
 
@@ -342,7 +342,7 @@ bool TForm1::IsModuleConnected() const
 
 void TForm1::ShowStatusText(const QString &text)
 {
-    TntLabel2->setText(text);
+    moduleLabel->setText(text);
 }
 
 void TForm1::SelectTreeLanguage(const QString &languageName)
@@ -391,17 +391,17 @@ void TForm1::CreateSettingsFlows()
     SetPageContent(SettingsPageIndex, AlarmSettings);
     SearchBar = new TreeSearchBar(*Trees, Content);
     static_cast<QVBoxLayout *>(Content->layout())->insertWidget(0, SearchBar);
-    PC1->installEventFilter(this);
-    connect(PC1, &QTabWidget::currentChanged, this, &TForm1::UpdateSearchBar);
+    pageControl->installEventFilter(this);
+    connect(pageControl, &QTabWidget::currentChanged, this, &TForm1::UpdateSearchBar);
     UpdateSearchBar();
     // The templates page is a tab sheet of its own, named as the language file knows it.
     auto *templatesPage = new ::TemplatesPage(*Trees);
     templatesPage->savePinBox()->setObjectName(QStringLiteral("SavePinCheckBox")); // its language file name
-    const QString caption = PC1->tabText(TemplatesPageIndex);
-    PC1->removeTab(TemplatesPageIndex);
+    const QString caption = pageControl->tabText(TemplatesPageIndex);
+    pageControl->removeTab(TemplatesPageIndex);
     delete TemplatesSheet;
     TemplatesSheet = templatesPage;
-    PC1->insertTab(TemplatesPageIndex, templatesPage, caption);
+    pageControl->insertTab(TemplatesPageIndex, templatesPage, caption);
     SetSettingsEditable(true); // "Save" and "Set default" only with a description
 
     // The device and base components exist from here on; their events reach the window's
@@ -422,16 +422,16 @@ void TForm1::CreateSettingsFlows()
     Settings->ConnectTemplatesPage(templatesPage);
 
     // The read-out's progress lines.
-    connect(ReadOut, &TReadOut::requestShown, TntLabel66, &QLabel::setText);
-    connect(ReadOut, &TReadOut::answerShown, TntLabel67, &QLabel::setText);
+    connect(ReadOut, &TReadOut::requestShown, requestLabel, &QLabel::setText);
+    connect(ReadOut, &TReadOut::answerShown, answerLabel, &QLabel::setText);
 
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(saveButton, &QPushButton::clicked, this, [this] {
         if (!Review->ConfirmSave())
             return;
-        Latcher->ClearListas();
+        Latcher->ClearDiagnosticLines();
         Writer->WriteAll(false);
     });
-    connect(Button11, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
+    connect(defaultsButton, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
 }
 
 void TForm1::CreateCarFlows()
@@ -452,7 +452,7 @@ void TForm1::CreateCarFlows()
     EngineStart = new ::EngineStartPage;
     SetPageContent(EngineStartPageIndex, EngineStart);
     connect(EngineStart, &::EngineStartPage::tabVisibilityChanged, this,
-            [this](bool visible) { PC1->setTabVisible(EngineStartPageIndex, visible); });
+            [this](bool visible) { pageControl->setTabVisible(EngineStartPageIndex, visible); });
 
     UpdateHost = std::make_unique<CarPageUpdateHost>(*Car, *Links, *this);
     Update = new UpdateCheckFlow(Car->FullCarList, *UpdateHost, this);
@@ -465,20 +465,20 @@ std::unique_ptr<ConnectionWidgets> TForm1::NewConnectionWidgets()
 {
     auto view = std::make_unique<ConnectionWidgets>();
     view->window = this;
-    view->TntLabel2 = TntLabel2;
-    view->TntLabel65 = TntLabel65;
-    view->TntLabel78 = TntLabel78;
-    view->TntButton21 = TntButton21;
-    view->PC1 = PC1;
-    view->Button1 = Button1;
-    view->Button11 = Button11;
-    view->TntCheckBox27 = Log->TntCheckBox27;
+    view->moduleLabel = moduleLabel;
+    view->pingTimeOutLabel = pingTimeOutLabel;
+    view->tooOldLabel = tooOldLabel;
+    view->scanBaseButton = scanBaseButton;
+    view->pageControl = pageControl;
+    view->saveButton = saveButton;
+    view->defaultsButton = defaultsButton;
+    view->readCanOnConnectCheck = Log->readCanOnConnectCheck;
     for (int n = 1; n <= 30; ++n)
         view->Lamps[n] = Log->Lamp(n);
-    view->Lamps[34] = VrUserLed34;
-    view->Lamps[40] = VrUserLed40;
-    view->Lamps[41] = VrUserLed41;
-    view->Lamps[42] = VrUserLed42;
+    view->Lamps[34] = monitoringLamp;
+    view->Lamps[40] = baseConnectedLamp;
+    view->Lamps[41] = baseBusyLamp;
+    view->Lamps[42] = baseRefusedLamp;
     return view;
 }
 
@@ -503,24 +503,24 @@ void TForm1::ConnectDevice()
     connect(Device, &TRZ4M::OnUsart, Status, &StatusTrace::OnUsart);
     // The read-out's events are connected by the settings flows.
     connect(Device, &TRZ4M::OnAutoStartParameters, EngineStart, &::EngineStartPage::OnAutoStartParameters);
-    connect(Log->TntButton19, &QPushButton::clicked, Connection, &ConnectionSupervisor::StartReadAll);
+    connect(Log->readSettingsButton, &QPushButton::clicked, Connection, &ConnectionSupervisor::StartReadAll);
     connect(PasswordButton, &QPushButton::clicked, Connection, &ConnectionSupervisor::RetryPassword);
 }
 
 void TForm1::ConnectBase()
 {
     connect(BaseFlow, &BaseLinkFlow::moduleCaptionChanged, this, [this](const QString &text) {
-        TntLabel2->setText(text.isEmpty() ? QStringLiteral("No Module") : text); // message 26 before the language file
+        moduleLabel->setText(text.isEmpty() ? QStringLiteral("No Module") : text); // message 26 before the language file
     });
-    connect(BaseFlow, &BaseLinkFlow::tooOldShown, TntLabel78, &QWidget::setVisible);
-    connect(BaseFlow, &BaseLinkFlow::pingTimeOutShown, TntLabel65, &QWidget::setVisible);
-    connect(BaseFlow, &BaseLinkFlow::scanningShown, TntLabel68, &QWidget::setVisible);
-    connect(BaseFlow, &BaseLinkFlow::scanButtonShown, TntButton21, &QWidget::setVisible);
+    connect(BaseFlow, &BaseLinkFlow::tooOldShown, tooOldLabel, &QWidget::setVisible);
+    connect(BaseFlow, &BaseLinkFlow::pingTimeOutShown, pingTimeOutLabel, &QWidget::setVisible);
+    connect(BaseFlow, &BaseLinkFlow::scanningShown, scanningLabel, &QWidget::setVisible);
+    connect(BaseFlow, &BaseLinkFlow::scanButtonShown, scanBaseButton, &QWidget::setVisible);
     connect(BaseFlow, &BaseLinkFlow::scanButtonShown, BaseHintLabel, &QWidget::setVisible);
     // A new scan drops the chosen module: its settings stay in view but take no edits until the
     // next reading has ended.
-    connect(TntButton21, &QPushButton::clicked, this, [this] { SetSettingsEditable(false); });
-    connect(TntButton21, &QPushButton::clicked, BaseFlow, &BaseLinkFlow::TntButton21Click);
+    connect(scanBaseButton, &QPushButton::clicked, this, [this] { SetSettingsEditable(false); });
+    connect(scanBaseButton, &QPushButton::clicked, BaseFlow, &BaseLinkFlow::ScanForAnotherBase);
 }
 
 void TForm1::ApplySmallScreenLayout()
@@ -554,21 +554,21 @@ void TForm1::LoadTestingNumbers()
         const QString n =
             ReadSetting(QStringLiteral("Settings"), QStringLiteral("PhoneNumber%1").arg(i), QString());
         if (n.size() == 11)
-            Log->ListBox1->addItem(n);
+            Log->testingNumberList->addItem(n);
     }
 }
 
 void TForm1::SaveTestingNumbers()
 {
     for (int i = 1; i <= 3; ++i) {
-        const QString n = i <= Log->ListBox1->count() ? Log->ListBox1->item(i - 1)->text() : QString();
+        const QString n = i <= Log->testingNumberList->count() ? Log->testingNumberList->item(i - 1)->text() : QString();
         WriteSetting(QStringLiteral("Settings"), QStringLiteral("PhoneNumber%1").arg(i), n);
     }
 }
 
 void TForm1::SetPageContent(Page page, QWidget *content)
 {
-    QWidget *sheet = PC1->widget(page);
+    QWidget *sheet = pageControl->widget(page);
     if (!sheet || !content)
         return;
     // A page wider than the window squeezes its rows rather than widening the window.
@@ -594,13 +594,13 @@ void TForm1::CaptionFitRelayout()
 bool TForm1::TraceToMemoAllowed() const
 {
     // Lines also reach the memo while the Log page itself is shown: that is where they are read.
-    const int page = PC1->currentIndex();
+    const int page = pageControl->currentIndex();
     return !Restricted && (page == CarPageIndex || page == LogPageIndex);
 }
 
 bool TForm1::FormCloseQuery()
 {
-    Connection->Timer1->stop();
+    Connection->lampTimer->stop();
     Device->setClosing(true);
     if (Latcher)
         Latcher->setClosing(true);   // ends the base's waits too
@@ -636,11 +636,11 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::SetSettingsEditable(bool editable)
 {
-    PC1->setEnabled(editable);
+    pageControl->setEnabled(editable);
     // Without a description (Functions.csv missing) the trees are empty: there is nothing to write.
     const bool described = Trees->VT.root()->childCount() > 0 || Trees->VST2.root()->childCount() > 0;
-    Button1->setEnabled(editable && described);
-    Button11->setEnabled(editable && described);
+    saveButton->setEnabled(editable && described);
+    defaultsButton->setEnabled(editable && described);
 }
 
 void TForm1::SetWindowEnabled(bool enabled)
@@ -680,18 +680,18 @@ void TForm1::ShowPasswordRetry(bool visible)
 
 void TForm1::UpdateSearchBar()
 {
-    const int page = PC1->currentIndex();
-    SearchBar->setVisible(!PC1->isHidden() && (page == CarPageIndex || page == SettingsPageIndex));
+    const int page = pageControl->currentIndex();
+    SearchBar->setVisible(!pageControl->isHidden() && (page == CarPageIndex || page == SettingsPageIndex));
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == PC1 && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+    if (watched == pageControl && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
         UpdateSearchBar();
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::TntFormActivate()
+void TForm1::WindowActivated()
 {
     if (QWidget *w = focusWidget())
         w->clearFocus();
@@ -700,6 +700,6 @@ void TForm1::TntFormActivate()
 void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        TntFormActivate();
+        WindowActivated();
     QWidget::changeEvent(event);
 }

@@ -69,21 +69,21 @@ public:
     // Widgets, named as the language file knows them.
     QScrollArea *Scroll;
     QWidget *Content;
-    PageControl *PC1;
+    PageControl *pageControl;
     QWidget *CarSheet, *AlarmSheet, *TemplatesSheet, *EngineStartSheet; // the Log page is Log
-    QWidget *Panel3; // start picture and text, behind the pages
-    QLabel *Image1, *ConnectPromptLabel;
+    QWidget *startPanel; // start picture and text, behind the pages
+    QLabel *startPicture, *ConnectPromptLabel;
     QLabel *PasswordPromptLabel;
     QPushButton *PasswordButton;
     QLabel *BaseHintLabel;
-    QWidget *Panel1; // bottom panel
+    QWidget *bottomPanel; // bottom panel
     QLabel *LanguageLabel;
-    QComboBox *ComboBox6;
-    QPushButton *Button1, *Button11, *TntButton21;
-    QWidget *Panel2; // status line
+    QComboBox *languageCombo;
+    QPushButton *saveButton, *defaultsButton, *scanBaseButton;
+    QWidget *statusPanel; // status line
     QLabel *LanguageNoteLabel;
-    QLabel *TntLabel2, *TntLabel65, *TntLabel68, *TntLabel78, *TntLabel66, *TntLabel67;
-    LedWidget *VrUserLed34, *VrUserLed40, *VrUserLed41, *VrUserLed42;
+    QLabel *moduleLabel, *pingTimeOutLabel, *scanningLabel, *tooOldLabel, *requestLabel, *answerLabel;
+    LedWidget *monitoringLamp, *baseConnectedLamp, *baseBusyLamp, *baseRefusedLamp;
     LogPage *Log;
 
     // Components and flows, created during start-up.
@@ -171,7 +171,7 @@ private:
     void SaveTestingNumbers();
     bool FormCloseQuery();
     void FormClose();
-    void TntFormActivate();
+    void WindowActivated();
     QTimer *AddTimer(const QString &name, int interval, bool singleShot);
 
     Dialogs &dialogs;

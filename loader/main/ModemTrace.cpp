@@ -1,6 +1,6 @@
 #include "ModemTrace.h"
 
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -34,7 +34,7 @@ ModemTrace::ShownLine ModemTrace::Show(const QByteArray &Output)
     ShownLine shown;
     shown.decoded = Decoder.TraceDecode(line);
     line.replace('\0', '.');
-    shown.text = AnsiToWide(line, Kalbos::CurrentCodePage());
+    shown.text = AnsiToWide(line, LanguageEngine::CurrentCodePage());
     return shown;
 }
 

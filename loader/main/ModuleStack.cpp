@@ -11,10 +11,10 @@ ModuleStack::ModuleStack(TParameterTrees &trees, Dialogs &dialogs, WriteAllWindo
     connect(&Device, &TRZ4M::OnConnect, &Connection, &ConnectionSupervisor::OnConnect);
     connect(&Device, &TRZ4M::OnDisconnect, &Connection, &ConnectionSupervisor::OnDisconnect);
     // Lamps and the zone poll run from the start.
-    Connection.Timer1->start();
+    Connection.lampTimer->start();
 }
 
 ModuleStack::~ModuleStack()
 {
-    Connection.Timer1->stop();
+    Connection.lampTimer->stop();
 }

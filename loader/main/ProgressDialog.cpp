@@ -1,6 +1,6 @@
 #include "ProgressDialog.h"
 
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -39,23 +39,23 @@ void StatusTrace::OnState(uint8_t MC55iFlags, uint8_t MC55iCR, uint8_t MC55iSR, 
     }
     for (const Bit &b : TcpLamps)
         set(b.lamp, (TCPSR >> b.bit) & 1);
-    page->Label31->setText(QString::number(OutBufMessCount));
-    page->Label33->setText(QString::number(SentCounter));
-    page->VrLevelBar1->setPosition(TCPSR >> 12);
+    page->messagesWaitingLabel->setText(QString::number(OutBufMessCount));
+    page->messagesSentLabel->setText(QString::number(SentCounter));
+    page->signalLevelBar->setPosition(TCPSR >> 12);
     Trace.NoteState(MC55iFlags, MC55iCR, MC55iSR, TCPSR);
 }
 
 void StatusTrace::OnUsart(const QByteArray &Output, bool OutGoing)
 {
-    const QStringList lines = Trace.Append(Output, OutGoing, page->CheckBox12->isChecked());
-    if (page->CheckBox1->isChecked() || !window.TraceToMemoAllowed())
+    const QStringList lines = Trace.Append(Output, OutGoing, page->registersToLogCheck->isChecked());
+    if (page->lockCheck->isChecked() || !window.TraceToMemoAllowed())
         return;
     for (QString l : lines)
-        page->Memo1->appendPlainText(l.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        page->traceMemo->appendPlainText(l.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void StatusTrace::Clear()
 {
-    page->Memo1->clear();
+    page->traceMemo->clear();
     Trace.Clear();
 }

@@ -1,7 +1,7 @@
 #include "TraceDecoder.h"
 
 #include "ByteHelpers.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 
 namespace {
 const QString Tab = QStringLiteral("\t");
@@ -38,7 +38,7 @@ QString FramePayload(const QByteArray &line)
 {
     QByteArray rest = line.mid(25);
     rest.replace('\0', '.');
-    return AnsiToWide(rest, Kalbos::CurrentCodePage());
+    return AnsiToWide(rest, LanguageEngine::CurrentCodePage());
 }
 
 QString FrameHeaderTail(const QByteArray &b)
@@ -152,10 +152,10 @@ QString TraceDecoder::DecodeSmsSubmit(const QByteArray &b)
         }
         break;
     case 4:
-        text = AnsiToWide(b.mid(data, available), Kalbos::CurrentCodePage());
+        text = AnsiToWide(b.mid(data, available), LanguageEngine::CurrentCodePage());
         break;
     case 8: {
-        const tduomenys bytes = StringToBytes(b.mid(data, available));
+        const ByteVector bytes = StringToBytes(b.mid(data, available));
         text = BytesToWide(bytes, 0, int(bytes.size()));
         break;
     }

@@ -4,7 +4,7 @@
 #include "CarPageView.h"
 #include "CarSelection.h"
 #include "Dialogs.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ParameterTrees.h"
 #include "WriteAll.h"

@@ -2,7 +2,7 @@
 #include "AppSettings.h"
 #include "Dialogs.h"
 #include "FileUtil.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"

@@ -2,7 +2,7 @@
 // description languages and starts node creation.
 #include "ByteHelpers.h"
 #include "Dialogs.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ParameterTrees.h"
 #include "asciiTOunicode.h"

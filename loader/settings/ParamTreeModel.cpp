@@ -1,5 +1,5 @@
 #include "ParamTreeModel.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "ParameterTrees.h"
 
 ParamTreeModel::ParamTreeModel(TParameterTrees &trees, ParamTree &tree, QObject *parent)

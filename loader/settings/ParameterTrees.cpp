@@ -1,5 +1,5 @@
 #include "ParameterTrees.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "asciiTOunicode.h"
 
 #include <QLocale>

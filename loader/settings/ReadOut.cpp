@@ -11,18 +11,18 @@ TReadOut::TReadOut(TParameterTrees &trees, ModuleLinks &links, QObject *parent)
     : QObject(parent), trees_(trees), links_(links)
 {
     // Children of the flow, so the window finds them by name like its other timers.
-    NuskTimer.setParent(this);
-    NuskaitymoKlaidosTimer.setParent(this);
-    NuskTimer.setObjectName("NuskTimer");
-    NuskTimer.setSingleShot(true);
-    NuskTimer.setInterval(10);
-    NuskaitymoKlaidosTimer.setObjectName("NuskaitymoKlaidosTimer");
-    NuskaitymoKlaidosTimer.setSingleShot(true);
-    NuskaitymoKlaidosTimer.setInterval(3000);
-    connect(&NuskTimer, &QTimer::timeout, this, &TReadOut::NuskTimerTimer);
-    connect(&NuskaitymoKlaidosTimer, &QTimer::timeout, this, &TReadOut::NuskaitymoKlaidosTimerTimer);
+    readStepTimer.setParent(this);
+    replyTimeoutTimer.setParent(this);
+    readStepTimer.setObjectName("NuskTimer");
+    readStepTimer.setSingleShot(true);
+    readStepTimer.setInterval(10);
+    replyTimeoutTimer.setObjectName("NuskaitymoKlaidosTimer");
+    replyTimeoutTimer.setSingleShot(true);
+    replyTimeoutTimer.setInterval(3000);
+    connect(&readStepTimer, &QTimer::timeout, this, &TReadOut::ReadStepDue);
+    connect(&replyTimeoutTimer, &QTimer::timeout, this, &TReadOut::ReplyTimedOut);
     for (ModuleLink *link : links.All()) {
-        connect(link, &ModuleLink::FunctionListChunk, this, [this, link](int idx, const tduomenys &data, bool last) {
+        connect(link, &ModuleLink::FunctionListChunk, this, [this, link](int idx, const ByteVector &data, bool last) {
             OnFunctionListChunk(*link, idx, data, last);
         });
         connect(link, &ModuleLink::FNandNN, this, &TReadOut::OnFNandNN);
@@ -57,9 +57,9 @@ void TReadOut::fail()
     emit finished(false);
 }
 
-void TReadOut::NuskTimerTimer()
+void TReadOut::ReadStepDue()
 {
-    NuskTimer.stop();
+    readStepTimer.stop();
     ModuleLink *link = links_.Active();
     if (!link) {
         fail();
@@ -69,14 +69,14 @@ void TReadOut::NuskTimerTimer()
     // a tick in between would start the values before the FN57 chunks; both walk ReadOutPos, so
     // the late FN57 phase would skip its chunks and ask the values again. Look again shortly.
     if (link->ReadOutWaitsForReading() && links_.AnyReadingRuns()) {
-        NuskTimer.start();
+        readStepTimer.start();
         return;
     }
     const bool showRequests = link->ShowsReadOutRequests();
 
     if (Fn57Phase.pending && !Fn57Phase.done && WriteProgChunkCount > 0) {
         if (ReadOutPos < WriteProgChunkCount) {
-            if (!NuskaitymoKlaidosTimer.isActive())
+            if (!replyTimeoutTimer.isActive())
                 startReplyTimeout();
             const int i = ReadOutPos++;
             if (showRequests)
@@ -136,14 +136,14 @@ void TReadOut::NuskTimerTimer()
     }
 }
 
-void TReadOut::NuskaitymoKlaidosTimerTimer()
+void TReadOut::ReplyTimedOut()
 {
-    NuskTimer.stop();
-    NuskaitymoKlaidosTimer.stop();
+    readStepTimer.stop();
+    replyTimeoutTimer.stop();
     fail();
 }
 
-void TReadOut::OnFunctionListChunk(const ModuleLink &link, int Idx, const tduomenys &Data, bool last)
+void TReadOut::OnFunctionListChunk(const ModuleLink &link, int Idx, const ByteVector &Data, bool last)
 {
     // The list counts only when its chunks came in order from 0: with one lost the map would
     // miss functions, so the read-out is not started and the reading fails. The chunk just
@@ -166,7 +166,7 @@ void TReadOut::OnFunctionListChunk(const ModuleLink &link, int Idx, const tduome
     // Otherwise the link's reading starts the ticks with its last reply.
     if (link.ReadOutStartsAtListEnd()) {
         emit diagnosticLine("NT - OnFOnRZ4MMemoryMap");
-        NuskTimer.start();
+        readStepTimer.start();
     }
 }
 
@@ -187,11 +187,11 @@ void TReadOut::OnFNandNN(uint8_t B1, uint8_t B2)
         return;
     for (TFnMapEntry &e : trees_.FnMap.Entries)
         if (e.Fn == B1) {
-            NuskaitymoKlaidosTimer.stop();
+            replyTimeoutTimer.stop();
             e.Value = B2;
             emit answerShown(Hex2(B1));
         }
-    NuskTimer.start();
+    readStepTimer.start();
     emit diagnosticLine("NT - OnFNanNN");
 }
 
@@ -202,12 +202,12 @@ void TReadOut::OnReadProgCnt(uint16_t Data)
     // goes on, not a second tick.
     if (awaited_.kind != Awaited::None)
         return;
-    NuskaitymoKlaidosTimer.stop();
+    replyTimeoutTimer.stop();
     emit diagnosticLine("NT - OnReadProg");
-    NuskTimer.start();
+    readStepTimer.start();
 }
 
-void TReadOut::OnReadProg(const tduomenys &Data)
+void TReadOut::OnReadProg(const ByteVector &Data)
 {
     if (Data.size() < 8)
         return;
@@ -220,13 +220,13 @@ void TReadOut::OnReadProg(const tduomenys &Data)
         ProgramListReset = false;
     }
     emit programPageRead(Data);
-    NuskaitymoKlaidosTimer.stop();
+    replyTimeoutTimer.stop();
     emit answerShown(Hex2(ReadOutPos));
     emit diagnosticLine("NT - OnReadProg");
-    NuskTimer.start();
+    readStepTimer.start();
 }
 
-void TReadOut::OnWriteProg(const tduomenys &Data)
+void TReadOut::OnWriteProg(const ByteVector &Data)
 {
     if (Data.size() < 2)
         return;
@@ -237,14 +237,14 @@ void TReadOut::OnWriteProg(const tduomenys &Data)
         return;
     emit fn57ChunkRead(Data);
     WriteProgChunkCount = Data[1] / 6 + 1;
-    NuskaitymoKlaidosTimer.stop();
+    replyTimeoutTimer.stop();
     if (!links_.AnyReadingRuns()) {
         emit diagnosticLine("NT - OnWriteProg");
-        NuskTimer.start();
+        readStepTimer.start();
     }
 }
 
-void TReadOut::OnParametersMap(uint8_t Idx, const tduomenys &Data)
+void TReadOut::OnParametersMap(uint8_t Idx, const ByteVector &Data)
 {
     trees_.ValuesChunk(Idx, Data);
 }

@@ -27,30 +27,30 @@ public:
     bool ProgramListReset = false;
     int ProgramPageCount = 0;
     int WriteProgChunkCount = 0;
-    QTimer NuskTimer;                // one-shot, 10 ms
-    QTimer NuskaitymoKlaidosTimer;   // reply time-out, 3000 ms
+    QTimer readStepTimer;                // one-shot, 10 ms
+    QTimer replyTimeoutTimer;   // reply time-out, 3000 ms
 
     void StartReadOut();
 
 public slots:
-    void NuskTimerTimer();
-    void NuskaitymoKlaidosTimerTimer();
+    void ReadStepDue();
+    void ReplyTimedOut();
 
     // Reply handlers (events of the links)
-    void OnFunctionListChunk(const ModuleLink &link, int Idx, const tduomenys &Data, bool last);
+    void OnFunctionListChunk(const ModuleLink &link, int Idx, const ByteVector &Data, bool last);
     void OnFNandNN(uint8_t B1, uint8_t B2);
     void OnReadProgCnt(uint16_t Data);
-    void OnReadProg(const tduomenys &Data);
-    void OnWriteProg(const tduomenys &Data);
+    void OnReadProg(const ByteVector &Data);
+    void OnWriteProg(const ByteVector &Data);
     // Values chunk of the parameters map and the live-state word: straight into the trees.
-    void OnParametersMap(uint8_t Idx, const tduomenys &Data);
+    void OnParametersMap(uint8_t Idx, const ByteVector &Data);
     void OnZoneStatus(uint32_t Data);
 
 signals:
     // The read-out ended, well or not.
     void finished(bool ok);
-    // Progress, on links that show it: the request sent (hidden label TntLabel66) and the
-    // answer taken (TntLabel67).
+    // Progress, on links that show it: the request sent (hidden label requestLabel) and the
+    // answer taken (answerLabel).
     void requestShown(const QString &text);
     void answerShown(const QString &text);
     // A line for the base's diagnostic list.
@@ -58,8 +58,8 @@ signals:
     // The car page's lists: the program list starts again, a program page and an FN57 chunk
     // arrive, and each list is complete.
     void programListCleared();
-    void programPageRead(const tduomenys &page);
-    void fn57ChunkRead(const tduomenys &chunk);
+    void programPageRead(const ByteVector &page);
+    void fn57ChunkRead(const ByteVector &chunk);
     void programListComplete();
     void fn57ListComplete();
 
@@ -72,7 +72,7 @@ private:
     };
     // True, and nothing awaited any more, when kind and key answer the awaited request.
     bool answersAwaited(Awaited::Kind kind, int key);
-    void startReplyTimeout() { NuskaitymoKlaidosTimer.start(); }
+    void startReplyTimeout() { replyTimeoutTimer.start(); }
     Awaited awaited_;
     int nextListChunk_ = -1; // the next function-list chunk; -1: none expected or the list is broken
     bool fn57Requested_ = false; // the read-out has asked for FN57 chunks itself

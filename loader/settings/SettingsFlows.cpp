@@ -14,7 +14,7 @@ void DeviceTemplateCapture::BeginCapture()
 
 QByteArray DeviceTemplateCapture::CapturedImage() const
 {
-    const tduomenys image = device_.GetTemplate();
+    const ByteVector image = device_.GetTemplate();
     return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
 }
 
@@ -23,7 +23,7 @@ void DeviceTemplateCapture::EndCapture()
     device_.EndTemplate();
 }
 
-void DeviceTemplateCapture::ReplayRecord(const tduomenys &record)
+void DeviceTemplateCapture::ReplayRecord(const ByteVector &record)
 {
     device_.ReplayMessage(record);
 }

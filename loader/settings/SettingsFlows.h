@@ -24,7 +24,7 @@ public:
     void BeginCapture() override;
     QByteArray CapturedImage() const override;
     void EndCapture() override;
-    void ReplayRecord(const tduomenys &record) override;
+    void ReplayRecord(const ByteVector &record) override;
 
 private:
     TRZ4M &device_;

@@ -7,7 +7,7 @@
 #include <QString>
 
 // The window around a write: locked while it sends, the progress box's title, and the
-// connect-time reading (Timer2) that follows a write that went through.
+// connect-time reading (connectReadTimer) that follows a write that went through.
 class WriteAllWindow {
 public:
     virtual void SetWindowEnabled(bool enabled) = 0;
@@ -41,7 +41,7 @@ public:
     virtual QByteArray CapturedImage() const = 0;
     virtual void EndCapture() = 0;
     // Hands a record to the message parser as if the module had sent it.
-    virtual void ReplayRecord(const tduomenys &record) = 0;
+    virtual void ReplayRecord(const ByteVector &record) = 0;
 
 protected:
     ~TemplateCapture() = default;

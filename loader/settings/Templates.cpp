@@ -1,7 +1,7 @@
 #include "Templates.h"
 #include "AppSettings.h"
 #include "FileUtil.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ParameterTrees.h"
 #include "Rc4.h"
@@ -193,13 +193,13 @@ bool TTemplates::TemplateFromBytes(const QByteArray &bytes)
         for (int k = 0; k < count; ++k) {
             const int start = HeaderSize + recordSize * k - 1;
             const auto *p = reinterpret_cast<const uint8_t *>(bytes.constData()) + start;
-            capture_.ReplayRecord(tduomenys(p, p + recordSize));
+            capture_.ReplayRecord(ByteVector(p, p + recordSize));
         }
     const int mapOffset = int(le16(bytes, 3));
     const int mapCount = int(le16(bytes, 5));
     const auto *base = reinterpret_cast<const uint8_t *>(bytes.constData());
-    trees_.FunctionListChunk(0, tduomenys(base + mapOffset, base + mapOffset + mapCount), mapCount);
-    trees_.ValuesChunk(0, tduomenys(base + mapOffset + mapCount, base + mapOffset + 2 * mapCount));
+    trees_.FunctionListChunk(0, ByteVector(base + mapOffset, base + mapOffset + mapCount), mapCount);
+    trees_.ValuesChunk(0, ByteVector(base + mapOffset + mapCount, base + mapOffset + 2 * mapCount));
     for (const TFnMapEntry &e : trees_.FnMap.Entries)
         if (e.Fn >= 1 && e.Fn <= 4)
             trees_.PinFromTemplate = true;

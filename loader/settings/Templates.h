@@ -26,7 +26,7 @@ public:
     void BeginCapture() override {}
     QByteArray CapturedImage() const override { return {}; }
     void EndCapture() override {}
-    void ReplayRecord(const tduomenys &) override {}
+    void ReplayRecord(const ByteVector &) override {}
 };
 
 class TTemplates : public QObject {

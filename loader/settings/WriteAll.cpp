@@ -1,6 +1,6 @@
 #include "WriteAll.h"
 #include "Backups.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"

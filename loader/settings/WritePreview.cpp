@@ -1,5 +1,5 @@
 #include "WritePreview.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ParameterTrees.h"
 

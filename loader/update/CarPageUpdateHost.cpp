@@ -2,7 +2,7 @@
 #include "CarPageView.h"
 #include "CarSelection.h"
 #include "FormTranslation.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "ModuleLinks.h"
 #include "TUpdateOfferDialog.h"
 
@@ -44,8 +44,8 @@ TUpdateOfferDialog *CarPageUpdateHost::OfferDialog()
         dialog_ = new TUpdateOfferDialog;
         // Created after the language was chosen: it takes the current one now, later changes reach it
         // like every other window.
-        if (const tkalba *language = Kalbos::CurrentKalba())
-            Kalbos::ApplyLanguage(language->Name, {dialog_});
+        if (const LanguageRecord *language = LanguageEngine::CurrentLanguageRecord())
+            LanguageEngine::ApplyLanguage(language->Name, {dialog_});
     }
     return dialog_;
 }

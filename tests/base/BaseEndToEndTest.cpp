@@ -2,7 +2,7 @@
 // then "Save" and "Set default" over the base link, with the busy limit of the write.
 #include "BaseRig.h"
 #include "ConnectionWidgets.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "ModuleStack.h"
 #include "ParameterTrees.h"
 #include "TestSettingsWindow.h"
@@ -21,9 +21,9 @@ namespace {
 // with a stand-in window for supervision, and the base flow's signals on the window's widgets.
 struct ThroughBase : BaseRig {
     ScriptedDialogs dialogs;
-    QWidget window, PC1, Button1, Button11;
-    QLabel TntLabel2, TntLabel65, TntLabel68, TntLabel78;
-    QPushButton TntButton21;
+    QWidget window, pageControl, saveButton, defaultsButton;
+    QLabel moduleLabel, pingTimeOutLabel, scanningLabel, tooOldLabel;
+    QPushButton scanBaseButton;
     TParameterTrees trees;
     TestSettingsWindow settingsWindow;
     std::unique_ptr<ModuleStack> stack;
@@ -44,24 +44,24 @@ struct ThroughBase : BaseRig {
         };
         auto view = std::make_unique<ConnectionWidgets>();
         view->window = &window;
-        view->TntLabel2 = &TntLabel2;
-        view->TntLabel65 = &TntLabel65;
-        view->TntLabel78 = &TntLabel78;
-        view->TntButton21 = &TntButton21;
-        view->PC1 = &PC1;
-        view->Button1 = &Button1;
-        view->Button11 = &Button11;
+        view->moduleLabel = &moduleLabel;
+        view->pingTimeOutLabel = &pingTimeOutLabel;
+        view->tooOldLabel = &tooOldLabel;
+        view->scanBaseButton = &scanBaseButton;
+        view->pageControl = &pageControl;
+        view->saveButton = &saveButton;
+        view->defaultsButton = &defaultsButton;
         stack = std::make_unique<ModuleStack>(trees, dialogs, settingsWindow, settingsWindow, std::move(view));
         device = &stack->Device;
         flow = &stack->BaseFlow;
         connection = &stack->Connection;
         writeAll = &stack->Flows.Writer;
-        QObject::connect(flow, &BaseLinkFlow::moduleCaptionChanged, &TntLabel2, &QLabel::setText);
-        QObject::connect(flow, &BaseLinkFlow::tooOldShown, &TntLabel78, &QWidget::setVisible);
-        QObject::connect(flow, &BaseLinkFlow::pingTimeOutShown, &TntLabel65, &QWidget::setVisible);
-        QObject::connect(flow, &BaseLinkFlow::scanningShown, &TntLabel68, &QWidget::setVisible);
-        QObject::connect(flow, &BaseLinkFlow::scanButtonShown, &TntButton21, &QWidget::setVisible);
-        QObject::connect(&TntButton21, &QPushButton::clicked, flow, &BaseLinkFlow::TntButton21Click);
+        QObject::connect(flow, &BaseLinkFlow::moduleCaptionChanged, &moduleLabel, &QLabel::setText);
+        QObject::connect(flow, &BaseLinkFlow::tooOldShown, &tooOldLabel, &QWidget::setVisible);
+        QObject::connect(flow, &BaseLinkFlow::pingTimeOutShown, &pingTimeOutLabel, &QWidget::setVisible);
+        QObject::connect(flow, &BaseLinkFlow::scanningShown, &scanningLabel, &QWidget::setVisible);
+        QObject::connect(flow, &BaseLinkFlow::scanButtonShown, &scanBaseButton, &QWidget::setVisible);
+        QObject::connect(&scanBaseButton, &QPushButton::clicked, flow, &BaseLinkFlow::ScanForAnotherBase);
         QObject::connect(&stack->Flows.ReadOut, &TReadOut::finished, [this](bool ok) { readOutResults << ok; });
         ShowAll(false);
         WaitForSignal(stack->Base, &THFLatcher::connectedChanged, [this] { return stack->Base.isConnected(); }, 2000);
@@ -70,8 +70,8 @@ struct ThroughBase : BaseRig {
 
     void ShowAll(bool visible)
     {
-        for (QWidget *w : std::initializer_list<QWidget *>{&PC1, &Button1, &Button11, &TntLabel65, &TntLabel68,
-                                                          &TntLabel78, &TntButton21})
+        for (QWidget *w : std::initializer_list<QWidget *>{&pageControl, &saveButton, &defaultsButton, &pingTimeOutLabel, &scanningLabel,
+                                                          &tooOldLabel, &scanBaseButton})
             w->setVisible(visible);
     }
     // Scan, choose, and the connect-time reading that the choice starts, to its end.
@@ -79,7 +79,7 @@ struct ThroughBase : BaseRig {
     {
         if (!ScanAndChoose(*flow) || !flow->moduleSelected())
             return false;
-        return WaitUntil([this] { return !readOutResults.isEmpty() && !connection->Timer4->isActive(); }, 10000)
+        return WaitUntil([this] { return !readOutResults.isEmpty() && !connection->readingMonitorTimer->isActive(); }, 10000)
                && readOutResults.last();
     }
     QList<QPair<int, int>> MapFunctions() const
@@ -107,21 +107,21 @@ TEST(ThroughBase, ChoosingAModuleReadsItAndShowsTheSettings)
 {
     ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
     rig.connection->OnDisconnect(); // as at start: no module, the base offers a scan
-    EXPECT_FALSE(rig.TntButton21.isHidden());
-    rig.TntButton21.click();
-    EXPECT_FALSE(rig.TntLabel68.isHidden());
+    EXPECT_FALSE(rig.scanBaseButton.isHidden());
+    rig.scanBaseButton.click();
+    EXPECT_FALSE(rig.scanningLabel.isHidden());
     rig.flow->RZ4MPingTimerTimer();
     ASSERT_TRUE(WaitForSignal(&rig.flow->state(), &BaseLinkState::moduleSelectedChanged,
                              [&] { return rig.flow->moduleSelected(); }, 3000));
-    EXPECT_TRUE(rig.TntLabel68.isHidden());
+    EXPECT_TRUE(rig.scanningLabel.isHidden());
     EXPECT_EQ(rig.connection->ConnectionMode(), 2);
-    ASSERT_TRUE(WaitUntil([&] { return !rig.readOutResults.isEmpty() && !rig.connection->Timer4->isActive(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !rig.readOutResults.isEmpty() && !rig.connection->readingMonitorTimer->isActive(); }, 10000));
     EXPECT_TRUE(rig.readOutResults.last());
-    EXPECT_FALSE(rig.PC1.isHidden());
-    EXPECT_FALSE(rig.Button1.isHidden());
+    EXPECT_FALSE(rig.pageControl.isHidden());
+    EXPECT_FALSE(rig.saveButton.isHidden());
     EXPECT_TRUE(rig.dialogs.messages.isEmpty());
     EXPECT_FALSE(rig.dialogs.progressVisible);
-    EXPECT_EQ(rig.TntLabel2.text(), QStringLiteral("RZ4M.HUPS v6.5\tSN:1193046"));
+    EXPECT_EQ(rig.moduleLabel.text(), QStringLiteral("RZ4M.HUPS v6.5\tSN:1193046"));
 }
 
 TEST(ThroughBase, ACancelledChoiceHidesTheSettingsOfTheModuleReadBefore)
@@ -129,13 +129,13 @@ TEST(ThroughBase, ACancelledChoiceHidesTheSettingsOfTheModuleReadBefore)
     ThroughBase rig({ReachEntry(0x123456, 6, 5, 13), ReachEntry(0x654321, 6, 5, 13)});
     rig.dialogs.moduleAnswers.push_back(1);
     ASSERT_TRUE(rig.ChooseAndRead());
-    ASSERT_FALSE(rig.PC1.isHidden());
+    ASSERT_FALSE(rig.pageControl.isHidden());
     ASSERT_TRUE(ScanAndChoose(*rig.flow)); // no answer queued: the choice is cancelled
     EXPECT_EQ(rig.dialogs.moduleChoices.size(), 2);
     EXPECT_EQ(rig.connection->ConnectionMode(), 0);
-    EXPECT_TRUE(rig.PC1.isHidden());
-    EXPECT_TRUE(rig.Button1.isHidden());
-    EXPECT_NE(rig.TntLabel2.text(), BaseLinkFlow::CaptionFor(6, 5, 0x654321));
+    EXPECT_TRUE(rig.pageControl.isHidden());
+    EXPECT_TRUE(rig.saveButton.isHidden());
+    EXPECT_NE(rig.moduleLabel.text(), BaseLinkFlow::CaptionFor(6, 5, 0x654321));
 }
 
 TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
@@ -150,7 +150,7 @@ TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
     rig.flow->RZ4MPingTimerTimer(); // the 10 s tick, now
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAsLast(true); }, 4000));
     ASSERT_TRUE(rig.stack->Links.baseState().pingTimedOut());
-    EXPECT_FALSE(rig.TntLabel65.isHidden());
+    EXPECT_FALSE(rig.pingTimeOutLabel.isHidden());
     EXPECT_EQ(rig.connection->ConnectionMode(), 0);
     EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::ScanPingMs);
     rig.writeAll->SetPINOnLink(9, 9, 9, 9); // no link: nothing is sent
@@ -159,7 +159,7 @@ TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
     rig.base->Modules()[0].AnswersPings = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAsLast(false); }, 2000));
     ASSERT_FALSE(rig.stack->Links.baseState().pingTimedOut());
-    EXPECT_TRUE(rig.TntLabel65.isHidden());
+    EXPECT_TRUE(rig.pingTimeOutLabel.isHidden());
     EXPECT_EQ(rig.connection->ConnectionMode(), 2);
     EXPECT_FALSE(rig.flow->RZ4MTimeOutTimer.isActive());
 }
@@ -176,14 +176,14 @@ TEST(ThroughBase, AModulePluggedInDirectlyWins)
     EXPECT_EQ(rig.connection->ConnectionMode(), 1);
     EXPECT_FALSE(rig.flow->moduleSelected());
     EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
-    EXPECT_TRUE(rig.TntButton21.isHidden()); // the base connects again on the change, but offers no scan
+    EXPECT_TRUE(rig.scanBaseButton.isHidden()); // the base connects again on the change, but offers no scan
     rig.writeAll->SetPINOnLink(1, 2, 3, 4);
     EXPECT_TRUE(rig.BusFrames(0x3A).isEmpty()); // the PIN goes to the direct module
 
     SimBus::Instance().Unplug(&direct);
     ASSERT_TRUE(disconnected.wait(2000));
     EXPECT_EQ(rig.connection->ConnectionMode(), 0); // the choice through the base was dropped
-    EXPECT_FALSE(rig.TntButton21.isHidden());
+    EXPECT_FALSE(rig.scanBaseButton.isHidden());
 }
 
 TEST(ThroughBase, ReadsEveryFunctionValueFn57ChunkAndProgramPage)
@@ -191,13 +191,13 @@ TEST(ThroughBase, ReadsEveryFunctionValueFn57ChunkAndProgramPage)
     ThroughBase rig({ReachEntry(0x111111, 6, 5, 20), ReachEntry(0x222222, 6, 5, 13)});
     rig.dialogs.moduleAnswers.push_back(1);
     ASSERT_TRUE(rig.ChooseAndRead());
-    EXPECT_FALSE(rig.stack->Base.KlaidaNuskaitant());
+    EXPECT_FALSE(rig.stack->Base.ReadingFailed());
     EXPECT_EQ(rig.dialogs.moduleChoices.size(), 1);
     EXPECT_EQ(rig.MapFunctions(), ModuleFunctions(rig.Module(1)));
     EXPECT_EQ(rig.BusFrames(0x38).size(), 13);
     // FN57 total 8: chunk 0 with the reading, then chunks 0 and 1; three programs: one page.
-    EXPECT_EQ(rig.BusFrames(0x3B), (QList<tduomenys>{{0x3B, 0}, {0x3B, 0}, {0x3B, 1}}));
-    EXPECT_EQ(rig.BusFrames(0x3D), (QList<tduomenys>{{0x3D, 0, 0}}));
+    EXPECT_EQ(rig.BusFrames(0x3B), (QList<ByteVector>{{0x3B, 0}, {0x3B, 0}, {0x3B, 1}}));
+    EXPECT_EQ(rig.BusFrames(0x3D), (QList<ByteVector>{{0x3D, 0, 0}}));
     EXPECT_TRUE(rig.flow->RZ4MPingTimer.isActive()); // pinging again after the read-out
     EXPECT_TRUE(rig.Module(0).Received().isEmpty()); // nothing went to the other module
 }
@@ -218,7 +218,7 @@ TEST(ThroughBase, SaveWritesTheMapIntoTheModuleAndReadsAgain)
 
     rig.writeAll->SetPINOnLink(1, 2, 3, 4);
     PumpedSleep(100);
-    EXPECT_EQ(rig.BusFrames(0x3A).first(), (tduomenys{0x3A, 1, 2, 3, 4}));
+    EXPECT_EQ(rig.BusFrames(0x3A).first(), (ByteVector{0x3A, 1, 2, 3, 4}));
     EXPECT_EQ(rig.Module(0).FunctionValue(3), 3);
 }
 
@@ -286,7 +286,7 @@ TEST(ThroughBase, SetDefaultRestoresTheModulesDefaults)
     rig.Module(0).Profile().Defaults[0x12] = 0x99;
     rig.dialogs.messageAnswers.push_back(Dialogs::Yes);
     rig.writeAll->RestoreDefaults();
-    EXPECT_EQ(rig.BusFrames(0x14), (QList<tduomenys>{{0x14, 0x99, 0x01}}));
+    EXPECT_EQ(rig.BusFrames(0x14), (QList<ByteVector>{{0x14, 0x99, 0x01}}));
     EXPECT_EQ(rig.Module(0).FunctionValue(0x12), 0x99);
     EXPECT_EQ(rig.readAllStarts, 1);
 }
@@ -298,14 +298,14 @@ TEST(ThroughBase, LostModuleFailsTheReadOut)
     // The base falls silent once the scan has its answers, before the reading that the choice
     // starts (which may run while the choice is still being made).
     int answers = 0;
-    QObject::connect(&rig.stack->Base, &THFLatcher::OnData, [&](const tduomenys &) {
+    QObject::connect(&rig.stack->Base, &THFLatcher::OnData, [&](const ByteVector &) {
         if (++answers == BaseLinkFlow::ScanAnswers)
             rig.base->Faults().Silent = true;
     });
     ASSERT_TRUE(ScanAndChoose(*rig.flow));
     ASSERT_TRUE(WaitUntil([&] { return !rig.dialogs.messages.isEmpty(); }, 8000));
     EXPECT_EQ(rig.dialogs.messages[0].text, WideMess(33));
-    EXPECT_FALSE(rig.PC1.isVisible());
+    EXPECT_FALSE(rig.pageControl.isVisible());
     EXPECT_TRUE(rig.readOutResults.isEmpty());
 }
 

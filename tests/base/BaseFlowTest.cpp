@@ -1,7 +1,7 @@
 // The main window's side of the base against the virtual base: scan, choice, firmware gate,
 // addressing and the ping watch.
 #include "BaseRig.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,12 +10,12 @@
 
 namespace {
 // The plain frames (code 0x01) the base received, in order.
-QList<tduomenys> PlainFrames(const VirtualBase &base)
+QList<ByteVector> PlainFrames(const VirtualBase &base)
 {
-    QList<tduomenys> list;
-    for (const tduomenys &f : base.Received())
+    QList<ByteVector> list;
+    for (const ByteVector &f : base.Received())
         if (f[0] == 0x01)
-            list << tduomenys(f.begin(), f.begin() + 7);
+            list << ByteVector(f.begin(), f.begin() + 7);
     return list;
 }
 } // namespace
@@ -36,7 +36,7 @@ TEST(BaseScan, TwoModulesAskWhichOneAndTheChosenOneIsAddressed)
     EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::WatchPingMs);
     EXPECT_TRUE(rig.flow->RZ4MPingTimer.isActive());
     // Common address on for the scan, then the chosen serial number one byte up, then off.
-    EXPECT_EQ(PlainFrames(*rig.base), (QList<tduomenys>{{0x01, 0x06, 0x01, 0, 0, 0, 0},
+    EXPECT_EQ(PlainFrames(*rig.base), (QList<ByteVector>{{0x01, 0x06, 0x01, 0, 0, 0, 0},
                                                        {0x01, 0x01, 0x00, 0x0C, 0x0B, 0x0A, 0x00},
                                                        {0x01, 0x06, 0x00, 0, 0, 0, 0}}));
     EXPECT_FALSE(rig.base->CommonAddress());
@@ -107,7 +107,7 @@ TEST(BaseScan, NoAnswerKeepsPingingEverySecond)
     rig.base->Modules()[0].AnswersPings = false;
     QElapsedTimer clock;
     clock.start();
-    rig.flow->TntButton21Click();
+    rig.flow->ScanForAnotherBase();
     EXPECT_TRUE(rig.scanning);
     // Seen no sooner than the ticks at 1 s and 2 s (a coarse timer may be 5 % early); a slow
     // machine only sees them later.
@@ -124,7 +124,7 @@ TEST(BaseScan, ScanWithoutABaseDoesNothing)
     QSignalSpy baseGone(rig.hf.get(), &THFLatcher::OnDisconnect);
     SimBus::Instance().Unplug(rig.base.get());
     ASSERT_TRUE(baseGone.wait(2000));
-    rig.flow->TntButton21Click();
+    rig.flow->ScanForAnotherBase();
     EXPECT_FALSE(rig.scanning);
     EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
 }

@@ -51,12 +51,12 @@ struct BaseRig {
     }
     VirtualModule &Module(int i) { return *base->Modules()[i].Module; }
     // Bus frames the base received with the given code, payload only.
-    QList<tduomenys> BusFrames(uint8_t code) const
+    QList<ByteVector> BusFrames(uint8_t code) const
     {
-        QList<tduomenys> list;
-        for (const tduomenys &f : base->Received())
+        QList<ByteVector> list;
+        for (const ByteVector &f : base->Received())
             if ((f[0] == 0x11 || f[0] == 0x12) && f[2] == code)
-                list << tduomenys(f.begin() + 2, f.begin() + 2 + f[1]);
+                list << ByteVector(f.begin() + 2, f.begin() + 2 + f[1]);
         return list;
     }
 };
@@ -65,7 +65,7 @@ struct BaseRig {
 // and waits until the choice is over.
 inline bool ScanAndChoose(BaseLinkFlow &flow)
 {
-    flow.TntButton21Click();
+    flow.ScanForAnotherBase();
     flow.RZ4MPingTimerTimer();
     // The choice ends as the flow stops selecting.
     return WaitForSignal(&flow, &BaseLinkFlow::selectingChanged, [&flow] {

@@ -14,8 +14,8 @@ struct BaseReading : BaseRig {
     explicit BaseReading(int busyMs) : BaseRig(QJsonArray{ReachEntry(0x123456, 6, 5)})
     {
         base->Faults().BusyMs = busyMs;
-        QObject::connect(hf.get(), &THFLatcher::OnHFRZ4MFNMap, [](int, int, const tduomenys &) {});
-        QObject::connect(hf.get(), &THFLatcher::OnWriteProg, [](const tduomenys &) {});
+        QObject::connect(hf.get(), &THFLatcher::OnHFRZ4MFNMap, [](int, int, const ByteVector &) {});
+        QObject::connect(hf.get(), &THFLatcher::OnWriteProg, [](const ByteVector &) {});
         QObject::connect(hf.get(), &THFLatcher::OnReadProgCnt, [](uint16_t) {});
         hf->SetBaseSerNum(uint64_t(0x123456) << 8);
     }
@@ -24,8 +24,8 @@ struct BaseReading : BaseRig {
     {
         QElapsedTimer clock;
         clock.start();
-        hf->Nuskaitymas();
-        EXPECT_TRUE(WaitForSignal(hf.get(), &THFLatcher::readingRunsChanged, [this] { return !hf->VykstaNuskaitymas(); }, limitMs));
+        hf->StartReading();
+        EXPECT_TRUE(WaitForSignal(hf.get(), &THFLatcher::readingRunsChanged, [this] { return !hf->ReadingRuns(); }, limitMs));
         return clock.elapsed();
     }
 };
@@ -36,7 +36,7 @@ TEST_P(BusyWithinTheLimit, ReadingCompletesWithEachCommandOnce)
 {
     BaseReading rig(GetParam());
     rig.Read(20000);
-    EXPECT_FALSE(rig.hf->KlaidaNuskaitant());
+    EXPECT_FALSE(rig.hf->ReadingFailed());
     // 13 functions: pages 0..2, then the FN57 chunk and the program count, each sent once.
     EXPECT_EQ(rig.BusFrames(0x3E).size(), 3);
     EXPECT_EQ(rig.BusFrames(0x3B).size(), 1);
@@ -49,7 +49,7 @@ TEST(BaseWaits, BusyPastTheLimitFailsTheReadingWithinLimitAndWatchdog)
 {
     BaseReading rig(3500);
     const qint64 took = rig.Read(12000);
-    EXPECT_TRUE(rig.hf->KlaidaNuskaitant());
+    EXPECT_TRUE(rig.hf->ReadingFailed());
     EXPECT_GE(took, 2700);   // the busy limit is waited out first
     EXPECT_LE(took, THFLatcher::BusyLimitMs + THFLatcher::WatchdogMs + 1000);
 }

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)app;
     static THFLatcher *hf = [] {
         auto *h = new THFLatcher;
-        QObject::connect(h, &THFLatcher::OnData, [](const tduomenys &d) { Q_ASSERT(d.size() == 20); });
-        QObject::connect(h, &THFLatcher::OnHFRZ4MFNMap, [](int, int, const tduomenys &) {});
-        QObject::connect(h, &THFLatcher::OnWriteProg, [](const tduomenys &) {});
+        QObject::connect(h, &THFLatcher::OnData, [](const ByteVector &d) { Q_ASSERT(d.size() == 20); });
+        QObject::connect(h, &THFLatcher::OnHFRZ4MFNMap, [](int, int, const ByteVector &) {});
+        QObject::connect(h, &THFLatcher::OnWriteProg, [](const ByteVector &) {});
         QObject::connect(h, &THFLatcher::OnReadProgCnt, [](uint16_t) {});
         QObject::connect(h, &THFLatcher::OnCardDataArrived, [](uint64_t, bool) {});
         QObject::connect(h, &THFLatcher::OnInputStateArrived, [](uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) {});
@@ -29,16 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     size_t at = 0;
     if (size > 0 && (data[0] & 1))
-        hf->Nuskaitymas();
+        hf->StartReading();
     else
         hf->ResetFlags();
     while (at < size) {
         const size_t length = data[at] % 40;
         ++at;
         const size_t take = std::min(length, size - at);
-        hf->ProcessReport(tduomenys(data + at, data + at + take));
+        hf->ProcessReport(ByteVector(data + at, data + at + take));
         at += take;
     }
-    hf->ClearListas();
+    hf->ClearDiagnosticLines();
     return 0;
 }

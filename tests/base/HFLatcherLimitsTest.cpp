@@ -22,7 +22,7 @@ TEST(HFLatcher, BusyBaseForTheWholeLimitLosesTheFrame)
 TEST(HFLatcher, BaseThatFallsSilentWhileBusyDoesNotHoldTheCommand)
 {
     ScriptedBase base;
-    base.answer = [](const tduomenys &) { return QList<tduomenys>{Bytes({0x80}, 24)}; }; // busy, then nothing
+    base.answer = [](const ByteVector &) { return QList<ByteVector>{Bytes({0x80}, 24)}; }; // busy, then nothing
     base.hf.GetFNandNN(0x21, 0);
     EXPECT_TRUE(base.hf.isBusy());
     EXPECT_EQ(base.writes.size(), 1);
@@ -31,17 +31,17 @@ TEST(HFLatcher, BaseThatFallsSilentWhileBusyDoesNotHoldTheCommand)
 TEST(HFLatcherReading, SilenceEndsInFailureByTheWatchdog)
 {
     ScriptedBase base;
-    QObject::connect(&base.hf, &THFLatcher::OnHFRZ4MFNMap, [](int, int, const tduomenys &) {});
+    QObject::connect(&base.hf, &THFLatcher::OnHFRZ4MFNMap, [](int, int, const ByteVector &) {});
     QElapsedTimer clock;
     clock.start();
-    base.hf.Nuskaitymas();
-    EXPECT_TRUE(base.hf.VykstaNuskaitymas());
-    EXPECT_TRUE(WaitForSignal(&base.hf, &THFLatcher::readingRunsChanged, [&] { return !base.hf.VykstaNuskaitymas(); }, 7000));
+    base.hf.StartReading();
+    EXPECT_TRUE(base.hf.ReadingRuns());
+    EXPECT_TRUE(WaitForSignal(&base.hf, &THFLatcher::readingRunsChanged, [&] { return !base.hf.ReadingRuns(); }, 7000));
     EXPECT_GE(clock.elapsed(), 4500);   // the 5 s reading watchdog
     EXPECT_LE(clock.elapsed(), 6000);
-    EXPECT_TRUE(base.hf.KlaidaNuskaitant());
+    EXPECT_TRUE(base.hf.ReadingFailed());
     base.hf.ResetFlags();
-    EXPECT_FALSE(base.hf.KlaidaNuskaitant());
+    EXPECT_FALSE(base.hf.ReadingFailed());
 }
 
 int main(int argc, char **argv)

@@ -25,7 +25,7 @@ TEST_P(FrameBytes, WrittenReport)
 {
     ScriptedBase base;
     // Acknowledge every bus command so that no resend follows.
-    base.answer = [](const tduomenys &) { return QList<tduomenys>{Bytes({0x00, 0x3F, 0x14}, 24)}; };
+    base.answer = [](const ByteVector &) { return QList<ByteVector>{Bytes({0x00, 0x3F, 0x14}, 24)}; };
     GetParam().operation(base.hf);
     ASSERT_GE(base.writes.size(), 1);
     EXPECT_EQ(base.writes.first().size(), 25);
@@ -66,7 +66,7 @@ TEST(HFLatcher, NothingIsWrittenWithoutABase)
     base.hf.Ping();
     base.hf.SetFN_NN(0x40, 1);
     base.hf.UseCommonAddress(true);
-    base.hf.Nuskaitymas();
+    base.hf.StartReading();
     EXPECT_TRUE(base.writes.isEmpty());
     EXPECT_FALSE(base.hf.writePending());
 }
@@ -99,7 +99,7 @@ TEST(HFLatcher, StateChangesAreSignalledOnceEach)
     base.hf.SetFN_NN(0x40, 1);
     base.hf.ProcessReport(Bytes({0x00, 0x3F, 0x14}, 24));
     base.hf.ProcessReport(Bytes({0x00, 0x3F, 0x14}, 24));
-    base.hf.Nuskaitymas();
+    base.hf.StartReading();
     base.hf.ResetFlags();
     SimBus::Instance().Unplug(&base.device);
     ASSERT_TRUE(WaitForSignal(&base.hf, &THFLatcher::connectedChanged, [&] { return !base.hf.isConnected(); }, 2000));
@@ -112,21 +112,21 @@ struct Events {
     QStringList log;
     explicit Events(THFLatcher &hf)
     {
-        QObject::connect(&hf, &THFLatcher::OnData, [this](const tduomenys &d) {
+        QObject::connect(&hf, &THFLatcher::OnData, [this](const ByteVector &d) {
             log << QStringLiteral("Data %1").arg(QString::fromLatin1(BytesToHex(d)).trimmed());
         });
         QObject::connect(&hf, &THFLatcher::OnZoneStatus,
                          [this](uint32_t z) { log << QStringLiteral("Zone %1").arg(z, 0, 16); });
-        QObject::connect(&hf, &THFLatcher::OnHFRZ4MFNMap, [this](int cnt, int idx, const tduomenys &d) {
+        QObject::connect(&hf, &THFLatcher::OnHFRZ4MFNMap, [this](int cnt, int idx, const ByteVector &d) {
             log << QStringLiteral("Map %1 %2 %3").arg(cnt).arg(idx).arg(QString::fromLatin1(BytesToHex(d)).trimmed());
         });
         QObject::connect(&hf, &THFLatcher::OnFNandNN,
                          [this](uint8_t b1, uint8_t b2) { log << QStringLiteral("FN %1 %2").arg(b1).arg(b2); });
         QObject::connect(&hf, &THFLatcher::OnReadProgCnt, [this](uint16_t n) { log << QStringLiteral("Cnt %1").arg(n); });
-        QObject::connect(&hf, &THFLatcher::OnReadProg, [this](const tduomenys &d) {
+        QObject::connect(&hf, &THFLatcher::OnReadProg, [this](const ByteVector &d) {
             log << QStringLiteral("Prog %1").arg(QString::fromLatin1(BytesToHex(d)).trimmed());
         });
-        QObject::connect(&hf, &THFLatcher::OnWriteProg, [this](const tduomenys &d) {
+        QObject::connect(&hf, &THFLatcher::OnWriteProg, [this](const ByteVector &d) {
             log << QStringLiteral("WP %1").arg(QString::fromLatin1(BytesToHex(d)).trimmed());
         });
         QObject::connect(&hf, &THFLatcher::OnCardDataArrived, [this](uint64_t nr, bool bad) {
@@ -203,12 +203,12 @@ TEST(HFLatcher, DiagnosticListRecordsFramesBothWays)
     base.hf.ProcessReport(Bytes({0x00, 0x38, 1, 5, 0, 0, 0, 0, 0, 0, 0x64}, 24));
     base.hf.ProcessReport(Bytes({0x00, 0x00}, 24)); // status only: not listed
     QStringList lines;
-    base.hf.getlistas(lines);
+    base.hf.CopyDiagnosticLines(lines);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "S -> 12 03 38 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00  R = 0");
     EXPECT_EQ(lines[1], "R -> 00 38 01 05 00 00 00 00 00 00 64 00 00  R = 0");
     EXPECT_EQ(lines[2], "");
-    EXPECT_TRUE(base.hf.Listas().isEmpty());
+    EXPECT_TRUE(base.hf.DiagnosticLines().isEmpty());
 }
 
 // ---------------------------------------------------------------- repeats and resends
@@ -216,7 +216,7 @@ TEST(HFLatcher, DiagnosticListRecordsFramesBothWays)
 TEST(HFLatcher, ThreeRefusalsGiveThreeWritesAndTheCallReturns)
 {
     ScriptedBase base;
-    base.answer = [](const tduomenys &) { return QList<tduomenys>{Bytes({0x40}, 24)}; };
+    base.answer = [](const ByteVector &) { return QList<ByteVector>{Bytes({0x40}, 24)}; };
     base.hf.SetFN_NN(0x40, 1);
     EXPECT_EQ(base.writes.size(), 3);
     for (const QByteArray &w : base.writes)
@@ -227,8 +227,8 @@ TEST(HFLatcher, RefusalThenAcceptanceWritesTwice)
 {
     ScriptedBase base;
     int n = 0;
-    base.answer = [&n](const tduomenys &) {
-        return QList<tduomenys>{++n == 1 ? Bytes({0x40}, 24) : Bytes({0x00, 0x3F, 0x14}, 24)};
+    base.answer = [&n](const ByteVector &) {
+        return QList<ByteVector>{++n == 1 ? Bytes({0x40}, 24) : Bytes({0x00, 0x3F, 0x14}, 24)};
     };
     base.hf.SetFN_NN(0x40, 1);
     EXPECT_EQ(base.writes.size(), 2);
@@ -238,7 +238,7 @@ TEST(HFLatcher, RefusalThenAcceptanceWritesTwice)
 TEST(HFLatcher, WithoutAgainARefusedFrameGoesOnce)
 {
     ScriptedBase base;
-    base.answer = [](const tduomenys &) { return QList<tduomenys>{Bytes({0x40}, 24)}; };
+    base.answer = [](const ByteVector &) { return QList<ByteVector>{Bytes({0x40}, 24)}; };
     base.hf.Ping();
     PumpedSleep(400);
     EXPECT_EQ(base.writes.size(), 1);
@@ -262,8 +262,8 @@ TEST(HFLatcher, ReplyWithoutMarkKeepsTheResendTimerRunning)
 {
     ScriptedBase base;
     Events events(base.hf);
-    base.answer = [](const tduomenys &) {
-        return QList<tduomenys>{Bytes({0x00, 0x31, 0x11, 0x22, 0x33, 0, 0, 0, 0, 0x00}, 24)};
+    base.answer = [](const ByteVector &) {
+        return QList<ByteVector>{Bytes({0x00, 0x31, 0x11, 0x22, 0x33, 0, 0, 0, 0, 0x00}, 24)};
     };
     base.hf.GetFNandNN(0x21, 0); // resent
     EXPECT_TRUE(WaitUntil([&] { return base.writes.size() >= 2; }, 5000));
@@ -273,8 +273,8 @@ TEST(HFLatcher, ReplyWithoutMarkKeepsTheResendTimerRunning)
 TEST(HFLatcher, ReplyStopsTheResends)
 {
     ScriptedBase base;
-    base.answer = [](const tduomenys &f) {
-        return QList<tduomenys>{Bytes({0x00, 0x38, f[3], 9, 0, 0, 0, 0, 0, 0, 0x64}, 24)};
+    base.answer = [](const ByteVector &f) {
+        return QList<ByteVector>{Bytes({0x00, 0x38, f[3], 9, 0, 0, 0, 0, 0, 0, 0x64}, 24)};
     };
     base.hf.GetFNandNN(0x21, 0);
     PumpedSleep(450);
@@ -303,7 +303,7 @@ TEST(HFLatcher, UnplugEndsTheBusyWait)
 
 namespace {
 // Answers the reading sequence of a module with cnt function numbers.
-QList<tduomenys> ReadingAnswer(const tduomenys &f, int cnt)
+QList<ByteVector> ReadingAnswer(const ByteVector &f, int cnt)
 {
     if (f[0] != 0x12)
         return {};
@@ -323,18 +323,18 @@ QList<tduomenys> ReadingAnswer(const tduomenys &f, int cnt)
 TEST(HFLatcherReading, ThirteenFunctionsReadPagesZeroToTwo)
 {
     ScriptedBase base;
-    base.answer = [](const tduomenys &f) { return ReadingAnswer(f, 13); };
+    base.answer = [](const ByteVector &f) { return ReadingAnswer(f, 13); };
     QList<int> pages;
-    QObject::connect(&base.hf, &THFLatcher::OnHFRZ4MFNMap, [&](int, int idx, const tduomenys &) { pages << idx; });
-    QObject::connect(&base.hf, &THFLatcher::OnWriteProg, [](const tduomenys &) {});
+    QObject::connect(&base.hf, &THFLatcher::OnHFRZ4MFNMap, [&](int, int idx, const ByteVector &) { pages << idx; });
+    QObject::connect(&base.hf, &THFLatcher::OnWriteProg, [](const ByteVector &) {});
     QObject::connect(&base.hf, &THFLatcher::OnReadProgCnt, [](uint16_t) {});
-    base.hf.Nuskaitymas();
-    EXPECT_TRUE(WaitForSignal(&base.hf, &THFLatcher::readingRunsChanged, [&] { return !base.hf.VykstaNuskaitymas(); }, 3000));
-    EXPECT_FALSE(base.hf.KlaidaNuskaitant());
+    base.hf.StartReading();
+    EXPECT_TRUE(WaitForSignal(&base.hf, &THFLatcher::readingRunsChanged, [&] { return !base.hf.ReadingRuns(); }, 3000));
+    EXPECT_FALSE(base.hf.ReadingFailed());
     EXPECT_EQ(pages, (QList<int>{0, 1, 2}));
     QList<QByteArray> expected;
     for (auto req : {Bytes({0x3E, 0}), Bytes({0x3E, 1}), Bytes({0x3E, 2}), Bytes({0x3B, 0}), Bytes({0x3C, 0})}) {
-        tduomenys r = Bytes({0x00, 0x12, 0x02}, 25);
+        ByteVector r = Bytes({0x00, 0x12, 0x02}, 25);
         r[3] = req[0];
         r[4] = req[1];
         expected << QByteArray(reinterpret_cast<const char *>(r.data()), int(r.size()));
@@ -345,12 +345,12 @@ TEST(HFLatcherReading, ThirteenFunctionsReadPagesZeroToTwo)
 TEST(HFLatcherReading, FullListStopsAtPageTwentyOne)
 {
     ScriptedBase base;
-    base.answer = [](const tduomenys &f) { return ReadingAnswer(f, 250); };
+    base.answer = [](const ByteVector &f) { return ReadingAnswer(f, 250); };
     int lastPage = -1;
-    QObject::connect(&base.hf, &THFLatcher::OnHFRZ4MFNMap, [&](int, int idx, const tduomenys &) { lastPage = idx; });
-    base.hf.Nuskaitymas();
-    EXPECT_TRUE(WaitForSignal(&base.hf, &THFLatcher::readingRunsChanged, [&] { return !base.hf.VykstaNuskaitymas(); }, 5000));
-    EXPECT_FALSE(base.hf.KlaidaNuskaitant());
+    QObject::connect(&base.hf, &THFLatcher::OnHFRZ4MFNMap, [&](int, int idx, const ByteVector &) { lastPage = idx; });
+    base.hf.StartReading();
+    EXPECT_TRUE(WaitForSignal(&base.hf, &THFLatcher::readingRunsChanged, [&] { return !base.hf.ReadingRuns(); }, 5000));
+    EXPECT_FALSE(base.hf.ReadingFailed());
     EXPECT_EQ(lastPage, 21);
 }
 

@@ -12,9 +12,9 @@
 #include <functional>
 #include <vector>
 
-inline tduomenys Bytes(const std::vector<int> &list, size_t size = 0)
+inline ByteVector Bytes(const std::vector<int> &list, size_t size = 0)
 {
-    tduomenys b;
+    ByteVector b;
     for (int v : list)
         b.push_back(uint8_t(v));
     if (b.size() < size)
@@ -22,9 +22,9 @@ inline tduomenys Bytes(const std::vector<int> &list, size_t size = 0)
     return b;
 }
 
-inline tduomenys Written(const QByteArray &report)
+inline ByteVector Written(const QByteArray &report)
 {
-    return tduomenys(report.begin(), report.end());
+    return ByteVector(report.begin(), report.end());
 }
 
 class ScriptedBaseDevice : public VirtualHidDevice {
@@ -32,7 +32,7 @@ public:
     QList<QByteArray> writes;
     QList<qint64> writeTimes;
     QElapsedTimer clock;
-    std::function<QList<tduomenys>(const tduomenys &frame)> answer;
+    std::function<QList<ByteVector>(const ByteVector &frame)> answer;
 
     ScriptedBaseDevice() { clock.start(); }
     HidDeviceInfo Identity() const override
@@ -49,10 +49,10 @@ public:
         writeTimes.append(clock.elapsed());
         if (!answer)
             return;
-        for (const tduomenys &reply : answer(tduomenys(report.begin() + 1, report.end())))
+        for (const ByteVector &reply : answer(ByteVector(report.begin() + 1, report.end())))
             Send(reply);
     }
-    void Send(const tduomenys &report)
+    void Send(const ByteVector &report)
     {
         emit InputReport(QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size())));
     }
@@ -64,7 +64,7 @@ struct ScriptedBase {
     THFLatcher hf;
     QList<QByteArray> &writes = device.writes;
     QList<qint64> &writeTimes = device.writeTimes;
-    std::function<QList<tduomenys>(const tduomenys &frame)> &answer = device.answer;
+    std::function<QList<ByteVector>(const ByteVector &frame)> &answer = device.answer;
 
     ScriptedBase()
     {

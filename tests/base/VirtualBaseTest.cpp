@@ -21,40 +21,40 @@ TEST(VirtualBase, ReadingSequenceListsTheModulesFunctionsInPagesOfSix)
 {
     BaseRig rig({ReachEntry(0x123456, 6, 5, 13)});
     Address(*rig.hf, 0x123456);
-    tduomenys numbers;
+    ByteVector numbers;
     QList<int> counts;
-    QObject::connect(rig.hf.get(), &THFLatcher::OnHFRZ4MFNMap, [&](int cnt, int idx, const tduomenys &d) {
+    QObject::connect(rig.hf.get(), &THFLatcher::OnHFRZ4MFNMap, [&](int cnt, int idx, const ByteVector &d) {
         counts << cnt;
         EXPECT_EQ(idx * 6, int(numbers.size()));
         numbers.insert(numbers.end(), d.begin(), d.end());
     });
     uint16_t programs = 0;
     QObject::connect(rig.hf.get(), &THFLatcher::OnReadProgCnt, [&](uint16_t n) { programs = n; });
-    QObject::connect(rig.hf.get(), &THFLatcher::OnWriteProg, [](const tduomenys &) {});
-    rig.hf->Nuskaitymas();
-    ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::readingRunsChanged, [&] { return !rig.hf->VykstaNuskaitymas(); }, 4000));
-    EXPECT_FALSE(rig.hf->KlaidaNuskaitant());
+    QObject::connect(rig.hf.get(), &THFLatcher::OnWriteProg, [](const ByteVector &) {});
+    rig.hf->StartReading();
+    ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::readingRunsChanged, [&] { return !rig.hf->ReadingRuns(); }, 4000));
+    EXPECT_FALSE(rig.hf->ReadingFailed());
     EXPECT_EQ(counts, (QList<int>{13, 13, 13}));
     numbers.resize(13);
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(numbers[i], 0x10 + i);
     EXPECT_EQ(programs, 3);
-    EXPECT_EQ(rig.BusFrames(0x3E), (QList<tduomenys>{{0x3E, 0}, {0x3E, 1}, {0x3E, 2}}));
-    EXPECT_EQ(rig.BusFrames(0x3B), (QList<tduomenys>{{0x3B, 0}}));
-    EXPECT_EQ(rig.BusFrames(0x3C), (QList<tduomenys>{{0x3C, 0}}));
+    EXPECT_EQ(rig.BusFrames(0x3E), (QList<ByteVector>{{0x3E, 0}, {0x3E, 1}, {0x3E, 2}}));
+    EXPECT_EQ(rig.BusFrames(0x3B), (QList<ByteVector>{{0x3B, 0}}));
+    EXPECT_EQ(rig.BusFrames(0x3C), (QList<ByteVector>{{0x3C, 0}}));
 }
 
 TEST(VirtualBase, CommonAddressReachesEveryModuleAndAnAddressOnlyOne)
 {
     BaseRig rig({ReachEntry(0x123456, 6, 5), ReachEntry(0x0A0B0C, 6, 7)});
-    QList<tduomenys> answers;
-    QObject::connect(rig.hf.get(), &THFLatcher::OnData, [&](const tduomenys &d) { answers << d; });
+    QList<ByteVector> answers;
+    QObject::connect(rig.hf.get(), &THFLatcher::OnData, [&](const ByteVector &d) { answers << d; });
     rig.hf->UseCommonAddress(true);
     rig.hf->Ping();
     ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::OnData, [&] { return answers.size() == 2; }, 1000));
-    EXPECT_EQ(tduomenys(answers[0].begin(), answers[0].begin() + 10),
-              (tduomenys{0x30, 0x56, 0x34, 0x12, 0, 6, 5, 0, 0, 0x64}));
-    EXPECT_EQ(tduomenys(answers[1].begin(), answers[1].begin() + 7), (tduomenys{0x30, 0x0C, 0x0B, 0x0A, 0, 6, 7}));
+    EXPECT_EQ(ByteVector(answers[0].begin(), answers[0].begin() + 10),
+              (ByteVector{0x30, 0x56, 0x34, 0x12, 0, 6, 5, 0, 0, 0x64}));
+    EXPECT_EQ(ByteVector(answers[1].begin(), answers[1].begin() + 7), (ByteVector{0x30, 0x0C, 0x0B, 0x0A, 0, 6, 7}));
 
     answers.clear();
     Address(*rig.hf, 0x0A0B0C);
@@ -69,11 +69,11 @@ TEST(VirtualBase, RelaysCommandsToTheAddressedModule)
     BaseRig rig({ReachEntry(0x111111, 6, 5), ReachEntry(0x222222, 6, 5)});
     Address(*rig.hf, 0x222222);
     QList<QPair<int, int>> values;
-    QList<tduomenys> pages, chunks;
+    QList<ByteVector> pages, chunks;
     uint32_t zone = 0;
     QObject::connect(rig.hf.get(), &THFLatcher::OnFNandNN, [&](uint8_t f, uint8_t v) { values << qMakePair(f, v); });
-    QObject::connect(rig.hf.get(), &THFLatcher::OnReadProg, [&](const tduomenys &d) { pages << d; });
-    QObject::connect(rig.hf.get(), &THFLatcher::OnWriteProg, [&](const tduomenys &d) { chunks << d; });
+    QObject::connect(rig.hf.get(), &THFLatcher::OnReadProg, [&](const ByteVector &d) { pages << d; });
+    QObject::connect(rig.hf.get(), &THFLatcher::OnWriteProg, [&](const ByteVector &d) { chunks << d; });
     QObject::connect(rig.hf.get(), &THFLatcher::OnZoneStatus, [&](uint32_t z) { zone = z; });
 
     rig.hf->SetFN_NN(0x12, 0x77);
@@ -87,8 +87,8 @@ TEST(VirtualBase, RelaysCommandsToTheAddressedModule)
     rig.hf->GetZoneStatus();
     ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::OnZoneStatus, [&] { return zone != 0; }, 1000));
     EXPECT_EQ(values, (QList<QPair<int, int>>{{0x12, 0x77}}));
-    EXPECT_EQ(pages, (QList<tduomenys>{{12, 3, 12, 4, 13, 1, 0, 0}}));
-    EXPECT_EQ(chunks, (QList<tduomenys>{{1, 8, 6, 7, 0, 0, 0, 0}}));
+    EXPECT_EQ(pages, (QList<ByteVector>{{12, 3, 12, 4, 13, 1, 0, 0}}));
+    EXPECT_EQ(chunks, (QList<ByteVector>{{1, 8, 6, 7, 0, 0, 0, 0}}));
     EXPECT_EQ(zone, 0x30201u);
 
     // PIN and the car apply step's commands.

@@ -3,7 +3,7 @@
 #include "FnMap.h"
 #include "ParamTree.h"
 #include "FormTranslation.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "ModuleLinks.h"
 #include "PumpedWait.h"
 #include "RecordingLink.h"
@@ -357,8 +357,8 @@ TEST_F(CarPage, CurrentWithoutSelectionStagesOne)
 TEST_F(CarPage, LanguageRefreshKeepsSelectedIndices)
 {
     QByteArray error;
-    ASSERT_TRUE(Kalbos::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
-    ASSERT_TRUE(Kalbos::ApplyLanguage("English"));
+    ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
+    ASSERT_TRUE(LanguageEngine::ApplyLanguage("English"));
     programs({{12, 3}, {12, 4}, {13, 1}});
     const QString english = view.ProgramComboBox->itemText(2);
     view.ProgramComboBox->setCurrentIndex(2);
@@ -366,10 +366,10 @@ TEST_F(CarPage, LanguageRefreshKeepsSelectedIndices)
     flow.ModuleFn57List = {1, 2};
     flow.RebuildCurrentFn57();
     view.CurrentFn57ComboBox->setCurrentIndex(2);
-    ASSERT_TRUE(Kalbos::ApplyLanguage("Russian"));
+    ASSERT_TRUE(LanguageEngine::ApplyLanguage("Russian"));
     flow.RefreshLanguage();
     EXPECT_NE(view.ProgramComboBox->itemText(2), english);
-    Kalbos::Reset();
+    LanguageEngine::Reset();
     EXPECT_EQ(view.ProgramComboBox->currentIndex(), 2);
     EXPECT_EQ(view.Fn57ComboBox->currentIndex(), 0);
     EXPECT_EQ(view.CurrentFn57ComboBox->currentIndex(), 2);

@@ -8,9 +8,9 @@
 
 namespace {
 
-tduomenys block(std::initializer_list<std::pair<size_t, uint8_t>> bytes)
+ByteVector block(std::initializer_list<std::pair<size_t, uint8_t>> bytes)
 {
-    tduomenys d(48, 0);
+    ByteVector d(48, 0);
     for (auto [i, v] : bytes)
         d[i] = v;
     return d;
@@ -143,7 +143,7 @@ TEST_F(EngineStart, TabGoesOnDisconnectAndComesBackWithTheNextBlock)
 TEST_F(EngineStart, ShortBlockChangesNothing)
 {
     page.OnAutoStartParameters(block({{0, 0x0F}, {5, 4}}));
-    page.OnAutoStartParameters(tduomenys(30, 0));
+    page.OnAutoStartParameters(ByteVector(30, 0));
     EXPECT_TRUE(page.AlarmClockCheckBox->isChecked());
     EXPECT_EQ(page.PeriodComboBox->currentText(), "4");
     EXPECT_EQ(tab, QList<bool>{true});

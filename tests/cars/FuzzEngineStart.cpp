@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     static EngineStartPage page;
     (void)app;
-    page.OnAutoStartParameters(tduomenys(data, data + size));
+    page.OnAutoStartParameters(ByteVector(data, data + size));
     return 0;
 }

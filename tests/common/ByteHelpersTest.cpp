@@ -41,7 +41,7 @@ TEST(SplitFirst, CutsAtTheFirstSeparator)
 
 TEST(BytesConversion, StringWideAndHex)
 {
-    const tduomenys four{0x00, 0x41, 0x04, 0x10};
+    const ByteVector four{0x00, 0x41, 0x04, 0x10};
     EXPECT_EQ(BytesToWide(four, 0, 4), QString::fromUtf16(u"\u0041\u0410"));
     EXPECT_EQ(BytesToWide({0x00, 0x41, 0x04}, 0, 3), QString::fromUtf16(u"A")); // odd count drops the last byte
     EXPECT_EQ(BytesToWide(four, 2, 4), QString());
@@ -50,13 +50,13 @@ TEST(BytesConversion, StringWideAndHex)
     EXPECT_EQ(BytesToString(four, 0, 4), QByteArray("\0A\x04\x10", 4));
     EXPECT_EQ(BytesToHex({0x0A, 0xFF}), QByteArray("0A FF "));
     EXPECT_EQ(BytesToHex({}), QByteArray());
-    EXPECT_EQ(StringToBytes(QByteArray("\0z", 2)), (tduomenys{0, 'z'}));
+    EXPECT_EQ(StringToBytes(QByteArray("\0z", 2)), (ByteVector{0, 'z'}));
     EXPECT_EQ(StripNulChars(QString::fromUtf16(u"a\0b\0", 4)), QString("ab"));
 }
 
 TEST(BytesCopy, StopsAtEitherEndAndKeepsLength)
 {
-    struct Case { tduomenys dst, src; int dstPos, count, srcPos; tduomenys want; } cases[] = {
+    struct Case { ByteVector dst, src; int dstPos, count, srcPos; ByteVector want; } cases[] = {
         {{0, 0, 0, 0}, {1, 2}, 1, 2, 0, {0, 1, 2, 0}},
         {{0, 0, 0}, {1, 2, 3, 4}, 1, 4, 0, {0, 1, 2}},       // dst too short
         {{9, 9, 9, 9}, {1, 2, 3}, 0, 4, 2, {3, 9, 9, 9}},    // src runs out
@@ -67,12 +67,12 @@ TEST(BytesCopy, StopsAtEitherEndAndKeepsLength)
         CopyBytes(c.dst, c.src, c.dstPos, c.count, c.srcPos);
         EXPECT_EQ(c.dst, c.want);
     }
-    tduomenys a(3, 0);
+    ByteVector a(3, 0);
     PutBytes(a, {7, 8, 9, 10}, 1);
-    EXPECT_EQ(a, (tduomenys{0, 7, 8}));
+    EXPECT_EQ(a, (ByteVector{0, 7, 8}));
     FillBytes(a, 0xEE);
-    EXPECT_EQ(a, (tduomenys{0xEE, 0xEE, 0xEE}));
-    tduomenys empty;
+    EXPECT_EQ(a, (ByteVector{0xEE, 0xEE, 0xEE}));
+    ByteVector empty;
     FillBytes(empty, 1);
     EXPECT_TRUE(empty.empty());
 }

@@ -80,7 +80,7 @@ TEST_F(LinkTest, BlockByte62NeverReachesTheModule)
 {
     ScriptedDevice device;
     TRZ4M &rz = ConnectTo(device);
-    tduomenys block(63);
+    ByteVector block(63);
     for (int i = 0; i < 63; ++i)
         block[i] = quint8(i + 1);
     rz.SendBlock(block);
@@ -109,12 +109,12 @@ TEST_F(LinkTest, TemplateModeCapturesBlocksAndStillWritesBusCommands)
     ScriptedDevice device;
     TRZ4M &rz = ConnectTo(device);
     rz.BeginTemplate();
-    EXPECT_EQ(rz.templateImage(), tduomenys({4, 0, 63, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(rz.templateImage(), ByteVector({4, 0, 63, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     rz.WriteSMSPSTNCR(0x40000000);
-    tduomenys phone = {0x0B, 0x01, 0x02};
+    ByteVector phone = {0x0B, 0x01, 0x02};
     rz.SendBlock(phone);
-    tduomenys tooShort = {0x0B};
+    ByteVector tooShort = {0x0B};
     rz.SendBlock(tooShort);
     EXPECT_TRUE(device.Written.isEmpty());
     EXPECT_EQ(phone[0], 0x8B);   // the caller's block is marked
@@ -122,8 +122,8 @@ TEST_F(LinkTest, TemplateModeCapturesBlocksAndStillWritesBusCommands)
 
     ASSERT_EQ(rz.templateImage().size(), 16u + 2 * 63);
     EXPECT_EQ(rz.templateImage()[1], 2);
-    tduomenys first(rz.templateImage().begin() + 16, rz.templateImage().begin() + 16 + 63);
-    tduomenys expected(63, 0);
+    ByteVector first(rz.templateImage().begin() + 16, rz.templateImage().begin() + 16 + 63);
+    ByteVector expected(63, 0);
     expected[0] = 0x8C;
     expected[1] = 0x40;
     EXPECT_EQ(first, expected);
@@ -133,7 +133,7 @@ TEST_F(LinkTest, TemplateModeCapturesBlocksAndStillWritesBusCommands)
     rz.GetZoneStatus();
     EXPECT_EQ(device.Written.size(), 2);
 
-    tduomenys image;
+    ByteVector image;
     rz.GetTemplate(image);
     EXPECT_EQ(image, rz.templateImage());
     rz.EndTemplate();

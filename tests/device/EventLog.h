@@ -32,14 +32,14 @@ inline QString FormatArg(const QVariant &v)
     }
     if (v.metaType() == QMetaType::fromType<QString>())
         return QLatin1Char('"') + v.toString() + QLatin1Char('"');
-    if (v.metaType() == QMetaType::fromType<tduomenys>())
-        return QLatin1Char('[') + QString::fromLatin1(BytesToHex(v.value<tduomenys>()).trimmed()) + QLatin1Char(']');
+    if (v.metaType() == QMetaType::fromType<ByteVector>())
+        return QLatin1Char('[') + QString::fromLatin1(BytesToHex(v.value<ByteVector>()).trimmed()) + QLatin1Char(']');
     if (v.metaType() == QMetaType::fromType<bool>())
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString::number(v.toULongLong());
 }
 
-inline QString HexArg(const tduomenys &bytes)
+inline QString HexArg(const ByteVector &bytes)
 {
     return FormatArg(QVariant::fromValue(bytes));
 }

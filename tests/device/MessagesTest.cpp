@@ -31,7 +31,7 @@ QByteArray Seq(int from, int count)
     return out;
 }
 
-tduomenys Vec(const QByteArray &bytes)
+ByteVector Vec(const QByteArray &bytes)
 {
     return StringToBytes(bytes);
 }
@@ -47,8 +47,8 @@ struct MessageCase {
 std::vector<MessageCase> MessageCases()
 {
     const quint8 status = 0x01;   // toggle 1, nothing else
-    tduomenys memory = Vec(Bytes({status, 0x91}) + Seq(0x40, 60));
-    tduomenys pageRcr = Vec(Bytes({status, 0x92}) + Seq(0x40, 60));
+    ByteVector memory = Vec(Bytes({status, 0x91}) + Seq(0x40, 60));
+    ByteVector pageRcr = Vec(Bytes({status, 0x92}) + Seq(0x40, 60));
     return {
         {"ConnectionString", 0x80, Text("gps.example.com:7000", 50), "OnConnectionString('gps.example.com:7000')", true},
         {"APNBlanks", 0x81, Text("internet", 50), "OnAPN('internet')", true},
@@ -300,7 +300,7 @@ TEST_F(ReceivingAfterConnect, ExceptionInAHandlerDropsTheRestOfThatReportOnly)
 TEST_F(Receiving, ReplayMessageReadsByteZeroAsStatusAndByteOneAsCode)
 {
     // A template record seen from one byte before it: the stored code 0x8C is the message code.
-    tduomenys record = {0x00, 0x8C, 0x40, 0x00, 0x00, 0x00};
+    ByteVector record = {0x00, 0x8C, 0x40, 0x00, 0x00, 0x00};
     Rz.ReplayMessage(record);
     EXPECT_EQ(Log.Take(), QStringList{"OnSMSPSTNCR(1073741824)"});
     Rz.ReplayMessage({});

@@ -42,7 +42,7 @@ TEST_F(ModuleTest, ReadSequenceFetchesSixteenPagesFN57ChunkAndProgramCount)
     ASSERT_EQ(events.size(), 18);
     const auto &list = Module->Profile().FunctionList;
     for (int page = 0; page < 16; ++page) {
-        const tduomenys expected(list.begin() + page * 8, list.begin() + page * 8 + 8);
+        const ByteVector expected(list.begin() + page * 8, list.begin() + page * 8 + 8);
         EXPECT_EQ(events[page], QStringLiteral("OnRZ4MFNMemoryMap(%1,%2)").arg(page).arg(HexArg(expected)));
     }
     EXPECT_EQ(events[16], "OnWriteProg([00 0D 00 01 02 03 04 05])");

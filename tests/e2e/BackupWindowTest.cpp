@@ -65,7 +65,7 @@ TEST_F(BackupWindowTest, CutShortWriteIsOfferedOnTheModulesNextConnectionAndYesW
     ModuleFaults faults = Module->Profile().Faults;
     faults.UnplugAfterRequests = Module->RequestCount() + 3;
     Module->SetFaults(faults);
-    form.Button1->click();
+    form.saveButton->click();
     ASSERT_TRUE(WaitUntil([&] { return !form.Device->isConnected() && !Dialogs.messages.isEmpty(); }, 10000));
     const QString kept = form.Settings->Backups.LastUnwritten;
     ASSERT_FALSE(kept.isEmpty());
@@ -126,10 +126,10 @@ TEST_F(BackupWindowTest, RestoreListSpeaksTheLanguageChosen)
         const char *language, *button, *ok;
     } cases[] = {{"English", "Restore backup", "Restore"}, {"Russian", "Восстановить копию", "Восстановить"}};
     for (const auto &c : cases) {
-        form.ComboBox6->setCurrentIndex(form.ComboBox6->findText(QString::fromLatin1(c.language)));
-        form.Language->ComboBox6Change(false);
+        form.languageCombo->setCurrentIndex(form.languageCombo->findText(QString::fromLatin1(c.language)));
+        form.Language->LanguageChosen(false);
         EXPECT_EQ(restore->text(), QString::fromUtf8(c.button));
-        form.PC1->setCurrentIndex(TForm1::TemplatesPageIndex);
+        form.pageControl->setCurrentIndex(TForm1::TemplatesPageIndex);
         restore->click(); // the scripted chooser cancels: nothing is written
         ASSERT_FALSE(Dialogs.backupChoices.isEmpty());
         const QStringList rows = Dialogs.backupChoices.takeLast();
@@ -138,7 +138,7 @@ TEST_F(BackupWindowTest, RestoreListSpeaksTheLanguageChosen)
         EXPECT_TRUE(rows[3].contains(WideMess(OtherModuleBackupMark).arg("RZ4M00777")));
         // The real chooser, as the language engine leaves it.
         TRestoreForm *list = real.restoreForm();
-        Kalbos::ApplyLanguage(c.language, {list});
+        LanguageEngine::ApplyLanguage(c.language, {list});
         EXPECT_EQ(list->okButton()->text(), QString::fromUtf8(c.ok));
         list->setCaptions(rows);
         list->show();

@@ -26,7 +26,7 @@ protected:
         options.functionsFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/Functions.csv");
         Form = std::make_unique<TForm1>(Dialogs, options);
         Form->show();
-        EXPECT_TRUE(WaitForSignal(Form->Language, &LanguageFlow::startUpFinished, [] { return Kalbos::LanguagesLoaded(); }, 3000));
+        EXPECT_TRUE(WaitForSignal(Form->Language, &LanguageFlow::startUpFinished, [] { return LanguageEngine::LanguagesLoaded(); }, 3000));
         return *Form;
     }
     // Until the link through the base is the one in use: the scan's choice makes it so.
@@ -45,9 +45,9 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     WriteSetting(QStringLiteral("Settings"), QStringLiteral("PreviewBeforeWrite"), QStringLiteral("0"));
     TForm1 &form = StartWithBase();
     ASSERT_NE(Base, nullptr);
-    ASSERT_TRUE(WaitForSignal(form.BaseFlow, &BaseLinkFlow::scanButtonShown, [&] { return form.TntButton21->isVisible(); }, 5000)) << "the scan is offered";
+    ASSERT_TRUE(WaitForSignal(form.BaseFlow, &BaseLinkFlow::scanButtonShown, [&] { return form.scanBaseButton->isVisible(); }, 5000)) << "the scan is offered";
     EXPECT_TRUE(form.BaseHintLabel->isVisible()) << "and the start screen says how to find modules";
-    form.TntButton21->click();
+    form.scanBaseButton->click();
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.moduleChoices.isEmpty(); }, 10000));
     EXPECT_EQ(Dialogs.moduleChoices.first().size(), 2);
     ASSERT_TRUE(WaitUntilModuleChosen(form));
@@ -65,30 +65,30 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     }
     EXPECT_GT(filled, 0);
     EXPECT_EQ(matched, filled);
-    EXPECT_TRUE(form.PC1->isVisible());
+    EXPECT_TRUE(form.pageControl->isVisible());
 
     const int writesBefore = Base->FunctionWrites();
     const qsizetype shown = Dialogs.progress.size();
-    form.Button1->click();
+    form.saveButton->click();
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible
-                                       && !form.Connection->Timer4->isActive(); }, 30000));
+                                       && !form.Connection->readingMonitorTimer->isActive(); }, 30000));
     EXPECT_GT(Base->FunctionWrites(), writesBefore);
     // The only box: the check of the reading after the write.
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty(); }, 3000));
     EXPECT_EQ(Dialogs.messages.size(), 1);
     EXPECT_EQ(Dialogs.messages[0].kind, Dialogs::Kind::Information) << Dialogs.messages[0].text.toStdString();
-    EXPECT_TRUE(form.PC1->isVisible());
+    EXPECT_TRUE(form.pageControl->isVisible());
 
     // A new scan: the old module's settings stay in view but take no edits until the new
     // reading has ended.
     ASSERT_TRUE(WaitUntil([&] { return form.Connection->IsReading() == 0 && !form.ReadOut->ReadOutActive; }, 20000));
     Dialogs.moduleAnswers = {0};
-    form.TntButton21->click();
-    EXPECT_FALSE(form.PC1->isEnabled());
-    EXPECT_FALSE(form.Button1->isEnabled());
+    form.scanBaseButton->click();
+    EXPECT_FALSE(form.pageControl->isEnabled());
+    EXPECT_FALSE(form.saveButton->isEnabled());
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.moduleChoices.size() == 2; }, 10000));
-    ASSERT_TRUE(WaitForSignal(form.Connection, &ConnectionSupervisor::readingSucceeded, [&] { return form.PC1->isEnabled(); }, 20000));
-    EXPECT_TRUE(form.Button1->isEnabled());
+    ASSERT_TRUE(WaitForSignal(form.Connection, &ConnectionSupervisor::readingSucceeded, [&] { return form.pageControl->isEnabled(); }, 20000));
+    EXPECT_TRUE(form.saveButton->isEnabled());
 }
 
 TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
@@ -97,34 +97,34 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
     // Without the change list (SafeWriteTest has it), "Save" writes the whole map as it stands.
     WriteSetting(QStringLiteral("Settings"), QStringLiteral("PreviewBeforeWrite"), QStringLiteral("0"));
     TForm1 &form = StartWithBase();
-    ASSERT_TRUE(WaitForSignal(form.BaseFlow, &BaseLinkFlow::scanButtonShown, [&] { return form.TntButton21->isVisible(); }, 5000));
-    form.TntButton21->click();
+    ASSERT_TRUE(WaitForSignal(form.BaseFlow, &BaseLinkFlow::scanButtonShown, [&] { return form.scanBaseButton->isVisible(); }, 5000));
+    form.scanBaseButton->click();
     ASSERT_TRUE(WaitUntilModuleChosen(form));
     ASSERT_TRUE(WaitForReadingEnd(20000));
     ASSERT_TRUE(WaitUntil([&] { return form.Connection->IsReading() == 0 && !form.ReadOut->ReadOutActive; }, 20000));
-    ASSERT_TRUE(form.PC1->isVisible());
+    ASSERT_TRUE(form.pageControl->isVisible());
 
     // Rescan, then Cancel: no module is addressed, so the old settings must not stay on screen
     // (disabled or editable) waiting for a "Save" that would go to whichever module comes next.
     Dialogs.moduleAnswers = {-1};
-    form.TntButton21->click();
+    form.scanBaseButton->click();
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.moduleChoices.size() == 2; }, 10000));
-    ASSERT_TRUE(WaitUntil([&] { return !form.PC1->isVisible(); }, 3000));
-    EXPECT_FALSE(form.Button1->isVisible());
-    EXPECT_FALSE(form.Button11->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return !form.pageControl->isVisible(); }, 3000));
+    EXPECT_FALSE(form.saveButton->isVisible());
+    EXPECT_FALSE(form.defaultsButton->isVisible());
     EXPECT_FALSE(form.Trees->TreeLoaded);
     EXPECT_NE(form.Connection->ConnectionMode(), 2);
-    EXPECT_EQ(form.TntLabel2->text(), WideMess(26));
-    EXPECT_TRUE(form.TntButton21->isVisible()) << "a new scan stays on offer";
+    EXPECT_EQ(form.moduleLabel->text(), WideMess(26));
+    EXPECT_TRUE(form.scanBaseButton->isVisible()) << "a new scan stays on offer";
     EXPECT_TRUE(form.BaseHintLabel->isVisible());
 
     // The next scan reads the chosen module and gives editable settings again.
     const qsizetype shown = Dialogs.progress.size();
     Dialogs.moduleAnswers = {0};
-    form.TntButton21->click();
+    form.scanBaseButton->click();
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 30000));
-    ASSERT_TRUE(WaitForSignal(form.Connection, &ConnectionSupervisor::readingSucceeded, [&] { return form.PC1->isVisible() && form.PC1->isEnabled(); }, 20000));
-    EXPECT_TRUE(form.Button1->isEnabled());
+    ASSERT_TRUE(WaitForSignal(form.Connection, &ConnectionSupervisor::readingSucceeded, [&] { return form.pageControl->isVisible() && form.pageControl->isEnabled(); }, 20000));
+    EXPECT_TRUE(form.saveButton->isEnabled());
 }
 
 // A module plugged in directly wins over the base: the scan and its hint go, and come back
@@ -132,18 +132,18 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
 TEST_F(BaseWindowTest, ModulePluggedInDirectlyHidesTheScanAndItsHintUntilUnplugged)
 {
     TForm1 &form = StartWithBase();
-    ASSERT_TRUE(WaitForSignal(form.BaseFlow, &BaseLinkFlow::scanButtonShown, [&] { return form.TntButton21->isVisible(); }, 5000));
+    ASSERT_TRUE(WaitForSignal(form.BaseFlow, &BaseLinkFlow::scanButtonShown, [&] { return form.scanBaseButton->isVisible(); }, 5000));
     ASSERT_FALSE(form.BaseHintLabel->isHidden());
     VirtualModule direct(ModuleProfile{});
     SimBus::Instance().Plug(&direct);
     ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Connection->ConnectionMode() == 1; }, 5000));
     ASSERT_TRUE(WaitForReadingEnd());
-    EXPECT_TRUE(form.TntButton21->isHidden());
+    EXPECT_TRUE(form.scanBaseButton->isHidden());
     EXPECT_TRUE(form.BaseHintLabel->isHidden());
     EXPECT_FALSE(form.BaseFlow->RZ4MPingTimer.isActive());
 
     SimBus::Instance().Unplug(&direct);
     ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Connection->ConnectionMode() == 0; }, 5000));
-    EXPECT_FALSE(form.TntButton21->isHidden());
+    EXPECT_FALSE(form.scanBaseButton->isHidden());
     EXPECT_FALSE(form.BaseHintLabel->isHidden());
 }

@@ -27,20 +27,20 @@ TEST_F(LoaderTest, ReadsTheModuleWithTheProgressDialogAndShowsThePages)
 {
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Device->isConnected(); }, 3000));
-    EXPECT_EQ(form.TntLabel2->text(), form.Device->productName() + QStringLiteral(" SN:") + form.Device->serialNumber());
+    EXPECT_EQ(form.moduleLabel->text(), form.Device->productName() + QStringLiteral(" SN:") + form.Device->serialNumber());
     ASSERT_TRUE(WaitForReadingEnd());
     EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
     EXPECT_EQ(Dialogs.progress.first(), true);
     EXPECT_EQ(form.Progress->findChild<QLabel *>(QStringLiteral("TitleLabel"))->text(), WideMess(41));
-    EXPECT_TRUE(form.PC1->isVisible());
-    EXPECT_TRUE(form.Button1->isVisible());
-    EXPECT_TRUE(form.Button11->isVisible());
+    EXPECT_TRUE(form.pageControl->isVisible());
+    EXPECT_TRUE(form.saveButton->isVisible());
+    EXPECT_TRUE(form.defaultsButton->isVisible());
     EXPECT_TRUE(form.Trees->TreeLoaded);
     EXPECT_TRUE(form.isEnabled());
     // The other pages got their part of the reading.
     EXPECT_EQ(form.Car->ModuleProgramList.size(), Module->Profile().Programs.size());
     if (!Module->Profile().EngineStart.empty()) {
-        EXPECT_TRUE(WaitForSignal(form.EngineStart, &EngineStartPage::tabVisibilityChanged, [&] { return form.PC1->isTabVisible(TForm1::EngineStartPageIndex); }, 3000));
+        EXPECT_TRUE(WaitForSignal(form.EngineStart, &EngineStartPage::tabVisibilityChanged, [&] { return form.pageControl->isTabVisible(TForm1::EngineStartPageIndex); }, 3000));
     }
 }
 
@@ -56,15 +56,15 @@ TEST_P(DescriptionButtonsTest, SaveAndSetDefaultNeedADescription)
     FunctionsFile = QString::fromUtf8(GetParam().functionsFile);
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
-    ASSERT_TRUE(form.Button1->isVisible());
-    EXPECT_TRUE(form.PC1->isEnabled());
-    EXPECT_EQ(form.Button1->isEnabled(), GetParam().buttonsEnabled);
-    EXPECT_EQ(form.Button11->isEnabled(), GetParam().buttonsEnabled);
+    ASSERT_TRUE(form.saveButton->isVisible());
+    EXPECT_TRUE(form.pageControl->isEnabled());
+    EXPECT_EQ(form.saveButton->isEnabled(), GetParam().buttonsEnabled);
+    EXPECT_EQ(form.defaultsButton->isEnabled(), GetParam().buttonsEnabled);
     // Read again: still the same.
     form.Connection->StartReadAll();
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= 4 && !Dialogs.progressVisible; }, 15000));
-    EXPECT_EQ(form.Button1->isEnabled(), GetParam().buttonsEnabled);
-    EXPECT_EQ(form.Button11->isEnabled(), GetParam().buttonsEnabled);
+    EXPECT_EQ(form.saveButton->isEnabled(), GetParam().buttonsEnabled);
+    EXPECT_EQ(form.defaultsButton->isEnabled(), GetParam().buttonsEnabled);
 }
 INSTANTIATE_TEST_SUITE_P(
     Files, DescriptionButtonsTest,
@@ -81,13 +81,13 @@ TEST_P(FirmwareGateTest, OnlyVersionsAbove602AreRead)
 {
     TForm1 &form = Start([](ModuleProfile &p) { p.Product = QString::fromLatin1(GetParam().product); });
     ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Device->isConnected(); }, 3000));
-    EXPECT_TRUE(form.TntLabel2->text().startsWith(QString::fromLatin1(GetParam().product)));
-    EXPECT_EQ(form.TntLabel78->isVisible(), !GetParam().read);
+    EXPECT_TRUE(form.moduleLabel->text().startsWith(QString::fromLatin1(GetParam().product)));
+    EXPECT_EQ(form.tooOldLabel->isVisible(), !GetParam().read);
     if (GetParam().read) {
         EXPECT_TRUE(WaitForReadingEnd());
     } else {
         PumpedSleep(300);
-        EXPECT_FALSE(form.Connection->Timer2->isActive());
+        EXPECT_FALSE(form.Connection->connectReadTimer->isActive());
         EXPECT_TRUE(Dialogs.progress.isEmpty()) << "nothing is read";
         EXPECT_EQ(Module->RequestCount(), 0);
     }
@@ -108,7 +108,7 @@ TEST_F(LoaderTest, PasswordIsAskedAsLongAsTheModuleWantsIt)
     // Asked again, the question says that the password was wrong.
     EXPECT_EQ(Dialogs.textQuestions[1].second, WideMess(WrongPasswordMessage) + "\n" + WideMess(65));
     EXPECT_TRUE(Module->PasswordAccepted());
-    EXPECT_TRUE(form.PC1->isVisible());
+    EXPECT_TRUE(form.pageControl->isVisible());
 }
 
 TEST_F(LoaderTest, CancelledPasswordLeavesTheSettingsHidden)
@@ -117,7 +117,7 @@ TEST_F(LoaderTest, CancelledPasswordLeavesTheSettingsHidden)
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.textQuestions.isEmpty(); }, 5000));
     PumpedSleep(300);
     EXPECT_EQ(Dialogs.textQuestions.size(), 1);
-    EXPECT_FALSE(form.PC1->isVisible());
+    EXPECT_FALSE(form.pageControl->isVisible());
     EXPECT_TRUE(Dialogs.progress.isEmpty());
     EXPECT_TRUE(form.isEnabled());
     // The window offers to enter it again, without re-plugging the module, and says so in place
@@ -141,11 +141,11 @@ TEST_F(LoaderTest, CancelledPasswordLeavesTheSettingsHidden)
 
 TEST_F(LoaderTest, UncheckedReadOnConnectReadsNothing)
 {
-    TForm1 &form = Start(nullptr, [](TForm1 &f) { f.Log->TntCheckBox27->setChecked(false); });
+    TForm1 &form = Start(nullptr, [](TForm1 &f) { f.Log->readCanOnConnectCheck->setChecked(false); });
     ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Device->isConnected(); }, 3000));
     PumpedSleep(300);
     EXPECT_TRUE(Dialogs.progress.isEmpty());
-    EXPECT_FALSE(form.PC1->isVisible());
+    EXPECT_FALSE(form.pageControl->isVisible());
 }
 
 TEST_F(LoaderTest, SilentModuleEndsTheReadingWithMessage33)
@@ -164,8 +164,8 @@ TEST_F(LoaderTest, SilentModuleEndsTheReadingWithMessage33)
     EXPECT_EQ(Dialogs.messages[0].text, WideMess(33));
     EXPECT_EQ(Dialogs.messages[0].title, WideMess(34));
     EXPECT_FALSE(Dialogs.progressVisible);
-    EXPECT_FALSE(form.PC1->isVisible());
-    EXPECT_FALSE(form.Connection->Timer4->isActive());
+    EXPECT_FALSE(form.pageControl->isVisible());
+    EXPECT_FALSE(form.Connection->readingMonitorTimer->isActive());
     EXPECT_EQ(Dialogs.messages.size(), 1);
 }
 
@@ -180,15 +180,15 @@ TEST_F(LoaderTest, StateBlocksLightTheLampsAndUnplugDarkensThem)
     EXPECT_TRUE(form.Log->Lamp(2)->isActive());
     EXPECT_FALSE(form.Log->Lamp(3)->isActive());
     EXPECT_TRUE(form.Log->Lamp(24)->isActive());
-    EXPECT_EQ(form.Log->VrLevelBar1->position(), 10);
-    EXPECT_TRUE(form.VrUserLed34->isActive());
+    EXPECT_EQ(form.Log->signalLevelBar->position(), 10);
+    EXPECT_TRUE(form.monitoringLamp->isActive());
     ASSERT_TRUE(WaitForReadingEnd());
     SimBus::Instance().Unplug(Module);
     ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return !form.Device->isConnected(); }, 3000));
     ASSERT_TRUE(WaitUntil([&] { return !form.Log->Lamp(1)->isActive(); }, 3000));
     EXPECT_FALSE(form.Log->Lamp(29)->isActive());
-    EXPECT_FALSE(form.PC1->isVisible());
-    EXPECT_EQ(form.TntLabel2->text(), WideMess(26));
+    EXPECT_FALSE(form.pageControl->isVisible());
+    EXPECT_EQ(form.moduleLabel->text(), WideMess(26));
     EXPECT_FALSE(form.Trees->TreeLoaded);
 }
 
@@ -227,7 +227,7 @@ TEST_F(LoaderTest, AfterCloseNothingMoreIsWritten)
     form.Device->GetZoneStatus();
     PumpedSleep(600);
     EXPECT_TRUE(Module->Received().isEmpty());
-    EXPECT_FALSE(form.Connection->Timer1->isActive());
+    EXPECT_FALSE(form.Connection->lampTimer->isActive());
 }
 
 TEST_F(LoaderTest, SaveWritesTheMapAndReadsAgain)
@@ -238,15 +238,15 @@ TEST_F(LoaderTest, SaveWritesTheMapAndReadsAgain)
     ASSERT_TRUE(WaitForReadingEnd());
     Module->ClearReceived();
     const qsizetype shown = Dialogs.progress.size();
-    form.Button1->click();
+    form.saveButton->click();
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 4 && !Dialogs.progressVisible
-                                       && !form.Connection->Timer4->isActive(); }, 20000))
+                                       && !form.Connection->readingMonitorTimer->isActive(); }, 20000))
         << "the write's progress, then a new reading's";
     bool endMark = false;
     for (const QByteArray &r : Module->Received())
         endMark |= r.size() > 5 && quint8(r[1]) == 0x10 && quint8(r[3]) == 0x14 && quint8(r[4]) == 0x11;
     EXPECT_TRUE(endMark) << "function 0x11 := 1 ends the write";
-    EXPECT_TRUE(form.PC1->isVisible());
+    EXPECT_TRUE(form.pageControl->isVisible());
     EXPECT_TRUE(form.isEnabled());
     // The only box: the check of the reading after the write.
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty(); }, 3000));
@@ -273,7 +273,7 @@ TEST_P(UnplugInWindow, SaysTheModuleWasDisconnected)
         ASSERT_TRUE(WaitForReadingEnd());
         ASSERT_TRUE(Dialogs.messages.isEmpty());
         Module->Faults().UnplugAfterRequests = Module->RequestCount() + 3;
-        form.Button1->click();
+        form.saveButton->click();
     }
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty(); }, 15000));
     ASSERT_TRUE(sinceUnplug.isValid());
@@ -282,7 +282,7 @@ TEST_P(UnplugInWindow, SaysTheModuleWasDisconnected)
     EXPECT_TRUE(Dialogs.messages[0].text.startsWith(WideMess(ModuleDisconnectedMessage)));
     EXPECT_EQ(Dialogs.messages[0].kind, Dialogs::Kind::Error);
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.progressVisible && form.isEnabled(); }, 2000));
-    EXPECT_FALSE(form.PC1->isVisible());
+    EXPECT_FALSE(form.pageControl->isVisible());
     EXPECT_EQ(Dialogs.messages.size(), 1);
 }
 
@@ -296,9 +296,9 @@ TEST_F(LoaderTest, ReadSettingsButtonReadsAgain)
     // The module sends its own messages once the loader has been quiet a while after a reading;
     // arriving inside the next reading they would fail it. The engine-start message comes first.
     ASSERT_FALSE(Module->Profile().EngineStart.empty());
-    ASSERT_TRUE(WaitForSignal(form.EngineStart, &EngineStartPage::tabVisibilityChanged, [&] { return form.PC1->isTabVisible(TForm1::EngineStartPageIndex); }, 5000));
+    ASSERT_TRUE(WaitForSignal(form.EngineStart, &EngineStartPage::tabVisibilityChanged, [&] { return form.pageControl->isTabVisible(TForm1::EngineStartPageIndex); }, 5000));
     const qsizetype shown = Dialogs.progress.size();
-    form.Log->TntButton19->click();
+    form.Log->readSettingsButton->click();
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.progress.size() >= shown + 2 && !Dialogs.progressVisible; }, 15000));
     EXPECT_TRUE(Dialogs.messages.isEmpty());
 }
@@ -307,12 +307,12 @@ TEST_F(LoaderTest, LanguageSwitchKeepsTheModuleOnTheStatusLine)
 {
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
-    const QString identity = form.TntLabel2->text();
-    const QString englishTab = form.PC1->tabText(TForm1::SettingsPageIndex);
-    form.ComboBox6->setCurrentIndex(form.ComboBox6->findText(QStringLiteral("Russian")));
-    form.Language->ComboBox6Change(false);
-    EXPECT_NE(form.PC1->tabText(TForm1::SettingsPageIndex), englishTab);
-    EXPECT_EQ(form.TntLabel2->text(), identity);
+    const QString identity = form.moduleLabel->text();
+    const QString englishTab = form.pageControl->tabText(TForm1::SettingsPageIndex);
+    form.languageCombo->setCurrentIndex(form.languageCombo->findText(QStringLiteral("Russian")));
+    form.Language->LanguageChosen(false);
+    EXPECT_NE(form.pageControl->tabText(TForm1::SettingsPageIndex), englishTab);
+    EXPECT_EQ(form.moduleLabel->text(), identity);
     EXPECT_EQ(ReadSetting(QStringLiteral("Settings"), QStringLiteral("Language"), {}), QStringLiteral("Russian"));
 }
 
@@ -335,8 +335,8 @@ TEST_F(LoaderTest, PagePictures)
     if (const QStringList size = qEnvironmentVariable("RZ4M_SHOT_SIZE").split(u'x'); size.size() == 2)
         form.resize(size[0].toInt(), size[1].toInt());
     PumpedSleep(1500); // a few trace lines
-    for (int page = 0; page < form.PC1->count(); ++page) {
-        form.PC1->setCurrentIndex(page);
+    for (int page = 0; page < form.pageControl->count(); ++page) {
+        form.pageControl->setCurrentIndex(page);
         PumpedSleep(100);
         form.grab().save(QStringLiteral("%1/page%2.png").arg(folder).arg(page));
     }

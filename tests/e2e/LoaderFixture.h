@@ -2,7 +2,7 @@
 // The loader's main window offscreen on the simulated bus with a virtual module, scripted dialogs.
 #include "AppSettings.h"
 #include "ConnectionSupervision.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "LanguageFlow.h"
 #include "Main.h"
 #include "PumpedWait.h"
@@ -30,7 +30,7 @@ protected:
     {
         Form.reset();
         StopSimulation();
-        Kalbos::Reset();
+        LanguageEngine::Reset();
         QFile::remove(SettingsFilePath());
     }
 
@@ -54,7 +54,7 @@ protected:
         if (prepare)
             prepare(*Form);
         Form->show();
-        EXPECT_TRUE(WaitForSignal(Form->Language, &LanguageFlow::startUpFinished, [] { return Kalbos::LanguagesLoaded(); }, 3000)) << "language file read";
+        EXPECT_TRUE(WaitForSignal(Form->Language, &LanguageFlow::startUpFinished, [] { return LanguageEngine::LanguagesLoaded(); }, 3000)) << "language file read";
         return *Form;
     }
 
@@ -63,7 +63,7 @@ protected:
         return WaitUntil(
             [this] {
                 return Dialogs.progress.size() >= 2 && !Dialogs.progressVisible
-                       && !Form->Connection->Timer4->isActive();
+                       && !Form->Connection->readingMonitorTimer->isActive();
             },
             limitMs);
     }

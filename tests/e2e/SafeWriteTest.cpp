@@ -58,7 +58,7 @@ protected:
     bool WaitForWriteAndReading(qsizetype shownBefore)
     {
         return WaitUntil([&] { return Dialogs.progress.size() >= shownBefore + 4 && !Dialogs.progressVisible
-                                      && !Form->Connection->Timer4->isActive() && !Form->Review->CheckPending(); },
+                                      && !Form->Connection->readingMonitorTimer->isActive() && !Form->Review->CheckPending(); },
                          30000);
     }
     QStringList Numbers(const ScriptedDialogs::ShownTable &t) const
@@ -100,7 +100,7 @@ TEST_F(SafeWriteTest, PreviewListsExactlyTheChangedSettingsAndCancelSendsNothing
         Module->ClearReceived();
         const qsizetype tables = Dialogs.tables.size(), messages = Dialogs.messages.size();
         Dialogs.tableAnswers = {Dialogs::No};
-        form.Button1->click();
+        form.saveButton->click();
         PumpedSleep(300); // a write would have begun by now
         EXPECT_EQ(WriteRequests(*Module), 0);
         if (c.rows.isEmpty()) {
@@ -131,7 +131,7 @@ TEST_F(SafeWriteTest, SuccessOnlyAfterTheReadBackAndDontAskAgainIsKept)
     ChangeSiren(form);
     Dialogs.tableChecked = true; // "Don't ask again"
     const qsizetype shown = Dialogs.progress.size();
-    form.Button1->click();
+    form.saveButton->click();
     ASSERT_EQ(Dialogs.tables.size(), 1);
     EXPECT_GT(WriteRequests(*Module), 0);
     EXPECT_EQ(Module->FunctionValue(0x24), 12);
@@ -149,7 +149,7 @@ TEST_F(SafeWriteTest, SuccessOnlyAfterTheReadBackAndDontAskAgainIsKept)
     form.Trees->NewCellText(form.Trees->VT, FunctionNode(form.Trees->VT, 0x24)->child(0),
                             TParameterTrees::Param1Column, QStringLiteral("7"));
     Module->ClearReceived();
-    form.Button1->click();
+    form.saveButton->click();
     EXPECT_EQ(Dialogs.tables.size(), 1);
     EXPECT_EQ(Module->FunctionValue(0x24), 14);
 }
@@ -160,7 +160,7 @@ TEST_F(SafeWriteTest, CheckNamesTheFunctionTheModuleKept)
     ASSERT_TRUE(WaitForReadingEnd());
     ChangeSiren(form);
     const qsizetype shown = Dialogs.progress.size();
-    form.Button1->click();
+    form.saveButton->click();
     ASSERT_TRUE(WaitForWriteAndReading(shown));
     ASSERT_EQ(Dialogs.tables.size(), 2) << "the preview, then the check";
     const ScriptedDialogs::ShownTable &check = Dialogs.tables[1];
@@ -177,7 +177,7 @@ TEST_F(SafeWriteTest, ReadBackThatFailsSaysTheWriteIsNotChecked)
     ASSERT_TRUE(WaitForReadingEnd());
     ChangeSiren(form);
     const qsizetype shown = Dialogs.progress.size();
-    form.Button1->click();
+    form.saveButton->click();
     // The write is done; the reading that checks it starts now and loses the module midway.
     Module->Profile().Faults.SilentAfterRequests = Module->RequestCount() + 20;
     Module->SetFaults(Module->Profile().Faults);
@@ -208,7 +208,7 @@ TEST_F(SafeWriteTest, PreviewAndCheckPictures)
     Dialogs.messageAnswers = {Dialogs::No}; // the PIN question: keep the PIN
     const qsizetype shown = Dialogs.progress.size();
     form.Car->View().AutoRadioButton->click();
-    form.Button1->click();
+    form.saveButton->click();
     ASSERT_TRUE(WaitForWriteAndReading(shown));
     ASSERT_EQ(Dialogs.tables.size(), 2);
     const QString tag = language.left(2).toLower();

@@ -1,6 +1,6 @@
 // The language file that ships with the loader.
 #include "FormTranslation.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@ class CompsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Kalbos::Reset();
+        LanguageEngine::Reset();
         QByteArray error;
-        ASSERT_TRUE(Kalbos::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
+        ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
     }
-    const TKalbos &languages = Kalbos::Languages();
+    const LanguageList &languages = LanguageEngine::Languages();
 };
 
 TEST_F(CompsFile, EnglishFirstThenRussianAndLithuanian)
@@ -28,21 +28,21 @@ TEST_F(CompsFile, EnglishFirstThenRussianAndLithuanian)
     const QString yes[] = {"Yes", QString::fromUtf8("Да"), "Taip"};
     const QString pages[] = {"Log", QString::fromUtf8("Журнал"), QString::fromUtf8("Žurnalas")};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(Kalbos::ApplyLanguage(languages[i].Name, {}));
+        ASSERT_TRUE(LanguageEngine::ApplyLanguage(languages[i].Name, {}));
         EXPECT_EQ(WideMess(38), yes[i]);
-        const tkomponentas *log = nullptr;
-        for (const tkomponentas &k : languages[i].Forms[0].Components)
+        const ComponentRecord *log = nullptr;
+        for (const ComponentRecord &k : languages[i].Forms[0].Components)
             if (k.Name == "LogPage")
                 log = &k;
         ASSERT_NE(log, nullptr);
-        EXPECT_EQ(AnsiToWide(log->Text, Kalbos::CurrentCodePage()), pages[i]);
+        EXPECT_EQ(AnsiToWide(log->Text, LanguageEngine::CurrentCodePage()), pages[i]);
     }
 }
 
 TEST_F(CompsFile, EveryLanguageHoldsTheSameRecordsInTheSameOrder)
 {
-    const tkalba &first = languages[0];
-    for (const tkalba &lang : languages) {
+    const LanguageRecord &first = languages[0];
+    for (const LanguageRecord &lang : languages) {
         ASSERT_EQ(lang.Messages.size(), first.Messages.size()) << lang.Name.constData();
         ASSERT_EQ(lang.Forms.size(), first.Forms.size());
         for (int f = 0; f < lang.Forms.size(); ++f) {
@@ -66,7 +66,7 @@ TEST_F(CompsFile, HoldsEveryMessageTheLoaderShows)
     // 67..85 are "Last events" codes 0..18; codes above 18 show their own number, up to 255.
     for (int n = 52; n <= 255; ++n)
         numbers << n;
-    for (const tkalba &lang : languages) {
+    for (const LanguageRecord &lang : languages) {
         ASSERT_GE(lang.Messages.size(), 255);
         for (int n : numbers)
             EXPECT_FALSE(lang.Messages[n - 1].isEmpty()) << lang.Name.constData() << " message " << n;
@@ -76,11 +76,11 @@ TEST_F(CompsFile, HoldsEveryMessageTheLoaderShows)
 TEST_F(CompsFile, NamesTheLoaderForms)
 {
     QSet<QByteArray> forms;
-    for (const tforma &f : languages[0].Forms)
+    for (const FormRecord &f : languages[0].Forms)
         forms << f.Name;
     EXPECT_EQ(forms, (QSet<QByteArray>{"Form1", "ProgressForm", "Form7", "RestoreForm", "DownloadForm"}));
     QSet<QByteArray> components;
-    for (const tkomponentas &k : languages[0].Forms[0].Components)
+    for (const ComponentRecord &k : languages[0].Forms[0].Components)
         components << k.Name;
     for (const char *name : {"PC1", "TntLabel2", "ComboBox6"})
         EXPECT_FALSE(components.contains(name)) << name << " is set by code, not by the language file";

@@ -1,7 +1,7 @@
 // The English texts built into the loader stand in for whatever the chosen language lacks.
 #include "AppSettings.h"
 #include "FormTranslation.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "LanguageFlow.h"
 #include "MessageNumbers.h"
 #include "RecordingLanguageWindow.h"
@@ -23,17 +23,17 @@ const QByteArray FullLithuanian = "%Lithuanian\t186\t2\n=Form1\tL\n&Button11\tTB
 
 class FallbackTexts : public ::testing::Test {
 protected:
-    void SetUp() override { Kalbos::Reset(); }
-    void TearDown() override { Kalbos::Reset(); }
+    void SetUp() override { LanguageEngine::Reset(); }
+    void TearDown() override { LanguageEngine::Reset(); }
 };
 
 TEST_F(FallbackTexts, BuiltInTextsAreTheEnglishOfTheShippedLanguageFile)
 {
     // A stale build of the texts would show other words than the file beside the program.
     QByteArray error;
-    ASSERT_TRUE(Kalbos::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
-    const tkalba &shipped = Kalbos::Languages().first();
-    const tkalba &builtIn = Kalbos::BuiltInEnglish();
+    ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
+    const LanguageRecord &shipped = LanguageEngine::Languages().first();
+    const LanguageRecord &builtIn = LanguageEngine::BuiltInEnglish();
     EXPECT_EQ(builtIn.Name, "English");
     EXPECT_EQ(builtIn.Messages, shipped.Messages);
     ASSERT_EQ(builtIn.Forms.size(), shipped.Forms.size());
@@ -43,8 +43,8 @@ TEST_F(FallbackTexts, BuiltInTextsAreTheEnglishOfTheShippedLanguageFile)
             EXPECT_EQ(builtIn.Forms[f].Components[c].Text, shipped.Forms[f].Components[c].Text);
     }
     // Every shipped language is complete.
-    for (const tkalba &lang : Kalbos::Languages())
-        EXPECT_EQ(Kalbos::MissingTexts(lang), 0) << lang.Name.constData();
+    for (const LanguageRecord &lang : LanguageEngine::Languages())
+        EXPECT_EQ(LanguageEngine::MissingTexts(lang), 0) << lang.Name.constData();
 }
 
 TEST_F(FallbackTexts, MessagesTheLanguageLacksComeInEnglish)
@@ -65,10 +65,10 @@ TEST_F(FallbackTexts, MessagesTheLanguageLacksComeInEnglish)
         {"beyond every list", CutShortRussian, 5000, ""},
     };
     for (const Case &c : cases) {
-        Kalbos::Reset();
+        LanguageEngine::Reset();
         if (!c.file.isEmpty()) {
-            ASSERT_TRUE(Kalbos::LoadLanguageBytes(c.file, nullptr));
-            ASSERT_TRUE(Kalbos::ApplyLanguage("Russian", {}));
+            ASSERT_TRUE(LanguageEngine::LoadLanguageBytes(c.file, nullptr));
+            ASSERT_TRUE(LanguageEngine::ApplyLanguage("Russian", {}));
         }
         EXPECT_EQ(WideMess(c.number), c.expected) << c.what;
     }
@@ -82,15 +82,15 @@ TEST_F(FallbackTexts, ComponentsTheLanguageLacksShowEnglishNotThePreviousLanguag
     save->setObjectName("Button1");
     auto *defaults = new QPushButton("design", &form);
     defaults->setObjectName("Button11");
-    ASSERT_TRUE(Kalbos::LoadLanguageBytes(FullLithuanian + CutShortRussian, nullptr));
+    ASSERT_TRUE(LanguageEngine::LoadLanguageBytes(FullLithuanian + CutShortRussian, nullptr));
 
-    ASSERT_TRUE(Kalbos::ApplyLanguage("Lithuanian", {&form}));
+    ASSERT_TRUE(LanguageEngine::ApplyLanguage("Lithuanian", {&form}));
     EXPECT_EQ(defaults->text(), "Numatytieji");
-    ASSERT_TRUE(Kalbos::ApplyLanguage("Russian", {&form}));
+    ASSERT_TRUE(LanguageEngine::ApplyLanguage("Russian", {&form}));
     EXPECT_EQ(save->text(), QString::fromUtf8("Да"));
     EXPECT_EQ(defaults->text(), "Set default");
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Загрузчик"));
-    EXPECT_GT(Kalbos::MissingTexts(Kalbos::Languages()[1]), 200);
+    EXPECT_GT(LanguageEngine::MissingTexts(LanguageEngine::Languages()[1]), 200);
 }
 
 TEST_F(FallbackTexts, AnIncompleteLanguageIsNotedOncePerLanguage)
@@ -109,15 +109,15 @@ TEST_F(FallbackTexts, AnIncompleteLanguageIsNotedOncePerLanguage)
     window.form = &form;
     const QStringList &notes = window.notes;
     LanguageFlow flow(&form, combo, dialogs, window, file.fileName());
-    flow.Timer3Timer();
+    flow.LoadLanguagesDue();
     for (const char *name : {"Russian", "Lithuanian", "Russian"}) {
         combo->setCurrentText(name);
-        flow.ComboBox6Change();
+        flow.LanguageChosen();
     }
     // Lithuanian (the first language, applied at start) lacks texts too; Russian is noted once
     // although chosen twice.
     ASSERT_EQ(notes.size(), 2);
-    const int missing = Kalbos::MissingTexts(Kalbos::Languages()[1]);
+    const int missing = LanguageEngine::MissingTexts(LanguageEngine::Languages()[1]);
     EXPECT_EQ(notes[1], QString("This language lacks %1 texts; they are shown in English").arg(missing));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }

@@ -1,6 +1,6 @@
 // Reading comps.txt: records, limits, line splitting and every failure text.
 #include "FormTranslation.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,25 +14,25 @@ struct ReadCase {
     const char *name;
     QByteArray file;
     QByteArray error; // empty: the load succeeds
-    std::function<void(const TKalbos &)> check;
+    std::function<void(const LanguageList &)> check;
 };
 
 void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
 
 class LanguageFileRead : public ::testing::TestWithParam<ReadCase> {
 protected:
-    void SetUp() override { Kalbos::Reset(); }
+    void SetUp() override { LanguageEngine::Reset(); }
 };
 
 TEST_P(LanguageFileRead, ReadsRecordsOrFailsAtTheBadLine)
 {
     const ReadCase &c = GetParam();
     QByteArray error;
-    const bool ok = Kalbos::LoadLanguageBytes(c.file, &error);
+    const bool ok = LanguageEngine::LoadLanguageBytes(c.file, &error);
     EXPECT_EQ(ok, c.error.isEmpty());
     EXPECT_EQ(error, c.error);
     if (c.check)
-        c.check(Kalbos::Languages());
+        c.check(LanguageEngine::Languages());
 }
 
 const QByteArray s150(150, 'c'), s250(250, 'm'), s40(40, 'n');
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageFileRead,
     ::testing::Values(
         ReadCase{"OneLanguageOneFormOneComponent", "%Deutsch\t0\t0\r\n=Form1\tLader\r\n&Button1\tTButton\tSpeichern\tHinweis\r\n", "",
-                 [](const TKalbos &l) {
+                 [](const LanguageList &l) {
                      ASSERT_EQ(l.size(), 1);
                      EXPECT_EQ(l[0].Name, "Deutsch");
                      EXPECT_EQ(l[0].Charset, 0);
@@ -49,30 +49,30 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_EQ(l[0].Forms.size(), 1);
                      EXPECT_EQ(l[0].Forms[0].Caption, "Lader");
                      ASSERT_EQ(l[0].Forms[0].Components.size(), 1);
-                     const tkomponentas &k = l[0].Forms[0].Components[0];
+                     const ComponentRecord &k = l[0].Forms[0].Components[0];
                      EXPECT_EQ(k.Name, "Button1");
                      EXPECT_EQ(k.ClassName, "TButton");
                      EXPECT_EQ(k.Text, "Speichern");
                      EXPECT_EQ(k.Hint, "Hinweis");
                  }},
         ReadCase{"HeaderWithoutDeviceCodePageEmptiesTheList", "%English\t0\t0\r\n$Yes\r\n%Russian\t204\r\n$Da\r\n",
-                 "3 bloga eilute KWXcomps.txt", [](const TKalbos &l) { EXPECT_TRUE(l.isEmpty()); }},
+                 "3 bloga eilute KWXcomps.txt", [](const LanguageList &l) { EXPECT_TRUE(l.isEmpty()); }},
         ReadCase{"CharsetThatIsNoNumber", "%English\tabc\t0\n", "1 bloga eilute KWXcomps.txt",
-                 [](const TKalbos &l) { EXPECT_TRUE(l.isEmpty()); }},
+                 [](const LanguageList &l) { EXPECT_TRUE(l.isEmpty()); }},
         ReadCase{"HeaderFieldsAfterTheThirdAreIgnored", "%Russian\t204\t-3\tmore\n", "",
-                 [](const TKalbos &l) {
+                 [](const LanguageList &l) {
                      ASSERT_EQ(l.size(), 1);
                      EXPECT_EQ(l[0].Charset, 204);
                      EXPECT_EQ(l[0].DeviceCodePage, -3);
                  }},
         ReadCase{"MessageStopsAtTheFirstTab", "%E\t0\t0\n$Hello\tworld and more\n$\n", "",
-                 [](const TKalbos &l) {
+                 [](const LanguageList &l) {
                      ASSERT_EQ(l[0].Messages.size(), 2);
                      EXPECT_EQ(l[0].Messages[0], "Hello");
                      EXPECT_EQ(l[0].Messages[1], "");
                  }},
         ReadCase{"LongTextsAreCut", "%" + s40 + "\t0\t0\n=" + s40 + "\t" + s150 + "\n&" + s40 + "\t" + s40 + "\t" + s250 + "\n$" + s250 + "\n", "",
-                 [](const TKalbos &l) {
+                 [](const LanguageList &l) {
                      EXPECT_EQ(l[0].Name, QByteArray(30, 'n'));
                      EXPECT_EQ(l[0].Forms[0].Name, QByteArray(30, 'n'));
                      EXPECT_EQ(l[0].Forms[0].Caption, QByteArray(100, 'c'));
@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(l[0].Messages[0], QByteArray(200, 'm'));
                  }},
         ReadCase{"ComboItemsAreTheRestOfTheLine", "%E\t0\t0\n=F\t\n&C\ttFlatComboBox\ta\tb\t\t\n", "",
-                 [](const TKalbos &l) {
-                     const tkomponentas &k = l[0].Forms[0].Components[0];
+                 [](const LanguageList &l) {
+                     const ComponentRecord &k = l[0].Forms[0].Components[0];
                      EXPECT_EQ(k.Text, "a\tb\t\t");
                      EXPECT_EQ(k.Hint, "");
                  }},
         ReadCase{"RadioGroupItemsGoToTheHint", "%E\t0\t0\n=F\tc\n&R\tTRadioGroup\tMode\tx\ty\n&S\ttradiogroup\tMode\tx\ty\n", "",
-                 [](const TKalbos &l) {
+                 [](const LanguageList &l) {
                      const auto &k = l[0].Forms[0].Components;
                      EXPECT_EQ(k[0].Text, "Mode");
                      EXPECT_EQ(k[0].Hint, "x\ty");
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(k[1].Hint, "x");
                  }},
         ReadCase{"RecordsBelongToTheNearestHeader", "@FileVersion\t2.00\n#comment\n%A\t0\t0\n=F1\tc\n=F2\tc\n&X\tTLabel\tx\n$a1\n%B\t186\t2\n$b1\n$b2\n", "",
-                 [](const TKalbos &l) {
+                 [](const LanguageList &l) {
                      ASSERT_EQ(l.size(), 2);
                      EXPECT_EQ(l[0].Forms.size(), 2);
                      EXPECT_TRUE(l[0].Forms[0].Components.isEmpty());
@@ -105,30 +105,30 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         ReadCase{"EveryLineEndCountsOnce", "%A\t0\t0\r=F\tc\n\r\n&\tTLabel\r\n", "4 bloga eilute KWXcomps.txt", nullptr},
         ReadCase{"FormWithoutNameKeepsEarlierLanguages", "%A\t0\t0\n$a\n%B\t0\t0\n=\tcaption\n", "4 bloga eilute KWXcomps.txt",
-                 [](const TKalbos &l) { EXPECT_EQ(l.size(), 2); }},
+                 [](const LanguageList &l) { EXPECT_EQ(l.size(), 2); }},
         ReadCase{"ComponentWithoutClass", "%A\t0\t0\n=F\tc\n&Name\n", "3 bloga eilute KWXcomps.txt", nullptr},
         ReadCase{"ComponentBeforeAnyForm", "%A\t0\t0\n&Name\tTLabel\tx\n", "2 bloga eilute KWXcomps.txt", nullptr},
         ReadCase{"FormBeforeAnyLanguage", "=F\tc\n", "1 bloga eilute KWXcomps.txt", nullptr},
         ReadCase{"MessageBeforeAnyLanguage", "\n\n$text\n", "3 bloga eilute KWXcomps.txt", nullptr},
-        ReadCase{"EmptyFile", "", "", [](const TKalbos &l) { EXPECT_TRUE(l.isEmpty()); }}),
+        ReadCase{"EmptyFile", "", "", [](const LanguageList &l) { EXPECT_TRUE(l.isEmpty()); }}),
     [](const ::testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
 
 TEST(LanguageFile, MissingFileNamesTheFileWithoutItsFolder)
 {
-    Kalbos::Reset();
+    LanguageEngine::Reset();
     QTemporaryDir dir;
     QByteArray error;
-    EXPECT_FALSE(Kalbos::LoadLanguageFile(dir.filePath("lang.txt"), &error));
+    EXPECT_FALSE(LanguageEngine::LoadLanguageFile(dir.filePath("lang.txt"), &error));
     EXPECT_EQ(error, "Not found lang.txt");
     // A folder in its place cannot be read either.
     QDir(dir.path()).mkdir("comps.txt");
-    EXPECT_FALSE(Kalbos::LoadLanguageFile(dir.filePath("comps.txt"), &error));
+    EXPECT_FALSE(LanguageEngine::LoadLanguageFile(dir.filePath("comps.txt"), &error));
     EXPECT_EQ(error, "Not found comps.txt");
 }
 
 TEST(LanguageFile, BadLineNamesTheFixedFileNameAndLoadsAppend)
 {
-    Kalbos::Reset();
+    LanguageEngine::Reset();
     QTemporaryDir dir;
     const auto write = [&](const QString &name, const QByteArray &data) {
         QFile f(dir.filePath(name));
@@ -137,11 +137,11 @@ TEST(LanguageFile, BadLineNamesTheFixedFileNameAndLoadsAppend)
         return f.fileName();
     };
     QByteArray error;
-    EXPECT_TRUE(Kalbos::LoadLanguageFile(write("one.txt", "%A\t0\t0\n"), &error));
-    EXPECT_FALSE(Kalbos::LoadLanguageFile(write("other.txt", "%B\t0\t0\n=\n"), &error));
+    EXPECT_TRUE(LanguageEngine::LoadLanguageFile(write("one.txt", "%A\t0\t0\n"), &error));
+    EXPECT_FALSE(LanguageEngine::LoadLanguageFile(write("other.txt", "%B\t0\t0\n=\n"), &error));
     EXPECT_EQ(error, "2 bloga eilute KWXcomps.txt");
-    ASSERT_EQ(Kalbos::Languages().size(), 2);
-    EXPECT_EQ(Kalbos::Languages()[1].Name, "B");
+    ASSERT_EQ(LanguageEngine::Languages().size(), 2);
+    EXPECT_EQ(LanguageEngine::Languages()[1].Name, "B");
 }
 
 // Only the applied language is decoded from the stored file: what it shows must be what the file
@@ -167,33 +167,33 @@ TEST(LanguageFile, AppliedLanguageShowsEveryRecordLoadedForIt)
         {"the language after a bad header", {"%A\t0\t0\n$a1\n", "%B\tx\t0\n", "%C\t0\t0\n$c1\n"}, "C", false, {"c1"}, "C"},
     };
     for (const Case &c : cases) {
-        Kalbos::Reset();
+        LanguageEngine::Reset();
         for (qsizetype f = 0; f < c.files.size(); ++f) {
             if (c.applyBeforeLast && f == c.files.size() - 1) {
-                ASSERT_TRUE(Kalbos::ApplyLanguage(c.apply, {})) << c.name;
+                ASSERT_TRUE(LanguageEngine::ApplyLanguage(c.apply, {})) << c.name;
                 EXPECT_EQ(MessageText(2), "") << c.name;
             }
-            Kalbos::LoadLanguageBytes(c.files[f], nullptr);
+            LanguageEngine::LoadLanguageBytes(c.files[f], nullptr);
         }
         if (!c.apply.isEmpty()) {
-            ASSERT_TRUE(Kalbos::ApplyLanguage(c.apply, {})) << c.name;
+            ASSERT_TRUE(LanguageEngine::ApplyLanguage(c.apply, {})) << c.name;
         }
         QList<QByteArray> messages;
         for (int n = 1; !MessageText(n).isEmpty(); ++n)
             messages << MessageText(n);
         EXPECT_EQ(messages, c.messages) << c.name;
         QByteArrayList names;
-        for (const Kalbos::LanguageHeader &h : Kalbos::LanguageHeaders())
+        for (const LanguageEngine::LanguageHeader &h : LanguageEngine::LanguageHeaders())
             names << h.Name;
         EXPECT_EQ(names.join(','), c.names) << c.name;
     }
     // Switching back and forth gives each language's own texts.
-    Kalbos::Reset();
-    ASSERT_TRUE(Kalbos::LoadLanguageBytes("%A\t0\t0\n$a1\n%B\t204\t1\n$b1\n", nullptr));
+    LanguageEngine::Reset();
+    ASSERT_TRUE(LanguageEngine::LoadLanguageBytes("%A\t0\t0\n$a1\n%B\t204\t1\n$b1\n", nullptr));
     for (const char *lang : {"B", "A", "B"}) {
-        ASSERT_TRUE(Kalbos::ApplyLanguage(lang, {}));
+        ASSERT_TRUE(LanguageEngine::ApplyLanguage(lang, {}));
         EXPECT_EQ(MessageText(1), QByteArray(lang).toLower() + "1");
-        EXPECT_EQ(Kalbos::CurrentCharset(), lang[0] == 'B' ? 204 : 0);
+        EXPECT_EQ(LanguageEngine::CurrentCharset(), lang[0] == 'B' ? 204 : 0);
     }
 }
 

@@ -1,6 +1,6 @@
 // The start-up step that loads comps.txt and the language switch, on a plain form.
 #include "AppSettings.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "LanguageFlow.h"
 #include "PumpedWait.h"
 #include "RecordingLanguageWindow.h"
@@ -38,7 +38,7 @@ class LanguageFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Kalbos::Reset();
+        LanguageEngine::Reset();
         QDir().mkpath(GetDataFolder());
         QFile::remove(SettingsFilePath());
         form.setObjectName("Form1");
@@ -77,7 +77,7 @@ protected:
 TEST_F(LanguageFlowTest, MissingFileShowsItsNameAndLeavesTheSelectorEmpty)
 {
     QSignalSpy finished(flow.get(), &LanguageFlow::startUpFinished);
-    flow->Timer3Timer();
+    flow->LoadLanguagesDue();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(finished, QList<QVariantList>{{false}}) << "those who wait learn it is over";
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
@@ -85,7 +85,7 @@ TEST_F(LanguageFlowTest, MissingFileShowsItsNameAndLeavesTheSelectorEmpty)
     EXPECT_EQ(dialogs.messages[0].title, "Error"); // built-in English
     EXPECT_EQ(dialogs.messages[0].buttons, Dialogs::Ok);
     EXPECT_EQ(combo->count(), 0);
-    EXPECT_FALSE(Kalbos::LanguagesLoaded());
+    EXPECT_FALSE(LanguageEngine::LanguagesLoaded());
     EXPECT_EQ(form.windowTitle(), "RZ4M Loader");
     EXPECT_EQ(window.rebuilds, 0);
 }
@@ -93,12 +93,12 @@ TEST_F(LanguageFlowTest, MissingFileShowsItsNameAndLeavesTheSelectorEmpty)
 TEST_F(LanguageFlowTest, BadLineIsShownTitledByTheFirstLanguageRead)
 {
     writeFile(TwoLanguages + "=\n");
-    flow->Timer3Timer();
+    flow->LoadLanguagesDue();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, QString::number(TwoLanguages.count('\n') + 1) + " bloga eilute KWXcomps.txt");
     EXPECT_EQ(dialogs.messages[0].title, "Error");
     EXPECT_EQ(combo->count(), 0);
-    EXPECT_FALSE(Kalbos::LanguagesLoaded());
+    EXPECT_FALSE(LanguageEngine::LanguagesLoaded());
 }
 
 TEST_F(LanguageFlowTest, StartUpAppliesTheSavedLanguage)
@@ -109,8 +109,8 @@ TEST_F(LanguageFlowTest, StartUpAppliesTheSavedLanguage)
     flow->start();
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(finished, QList<QVariantList>{{true}});
-    ASSERT_TRUE(Kalbos::LanguagesLoaded());
-    EXPECT_FALSE(flow->Timer3.isActive());
+    ASSERT_TRUE(LanguageEngine::LanguagesLoaded());
+    EXPECT_FALSE(flow->languageLoadTimer.isActive());
     EXPECT_EQ(comboItems(), (QStringList{"English", "Russian"}));
     EXPECT_EQ(combo->currentText(), "Russian");
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Загрузчик v1.21"));
@@ -125,7 +125,7 @@ TEST_F(LanguageFlowTest, StartUpAppliesTheSavedLanguage)
 TEST_F(LanguageFlowTest, EnglishWhenNothingIsSaved)
 {
     writeFile(TwoLanguages);
-    flow->Timer3Timer();
+    flow->LoadLanguagesDue();
     EXPECT_EQ(combo->currentText(), "English");
     EXPECT_EQ(form.windowTitle(), "Loader v1.21");
 }
@@ -134,7 +134,7 @@ TEST_F(LanguageFlowTest, SavedNameNoLongerKnownLeavesEverythingUntranslated)
 {
     writeFile(TwoLanguages);
     WriteSetting("Settings", "Language", "Deutsch");
-    flow->Timer3Timer();
+    flow->LoadLanguagesDue();
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_EQ(form.windowTitle(), "RZ4M Loader v1.21");
     EXPECT_EQ(ReadSetting("Settings", "Language", "?"), "");
@@ -142,7 +142,7 @@ TEST_F(LanguageFlowTest, SavedNameNoLongerKnownLeavesEverythingUntranslated)
     // The status text still comes from the first language read.
     EXPECT_EQ(status->text(), "No Module");
     // A second forced switch does not add the version twice.
-    flow->ComboBox6Change(true);
+    flow->LanguageChosen(true);
     EXPECT_EQ(form.windowTitle(), "RZ4M Loader v1.21");
 }
 
@@ -152,21 +152,21 @@ TEST_F(LanguageFlowTest, StatusLabelUntouchedWhileAModuleIsConnected)
     WriteSetting("Settings", "Language", "Russian");
     window.connected = true;
     status->setText("RZ4M SN:1234");
-    flow->Timer3Timer();
+    flow->LoadLanguagesDue();
     EXPECT_EQ(status->text(), "RZ4M SN:1234");
 }
 
 TEST_F(LanguageFlowTest, PickingTheCurrentLanguageDoesNothingAnotherSwitches)
 {
     writeFile(TwoLanguages);
-    flow->Timer3Timer();
+    flow->LoadLanguagesDue();
     ASSERT_EQ(window.rebuilds, 1);
     emit combo->activated(0); // English again
     EXPECT_EQ(window.rebuilds, 1);
     combo->setCurrentIndex(1);
     emit combo->activated(1);
     EXPECT_EQ(window.rebuilds, 2);
-    EXPECT_EQ(Kalbos::CurrentCharset(), 204);
+    EXPECT_EQ(LanguageEngine::CurrentCharset(), 204);
     EXPECT_EQ(ReadSetting("Settings", "Language", "?"), "Russian");
     EXPECT_EQ(WideMess(34), QString::fromUtf8("Ошибка"));
 }
@@ -174,7 +174,7 @@ TEST_F(LanguageFlowTest, PickingTheCurrentLanguageDoesNothingAnotherSwitches)
 TEST_F(LanguageFlowTest, AChoiceThatCannotBeStoredIsSaidNamingTheFile)
 {
     writeFile(TwoLanguages);
-    flow->Timer3Timer();
+    flow->LoadLanguagesDue();
     ASSERT_TRUE(dialogs.messages.isEmpty()) << "nothing lost at start: English is the default";
     // The data folder is a plain file now: Settings.ini cannot be written below it.
     const QString folder = QDir(GetDataFolder()).absolutePath();
@@ -200,7 +200,7 @@ TEST_F(LanguageFlowTest, SwitchClearsTheFocus)
     form.show();
     form.activateWindow();
     edit->setFocus();
-    flow->Timer3Timer();
+    flow->LoadLanguagesDue();
     EXPECT_FALSE(edit->hasFocus());
 }
 
@@ -224,7 +224,7 @@ TEST_F(LanguageFlowTest, QtsOwnDialogTextsFollowTheChosenLanguage)
     const QString english = QCoreApplication::translate("QFileDialog", "Save As");
     writeFile(TwoLanguages);
     WriteSetting("Settings", "Language", "Russian");
-    flow->Timer3Timer();
+    flow->LoadLanguagesDue();
     EXPECT_TRUE(flow->QtTranslationsLoaded());
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), english);
     combo->setCurrentIndex(0);

@@ -1,6 +1,6 @@
 // Numbered messages and the translated message box.
 #include "FormTranslation.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +19,12 @@ class MessagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Kalbos::Reset();
+        LanguageEngine::Reset();
         QByteArray error;
         // Message 38 of the second language is "Да" in Windows 1251.
         QByteArray ru = Messages("%Russian\t204\t1", 40, "r");
         ru.replace("$r38\n", "$\xc4\xe0\n");
-        ASSERT_TRUE(Kalbos::LoadLanguageBytes(Messages("%English\t0\t0", 40, "e") + ru, &error));
+        ASSERT_TRUE(LanguageEngine::LoadLanguageBytes(Messages("%English\t0\t0", 40, "e") + ru, &error));
     }
     ScriptedDialogs dialogs;
 };
@@ -40,7 +40,7 @@ TEST_F(MessagesTest, NumbersOutsideTheListGiveEmptyText)
 
 TEST_F(MessagesTest, WideMessDecodesThroughTheCurrentCodePage)
 {
-    ASSERT_TRUE(Kalbos::ApplyLanguage("Russian", {}));
+    ASSERT_TRUE(LanguageEngine::ApplyLanguage("Russian", {}));
     EXPECT_EQ(MessageText(38), "\xc4\xe0");
     EXPECT_EQ(WideMess(38), QString::fromUtf8("Да"));
 }
@@ -82,7 +82,7 @@ TEST_F(MessagesTest, BeforeAnyLanguageIsAppliedTheFirstLanguageSpeaks)
     TranslatedMessageBox(dialogs, "x", Dialogs::Kind::Error, Dialogs::Ok);
     EXPECT_EQ(dialogs.messages[0].title, "e34");
     // With no language at all the built-in English speaks.
-    Kalbos::Reset();
+    LanguageEngine::Reset();
     TranslatedMessageBox(dialogs, "x", Dialogs::Kind::Error, Dialogs::Ok);
     EXPECT_EQ(dialogs.messages[1].title, "Error");
 }

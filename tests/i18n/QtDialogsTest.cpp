@@ -116,7 +116,7 @@ TEST(QtDialogs, PasswordIsTypedUnseen)
 TEST(QtDialogs, SelectBaseChooserTakesTheClickedRow)
 {
     QtDialogs dialogs;
-    TForm7 *form = dialogs.selectBaseForm();
+    SelectBaseForm *form = dialogs.selectBaseForm();
     EXPECT_EQ(form->objectName(), "Form7");
     EXPECT_EQ(form->windowTitle(), "Select base");
     EXPECT_FALSE(form->hint()->text().isEmpty());

@@ -1,6 +1,6 @@
 // Language records onto real widgets, offscreen.
 #include "FormTranslation.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,7 +33,7 @@ private:
 
 namespace {
 
-tkomponentas Record(const QByteArray &name, const QByteArray &cls, const QByteArray &text,
+ComponentRecord Record(const QByteArray &name, const QByteArray &cls, const QByteArray &text,
                     const QByteArray &hint = "tip")
 {
     return {name, cls, text, hint};
@@ -71,11 +71,11 @@ template <class W> std::function<QObject *(QWidget *)> Make()
 
 TEST_P(ClassRows, RecordClassDecidesTheWidgetKind)
 {
-    Kalbos::Reset();
+    LanguageEngine::Reset();
     QWidget form;
     QObject *target = GetParam().make(&form);
     target->setObjectName("C");
-    Kalbos::TranslateComponent(Record("C", GetParam().cls, "new"), target);
+    LanguageEngine::TranslateComponent(Record("C", GetParam().cls, "new"), target);
     EXPECT_EQ(CaptionOf(target), GetParam().translated ? "new" : "design");
     if (auto *w = qobject_cast<QWidget *>(target)) {
         EXPECT_EQ(w->toolTip(), GetParam().translated ? "tip" : "");
@@ -116,14 +116,14 @@ class ComboRule : public ::testing::TestWithParam<ComboCase> {};
 
 TEST_P(ComboRule, ItemsReplacedIndexKeptOrResetNoChangeEvent)
 {
-    Kalbos::Reset();
+    LanguageEngine::Reset();
     const ComboCase &c = GetParam();
     QComboBox combo;
     combo.addItems({"one", "two", "three"});
     combo.setCurrentIndex(c.selected);
     QSignalSpy index(&combo, &QComboBox::currentIndexChanged);
     QSignalSpy text(&combo, &QComboBox::currentTextChanged);
-    Kalbos::TranslateComponent(Record("C", "TComboBox", c.items), &combo);
+    LanguageEngine::TranslateComponent(Record("C", "TComboBox", c.items), &combo);
     QStringList items;
     for (int i = 0; i < combo.count(); ++i)
         items << combo.itemText(i);
@@ -145,13 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Translate, RadioGroupRefilledWithoutSelection)
 {
-    Kalbos::Reset();
+    LanguageEngine::Reset();
     QGroupBox group("old");
     auto *layout = new QVBoxLayout(&group);
     auto *first = new QRadioButton("x", &group);
     layout->addWidget(first);
     first->setChecked(true);
-    Kalbos::TranslateComponent(Record("G", "TRadioGroup", "Mode", "Auto\tManual\t"), &group);
+    LanguageEngine::TranslateComponent(Record("G", "TRadioGroup", "Mode", "Auto\tManual\t"), &group);
     EXPECT_EQ(group.title(), "Mode");
     const auto buttons = group.findChildren<QRadioButton *>();
     ASSERT_EQ(buttons.size(), 2);
@@ -162,7 +162,7 @@ TEST(Translate, RadioGroupRefilledWithoutSelection)
 
 TEST(Translate, TabSheetSetsItsTabAndLabeledEditItsLabel)
 {
-    Kalbos::Reset();
+    LanguageEngine::Reset();
     QWidget form;
     auto *tabs = new QTabWidget(&form);
     tabs->addTab(new QWidget, "first");
@@ -172,8 +172,8 @@ TEST(Translate, TabSheetSetsItsTabAndLabeledEditItsLabel)
     auto *edit = new QLineEdit(&form);
     auto *label = new QLabel("design", &form);
     label->setBuddy(edit);
-    Kalbos::TranslateComponent(Record("LogPage", "TTntTabSheet", "Log", "log hint"), page);
-    Kalbos::TranslateComponent(Record("PinEdit", "TLabeledEdit", "PIN:", "digits"), edit);
+    LanguageEngine::TranslateComponent(Record("LogPage", "TTntTabSheet", "Log", "log hint"), page);
+    LanguageEngine::TranslateComponent(Record("PinEdit", "TLabeledEdit", "PIN:", "digits"), edit);
     EXPECT_EQ(tabs->tabText(1), "Log");
     EXPECT_EQ(tabs->tabToolTip(1), "log hint");
     EXPECT_EQ(tabs->tabText(0), "first");
@@ -187,7 +187,7 @@ class ApplyLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Kalbos::Reset();
+        LanguageEngine::Reset();
         form.setObjectName("Form1");
         form.setWindowTitle("design");
         auto *panel = new QWidget(&form); // components sit deeper than the form's own children
@@ -201,7 +201,7 @@ protected:
         dialogLabel->setObjectName("Inner");
         // 0xC4 0xE0 is "Да" in Windows 1251, "Äą" in Windows 1257.
         QByteArray error;
-        ASSERT_TRUE(Kalbos::LoadLanguageBytes("%English\t0\t0\n=Form1\tLoader\n&TntLabel2\tTTntLabel\tNo Module\t\n"
+        ASSERT_TRUE(LanguageEngine::LoadLanguageBytes("%English\t0\t0\n=Form1\tLoader\n&TntLabel2\tTTntLabel\tNo Module\t\n"
                                               "&CheckBox1\tTCheckBox\tLock\t\n&Missing\tTLabel\tx\t\n&Inner\tTLabel\tx\t\n$Yes\n"
                                               "%Russian\t204\t1\n=Form1\t\xc7\xe0\xe3\xf0\xf3\xe7\xf7\xe8\xea\n"
                                               "&TntLabel2\tTTntLabel\t\xc4\xe0\t\n$\xc4\xe0\n"
@@ -216,18 +216,18 @@ protected:
 
 TEST_F(ApplyLanguageTest, UnknownNameChangesNothing)
 {
-    EXPECT_FALSE(Kalbos::ApplyLanguage("russian", {&form, dialog}));
+    EXPECT_FALSE(LanguageEngine::ApplyLanguage("russian", {&form, dialog}));
     EXPECT_EQ(form.windowTitle(), "design");
-    EXPECT_EQ(Kalbos::CurrentLanguage(), 0);
-    EXPECT_EQ(Kalbos::CurrentCodePage().codePage, 1257);
+    EXPECT_EQ(LanguageEngine::CurrentLanguage(), 0);
+    EXPECT_EQ(LanguageEngine::CurrentCodePage().codePage, 1257);
 }
 
 TEST_F(ApplyLanguageTest, TranslatesFormsFoundByNameThroughTheLanguageCodePage)
 {
-    ASSERT_TRUE(Kalbos::ApplyLanguage("Russian", {&form, dialog}));
-    EXPECT_EQ(Kalbos::CurrentLanguage(), 1);
-    EXPECT_EQ(Kalbos::CurrentCharset(), 204);
-    EXPECT_EQ(Kalbos::CurrentCodePage().codePage, 1251);
+    ASSERT_TRUE(LanguageEngine::ApplyLanguage("Russian", {&form, dialog}));
+    EXPECT_EQ(LanguageEngine::CurrentLanguage(), 1);
+    EXPECT_EQ(LanguageEngine::CurrentCharset(), 204);
+    EXPECT_EQ(LanguageEngine::CurrentCodePage().codePage, 1251);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Загрузчик"));
     EXPECT_EQ(label->text(), QString::fromUtf8("Да"));
     EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Да"));
@@ -237,15 +237,15 @@ TEST_F(ApplyLanguageTest, TranslatesFormsFoundByNameThroughTheLanguageCodePage)
 
 TEST_F(ApplyLanguageTest, SwitchingBackReappliesAndOwnedDialogsAreTheirOwnForms)
 {
-    ASSERT_TRUE(Kalbos::ApplyLanguage("Russian", {&form, dialog}));
+    ASSERT_TRUE(LanguageEngine::ApplyLanguage("Russian", {&form, dialog}));
     check->setText("changed");
-    ASSERT_TRUE(Kalbos::ApplyLanguage("English", {&form, dialog}));
+    ASSERT_TRUE(LanguageEngine::ApplyLanguage("English", {&form, dialog}));
     EXPECT_EQ(label->text(), "No Module");
     EXPECT_EQ(check->text(), "Lock");
     EXPECT_EQ(form.windowTitle(), "Loader");
     // English names "Inner" under Form1, but it belongs to the dialog Form7.
     EXPECT_EQ(dialogLabel->text(), QString::fromUtf8("Да"));
-    EXPECT_EQ(Kalbos::FindComponent(&form, "Inner"), nullptr);
+    EXPECT_EQ(LanguageEngine::FindComponent(&form, "Inner"), nullptr);
 }
 
 } // namespace

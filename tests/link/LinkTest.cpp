@@ -103,10 +103,10 @@ TEST_P(BothLinks, ReadOutFillsTheMapProgramsAndFn57List)
     ASSERT_EQ(int(link->LinkKind()), GetParam() == Kind::Direct ? 1 : 2);
 
     TParameterTrees trees;
-    QList<tduomenys> programPages, fn57Chunks;
+    QList<ByteVector> programPages, fn57Chunks;
     TReadOut readOut(trees, rig->Links());
-    QObject::connect(&readOut, &TReadOut::programPageRead, [&](const tduomenys &page) { programPages << page; });
-    QObject::connect(&readOut, &TReadOut::fn57ChunkRead, [&](const tduomenys &chunk) { fn57Chunks << chunk; });
+    QObject::connect(&readOut, &TReadOut::programPageRead, [&](const ByteVector &page) { programPages << page; });
+    QObject::connect(&readOut, &TReadOut::fn57ChunkRead, [&](const ByteVector &chunk) { fn57Chunks << chunk; });
     QSignalSpy finished(&readOut, &TReadOut::finished);
     link->StartReading();
     ASSERT_TRUE(finished.count() > 0 || finished.wait(15000));
@@ -125,16 +125,16 @@ TEST_P(BothLinks, ReadOutFillsTheMapProgramsAndFn57List)
     EXPECT_EQ(read, expected);
     // Three programs: one page of four pairs.
     ASSERT_EQ(programPages.size(), 1);
-    EXPECT_EQ(programPages[0], (tduomenys{12, 3, 12, 4, 13, 1, 0, 0}));
+    EXPECT_EQ(programPages[0], (ByteVector{12, 3, 12, 4, 13, 1, 0, 0}));
     // FN57 list: every chunk carries index and total (8) before its values.
-    tduomenys fn57;
-    for (const tduomenys &chunk : fn57Chunks.mid(fn57Chunks.size() - 2)) {
+    ByteVector fn57;
+    for (const ByteVector &chunk : fn57Chunks.mid(fn57Chunks.size() - 2)) {
         ASSERT_GE(chunk.size(), 2u);
         EXPECT_EQ(chunk[1], 8);
         fn57.insert(fn57.end(), chunk.begin() + 2, chunk.end());
     }
     fn57.resize(8);
-    EXPECT_EQ(fn57, (tduomenys{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(fn57, (ByteVector{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 struct CommandCase {

@@ -1,4 +1,4 @@
-// Which link is in use, whether a reading runs, the lamps and the zone poll of Timer1.
+// Which link is in use, whether a reading runs, the lamps and the zone poll of lampTimer.
 #include "ConnectionSupervision.h"
 #include "ConnectionWidgets.h"
 #include "DirectLink.h"
@@ -99,7 +99,7 @@ TEST_F(ConnectionModeTest, LampsFollowTheModuleAndGoDarkWithoutLink)
     module.Send(ScriptedDevice::Frame(0xA0));   // busy, monitoring
     ASSERT_TRUE(WaitForSignal(*device, &TRZ4M::busyChanged, [this] { return device->isBusy(); }, 3000));
     lamps[1]->setActive(true);
-    flow->Timer1Timer();
+    flow->PollLampsAndZones();
     EXPECT_TRUE(lamps[28]->isActive());
     EXPECT_TRUE(lamps[29]->isActive());
     EXPECT_TRUE(lamps[34]->isActive());
@@ -107,7 +107,7 @@ TEST_F(ConnectionModeTest, LampsFollowTheModuleAndGoDarkWithoutLink)
     EXPECT_TRUE(lamps[1]->isActive()) << "state lamps stay while a module is there";
     UnplugModule();   // takes busy and monitoring with it
     baseConnected = true;
-    flow->Timer1Timer();
+    flow->PollLampsAndZones();
     EXPECT_FALSE(lamps[1]->isActive());
     EXPECT_TRUE(lamps[40]->isActive());
 }
@@ -119,21 +119,21 @@ TEST_F(ConnectionModeTest, ZonePollOnEveryFifthTickOnlyWhenIdle)
     QList<int> polledAt;
     for (int tick = 1; tick <= 12; ++tick) {
         const int before = basePolls;
-        flow->Timer1Timer();
+        flow->PollLampsAndZones();
         if (basePolls > before)
             polledAt << tick;
     }
     EXPECT_EQ(polledAt, (QList<int>{6, 11}));
     baseReading = true;
     for (int tick = 0; tick < 10; ++tick)
-        flow->Timer1Timer();
+        flow->PollLampsAndZones();
     EXPECT_EQ(basePolls, 2) << "no poll while a reading runs";
     baseReading = false;
-    flow->Timer1Timer();
+    flow->PollLampsAndZones();
     EXPECT_EQ(basePolls, 3) << "the poll comes at once when its conditions return";
     baseBusy = true;
     for (int tick = 0; tick < 10; ++tick)
-        flow->Timer1Timer();
+        flow->PollLampsAndZones();
     EXPECT_EQ(basePolls, 3) << "a busy base is not polled";
 }
 

@@ -4,7 +4,7 @@
 #include "LogPage.h"
 #include "PageControl.h"
 #include "FormTranslation.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "PumpedWait.h"
 #include "ScriptedDialogs.h"
 #include "SignalWait.h"
@@ -57,9 +57,9 @@ TEST_F(MainWindowTest, EveryNamedPartExists)
         EXPECT_EQ(form.findChildren<QWidget *>(QString::fromLatin1(name)).size(), 1) << name;
     for (int n = 1; n <= 30; ++n)
         EXPECT_NE(form.findChild<QWidget *>(QStringLiteral("VrUserLed%1").arg(n)), nullptr) << n;
-    EXPECT_EQ(form.TntLabel2->text(), QStringLiteral("No Module")) << "before the language file is read";
-    EXPECT_EQ(form.PC1->count(), 5);
-    EXPECT_EQ(form.PC1->tabText(1), QStringLiteral("Alarm system settings"));
+    EXPECT_EQ(form.moduleLabel->text(), QStringLiteral("No Module")) << "before the language file is read";
+    EXPECT_EQ(form.pageControl->count(), 5);
+    EXPECT_EQ(form.pageControl->tabText(1), QStringLiteral("Alarm system settings"));
 }
 
 TEST_F(MainWindowTest, TimersOfTheTimerTable)
@@ -98,13 +98,13 @@ TEST_F(MainWindowTest, WithoutCodeTheLogIsHiddenAndPagesWaitForAModule)
     TForm1 form(dialogs, At(800));
     form.show();
     EXPECT_TRUE(form.Restricted);
-    EXPECT_FALSE(form.PC1->isTabVisible(TForm1::LogPageIndex));
-    EXPECT_FALSE(form.PC1->isTabVisible(TForm1::EngineStartPageIndex));
-    EXPECT_FALSE(form.PC1->isVisible());
-    EXPECT_FALSE(form.Button1->isVisible());
-    EXPECT_FALSE(form.Button11->isVisible());
-    EXPECT_TRUE(form.Panel3->isVisible()) << "the start picture shows instead";
-    EXPECT_EQ(form.PC1->currentIndex(), TForm1::CarPageIndex);
+    EXPECT_FALSE(form.pageControl->isTabVisible(TForm1::LogPageIndex));
+    EXPECT_FALSE(form.pageControl->isTabVisible(TForm1::EngineStartPageIndex));
+    EXPECT_FALSE(form.pageControl->isVisible());
+    EXPECT_FALSE(form.saveButton->isVisible());
+    EXPECT_FALSE(form.defaultsButton->isVisible());
+    EXPECT_TRUE(form.startPanel->isVisible()) << "the start picture shows instead";
+    EXPECT_EQ(form.pageControl->currentIndex(), TForm1::CarPageIndex);
 }
 
 struct AccessModeCase {
@@ -117,9 +117,9 @@ TEST_P(AccessModeTest, CodeInSettingsOpensWhatItShould)
     WriteSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QString::number(GetParam().code));
     TForm1 form(dialogs, At(800));
     form.show();
-    EXPECT_EQ(form.PC1->isTabVisible(TForm1::LogPageIndex), GetParam().logTab);
-    EXPECT_EQ(form.PC1->isVisible(), GetParam().pagesShown);
-    EXPECT_EQ(form.Button1->isVisible(), GetParam().pagesShown);
+    EXPECT_EQ(form.pageControl->isTabVisible(TForm1::LogPageIndex), GetParam().logTab);
+    EXPECT_EQ(form.pageControl->isVisible(), GetParam().pagesShown);
+    EXPECT_EQ(form.saveButton->isVisible(), GetParam().pagesShown);
 }
 INSTANTIATE_TEST_SUITE_P(Codes, AccessModeTest,
                          ::testing::Values(AccessModeCase{ServiceCode(), true, false},
@@ -132,9 +132,9 @@ TEST_F(MainWindowTest, TraceReachesTheMemoOnlyInServiceModeOnItsPages)
     WriteSetting(QStringLiteral("Settings"), QStringLiteral("Code"), QString::number(OpenServiceCode()));
     TForm1 form(dialogs, At(800));
     EXPECT_TRUE(form.TraceToMemoAllowed());
-    form.PC1->setCurrentIndex(TForm1::SettingsPageIndex);
+    form.pageControl->setCurrentIndex(TForm1::SettingsPageIndex);
     EXPECT_FALSE(form.TraceToMemoAllowed());
-    form.PC1->setCurrentIndex(TForm1::LogPageIndex);
+    form.pageControl->setCurrentIndex(TForm1::LogPageIndex);
     EXPECT_TRUE(form.TraceToMemoAllowed());
 }
 
@@ -147,11 +147,11 @@ TEST_F(MainWindowTest, TestingNumbersComeFromAndGoBackToSettings)
         TForm1 form(dialogs, At(800));
         form.show();
         EXPECT_TRUE(form.Restricted);
-        EXPECT_TRUE(form.PC1->isTabVisible(TForm1::LogPageIndex));
+        EXPECT_TRUE(form.pageControl->isTabVisible(TForm1::LogPageIndex));
         EXPECT_TRUE(form.Log->TestingPanel->isVisibleTo(form.Log));
-        ASSERT_EQ(form.Log->ListBox1->count(), 1) << "only numbers of 11 characters";
-        form.Log->Edit1->setText(QStringLiteral("37069999999"));
-        form.Log->Button3->click();
+        ASSERT_EQ(form.Log->testingNumberList->count(), 1) << "only numbers of 11 characters";
+        form.Log->testingNumberEdit->setText(QStringLiteral("37069999999"));
+        form.Log->addTestingNumberButton->click();
         form.close();
     }
     EXPECT_EQ(ReadSetting(QStringLiteral("Settings"), QStringLiteral("PhoneNumber2"), {}), QStringLiteral("37069999999"));
@@ -210,7 +210,7 @@ class LanguageStartTest : public MainWindowTest {
 protected:
     void TearDown() override
     {
-        Kalbos::Reset();
+        LanguageEngine::Reset();
         MainWindowTest::TearDown();
     }
     QTemporaryDir dir;
@@ -222,8 +222,8 @@ TEST_F(LanguageStartTest, MissingLanguageFileShowsItsError)
     ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return !dialogs.messages.isEmpty(); }, 3000));
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Not found comps.txt"));
-    EXPECT_EQ(form.ComboBox6->count(), 0);
-    EXPECT_EQ(form.TntLabel2->text(), QStringLiteral("No Module"));
+    EXPECT_EQ(form.languageCombo->count(), 0);
+    EXPECT_EQ(form.moduleLabel->text(), QStringLiteral("No Module"));
 }
 
 TEST_F(LanguageStartTest, BadLineIsReportedByNumber)
@@ -235,7 +235,7 @@ TEST_F(LanguageStartTest, BadLineIsReportedByNumber)
     TForm1 form(dialogs, WithLanguageFile(f.fileName()));
     ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return !dialogs.messages.isEmpty(); }, 3000));
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("3 bloga eilute KWXcomps.txt"));
-    EXPECT_EQ(form.ComboBox6->count(), 0);
+    EXPECT_EQ(form.languageCombo->count(), 0);
 }
 
 TEST_F(LanguageStartTest, ShippedLanguagesTranslateTheWindow)
@@ -243,25 +243,25 @@ TEST_F(LanguageStartTest, ShippedLanguagesTranslateTheWindow)
     const QString shipped = QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt");
     WriteSetting(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("Russian"));
     TForm1 form(dialogs, WithLanguageFile(shipped));
-    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.ComboBox6->count() > 0; }, 3000));
+    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.languageCombo->count() > 0; }, 3000));
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_GE(form.ComboBox6->count(), 3);
-    EXPECT_EQ(form.ComboBox6->currentText(), QStringLiteral("Russian"));
-    EXPECT_EQ(form.TntLabel2->text(), WideMess(26));
+    EXPECT_GE(form.languageCombo->count(), 3);
+    EXPECT_EQ(form.languageCombo->currentText(), QStringLiteral("Russian"));
+    EXPECT_EQ(form.moduleLabel->text(), WideMess(26));
     EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" v1.21")));
-    EXPECT_NE(form.Button1->text(), QStringLiteral("Save"));
-    EXPECT_NE(form.PC1->tabText(TForm1::LogPageIndex), QStringLiteral("Log"));
+    EXPECT_NE(form.saveButton->text(), QStringLiteral("Save"));
+    EXPECT_NE(form.pageControl->tabText(TForm1::LogPageIndex), QStringLiteral("Log"));
 }
 TEST_F(LanguageStartTest, EveryComponentOfTheLanguageFileIsInTheWindow)
 {
     TForm1 form(dialogs, WithLanguageFile(QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt")));
-    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.ComboBox6->count() > 0; }, 3000));
+    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.languageCombo->count() > 0; }, 3000));
     int checked = 0;
-    for (const tkalba &language : Kalbos::Languages())
-        for (const tforma &f : language.Forms)
+    for (const LanguageRecord &language : LanguageEngine::Languages())
+        for (const FormRecord &f : language.Forms)
             if (f.Name == "Form1")
-                for (const tkomponentas &c : f.Components) {
-                    EXPECT_NE(Kalbos::FindComponent(&form, QString::fromLatin1(c.Name)), nullptr)
+                for (const ComponentRecord &c : f.Components) {
+                    EXPECT_NE(LanguageEngine::FindComponent(&form, QString::fromLatin1(c.Name)), nullptr)
                         << language.Name.constData() << ": " << c.Name.constData();
                     ++checked;
                 }

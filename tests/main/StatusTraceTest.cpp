@@ -26,7 +26,7 @@ protected:
                 lit.append(n);
         return lit;
     }
-    QString Memo() const { return page.Memo1->toPlainText(); }
+    QString Memo() const { return page.traceMemo->toPlainText(); }
 };
 
 TEST_F(StatusTraceTest, FlagsLightTheirLamps)
@@ -39,9 +39,9 @@ TEST_F(StatusTraceTest, TcpStatusLampsAndSignalLevel)
 {
     trace.OnState(0, 0, 0, 0xA203, 7, 250);
     EXPECT_EQ(LitLamps(24, 27), (QList<int>{24, 25, 26}));
-    EXPECT_EQ(page.VrLevelBar1->position(), 10);
-    EXPECT_EQ(page.Label31->text(), QStringLiteral("7"));
-    EXPECT_EQ(page.Label33->text(), QStringLiteral("250"));
+    EXPECT_EQ(page.signalLevelBar->position(), 10);
+    EXPECT_EQ(page.messagesWaitingLabel->text(), QStringLiteral("7"));
+    EXPECT_EQ(page.messagesSentLabel->text(), QStringLiteral("250"));
 }
 
 TEST_F(StatusTraceTest, ControlRegistersLightRequestAndProcessColumns)
@@ -56,7 +56,7 @@ TEST_F(StatusTraceTest, ControlRegistersLightRequestAndProcessColumns)
 TEST_F(StatusTraceTest, RegisterHeaderReplacesTheStampOfOutgoingLines)
 {
     trace.OnState(0x41, 0x0A, 0x0B, 0xA203, 0, 0);
-    page.CheckBox12->setChecked(true);
+    page.registersToLogCheck->setChecked(true);
     trace.OnUsart("AT+CSQ", true);
     trace.OnUsart("+CSQ: 20,0", false);
     EXPECT_EQ(trace.Trace.TraceLog[0], QStringLiteral("MC55iCR:0A MC55iSR0B MC55iFlags41 TCPSRA203\r\n>>AT+CSQ"));
@@ -67,10 +67,10 @@ TEST_F(StatusTraceTest, RegisterHeaderReplacesTheStampOfOutgoingLines)
 TEST_F(StatusTraceTest, LockKeepsTheMemoAndLosesWhatCameMeanwhile)
 {
     trace.OnUsart("first", true);
-    page.CheckBox1->setChecked(true);
+    page.lockCheck->setChecked(true);
     trace.OnUsart("while locked", true);
     EXPECT_FALSE(Memo().contains(QStringLiteral("while locked")));
-    page.CheckBox1->setChecked(false);
+    page.lockCheck->setChecked(false);
     trace.OnUsart("after", true);
     EXPECT_TRUE(Memo().contains(QStringLiteral("first")));
     EXPECT_FALSE(Memo().contains(QStringLiteral("while locked")));

@@ -1,11 +1,11 @@
 // The window offscreen, driven with Qt Test's mouse and key helpers.
-#include "FrRedakt.h"
-#include "HForm.h"
+#include "TranslationWindow.h"
+#include "HintDialog.h"
 #include "LanguageFileToOpen.h"
 #include "PadTestSupport.h"
 #include "PhraseTree.h"
 #include "QtPadPrompts.h"
-#include "naujLang.h"
+#include "NewLanguageDialog.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -56,7 +56,7 @@ void AnswerNextBox(QString *shown, const char *shot, const QString &button)
 struct PhrasePadWindow : ::testing::Test {
     ScriptedPrompts prompts;
     TempLanguageFile file{TwoLanguageFile(true)};
-    TFRForm form{prompts, file.path};
+    TranslationWindow form{prompts, file.path};
 
     void SetUp() override
     {
@@ -80,8 +80,8 @@ struct PhrasePadWindow : ::testing::Test {
 
 TEST_F(PhrasePadWindow, EditCyrillicRowSaveAndReadBytesBack)
 {
-    EXPECT_EQ(form.ComboBox1->currentText(), "English");
-    EXPECT_EQ(form.ComboBox3->currentText(), "Russian");
+    EXPECT_EQ(form.sourceLanguageCombo->currentText(), "English");
+    EXPECT_EQ(form.destinationLanguageCombo->currentText(), "Russian");
     PhraseTextEdit *edit = OpenEditor(TabRow);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->toPlainText(), "Service");
@@ -167,7 +167,7 @@ TEST_F(PhrasePadWindow, RefusedCharacterKeepsEditorOpenWithItSelected)
 
 TEST_F(PhrasePadWindow, FilterAndSelectionKeepSidesTogether)
 {
-    QTest::keyClicks(form.TntEdit2, "message 11");
+    QTest::keyClicks(form.sourceFilterEdit, "message 11");
     QApplication::processEvents();
     Shot(&form, "filtered");
     for (PhraseTreeView *view : {form.VST1, form.VST2}) {
@@ -177,7 +177,7 @@ TEST_F(PhrasePadWindow, FilterAndSelectionKeepSidesTogether)
     QTest::mouseClick(form.VST2->viewport(), Qt::LeftButton, {}, Cell(form.VST2, 4 + 115, 2));
     EXPECT_EQ(form.VST1->currentIndex().row(), 4 + 115);
 
-    form.TntEdit2->clear();
+    form.sourceFilterEdit->clear();
     QApplication::processEvents();
     form.VST1->verticalScrollBar()->setValue(300);
     EXPECT_EQ(form.VST2->verticalScrollBar()->value(), 300);
@@ -229,7 +229,7 @@ TEST_F(PhrasePadWindow, HintColumnAndF1OpenHintEditor)
 TEST_F(PhrasePadWindow, NewLanguageBecomesDestination)
 {
     QTest::mouseClick(form.NewButton, Qt::LeftButton);
-    TNLForm *dialog = form.NLForm();
+    NewLanguageDialog *dialog = form.NewLanguageForm();
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), "New language section");
     EXPECT_EQ(dialog->CharsetList()->currentIndex(), -1);
@@ -243,9 +243,9 @@ TEST_F(PhrasePadWindow, NewLanguageBecomesDestination)
     dialog->CharsetList()->setCurrentIndex(2);
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(form.ComboBox3->count(), 3);
-    EXPECT_EQ(form.ComboBox3->currentText(), "Latviesu");
-    EXPECT_EQ(form.ComboBox1->currentText(), "English");
+    EXPECT_EQ(form.destinationLanguageCombo->count(), 3);
+    EXPECT_EQ(form.destinationLanguageCombo->currentText(), "Latviesu");
+    EXPECT_EQ(form.sourceLanguageCombo->currentText(), "English");
     EXPECT_TRUE(form.StatusLabel->text().contains("145 untranslated")) << form.StatusLabel->text().toStdString();
     EXPECT_EQ(form.Editor.File.Languages[2].Charset, 186);
 
@@ -253,7 +253,7 @@ TEST_F(PhrasePadWindow, NewLanguageBecomesDestination)
     QTest::mouseClick(form.NewButton, Qt::LeftButton);
     EXPECT_TRUE(dialog->NameEdit()->text().isEmpty());
     QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
-    EXPECT_EQ(form.ComboBox3->count(), 3);
+    EXPECT_EQ(form.destinationLanguageCombo->count(), 3);
 }
 
 TEST_F(PhrasePadWindow, CloseAsksWhenChanged)
@@ -295,7 +295,7 @@ TEST(PhrasePadFile, CommandLineFileOpenEditSaveReopen)
     ScriptedPrompts prompts;
     const QString path = LanguageFileToOpen({"PhrasePad", file.path});
     EXPECT_EQ(path, file.path);
-    TFRForm form(prompts, path);
+    TranslationWindow form(prompts, path);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.FileLabel->text(), QDir::toNativeSeparators(file.path));
@@ -316,7 +316,7 @@ TEST(PhrasePadFile, CommandLineFileOpenEditSaveReopen)
     form.OpenAction->trigger();
     EXPECT_TRUE(prompts.DamageReports.isEmpty());
     EXPECT_EQ(form.VST1->Model()->index(TabRow, 2).data().toString(), u"Сервис"_qs);
-    EXPECT_EQ(form.ComboBox3->currentText(), "Russian");
+    EXPECT_EQ(form.destinationLanguageCombo->currentText(), "Russian");
     EXPECT_TRUE(prompts.Questions.isEmpty());
 }
 
@@ -367,10 +367,10 @@ TEST(PhrasePadNewLanguage, RefusedNameShowsReasonAndSelectsCharacter)
 {
     TempLanguageFile file{TwoLanguageFile(true)};
     QtPadPrompts prompts;
-    TFRForm form(prompts, file.path);
+    TranslationWindow form(prompts, file.path);
     prompts.SetParent(&form);
     form.show();
-    TNLForm *dialog = form.NLForm();
+    NewLanguageDialog *dialog = form.NewLanguageForm();
     dialog->show();
     dialog->NameEdit()->setText("Pol\tski");
     dialog->CharsetList()->setCurrentIndex(1);
@@ -382,15 +382,15 @@ TEST(PhrasePadNewLanguage, RefusedNameShowsReasonAndSelectsCharacter)
     EXPECT_EQ(dialog->NameEdit()->selectedText(), "\t");
     EXPECT_EQ(dialog->NameEdit()->selectionStart(), 3);
     Shot(dialog, "name-refused-dialog");
-    EXPECT_EQ(form.ComboBox3->count(), 2);
+    EXPECT_EQ(form.destinationLanguageCombo->count(), 2);
     dialog->NameEdit()->setText("Polski");
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-    EXPECT_EQ(form.ComboBox3->currentText(), "Polski");
+    EXPECT_EQ(form.destinationLanguageCombo->currentText(), "Polski");
 }
 
 TEST(PhrasePadHintDialog, SourceSideOnlyWithSourceHint)
 {
-    TFormH dialog;
+    HintDialog dialog;
     dialog.Prepare({"Russian", "English", u"подсказка"_qs, ""});
     dialog.show();
     EXPECT_FALSE(dialog.SourceSide()->isVisible());

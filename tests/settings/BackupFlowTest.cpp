@@ -3,7 +3,7 @@
 // send (offered once on the next reading), and "Restore backup" writing the chosen file.
 #include "AppSettings.h"
 #include "Backups.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "SimulatedModuleFixture.h"
 #include "Rc4.h"

@@ -1,5 +1,5 @@
 #include "DescriptionFixture.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ParamTreeView.h"
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t replayedBytes = 0;
     struct : NoModuleCapture {
         size_t *replayedBytes = nullptr;
-        void ReplayRecord(const tduomenys &block) override
+        void ReplayRecord(const ByteVector &block) override
         {
             for (uint8_t b : block)
                 *replayedBytes += b;

@@ -1,5 +1,5 @@
 #include "DescriptionFixture.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Read-out, write-all and defaults against the virtual module.
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "SimulatedModuleFixture.h"
 
@@ -104,7 +104,7 @@ TEST_F(SettingsReadOut, ASecondModuleShowsNothingOfTheFirst)
 {
     QStringList programs; // "group/subgroup" of every pair the pages brought
     QObject::connect(&flows->ReadOut, &TReadOut::programListCleared, [&] { programs.clear(); });
-    QObject::connect(&flows->ReadOut, &TReadOut::programPageRead, [&](const tduomenys &page) {
+    QObject::connect(&flows->ReadOut, &TReadOut::programPageRead, [&](const ByteVector &page) {
         for (size_t i = 0; i + 1 < page.size(); i += 2)
             if (page[i] != 0 && page[i] != 255)
                 programs << QString("%1/%2").arg(page[i]).arg(page[i + 1]);
@@ -154,7 +154,7 @@ TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)
 {
     // Once the function list is read, the module forgets FN24 and answers its request with an
     // error reply, which raises nothing: the request stays unanswered.
-    QObject::connect(rz, &TRZ4M::OnRZ4MFNMemoryMap, [this](quint8 idx, const tduomenys &) {
+    QObject::connect(rz, &TRZ4M::OnRZ4MFNMemoryMap, [this](quint8 idx, const ByteVector &) {
         if (idx == 15)
             std::replace(module->Profile().FunctionList.begin(), module->Profile().FunctionList.end(),
                          quint8(0x24), quint8(0));
@@ -163,14 +163,14 @@ TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)
     // reply: a short limit on the answered requests would fail a slow machine's read-out early.
     QObject::connect(rz, &TRZ4M::OnFNandNN, [this](quint8 fn, quint8) {
         if (fn == 0x23)
-            flows->ReadOut.NuskaitymoKlaidosTimer.setInterval(300);
+            flows->ReadOut.replyTimeoutTimer.setInterval(300);
     });
     StartReading();
     ASSERT_TRUE(WaitUntil([&] { return readOutsFinished > 0; }, 8000));
     EXPECT_FALSE(lastReadOutOk);
     EXPECT_TRUE(flows->ReadOut.ReadOutFailed);
     EXPECT_FALSE(flows->ReadOut.ReadOutActive);
-    EXPECT_FALSE(flows->ReadOut.NuskTimer.isActive());
+    EXPECT_FALSE(flows->ReadOut.readStepTimer.isActive());
     // The values read before the silence stay in the map.
     EXPECT_EQ(trees.FnMap[trees.FnMap.find(0x22)].Value, 7);
     EXPECT_EQ(BusCommands(0x38).back().bytes[0], 0x24);
@@ -184,7 +184,7 @@ TEST_F(SettingsReadOut, EmptyMapEndsWithoutValueRequests)
     trees.FnMap = TFnMap{};
     trees.FnMap[3].Fn = 0xFF;
     module->ClearReceived();
-    flows->ReadOut.NuskTimerTimer();
+    flows->ReadOut.ReadStepDue();
     EXPECT_FALSE(flows->ReadOut.ReadOutActive);
     EXPECT_TRUE(flows->ReadOut.ValuesPhase.done);
     EXPECT_TRUE(BusCommands().empty());
@@ -244,7 +244,7 @@ TEST_F(SettingsWriteAll, AutoWritesFn57FirstAndDefaultsWriteOnlyTheMarks)
 TEST_F(SettingsWriteAll, SetDefaultIsIgnoredWhileReading)
 {
     int pressedWhileReading = 0;
-    QObject::connect(rz, &TRZ4M::OnRZ4MFNMemoryMap, [&](quint8 idx, const tduomenys &) {
+    QObject::connect(rz, &TRZ4M::OnRZ4MFNMemoryMap, [&](quint8 idx, const ByteVector &) {
         if (idx == 5 && rz->sequenceActive()) {
             ++pressedWhileReading;
             flows->Writer.RestoreDefaults();

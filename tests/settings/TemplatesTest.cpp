@@ -1,6 +1,6 @@
 #include "AppSettings.h"
 #include "DescriptionFixture.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "Rc4.h"
 #include "MessageNumbers.h"
 #include "Templates.h"
@@ -42,12 +42,12 @@ protected:
     QTemporaryDir dataHome;
     TParameterTrees trees;
     ScriptedDialogs dialogs;
-    std::vector<tduomenys> replayed;
+    std::vector<ByteVector> replayed;
     // No module to capture from; the records a load replays are kept.
     struct ReplayRecorder : NoModuleCapture {
-        std::vector<tduomenys> &replayed;
-        explicit ReplayRecorder(std::vector<tduomenys> &r) : replayed(r) {}
-        void ReplayRecord(const tduomenys &record) override { replayed.push_back(record); }
+        std::vector<ByteVector> &replayed;
+        explicit ReplayRecorder(std::vector<ByteVector> &r) : replayed(r) {}
+        void ReplayRecord(const ByteVector &record) override { replayed.push_back(record); }
     } capture{replayed};
     std::unique_ptr<TTemplates> templates;
 

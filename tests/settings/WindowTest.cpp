@@ -1,6 +1,6 @@
 // Through the window: read the virtual module, check an option and change values in VT,
 // "Save", and the module's memory holds the new values. Templates captured from a live module.
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "SimulatedModuleFixture.h"
 #include "ParamTreeModel.h"
 #include "ParamTreeView.h"

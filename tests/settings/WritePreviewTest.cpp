@@ -1,6 +1,6 @@
 // The change list before "Save" and the comparison of the reading after it.
 #include "DescriptionFixture.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ReadBackCheck.h"
 #include "WritePreview.h"
@@ -30,12 +30,12 @@ protected:
     void SetUp() override
     {
         QByteArray error;
-        ASSERT_TRUE(Kalbos::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
+        ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
         ASSERT_EQ(WideMess(FlagOnMessage), "on");
         LoadLines(trees, dialogs, SmallDescription());
         ASSERT_TRUE(dialogs.messages.isEmpty());
     }
-    void TearDown() override { Kalbos::Reset(); }
+    void TearDown() override { LanguageEngine::Reset(); }
 };
 
 TEST_F(WritePreviewTest, ListsExactlyWhatTheWriteChangesAsTheTreesShowIt)

@@ -94,7 +94,7 @@ TEST_F(Profiles, BusCommandsAnswerFromTheProfile)
     ASSERT_TRUE(StartSimulation(QString(), nullptr));
     VirtualModule &m = *CurrentSimulation().Modules[0];
     struct {
-        tduomenys Command;
+        ByteVector Command;
         const char *Reply;
     } cases[] = {
         {{0x39, 0}, "39 01 02 03 04 06 07 10 11 00"},

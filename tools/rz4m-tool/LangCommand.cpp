@@ -1,7 +1,7 @@
 // lang FILE: the language file read by the loader's reader, and a report for translators.
 #include "ByteHelpers.h"
 #include "CarList.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "RzTool.h"
 
 #include <QFile>
@@ -53,17 +53,17 @@ struct Report {
     void add(const QString &l) { lines << l; }
 };
 
-QString Decoded(const QByteArray &text, const tkalba &lang)
+QString Decoded(const QByteArray &text, const LanguageRecord &lang)
 {
     return AnsiToWide(text, CodePageForCharset(lang.Charset));
 }
 
-QJsonObject LanguageJson(const tkalba &lang)
+QJsonObject LanguageJson(const LanguageRecord &lang)
 {
     QJsonArray forms;
-    for (const tforma &f : lang.Forms) {
+    for (const FormRecord &f : lang.Forms) {
         QJsonArray comps;
-        for (const tkomponentas &c : f.Components)
+        for (const ComponentRecord &c : f.Components)
             comps.append(QJsonObject{{"name", Decoded(c.Name, lang)},
                                      {"className", Decoded(c.ClassName, lang)},
                                      {"text", Decoded(c.Text, lang)},
@@ -80,17 +80,17 @@ QJsonObject LanguageJson(const tkalba &lang)
                        {"messages", messages}};
 }
 
-const tforma *FindForm(const tkalba &lang, const QByteArray &name)
+const FormRecord *FindForm(const LanguageRecord &lang, const QByteArray &name)
 {
-    for (const tforma &f : lang.Forms)
+    for (const FormRecord &f : lang.Forms)
         if (f.Name == name)
             return &f;
     return nullptr;
 }
 
-bool HasComponent(const tforma &form, const QByteArray &name)
+bool HasComponent(const FormRecord &form, const QByteArray &name)
 {
-    for (const tkomponentas &c : form.Components)
+    for (const ComponentRecord &c : form.Components)
         if (c.Name == name)
             return true;
     return false;
@@ -109,19 +109,19 @@ QString Ranges(const QList<int> &numbers)
     return parts.join(", ");
 }
 
-void LacksAgainstFirst(const TKalbos &langs, Report &r)
+void LacksAgainstFirst(const LanguageList &langs, Report &r)
 {
-    const tkalba &first = langs.first();
+    const LanguageRecord &first = langs.first();
     for (qsizetype i = 1; i < langs.size(); ++i) {
-        const tkalba &lang = langs[i];
+        const LanguageRecord &lang = langs[i];
         QStringList lacks;
-        for (const tforma &f : first.Forms) {
-            const tforma *own = FindForm(lang, f.Name);
+        for (const FormRecord &f : first.Forms) {
+            const FormRecord *own = FindForm(lang, f.Name);
             if (!own) {
                 lacks << "  form " + QString::fromLatin1(f.Name);
                 continue;
             }
-            for (const tkomponentas &c : f.Components)
+            for (const ComponentRecord &c : f.Components)
                 if (!HasComponent(*own, c.Name))
                     lacks << "  component " + QString::fromLatin1(f.Name) + '.' + QString::fromLatin1(c.Name);
         }
@@ -137,9 +137,9 @@ void LacksAgainstFirst(const TKalbos &langs, Report &r)
     }
 }
 
-void MissingUsedMessages(const TKalbos &langs, Report &r)
+void MissingUsedMessages(const LanguageList &langs, Report &r)
 {
-    for (const tkalba &lang : langs) {
+    for (const LanguageRecord &lang : langs) {
         QList<int> missing;
         for (int n : MessagesTheLoaderUses())
             if (n > lang.Messages.size() || lang.Messages[n - 1].isEmpty())
@@ -150,7 +150,7 @@ void MissingUsedMessages(const TKalbos &langs, Report &r)
 }
 
 // The reader cuts captions and messages; it keeps the cut text only, so the file is read again.
-void TextsTheLoaderCuts(const QString &path, const TKalbos &langs, Report &r)
+void TextsTheLoaderCuts(const QString &path, const LanguageList &langs, Report &r)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -190,10 +190,10 @@ void TextsTheLoaderCuts(const QString &path, const TKalbos &langs, Report &r)
     r.lines << cuts;
 }
 
-void UndefinedBytes(const TKalbos &langs, Report &r)
+void UndefinedBytes(const LanguageList &langs, Report &r)
 {
     QStringList found;
-    for (const tkalba &lang : langs) {
+    for (const LanguageRecord &lang : langs) {
         const CodePageTable &table = CodePageForCharset(lang.Charset);
         const QString name = Decoded(lang.Name, lang);
         auto check = [&](const QByteArray &text, const QString &where) {
@@ -205,10 +205,10 @@ void UndefinedBytes(const TKalbos &langs, Report &r)
                 found << QStringLiteral("  %1 (code page %2), %3: %4").arg(name).arg(table.codePage).arg(where, bytes.join(' '));
         };
         check(lang.Name, "language name");
-        for (const tforma &f : lang.Forms) {
+        for (const FormRecord &f : lang.Forms) {
             const QString form = QString::fromLatin1(f.Name);
             check(f.Caption, "caption of form " + form);
-            for (const tkomponentas &c : f.Components) {
+            for (const ComponentRecord &c : f.Components) {
                 const QString comp = form + '.' + QString::fromLatin1(c.Name);
                 check(c.Text, "text of " + comp);
                 check(c.Hint, "hint of " + comp);
@@ -227,25 +227,25 @@ void UndefinedBytes(const TKalbos &langs, Report &r)
 int LangCommand(const ToolArgs &args, ToolIo &io)
 {
     const QString file = args.positional[0];
-    Kalbos::Reset();
+    LanguageEngine::Reset();
     QByteArray error;
-    if (!Kalbos::LoadLanguageFile(file, &error)) {
+    if (!LanguageEngine::LoadLanguageFile(file, &error)) {
         // The reader's texts are ASCII apart from a file name; show them as the start-up box does.
-        io.printError(AnsiToWide(error, Kalbos::CurrentCodePage()) + '\n');
+        io.printError(AnsiToWide(error, LanguageEngine::CurrentCodePage()) + '\n');
         return ExitRefused;
     }
-    const TKalbos langs = Kalbos::Languages();
+    const LanguageList langs = LanguageEngine::Languages();
     if (args.json) {
         QJsonArray out;
-        for (const tkalba &lang : langs)
+        for (const LanguageRecord &lang : langs)
             out.append(LanguageJson(lang));
         io.printJson(QJsonDocument(QJsonObject{{"languages", out}}));
         return ExitOk;
     }
     Report r;
-    for (const tkalba &lang : langs) {
+    for (const LanguageRecord &lang : langs) {
         int components = 0;
-        for (const tforma &f : lang.Forms)
+        for (const FormRecord &f : lang.Forms)
             components += int(f.Components.size());
         r.add(QStringLiteral("%1: charset %2 (code page %3), device code page %4, %5 forms, %6 components, %7 messages")
                   .arg(Decoded(lang.Name, lang))

@@ -1,6 +1,6 @@
 // read and write: the loader's connect-time reading, template loading and write-all without a
 // window, on the first module found (directly or through the programming base).
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ModuleSession.h"
 #include "ReadBackCheck.h"

@@ -1,7 +1,7 @@
 #include "ModuleSession.h"
 #include "ModuleCarLists.h"
 #include "InstalledData.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "PumpedWait.h"
 
@@ -62,7 +62,7 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
 ModuleSession::~ModuleSession()
 {
     Close();
-    Stack.Connection.Timer1->stop();
+    Stack.Connection.lampTimer->stop();
     disconnect(&Device, nullptr, this, nullptr);
 }
 
@@ -74,11 +74,11 @@ void ModuleSession::Close()
 
 QString ModuleSession::TooOldText() const
 {
-    if (const tkalba *lang = Kalbos::CurrentKalba())
-        for (const tforma &form : lang->Forms)
-            for (const tkomponentas &c : form.Components)
+    if (const LanguageRecord *lang = LanguageEngine::CurrentLanguageRecord())
+        for (const FormRecord &form : lang->Forms)
+            for (const ComponentRecord &c : form.Components)
                 if (c.Name == "TntLabel78")
-                    return AnsiToWide(c.Text, Kalbos::CurrentCodePage());
+                    return AnsiToWide(c.Text, LanguageEngine::CurrentCodePage());
     return QStringLiteral("Please connect LMT2 module...");
 }
 
@@ -114,7 +114,7 @@ bool ModuleSession::ConnectAndRead(QString *error)
     if (!Device.isConnected()) {
         // "Scan for another base", with the first ping at once.
         baseOverBusy_ = false;
-        baseFlow_.TntButton21Click();
+        baseFlow_.ScanForAnotherBase();
         baseFlow_.RZ4MPingTimerTimer();
         if (!WaitForScan(mark, error))
             return false;

@@ -1,6 +1,6 @@
 #include "RzTool.h"
 #include "InstalledData.h"
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "Rz4mConfig.h"
 
 #include <QBuffer>
@@ -174,14 +174,14 @@ bool LoadToolMessages(const QString &path)
         path.isEmpty()
             ? DataFileOrInstalled(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("comps.txt")))
             : path;
-    Kalbos::Reset();
+    LanguageEngine::Reset();
     QByteArray error;
-    if (!Kalbos::LoadLanguageFile(file, &error))
+    if (!LanguageEngine::LoadLanguageFile(file, &error))
         return false;
-    Kalbos::SetLanguagesLoaded(true);
+    LanguageEngine::SetLanguagesLoaded(true);
     // The messages of the window's default language; any first language when it is missing.
-    if (!Kalbos::SelectLanguage("English") && !Kalbos::Languages().isEmpty())
-        Kalbos::SelectLanguage(Kalbos::Languages().first().Name);
+    if (!LanguageEngine::SelectLanguage("English") && !LanguageEngine::Languages().isEmpty())
+        LanguageEngine::SelectLanguage(LanguageEngine::Languages().first().Name);
     return true;
 }
 

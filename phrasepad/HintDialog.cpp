@@ -1,4 +1,4 @@
-#include "HForm.h"
+#include "HintDialog.h"
 #include "PhraseTree.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-TFormH::TFormH(QWidget *parent) : QDialog(parent)
+HintDialog::HintDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName("FormH");
     setWindowTitle("Hint");
@@ -57,7 +57,7 @@ TFormH::TFormH(QWidget *parent) : QDialog(parent)
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormH::Prepare(const PadPrompts::HintRequest &request)
+void HintDialog::Prepare(const PadPrompts::HintRequest &request)
 {
     destMemo_->clear();
     srcMemo_->clear();
@@ -70,12 +70,12 @@ void TFormH::Prepare(const PadPrompts::HintRequest &request)
     srcSide_->setVisible(!request.SourceHint.isEmpty());
 }
 
-QString TFormH::DestinationHint() const
+QString HintDialog::DestinationHint() const
 {
     return destMemo_->toPlainText();
 }
 
-void TFormH::showEvent(QShowEvent *event)
+void HintDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     destMemo_->setFocus();

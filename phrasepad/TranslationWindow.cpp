@@ -1,6 +1,6 @@
-#include "FrRedakt.h"
+#include "TranslationWindow.h"
 #include "PhraseTree.h"
-#include "naujLang.h"
+#include "NewLanguageDialog.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,7 +26,7 @@ QWidget *Colored(QWidget *w, const QColor &color)
 
 } // namespace
 
-TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *parent)
+TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languageFilePath, QWidget *parent)
     : QMainWindow(parent), Editor(prompts), prompts_(prompts)
 {
     setObjectName("FRForm");
@@ -38,14 +38,14 @@ TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *
     VST2->setObjectName("VST2");
     VST1 = new PhraseTreeView(Editor, DestinationSide);
     VST1->setObjectName("VST1");
-    ComboBox1 = new QComboBox;
-    ComboBox1->setObjectName("ComboBox1");
-    ComboBox3 = new QComboBox;
-    ComboBox3->setObjectName("ComboBox3");
-    TntEdit2 = new QLineEdit;
-    TntEdit2->setObjectName("TntEdit2");
-    TntEdit1 = new QLineEdit;
-    TntEdit1->setObjectName("TntEdit1");
+    sourceLanguageCombo = new QComboBox;
+    sourceLanguageCombo->setObjectName("ComboBox1");
+    destinationLanguageCombo = new QComboBox;
+    destinationLanguageCombo->setObjectName("ComboBox3");
+    sourceFilterEdit = new QLineEdit;
+    sourceFilterEdit->setObjectName("TntEdit2");
+    destinationFilterEdit = new QLineEdit;
+    destinationFilterEdit->setObjectName("TntEdit1");
     UntranslatedCheck = new QCheckBox("Only show untranslated (same as English phrase)");
     UntranslatedCheck->setObjectName("CheckBox1");
     Colored(UntranslatedCheck, UntranslatedRowColor());
@@ -79,8 +79,8 @@ TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *
         return w;
     };
     QVBoxLayout *leftLayout = nullptr, *rightLayout = nullptr;
-    QWidget *left = side("Source language", ComboBox1, nullptr, VST2, TntEdit2, &leftLayout);
-    QWidget *right = side("Destination language", ComboBox3, NewButton, VST1, TntEdit1, &rightLayout);
+    QWidget *left = side("Source language", sourceLanguageCombo, nullptr, VST2, sourceFilterEdit, &leftLayout);
+    QWidget *right = side("Destination language", destinationLanguageCombo, NewButton, VST1, destinationFilterEdit, &rightLayout);
     auto *legend = new QVBoxLayout;
     legend->addWidget(UntranslatedCheck, 0, Qt::AlignLeft);
     legend->addWidget(editedLabel, 0, Qt::AlignLeft);
@@ -103,7 +103,7 @@ TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *
     statusBar()->addPermanentWidget(FileLabel);
 
     QMenu *fileMenu = menuBar()->addMenu("&File");
-    OpenAction = fileMenu->addAction("&Open...", QKeySequence::Open, this, &TFRForm::OpenClicked);
+    OpenAction = fileMenu->addAction("&Open...", QKeySequence::Open, this, &TranslationWindow::OpenClicked);
     SaveAction = fileMenu->addAction("&Save", QKeySequence::Save, this, [this] {
         if (VST1->FinishEditing())
             Editor.Save();
@@ -113,23 +113,23 @@ TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *
     connect(&Editor, &PhraseEditor::FileOpened, this,
             [this](const QString &path) { FileLabel->setText(QDir::toNativeSeparators(path)); });
 
-    connect(&Editor, &PhraseEditor::LanguagesChanged, this, &TFRForm::FillSelectors);
+    connect(&Editor, &PhraseEditor::LanguagesChanged, this, &TranslationWindow::FillSelectors);
     connect(&Editor, &PhraseEditor::StatusChanged, this, [this] { StatusLabel->setText(Editor.StatusText()); });
     connect(&Editor, &PhraseEditor::TextsChanged, this, [this](TSide side) {
-        QComboBox *box = side == SourceSide ? ComboBox1 : ComboBox3;
+        QComboBox *box = side == SourceSide ? sourceLanguageCombo : destinationLanguageCombo;
         if (box->currentIndex() != Editor.Language(side)) {
             const QSignalBlocker block(box);
             box->setCurrentIndex(Editor.Language(side));
         }
     });
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int i) { Editor.SetSourceLanguage(i); });
-    connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this](int i) { Editor.SetDestinationLanguage(i); });
-    connect(TntEdit2, &QLineEdit::textChanged, this, [this](const QString &t) { Editor.ApplyTextFilter(SourceSide, t); });
-    connect(TntEdit1, &QLineEdit::textChanged, this,
+    connect(sourceLanguageCombo, &QComboBox::currentIndexChanged, this, [this](int i) { Editor.SetSourceLanguage(i); });
+    connect(destinationLanguageCombo, &QComboBox::currentIndexChanged, this, [this](int i) { Editor.SetDestinationLanguage(i); });
+    connect(sourceFilterEdit, &QLineEdit::textChanged, this, [this](const QString &t) { Editor.ApplyTextFilter(SourceSide, t); });
+    connect(destinationFilterEdit, &QLineEdit::textChanged, this,
             [this](const QString &t) { Editor.ApplyTextFilter(DestinationSide, t); });
     connect(UntranslatedCheck, &QCheckBox::clicked, this, [this](bool on) { Editor.SetOnlyUntranslated(on); });
     connect(SaveButton, &QPushButton::clicked, SaveAction, &QAction::trigger);
-    connect(NewButton, &QPushButton::clicked, this, &TFRForm::NewClicked);
+    connect(NewButton, &QPushButton::clicked, this, &TranslationWindow::NewClicked);
     connect(VST1, &PhraseTreeView::HintRequested, this, [this](int row) { Editor.EditHint(row); });
 
     for (PhraseTreeView *view : {VST2, VST1}) {
@@ -144,24 +144,24 @@ TFRForm::TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *
     StatusLabel->setText(Editor.StatusText());
 }
 
-TFRForm::~TFRForm()
+TranslationWindow::~TranslationWindow()
 {
     // The trees talk to Editor while they go, so they go first.
     delete takeCentralWidget();
 }
 
-void TFRForm::FillSelectors()
+void TranslationWindow::FillSelectors()
 {
     const QStringList names = Editor.LanguageNames();
-    for (QComboBox *box : {ComboBox1, ComboBox3}) {
+    for (QComboBox *box : {sourceLanguageCombo, destinationLanguageCombo}) {
         const QSignalBlocker block(box);
         box->clear();
         box->addItems(names);
-        box->setCurrentIndex(Editor.Language(box == ComboBox1 ? SourceSide : DestinationSide));
+        box->setCurrentIndex(Editor.Language(box == sourceLanguageCombo ? SourceSide : DestinationSide));
     }
 }
 
-void TFRForm::FocusedRowChanged(TSide side, int row)
+void TranslationWindow::FocusedRowChanged(TSide side, int row)
 {
     if (syncing_ || row < 0)
         return;
@@ -175,21 +175,21 @@ void TFRForm::FocusedRowChanged(TSide side, int row)
     syncing_ = false;
 }
 
-TNLForm *TFRForm::NLForm()
+NewLanguageDialog *TranslationWindow::NewLanguageForm()
 {
-    if (!nlForm_)
-        nlForm_ = new TNLForm(Editor, prompts_, this);
-    return nlForm_;
+    if (!newLanguageDialog_)
+        newLanguageDialog_ = new NewLanguageDialog(Editor, prompts_, this);
+    return newLanguageDialog_;
 }
 
-void TFRForm::NewClicked()
+void TranslationWindow::NewClicked()
 {
     // Modal to the whole application, so the window stays out of reach while the dialog shows.
-    NLForm()->setWindowModality(Qt::ApplicationModal);
-    NLForm()->show();
+    NewLanguageForm()->setWindowModality(Qt::ApplicationModal);
+    NewLanguageForm()->show();
 }
 
-void TFRForm::OpenClicked()
+void TranslationWindow::OpenClicked()
 {
     if (!VST1->FinishEditing() || !Editor.CloseRequested())
         return;
@@ -198,7 +198,7 @@ void TFRForm::OpenClicked()
         Editor.Open(*path);
 }
 
-void TFRForm::closeEvent(QCloseEvent *event)
+void TranslationWindow::closeEvent(QCloseEvent *event)
 {
     if (VST1->FinishEditing() && Editor.CloseRequested())
         event->accept();

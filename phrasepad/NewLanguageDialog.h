@@ -8,10 +8,10 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-class TNLForm : public QDialog {
+class NewLanguageDialog : public QDialog {
     Q_OBJECT
 public:
-    TNLForm(PhraseEditor &editor, PadPrompts &prompts, QWidget *parent = nullptr);
+    NewLanguageDialog(PhraseEditor &editor, PadPrompts &prompts, QWidget *parent = nullptr);
     QLineEdit *NameEdit() const { return nameEdit_; }
     QComboBox *CharsetList() const { return charsetList_; }
     QPushButton *OkButton() const { return okButton_; }

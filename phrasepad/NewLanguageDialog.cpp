@@ -1,4 +1,4 @@
-#include "naujLang.h"
+#include "NewLanguageDialog.h"
 #include "PhraseEditor.h"
 #include "LanguageFile.h"
 #include <QComboBox>
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TNLForm::TNLForm(PhraseEditor &editor, PadPrompts &prompts, QWidget *parent)
+NewLanguageDialog::NewLanguageDialog(PhraseEditor &editor, PadPrompts &prompts, QWidget *parent)
     : QDialog(parent), editor_(editor), prompts_(prompts)
 {
     setObjectName("NLForm");
@@ -35,11 +35,11 @@ TNLForm::TNLForm(PhraseEditor &editor, PadPrompts &prompts, QWidget *parent)
     grid->addLayout(buttons, 4, 0);
     setFixedSize(243, 147);
 
-    connect(okButton_, &QPushButton::clicked, this, &TNLForm::OkClicked);
+    connect(okButton_, &QPushButton::clicked, this, &NewLanguageDialog::OkClicked);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TNLForm::showEvent(QShowEvent *event)
+void NewLanguageDialog::showEvent(QShowEvent *event)
 {
     nameEdit_->clear();
     charsetList_->setCurrentIndex(-1);
@@ -47,7 +47,7 @@ void TNLForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TNLForm::OkClicked()
+void NewLanguageDialog::OkClicked()
 {
     const QString name = nameEdit_->text();
     if (const auto refused = editor_.AddLanguage(name, charsetList_->currentIndex())) {

@@ -8,23 +8,23 @@
 #include <QList>
 #include <QString>
 
-struct tkomponentas {
+struct ComponentRecord {
     QByteArray Name, ClassName, Text, Hint;
 };
-struct tforma {
+struct FormRecord {
     QByteArray Name, Caption;
-    QList<tkomponentas> Components;
+    QList<ComponentRecord> Components;
 };
-struct tkalba {
+struct LanguageRecord {
     QByteArray Name;
     int Charset = 0;
     int DeviceCodePage = 0;
-    QList<tforma> Forms;
+    QList<FormRecord> Forms;
     QList<QByteArray> Messages;
 };
-using TKalbos = QList<tkalba>;
+using LanguageList = QList<LanguageRecord>;
 
-namespace Kalbos {
+namespace LanguageEngine {
 // What a language's header line says.
 struct LanguageHeader {
     QByteArray Name;
@@ -33,7 +33,7 @@ struct LanguageHeader {
 };
 // Every loaded language decoded. The loader itself decodes only the applied language; the first
 // call decodes them all and from then on every load keeps this list up to date (tools, checks).
-const TKalbos &Languages();
+const LanguageList &Languages();
 // The loaded languages' headers, in file order, decoding nothing.
 QList<LanguageHeader> LanguageHeaders();
 // Index of the applied language; 0 before any is applied.
@@ -51,22 +51,22 @@ bool LoadLanguageBytes(const QByteArray &data, QByteArray *error);
 // that is not loaded.
 bool SelectLanguage(const QByteArray &name);
 // A language's form record and a form's component record by name; nullptr when there is none.
-const tforma *FindForm(const tkalba &lang, const QByteArray &name);
-const tkomponentas *FindRecord(const tforma &form, const QByteArray &name);
+const FormRecord *FindForm(const LanguageRecord &lang, const QByteArray &name);
+const ComponentRecord *FindRecord(const FormRecord &form, const QByteArray &name);
 // Unicode to the current code page, a '?' for what it cannot hold.
 QByteArray ToAnsi(const QString &text);
 // A TAB-separated item list: a trailing TAB adds no empty item, two trailing TABs add one.
 QList<QByteArray> SplitItems(QByteArray text);
 // The English texts built into the program from data/comps.txt; they stand in for any message or
 // component text that the chosen language lacks.
-const tkalba &BuiltInEnglish();
+const LanguageRecord &BuiltInEnglish();
 // How many built-in texts (messages and component records) lang lacks; 0 for a complete language.
-int MissingTexts(const tkalba &lang);
+int MissingTexts(const LanguageRecord &lang);
 // The applied language (the first one before any is applied); nullptr while none is loaded.
-const tkalba *CurrentKalba();
+const LanguageRecord *CurrentLanguageRecord();
 // Forgets every language and the applied one (tests and a fresh start).
 void Reset();
-} // namespace Kalbos
+} // namespace LanguageEngine
 
 // Message n (from 1) of the current language as stored; empty outside 1..count.
 QByteArray MessageText(int n);

@@ -10,22 +10,22 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TNLForm;
+class NewLanguageDialog;
 
-class TFRForm : public QMainWindow {
+class TranslationWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Opens the language file at once (none when empty); an unreadable one leaves the window empty.
-    TFRForm(PadPrompts &prompts, const QString &languageFilePath, QWidget *parent = nullptr);
-    ~TFRForm() override;
+    TranslationWindow(PadPrompts &prompts, const QString &languageFilePath, QWidget *parent = nullptr);
+    ~TranslationWindow() override;
 
     PhraseEditor Editor;
     PhraseTreeView *VST2; // source
     PhraseTreeView *VST1; // destination
-    QComboBox *ComboBox1; // source language
-    QComboBox *ComboBox3; // destination language
-    QLineEdit *TntEdit2;  // source filter
-    QLineEdit *TntEdit1;  // destination filter
+    QComboBox *sourceLanguageCombo; // source language
+    QComboBox *destinationLanguageCombo; // destination language
+    QLineEdit *sourceFilterEdit;  // source filter
+    QLineEdit *destinationFilterEdit;  // destination filter
     QCheckBox *UntranslatedCheck;
     QPushButton *NewButton;
     QPushButton *SaveButton;
@@ -35,7 +35,7 @@ public:
     QAction *SaveAction;
 
     // The new-language dialog, created on first use.
-    TNLForm *NLForm();
+    NewLanguageDialog *NewLanguageForm();
     // File > Open: finishes or keeps the current work first, then opens the file the person picks.
     void OpenClicked();
 
@@ -48,6 +48,6 @@ private:
     void NewClicked();
 
     PadPrompts &prompts_;
-    TNLForm *nlForm_ = nullptr;
+    NewLanguageDialog *newLanguageDialog_ = nullptr;
     bool syncing_ = false;
 };

@@ -1,5 +1,5 @@
 // The language engine: reads comps.txt into the language list; FormTranslation.cpp puts it on widgets.
-#include "Kalbos.h"
+#include "LanguageEngine.h"
 #include "ByteHelpers.h"
 
 #include <QFile>
@@ -10,10 +10,10 @@
 extern const unsigned char BuiltInEnglishTexts[];
 extern const int BuiltInEnglishTextsSize;
 
-namespace Kalbos {
+namespace LanguageEngine {
 namespace {
 // A language as loaded: its header and its record lines, packed (zlib). Only the applied language
-// is decoded into a tkalba: decoded, every record is a string of its own, and the bench's
+// is decoded into a LanguageRecord: decoded, every record is a string of its own, and the bench's
 // 12-language file of 1.5 MB took 5.5 MB; packed it is kept in 0.15 MB (plain text packs to about
 // a third). Unpacking and decoding one language takes a few milliseconds.
 struct StoredLanguage {
@@ -26,8 +26,8 @@ struct StoredLanguage {
 QList<StoredLanguage> stored;
 // The applied language decoded. Every language decoded only once someone asked for them all;
 // from then on later loads keep that list up to date, as a reference to it is held on to.
-std::optional<tkalba> decodedCurrent;
-TKalbos decodedAll;
+std::optional<LanguageRecord> decodedCurrent;
+LanguageList decodedAll;
 bool allWanted = false;
 int current = 0;
 const CodePageTable *codePage = &CodePage1257;
@@ -76,11 +76,11 @@ bool IsComboClass(const QByteArray &cls)
 }
 
 // One line without its first character into the list; false when the line is bad.
-bool ParseLine(TKalbos &list, char kind, QByteArray rest)
+bool ParseLine(LanguageList &list, char kind, QByteArray rest)
 {
     switch (kind) {
     case '%': {
-        tkalba lang;
+        LanguageRecord lang;
         lang.Name = NextField(rest).left(NameLimit);
         if (!ParseInt(NextField(rest), lang.Charset) || !ParseInt(NextField(rest), lang.DeviceCodePage)) {
             list.clear();
@@ -93,7 +93,7 @@ bool ParseLine(TKalbos &list, char kind, QByteArray rest)
         // A form before any language header has nowhere to go.
         if (list.isEmpty())
             return false;
-        tforma form;
+        FormRecord form;
         form.Name = NextField(rest).left(NameLimit);
         form.Caption = NextField(rest).left(CaptionLimit);
         if (form.Name.isEmpty())
@@ -104,7 +104,7 @@ bool ParseLine(TKalbos &list, char kind, QByteArray rest)
     case '&': {
         if (list.isEmpty() || list.last().Forms.isEmpty())
             return false;
-        tkomponentas comp;
+        ComponentRecord comp;
         comp.Name = NextField(rest).left(NameLimit);
         comp.ClassName = NextField(rest).left(NameLimit);
         if (comp.Name.isEmpty() || comp.ClassName.isEmpty())
@@ -159,7 +159,7 @@ QByteArray BadLineText(int lineNo)
     return QByteArray::number(lineNo) + " bloga eilute KWXcomps.txt";
 }
 
-bool ParseBytes(TKalbos &list, const QByteArray &data, QByteArray *error)
+bool ParseBytes(LanguageList &list, const QByteArray &data, QByteArray *error)
 {
     bool ok = true;
     ForEachLine(data, [&](int lineNo, qsizetype begin, qsizetype end) {
@@ -247,9 +247,9 @@ bool StoreBytes(const QByteArray &data, QByteArray *error)
     return ok;
 }
 
-tkalba Decode(const StoredLanguage &lang)
+LanguageRecord Decode(const StoredLanguage &lang)
 {
-    TKalbos one{tkalba{lang.Name, lang.Charset, lang.DeviceCodePage, {}, {}}};
+    LanguageList one{LanguageRecord{lang.Name, lang.Charset, lang.DeviceCodePage, {}, {}}};
     for (const QByteArray &packed : lang.records)
         ParseBytes(one, qUncompress(packed), nullptr);
     return one.first();
@@ -257,17 +257,17 @@ tkalba Decode(const StoredLanguage &lang)
 
 } // namespace
 
-const tkomponentas *FindRecord(const tforma &form, const QByteArray &name)
+const ComponentRecord *FindRecord(const FormRecord &form, const QByteArray &name)
 {
-    for (const tkomponentas &k : form.Components)
+    for (const ComponentRecord &k : form.Components)
         if (k.Name == name)
             return &k;
     return nullptr;
 }
 
-const tforma *FindForm(const tkalba &lang, const QByteArray &name)
+const FormRecord *FindForm(const LanguageRecord &lang, const QByteArray &name)
 {
-    for (const tforma &f : lang.Forms)
+    for (const FormRecord &f : lang.Forms)
         if (f.Name == name)
             return &f;
     return nullptr;
@@ -295,7 +295,7 @@ void DecodeAll()
 }
 } // namespace
 
-const TKalbos &Languages()
+const LanguageList &Languages()
 {
     if (!allWanted) {
         allWanted = true;
@@ -313,7 +313,7 @@ QList<LanguageHeader> LanguageHeaders()
 }
 int CurrentLanguage() { return current; }
 const CodePageTable &CurrentCodePage() { return *codePage; }
-const tkalba *CurrentKalba()
+const LanguageRecord *CurrentLanguageRecord()
 {
     if (current < 0 || current >= stored.size())
         return nullptr;
@@ -338,29 +338,29 @@ bool LoadLanguageBytes(const QByteArray &data, QByteArray *error)
     return ok;
 }
 
-const tkalba &BuiltInEnglish()
+const LanguageRecord &BuiltInEnglish()
 {
-    static const TKalbos builtIn = [] {
-        TKalbos list;
+    static const LanguageList builtIn = [] {
+        LanguageList list;
         ParseBytes(list,
                    QByteArray::fromRawData(reinterpret_cast<const char *>(BuiltInEnglishTexts), BuiltInEnglishTextsSize),
                    nullptr);
         if (list.isEmpty())
-            list.append(tkalba{});
+            list.append(LanguageRecord{});
         return list;
     }();
     return builtIn.first();
 }
 
-int MissingTexts(const tkalba &lang)
+int MissingTexts(const LanguageRecord &lang)
 {
-    const tkalba &english = BuiltInEnglish();
+    const LanguageRecord &english = BuiltInEnglish();
     int missing = 0;
     for (int n = 0; n < english.Messages.size(); ++n)
         missing += n >= lang.Messages.size() || lang.Messages[n].isEmpty();
-    for (const tforma &form : english.Forms) {
-        const tforma *own = FindForm(lang, form.Name);
-        for (const tkomponentas &k : form.Components)
+    for (const FormRecord &form : english.Forms) {
+        const FormRecord *own = FindForm(lang, form.Name);
+        for (const ComponentRecord &k : form.Components)
             missing += !own || !FindRecord(*own, k.Name);
     }
     return missing;
@@ -425,11 +425,11 @@ void Reset()
     codePage = &CodePage1257;
     loaded = false;
 }
-} // namespace Kalbos
+} // namespace LanguageEngine
 
 QByteArray MessageText(int n)
 {
-    const tkalba *lang = Kalbos::CurrentKalba();
+    const LanguageRecord *lang = LanguageEngine::CurrentLanguageRecord();
     if (!lang || n < 1 || n > lang->Messages.size())
         return {};
     return lang->Messages[n - 1];
@@ -439,9 +439,9 @@ QString WideMess(int n)
 {
     const QByteArray own = MessageText(n);
     if (!own.isEmpty())
-        return AnsiToWide(own, Kalbos::CurrentCodePage());
+        return AnsiToWide(own, LanguageEngine::CurrentCodePage());
     // A message the language lacks (or no language file at all) is shown in built-in English.
-    const tkalba &english = Kalbos::BuiltInEnglish();
+    const LanguageRecord &english = LanguageEngine::BuiltInEnglish();
     if (n < 1 || n > english.Messages.size())
         return {};
     return AnsiToWide(english.Messages[n - 1], CodePageForCharset(english.Charset));

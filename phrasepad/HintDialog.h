@@ -9,10 +9,10 @@ class QPushButton;
 class QSplitter;
 class PhraseTextEdit;
 
-class TFormH : public QDialog {
+class HintDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormH(QWidget *parent = nullptr);
+    explicit HintDialog(QWidget *parent = nullptr);
     void Prepare(const PadPrompts::HintRequest &request);
     QString DestinationHint() const;
 
