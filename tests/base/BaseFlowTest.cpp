@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include "PrintableParam.h"
 
 namespace {
 // The plain frames (code 0x01) the base received, in order.
@@ -82,6 +83,10 @@ struct GateCase {
     int major, minor;
     bool read;
 };
+void PrintTo(const GateCase &c, std::ostream *os)
+{
+    *os << "version " << c.major << "." << c.minor;
+}
 
 class FirmwareGate : public ::testing::TestWithParam<GateCase> {};
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "PrintableParam.h"
 
 
 // ---------------------------------------------------------------- frame bytes
@@ -18,6 +19,10 @@ struct FrameCase {
     std::function<void(THFLatcher &)> operation;
     std::vector<int> report; // the written report, report ID first; zero beyond
 };
+void PrintTo(const FrameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FrameBytes : public ::testing::TestWithParam<FrameCase> {};
 
@@ -144,6 +149,10 @@ struct ReportCase {
     std::vector<int> report;
     const char *expected; // events, joined by '|'
 };
+void PrintTo(const ReportCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ReportProcessing : public ::testing::TestWithParam<ReportCase> {};
 

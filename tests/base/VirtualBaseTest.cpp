@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <functional>
 #include <gtest/gtest.h>
+#include "PrintableParam.h"
 
 namespace {
 void Address(THFLatcher &hf, uint32_t serial)
@@ -176,6 +177,10 @@ struct BadProfile {
     const char *json;
     const char *says; // part of the error text
 };
+void PrintTo(const BadProfile &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BadBaseProfiles : public ::testing::TestWithParam<BadProfile> {};
 

@@ -258,7 +258,7 @@ TEST_F(CarPage, FinishingTheBackgroundLoadPutsItsListInPlaceOnce)
     EXPECT_EQ(flow.FullCarList.size(), 3);
 
     ParseCarList("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Kia Rio;2012;99/9;1\n", flow.FullCarList);
-    PumpedSleep(20); // the load's own end, queued to this thread
+    PumpedSleep(20); // lets the load's queued end run: it must not replace the newer list
     ASSERT_EQ(flow.FullCarList.size(), 1);
     EXPECT_EQ(flow.FullCarList.MakeName(0), "Kia");
 

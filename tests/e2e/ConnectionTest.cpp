@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include "PrintableParam.h"
 
 TEST_F(LoaderTest, ReadsTheModuleWithTheProgressDialogAndShowsThePages)
 {
@@ -50,6 +51,10 @@ struct DescriptionCase {
     const char *functionsFile;
     bool buttonsEnabled;
 };
+void PrintTo(const DescriptionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 class DescriptionButtonsTest : public LoaderTest, public ::testing::WithParamInterface<DescriptionCase> {};
 TEST_P(DescriptionButtonsTest, SaveAndSetDefaultNeedADescription)
 {
@@ -76,6 +81,10 @@ struct ProductStringGateCase {
     const char *product;
     bool read;
 };
+void PrintTo(const ProductStringGateCase &c, std::ostream *os)
+{
+    *os << PrintableParam(c.product);
+}
 class FirmwareGateTest : public LoaderTest, public ::testing::WithParamInterface<ProductStringGateCase> {};
 TEST_P(FirmwareGateTest, OnlyVersionsAbove602AreRead)
 {

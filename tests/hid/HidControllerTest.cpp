@@ -81,7 +81,7 @@ TEST_F(HidTest, PlugAndUnplugRaiseNotificationsInOrder)
 {
     HidController controller;
     Watch(controller);
-    PumpedSleep(10);
+    PumpedSleep(10); // the first scan finds nothing and says nothing; no signal marks its end
     EchoDevice a(0x1D94, "A");
     SimBus::Instance().Plug(&a);
     ASSERT_TRUE(WaitForSignal(&controller, &HidController::DeviceChange, [&] { return Notes.size() == 1; }, 1000));
@@ -96,7 +96,7 @@ TEST_F(HidTest, CheckOutIsExclusiveAcrossControllersUntilCheckIn)
     EchoDevice a(0x1D94, "A");
     SimBus::Instance().Plug(&a);
     HidController first, second;
-    PumpedSleep(10);
+    ASSERT_TRUE(WaitForSignal(&first, &HidController::DeviceChange, [&] { return !first.Devices().isEmpty(); }, 1000));
     const HidDeviceInfo info = first.Devices().value(0);
     HidDevice *device = first.CheckOut(info);
     ASSERT_NE(device, nullptr);
@@ -115,7 +115,8 @@ TEST_F(HidTest, WriteReachesTheDeviceAndReportsArriveQueuedInOrder)
     EchoDevice a(0x1D94, "A");
     SimBus::Instance().Plug(&a);
     HidController controller;
-    PumpedSleep(10);
+    // The first scan is queued: wait for it rather than for a time a busy machine may overrun.
+    ASSERT_TRUE(WaitForSignal(&controller, &HidController::DeviceChange, [&] { return !controller.Devices().isEmpty(); }, 1000));
     HidDevice *device = controller.CheckOut(controller.Devices().value(0));
     ASSERT_NE(device, nullptr);
     QList<QByteArray> reports;

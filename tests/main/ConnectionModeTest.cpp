@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include "PrintableParam.h"
 
 class ConnectionModeTest : public ::testing::Test {
 protected:
@@ -67,6 +68,11 @@ struct LinkCase {
     bool module, base, selected, timedOut, sequence, baseReading;
     int mode, reading;
 };
+void PrintTo(const LinkCase &c, std::ostream *os)
+{
+    *os << "module " << c.module << " base " << c.base << " selected " << c.selected << " timedOut " << c.timedOut
+        << " sequence " << c.sequence << " baseReading " << c.baseReading;
+}
 class ModeTableTest : public ConnectionModeTest, public ::testing::WithParamInterface<LinkCase> {};
 TEST_P(ModeTableTest, LinkAndReading)
 {

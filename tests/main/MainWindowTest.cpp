@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include "PrintableParam.h"
 
 TForm1::Options At(int screenHeight)
 {
@@ -111,6 +112,10 @@ struct AccessModeCase {
     int code;
     bool logTab, pagesShown;
 };
+void PrintTo(const AccessModeCase &c, std::ostream *os)
+{
+    *os << "code " << c.code;
+}
 class AccessModeTest : public MainWindowTest, public ::testing::WithParamInterface<AccessModeCase> {};
 TEST_P(AccessModeTest, CodeInSettingsOpensWhatItShould)
 {

@@ -2,12 +2,17 @@
 #include "ModemTrace.h"
 
 #include <gtest/gtest.h>
+#include "PrintableParam.h"
 
 namespace {
 
 struct CleanCase {
     QByteArray raw, clean;
 };
+void PrintTo(const CleanCase &c, std::ostream *os)
+{
+    *os << PrintableParam(c.raw.toStdString());
+}
 class CleanLineTest : public ::testing::TestWithParam<CleanCase> {};
 TEST_P(CleanLineTest, LineBreaksBecomeBlanks)
 {

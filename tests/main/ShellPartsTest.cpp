@@ -13,11 +13,16 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 #include "PumpedWait.h"
+#include "PrintableParam.h"
 
 struct AccessCase {
     QString code;
     bool restricted, openPages, testing;
 };
+void PrintTo(const AccessCase &c, std::ostream *os)
+{
+    *os << "code " << PrintableParam(c.code.toStdString());
+}
 class AccessTest : public ::testing::TestWithParam<AccessCase> {};
 TEST_P(AccessTest, CodeSetsTheSwitches)
 {

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <gtest/gtest.h>
+#include "PrintableParam.h"
 
 namespace {
 QByteArray Bytes(std::initializer_list<int> b)
@@ -34,6 +35,10 @@ struct SubmitCase {
     QByteArray pdu;
     QString expected;
 };
+void PrintTo(const SubmitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SmsSubmitTest : public ::testing::TestWithParam<SubmitCase> {};
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "PrintableParam.h"
 
 namespace {
 
@@ -108,6 +109,10 @@ struct BlockedCase {
     const char *name;
     bool setDefault;
 };
+void PrintTo(const BlockedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 class FailedBackup : public BackupFlow, public ::testing::WithParamInterface<BlockedCase> {};
 TEST_P(FailedBackup, SendsNothingAndSaysWhy)
 {

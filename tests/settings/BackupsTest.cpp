@@ -13,6 +13,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include "PrintableParam.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ protected:
 struct SerialCase {
     const char *serial, *inName;
 };
+void PrintTo(const SerialCase &c, std::ostream *os)
+{
+    *os << PrintableParam(c.serial);
+}
 class SafeSerialTest : public ::testing::TestWithParam<SerialCase> {};
 TEST_P(SafeSerialTest, OnlyAPlainTokenReachesTheFileName)
 {

@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include "PrintableParam.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ struct EditorCase {
     int stored, minimum, maximum;
     int decimals;
 };
+void PrintTo(const EditorCase &c, std::ostream *os)
+{
+    *os << "step " << c.step;
+}
 
 class ValueEditor : public ::testing::TestWithParam<EditorCase> {
 protected:
