@@ -19,6 +19,12 @@ char asciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
+// What QByteArray::trimmed() drops.
+bool isAsciiBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // A decimal byte: digits only (leading zeros allowed), 0..255.
 bool parseByte(Text s, uint8_t *out)
 {
@@ -219,7 +225,11 @@ void CarListBuilder::addLine(Text raw)
         col_.fn57 = find("FN57");
         return;
     }
-    if (haveHeader_ && isRowNumber(field(col_.nr)))
+    if (!haveHeader_)
+        return;
+    if (std::any_of(line_.begin(), line_.end(), [](char c) { return !isAsciiBlank(c); }))
+        ++stats_.dataRows;
+    if (isRowNumber(field(col_.nr)))
         addRow();
 }
 

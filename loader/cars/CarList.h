@@ -103,6 +103,7 @@ private:
 // What a load met beyond the rows it kept; goes to the log, never to the person.
 struct CarListLoadStats {
     int rowsLoaded = 0;
+    int dataRows = 0; // non-blank lines after the first header row that are no header themselves
     int itemsDropped = 0; // Group/Subgroup or FN57 items that are not a byte in decimal (leading zeros allowed)
 };
 

@@ -163,6 +163,8 @@ const QByteArray CarFile = "List of cars;;;;;\r\n"
                            "Type;NR.;Model;Year;Group/Subgroup;FN57\r\n"
                            "Car;1;\"Alfa Romeo Giulia 2.0\";2016;12/3 12/4;3? - 5  7\r\n"
                            "Car;2;Audi A4;2008;7/1;1\r\n"
+                           " ; \r\n" // blank and a repeated header: neither is a skipped row
+                           "Type;NR.;Model;Year;Group/Subgroup;FN57\r\n"
                            "Car;3;AUDI A6;2011;7/x 7/2;2\r\n"
                            "Car;0;Audi A8;2011;7/2;2\r\n"
                            "Car;4;Sk\xA5" "da Octavia;2010;1/1;\r\n";

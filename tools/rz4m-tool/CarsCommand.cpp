@@ -4,7 +4,6 @@
 #include "RzTool.h"
 #include "asciiTOunicode.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,46 +15,26 @@ QString Shown(const QByteArray &text)
     return AnsiToWide(text, CodePage1252);
 }
 
-// Data rows the loader looked at: every non-blank line after the first header row that is not a
-// header itself. Those it did not keep were skipped.
-int DataRowCount(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    int rows = 0;
-    bool afterHeader = false;
-    for (QByteArray line : SplitTextLines(f.readAll())) {
-        line.replace("'", "").replace("\"", "").replace(';', '\t');
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() >= 2 && fields[1].toLower() == "nr.") {
-            afterHeader = true;
-            continue;
-        }
-        if (afterHeader && !line.trimmed().isEmpty())
-            ++rows;
-    }
-    return rows;
-}
-
-QJsonArray CarsJson(const TCanDataArr &list)
+// Straight from the compact list: the nested copy would cost more than the load itself.
+QJsonArray CarsJson(const CompactCarList &list)
 {
     QJsonArray makes;
-    for (const TCanData &make : list) {
+    for (qsizetype make = 0; make < list.size(); ++make) {
         QJsonArray models;
-        for (const TCanModelData &model : make.Models) {
+        const CompactCarList::Range range = list.Models(make);
+        for (uint32_t model = range.first; model < range.end; ++model) {
             QJsonArray params;
-            for (const TCanParamData &row : model.Params) {
+            for (const uint32_t row : list.Rows(model)) {
                 QJsonArray pairs, fn57;
-                for (const TRZ4GrPgr &p : row.GrPgr)
+                for (const TRZ4GrPgr &p : list.GrPgr(row))
                     pairs.append(QJsonArray{int(p.Group), int(p.Subgroup)});
-                for (uint8_t v : row.FN57Values)
+                for (const uint8_t v : list.FN57Values(row))
                     fn57.append(int(v));
-                params.append(QJsonObject{{"year", Shown(row.Year)}, {"grPgr", pairs}, {"fn57Values", fn57}});
+                params.append(QJsonObject{{"year", Shown(list.Year(row))}, {"grPgr", pairs}, {"fn57Values", fn57}});
             }
-            models.append(QJsonObject{{"name", Shown(model.Name)}, {"params", params}});
+            models.append(QJsonObject{{"name", Shown(list.ModelName(model))}, {"params", params}});
         }
-        makes.append(QJsonObject{{"name", Shown(make.Name)}, {"models", models}});
+        makes.append(QJsonObject{{"name", Shown(list.MakeName(make))}, {"models", models}});
     }
     return makes;
 }
@@ -69,7 +48,7 @@ int CarsCommand(const ToolArgs &args, ToolIo &io)
         io.printError("Not found " + file + '\n');
         return ExitRefused;
     }
-    TCanDataArr list;
+    CompactCarList list;
     CarListLoadStats stats;
     if (!LoadCarList(file, list, &stats)) {
         io.printError("No car rows loaded from " + file +
@@ -80,14 +59,14 @@ int CarsCommand(const ToolArgs &args, ToolIo &io)
         io.printJson(QJsonDocument(CarsJson(list)));
         return ExitOk;
     }
-    int models = 0;
-    for (const TCanData &make : list)
-        models += int(make.Models.size());
+    qsizetype models = 0;
+    for (qsizetype make = 0; make < list.size(); ++make)
+        models += list.Models(make).end - list.Models(make).first;
     io.print(QStringLiteral("Makes: %1\nModels: %2\nRows: %3\nSkipped rows: %4\nSkipped items: %5\n")
                  .arg(list.size())
                  .arg(models)
                  .arg(stats.rowsLoaded)
-                 .arg(qMax(0, DataRowCount(file) - stats.rowsLoaded))
+                 .arg(qMax(0, stats.dataRows - stats.rowsLoaded))
                  .arg(stats.itemsDropped));
     return ExitOk;
 }
