@@ -10,12 +10,20 @@
 
 namespace {
 
+// Named by the letters a translator needs, in the loader's order. Charsets 255, 238 and 0 all store
+// their texts in the Central European code page (as the loader decodes them), so each says so.
 const struct {
     const char *item;
     int charset;
 } CharsetList[] = {
-    {"(255) OEM", 255}, {"(238) Easteurope ", 238}, {"(186) Baltic", 186}, {"(204) Cyrilic", 204},
-    {"(0)Ansi", 0},     {"(161)Greek", 161},        {"(162)Turkish", 162}, {"(163)Vietnamese", 163},
+    {"Central European letters, older files (255)", 255},
+    {"Central European: Polish, Czech, Slovak, Hungarian, Romanian (238)", 238},
+    {"Baltic: Lithuanian, Latvian, Estonian (186)", 186},
+    {"Cyrillic: Russian, Ukrainian, Belarusian, Bulgarian, Serbian (204)", 204},
+    {"English and other languages in plain Latin letters (0)", 0},
+    {"Greek (161)", 161},
+    {"Turkish (162)", 162},
+    {"Vietnamese (163)", 163},
 };
 
 // A decimal integer with an optional sign that fits 32 bits; nothing else.
@@ -193,8 +201,13 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
             break;
         }
         case '#':
-            if (line.startsWith(LanguageListTag))
+            if (line.startsWith(LanguageListTag)) {
                 listedLanguages = SplitItems(line.mid(qsizetype(strlen(LanguageListTag))));
+            } else if (line.startsWith(KeepTag) && !skippedFrom && !Languages.empty()) {
+                for (const QByteArray &key : SplitItems(line.mid(qsizetype(strlen(KeepTag)))))
+                    if (!key.isEmpty())
+                        Languages.back().Keep.insert(key);
+            }
             break;
         case '%': {
             if (damage)
@@ -329,6 +342,15 @@ QByteArray LanguageFile::Serialize() const
     }
     for (const PadLanguage &k : Languages) {
         out += '%' + k.Name + '\t' + QByteArray::number(k.Charset) + '\t' + QByteArray::number(k.DeviceCodePage) + "\r\n";
+        if (!k.Keep.empty()) {
+            out += KeepTag;
+            bool first = true;
+            for (const QByteArray &key : k.Keep) {
+                out += (first ? "" : "\t") + key;
+                first = false;
+            }
+            out += "\r\n";
+        }
         for (const PadForm &f : k.Forms) {
             out += '=' + f.Name + '\t' + f.Caption + "\r\n";
             for (const PadComponent &c : f.Components) {
@@ -403,9 +425,9 @@ std::optional<QString> LanguageFile::AddLanguageSection(const QString &name, std
         return QStringLiteral("Enter language name");
     for (const PadLanguage &k : Languages)
         if (k.DisplayName() == name)
-            return QStringLiteral("Language already exsists");
+            return QStringLiteral("Language already exists");
     if (!charset)
-        return QStringLiteral("Select CharSet");
+        return QStringLiteral("Select the letters of the language");
     if (Languages.empty())
         return QStringLiteral("The language file has no first language to copy the new language from.");
     const CodePageTable &table = CodePageForCharset(*charset);
@@ -415,12 +437,14 @@ std::optional<QString> LanguageFile::AddLanguageSection(const QString &name, std
     k.Name = WideToAnsi(name, table)->left(MaxNameLength);
     for (const PadLanguage &other : Languages)
         if (other.Name == k.Name)
-            return QStringLiteral("Language already exsists");
+            return QStringLiteral("Language already exists");
     k.Charset = *charset;
     k.DeviceCodePage = deviceCodePage.value_or(0);
     k.CodePageRow = &table;
     k.Forms = Languages.front().Forms;
     k.Messages = Languages.front().Messages;
+    // What needs no translation in the first language (names, numbers) rarely needs one here.
+    k.Keep = Languages.front().Keep;
     Languages.push_back(std::move(k));
     return std::nullopt;
 }

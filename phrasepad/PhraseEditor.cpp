@@ -1,20 +1,28 @@
 #include "PhraseEditor.h"
+#include "LanguageFileToOpen.h"
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
 
 PhraseEditor::PhraseEditor(PadPrompts &prompts, QObject *parent) : QObject(parent), prompts_(prompts) {}
 
-bool PhraseEditor::Open(const QString &path)
+bool PhraseEditor::Open(const QString &requested)
 {
+    const TEditableFile editable = EditableLanguageFile(requested, InstalledFolder, DataFolder);
+    const QString path = editable.Path;
+    auto fail = [&](const QString &why) {
+        if (loaded_)
+            prompts_.ShowError(why);
+        else
+            emit OpenFailed(path, why);
+        return false;
+    };
     // Read into a fresh model: what is shown now stays until the new file is accepted.
     LanguageFile opened;
     QString error;
     TFileDamage damage;
-    if (!opened.ReadLanguageFile(path, &error, &damage)) {
-        prompts_.ShowError(error);
-        return false;
-    }
+    if (!opened.ReadLanguageFile(path, &error, &damage))
+        return fail(WhyNotOpened(path, error));
     const std::vector<int> filled = opened.PadToReference();
     for (size_t k = 1; k < filled.size(); ++k)
         damage.Filled.push_back({opened.Languages[k].DisplayName(), filled[k]});
@@ -22,8 +30,12 @@ bool PhraseEditor::Open(const QString &path)
         const QString first = opened.Languages.empty() ? QStringLiteral("the first language")
                                                     : opened.Languages.front().DisplayName();
         if (!prompts_.AskOpenDamaged(damage.Describe(QFileInfo(path).fileName(), first)))
-            return false;
+            return loaded_ ? false
+                           : fail(QStringLiteral("%1 is damaged, and you chose not to open it.")
+                                      .arg(QDir::toNativeSeparators(path)));
     }
+    if (!editable.Error.isEmpty())
+        prompts_.ShowError(editable.Error);
     File = std::move(opened);
     File.FileState.Changed = false;
     File.FileState.LanguageFilePath = path;
@@ -39,6 +51,26 @@ bool PhraseEditor::Open(const QString &path)
     DestinationChanged();
     emit FileOpened(path);
     return true;
+}
+
+bool PhraseEditor::IsUserCopy() const
+{
+    return loaded_ && !DataFolder.isEmpty() && QFileInfo(FilePath()) == QFileInfo(UserCopyPath(DataFolder));
+}
+
+QString PhraseEditor::WhyNotOpened(const QString &path, const QString &readError)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists())
+        return QStringLiteral("There is no file %1.").arg(shown);
+    if (info.isDir())
+        return QStringLiteral("%1 is a folder, not a language file.").arg(shown);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be read: %2.").arg(shown, f.errorString());
+    // A line the reader could not take: its own text names the line.
+    return QStringLiteral("%1 is not a language file PhrasePad can read (%2).").arg(shown, readError);
 }
 
 QStringList PhraseEditor::LanguageNames() const
@@ -133,9 +165,39 @@ bool PhraseEditor::HintPresent(TSide side, int row) const
 
 bool PhraseEditor::IsUntranslated(int row) const
 {
-    if (row < 0 || row >= RowCount(DestinationSide) || row >= RowCount(SourceSide) || !CanEdit(row))
+    if (row < 0 || row >= RowCount(DestinationSide) || row >= RowCount(SourceSide) || !CanEdit(row) || IsKept(row))
         return false;
     return RowText(DestinationSide, row, language_[DestinationSide]) == RowText(SourceSide, row, 0);
+}
+
+bool PhraseEditor::IsKept(int row) const
+{
+    const PadLanguage *lang = LanguageAt(language_[DestinationSide]);
+    return lang && !lang->Keep.empty() && row >= 0 && row < RowCount(DestinationSide) &&
+           lang->Keep.count(RowKey(*lang, rows_[DestinationSide][row]));
+}
+
+void PhraseEditor::SetKept(int row, bool keep)
+{
+    if (!CanEdit(row) || IsKept(row) == keep)
+        return;
+    PadLanguage &lang = File.Languages[language_[DestinationSide]];
+    const QByteArray key = RowKey(lang, rows_[DestinationSide][row]);
+    if (keep)
+        lang.Keep.insert(key);
+    else
+        lang.Keep.erase(key);
+    MarkEdited(row);
+    emit TextsChanged(DestinationSide);
+    if (OnlyUntranslated)
+        UpdateVisibility();
+    emit StatusChanged();
+}
+
+QString PhraseEditor::RowContext(TSide side, int row) const
+{
+    const PadLanguage *lang = LanguageAt(language_[side]);
+    return lang && row >= 0 && row < RowCount(side) ? ::RowContext(*lang, rows_[side][row]) : QString();
 }
 
 bool PhraseEditor::IsEdited(int row) const
@@ -171,6 +233,14 @@ int PhraseEditor::UntranslatedCount() const
     return n;
 }
 
+int PhraseEditor::KeptCount() const
+{
+    int n = 0;
+    for (int row = 0; row < RowCount(DestinationSide); ++row)
+        n += IsKept(row);
+    return n;
+}
+
 int PhraseEditor::EditedCount() const
 {
     return EditedCount(language_[DestinationSide]);
@@ -181,8 +251,8 @@ QString PhraseEditor::StatusText() const
     const PadLanguage *lang = LanguageAt(language_[DestinationSide]);
     if (!lang)
         return QString();
-    return QStringLiteral("%1: %2 untranslated, %3 edited and not saved")
-        .arg(lang->DisplayName()).arg(UntranslatedCount()).arg(EditedCount());
+    return QStringLiteral("%1: %2 untranslated, %3 kept as they are, %4 edited and not saved")
+        .arg(lang->DisplayName()).arg(UntranslatedCount()).arg(KeptCount()).arg(EditedCount());
 }
 
 const std::vector<QString> &PhraseEditor::FoldedTexts(TSide side)
@@ -450,6 +520,14 @@ bool PhraseEditor::Save()
         }
     }
     return WriteTo(path);
+}
+
+bool PhraseEditor::SaveAs()
+{
+    if (!loaded_)
+        return false;
+    const auto chosen = prompts_.AskSavePath(FilePath());
+    return chosen && WriteTo(*chosen);
 }
 
 bool PhraseEditor::WriteTo(const QString &path)

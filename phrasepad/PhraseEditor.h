@@ -22,10 +22,19 @@ public:
     LanguageFile File;
     bool OnlyUntranslated = false;
 
-    // Reads, completes and shows the file. A damaged one is shown only when the person says so;
-    // on failure or refusal the editor keeps what it showed before.
+    // Where a language file that cannot be saved in place gets the user's own copy (see
+    // EditableLanguageFile); empty folders: every file is edited where it is.
+    QString InstalledFolder, DataFolder;
+
+    // Reads, completes and shows the file (or the user's own copy of it). A damaged one is shown
+    // only when the person says so. On failure or refusal the editor keeps what it showed before;
+    // with nothing shown yet it says why through OpenFailed, else in an error box.
     bool Open(const QString &path);
     QString FilePath() const { return File.FileState.LanguageFilePath; }
+    // The file open is the user's own copy in the data folder.
+    bool IsUserCopy() const;
+    // Why the file could not be opened, in full, for the window that offers another.
+    static QString WhyNotOpened(const QString &path, const QString &readError);
     bool Loaded() const { return loaded_; }
     bool Changed() const { return File.FileState.Changed; }
 
@@ -42,13 +51,20 @@ public:
     // Text of a cell: 0 the position, 1 the hint marker, 2 the text in the tree's language.
     QString CellText(TSide side, int row, int column) const;
     bool HintPresent(TSide side, int row) const;
+    // Equal to the first language's text and not kept as it is.
     bool IsUntranslated(int row) const;
+    // The destination language keeps the row's text as it is: it needs no translation.
+    bool IsKept(int row) const;
+    void SetKept(int row, bool keep);
+    // Where the row's text is used ("Message 26", "Form1 > Button1").
+    QString RowContext(TSide side, int row) const;
     // Edited since the last save in the destination language: its text or its hint.
     bool IsEdited(int row) const;
     // Distinct rows of a language edited since the last save.
     int EditedCount(int language) const;
     bool CanEdit(int row) const;
     int UntranslatedCount() const;
+    int KeptCount() const;
     int EditedCount() const;
     QString StatusText() const;
 
@@ -83,11 +99,15 @@ public:
     std::optional<QString> AddLanguage(const QString &name, int charsetPosition);
     // Writes the file; asks first when someone else changed it on disk since it was read.
     bool Save();
+    // Writes the file under a name the person picks, and goes on with that file.
+    bool SaveAs();
     // Asks about unsaved changes; true when the window may close.
     bool CloseRequested();
 
 signals:
     void FileOpened(const QString &path);
+    // Nothing is shown and the file could not be opened: why, in full.
+    void OpenFailed(const QString &path, const QString &why);
     void RowsRebuilt(TSide side);
     void LanguagesChanged();
     void TextsChanged(TSide side);

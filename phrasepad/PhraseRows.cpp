@@ -63,6 +63,38 @@ std::vector<RowData> BuildRows(const PadLanguage &lang)
     return rows;
 }
 
+QByteArray RowKey(const PadLanguage &lang, const RowData &row)
+{
+    if (row.Kind == RowData::Message)
+        return '$' + QByteArray::number(row.ItemIndex + 1);
+    const QByteArray form =
+        row.FormIndex >= 0 && size_t(row.FormIndex) < lang.Forms.size() ? lang.Forms[row.FormIndex].Name : QByteArray();
+    if (row.Kind == RowData::FormCaption)
+        return '=' + form;
+    const PadComponent *c = ComponentOf(lang, row);
+    QByteArray key = '&' + form + '.' + (c ? c->Name : QByteArray());
+    if (row.Kind == RowData::ListItem)
+        key += '.' + QByteArray::number(row.ListIndex + 1);
+    return key;
+}
+
+QString RowContext(const PadLanguage &lang, const RowData &row)
+{
+    if (row.Kind == RowData::Message)
+        return QStringLiteral("Message %1").arg(row.ItemIndex + 1);
+    const bool hasForm = row.FormIndex >= 0 && size_t(row.FormIndex) < lang.Forms.size();
+    const QString form = hasForm ? QString::fromLatin1(lang.Forms[row.FormIndex].Name) : QStringLiteral("?");
+    if (row.Kind == RowData::FormCaption)
+        return QStringLiteral("%1, window title").arg(form);
+    const PadComponent *c = ComponentOf(lang, row);
+    QString where = QStringLiteral("%1 \u203A %2").arg(form, c ? QString::fromLatin1(c->Name) : QStringLiteral("?"));
+    if (row.Kind == RowData::ListItem)
+        where += QStringLiteral(", list item %1").arg(row.ListIndex + 1);
+    else if (row.HintOnly)
+        where += QStringLiteral(", hint");
+    return where;
+}
+
 QByteArray ReplaceListItem(const QByteArray &list, int listIndex, const QByteArray &item)
 {
     const QByteArrayList items = SplitItems(list);

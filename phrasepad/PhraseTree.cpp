@@ -44,6 +44,8 @@ QVariant PhraseTreeModel::data(const QModelIndex &index, int role) const
         if (side_ == DestinationSide) {
             if (editor_.IsEdited(row))
                 return EditedRowColor();
+            if (editor_.IsKept(row))
+                return KeptRowColor();
             if (editor_.IsUntranslated(row))
                 return UntranslatedRowColor();
         }
@@ -55,10 +57,16 @@ QVariant PhraseTreeModel::data(const QModelIndex &index, int role) const
             return f;
         }
         return QVariant();
-    case Qt::ToolTipRole:
+    case ContextRole:
+        return editor_.RowContext(side_, row);
+    case Qt::ToolTipRole: {
+        QString tip = QStringLiteral("Used in: ") + editor_.RowContext(side_, row);
         if (index.column() == 2 && editor_.Rows(side_)[row].HintOnly)
-            return QStringLiteral("Hint of a component without text");
-        return QVariant();
+            tip += QStringLiteral("\nHint of a component without text");
+        if (side_ == DestinationSide && editor_.IsKept(row))
+            tip += QStringLiteral("\nKept as it is: needs no translation");
+        return tip;
+    }
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
@@ -123,7 +131,10 @@ PhraseDelegate::PhraseDelegate(PhraseEditor &editor, TSide side, QObject *parent
 
 void PhraseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    if (side_ == SourceSide && index.column() == 2)
+        PaintWithContext(painter, option, index);
+    else
+        QStyledItemDelegate::paint(painter, option, index);
     painter->save();
     if (index.column() == 1 && editor_.HintPresent(side_, index.row())) {
         // A red question mark: the row has a hint, not only room for one.
@@ -142,6 +153,34 @@ void PhraseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->setPen(QColor(0xD0, 0xD0, 0xD0));
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+}
+
+void PhraseDelegate::PaintWithContext(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    // The source text under a small line that says where it is used, so that equal texts of
+    // different places can be told apart.
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    painter->save();
+    const bool selected = opt.state & QStyle::State_Selected;
+    QFont small = opt.font;
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+    const QFontMetrics sm(small);
+    const QRect area = opt.rect.adjusted(4, 1, -4, -1);
+    painter->setFont(small);
+    painter->setPen(selected ? opt.palette.highlightedText().color() : QColor(0x60, 0x60, 0x60));
+    painter->drawText(area.left(), area.top() + sm.ascent(),
+                      sm.elidedText(index.data(ContextRole).toString(), Qt::ElideRight, area.width()));
+    painter->setFont(opt.font);
+    painter->setPen(selected ? opt.palette.highlightedText().color() : opt.palette.text().color());
+    painter->drawText(area.adjusted(0, sm.height(), 0, 0), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
     painter->restore();
 }
 

@@ -11,6 +11,11 @@
 // Background of rows edited and not saved (the label beside the save button uses it too).
 inline QColor EditedRowColor() { return QColor(255, 230, 250); }
 inline QColor UntranslatedRowColor() { return QColor(255, 255, 0); }
+// Rows the destination language keeps as they are (names, numbers, units).
+inline QColor KeptRowColor() { return QColor(214, 236, 214); }
+
+// Where a row's text is used ("Message 26", "Form1 > Button1").
+constexpr int ContextRole = Qt::UserRole + 1;
 
 class PhraseTreeModel : public QAbstractTableModel {
     Q_OBJECT
@@ -56,6 +61,8 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    void PaintWithContext(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
     PhraseEditor &editor_;
     TSide side_;
 };

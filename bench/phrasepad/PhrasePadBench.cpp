@@ -5,6 +5,7 @@
 #include "LargeCompsFile.h"
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -169,11 +170,33 @@ BENCHMARK(FilterKeystrokeWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
+// phrasepad_bench --write-million FILE: writes the million-row file.
+// phrasepad_bench --open FILE: opens it in the window, prints how long until the window showed
+// it, and ends; run it under /usr/bin/time -v for the whole process's peak memory.
+int OpenOnce(const QString &path)
+{
+    SilentPrompts prompts;
+    const auto start = std::chrono::steady_clock::now();
+    TranslationWindow form(prompts, path);
+    form.show();
+    QApplication::processEvents();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const qint64 size = QFileInfo(path).size();
+    printf("open_ms %.0f rows %d file_bytes %lld\n", ms, form.Editor.RowCount(DestinationSide), (long long)size);
+    return form.Editor.RowCount(DestinationSide) > 0 ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--write-million") {
+        QFile f(QString::fromLocal8Bit(argv[2]));
+        return f.open(QIODevice::WriteOnly) && f.write(MillionRowCompsFile()) > 0 ? 0 : 1;
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--open")
+        return OpenOnce(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -61,6 +61,27 @@ TEST(PhrasePadRows, SkipsEmptyTextsAndCountsEmptyItems)
     }
 }
 
+// Equal texts in different places are told apart by where they are used, and the keep marks
+// follow the same names.
+TEST(PhrasePadRows, ContextAndKeyNameWhereTheTextIsUsed)
+{
+    const PadLanguage k = Parse(Lines({"%En\t0\t0", "=Form1\tMain", "&Button1\tTButton\tSave", "&ComboBox6\tTComboBox\tA\t\tSave",
+                                  "&Panel\tTPanel\t\tPanel hint", "=Form2\tSave", "&Button1\tTButton\tSave", "$Save", "$Save"}));
+    const std::vector<RowData> rows = BuildRows(k);
+    const struct { const char16_t *context; const char *key; } want[] = {
+        {u"Form1, window title", "=Form1"},      {u"Form1 \u203A Button1", "&Form1.Button1"},
+        {u"Form1 \u203A ComboBox6, list item 1", "&Form1.ComboBox6.1"},
+        {u"Form1 \u203A ComboBox6, list item 3", "&Form1.ComboBox6.3"},
+        {u"Form1 \u203A Panel, hint", "&Form1.Panel"}, {u"Form2, window title", "=Form2"},
+        {u"Form2 \u203A Button1", "&Form2.Button1"}, {u"Message 1", "$1"}, {u"Message 2", "$2"},
+    };
+    ASSERT_EQ(rows.size(), std::size(want));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(RowContext(k, rows[i]), QString::fromUtf16(want[i].context)) << i;
+        EXPECT_EQ(RowKey(k, rows[i]), QByteArray(want[i].key)) << i;
+    }
+}
+
 TEST(PhrasePadRows, MessageHintsAt110To139)
 {
     QByteArray file = "%En\t0\t0\r\n";
