@@ -2,9 +2,15 @@
 #include "LanguageFileToOpen.h"
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 PhraseEditor::PhraseEditor(PadPrompts &prompts, QObject *parent) : QObject(parent), prompts_(prompts) {}
+
+PhraseEditor::~PhraseEditor()
+{
+    FinishFolding();
+}
 
 bool PhraseEditor::Open(const QString &requested)
 {
@@ -36,6 +42,7 @@ bool PhraseEditor::Open(const QString &requested)
     }
     if (!editable.Error.isEmpty())
         prompts_.ShowError(editable.Error);
+    FinishFolding();
     File = std::move(opened);
     File.FileState.Changed = false;
     File.FileState.LanguageFilePath = path;
@@ -48,6 +55,7 @@ bool PhraseEditor::Open(const QString &requested)
     emit LanguagesChanged();
     BuildRows(SourceSide, language_[SourceSide]);
     BuildRows(DestinationSide, language_[DestinationSide]);
+    StartFolding(SourceSide);
     DestinationChanged();
     emit FileOpened(path);
     return true;
@@ -91,6 +99,7 @@ void PhraseEditor::SetSourceLanguage(int index)
     if (!LanguageAt(index) || index == language_[SourceSide])
         return;
     language_[SourceSide] = index;
+    StartFolding(SourceSide);
     emit TextsChanged(SourceSide);
     if (!filter_[SourceSide].isEmpty()) {
         MatchFilter(SourceSide);
@@ -108,6 +117,7 @@ void PhraseEditor::SetDestinationLanguage(int index)
 
 void PhraseEditor::DestinationChanged()
 {
+    StartFolding(DestinationSide);
     emit TextsChanged(DestinationSide);
     MatchFilter(DestinationSide);
     ApplyUntranslatedFilter();
@@ -117,6 +127,7 @@ void PhraseEditor::DestinationChanged()
 void PhraseEditor::BuildRows(TSide side, int languageIndex)
 {
     const PadLanguage *lang = LanguageAt(languageIndex);
+    FinishFolding();
     rows_[side] = lang ? ::BuildRows(*lang) : std::vector<RowData>();
     visible_[side].assign(rows_[side].size(), 1);
     foldedLanguage_[side] = -1;
@@ -167,7 +178,23 @@ bool PhraseEditor::IsUntranslated(int row) const
 {
     if (row < 0 || row >= RowCount(DestinationSide) || row >= RowCount(SourceSide) || !CanEdit(row) || IsKept(row))
         return false;
-    return RowText(DestinationSide, row, language_[DestinationSide]) == RowText(SourceSide, row, 0);
+    const PadLanguage &dest = File.Languages[language_[DestinationSide]], &first = File.Languages.front();
+    const auto mine = RowBytes(dest, rows_[DestinationSide][row]);
+    const auto reference = RowBytes(first, rows_[SourceSide][row]);
+    if (!mine || !reference)
+        return RowText(DestinationSide, row, language_[DestinationSide]) == RowText(SourceSide, row, 0);
+    // Decoding keeps the length, and plain ASCII reads the same in every code page: most rows are
+    // told apart without decoding them.
+    if (mine->size() != reference->size())
+        return false;
+    if (dest.CodePageRow == first.CodePageRow || *mine == *reference) {
+        if (*mine != *reference)
+            return false;
+        if (dest.CodePageRow == first.CodePageRow ||
+            std::all_of(mine->begin(), mine->end(), [](char c) { return uchar(c) < 0x80; }))
+            return true;
+    }
+    return AnsiToWide(*mine, *dest.CodePageRow) == AnsiToWide(*reference, *first.CodePageRow);
 }
 
 bool PhraseEditor::IsKept(int row) const
@@ -255,12 +282,40 @@ QString PhraseEditor::StatusText() const
         .arg(lang->DisplayName()).arg(UntranslatedCount()).arg(KeptCount()).arg(EditedCount());
 }
 
-const std::vector<QString> &PhraseEditor::FoldedTexts(TSide side)
+void PhraseEditor::StartFolding(TSide side)
 {
-    if (foldedLanguage_[side] != language_[side] || folded_[side].size() != rows_[side].size()) {
-        folded_[side].resize(rows_[side].size());
-        for (int row = 0; row < RowCount(side); ++row)
-            folded_[side][row] = RowText(side, row, language_[side]).toUpper();
+    const int language = language_[side];
+    if (!LanguageAt(language) || language == foldedLanguage_[side] || language == foldingLanguage_[side])
+        return;
+    FinishFolding(side);
+    foldingLanguage_[side] = language;
+    // Until FinishFolding, neither the language nor the rows change: the worker reads them as they are.
+    folding_[side] = std::async(std::launch::async, [lang = &File.Languages[size_t(language)], rows = &rows_[side]] {
+        return FoldedTexts::Build(*lang, *rows);
+    });
+}
+
+void PhraseEditor::FinishFolding(TSide side)
+{
+    if (!folding_[side].valid())
+        return;
+    folded_[side] = folding_[side].get();
+    foldedLanguage_[side] = foldingLanguage_[side];
+    foldingLanguage_[side] = -1;
+}
+
+void PhraseEditor::FinishFolding()
+{
+    FinishFolding(SourceSide);
+    FinishFolding(DestinationSide);
+}
+
+const FoldedTexts &PhraseEditor::Folded(TSide side)
+{
+    FinishFolding(side);
+    if (foldedLanguage_[side] != language_[side] || folded_[side].RowCount() != rows_[side].size()) {
+        const PadLanguage *lang = LanguageAt(language_[side]);
+        folded_[side] = lang ? FoldedTexts::Build(*lang, rows_[side]) : FoldedTexts();
         foldedLanguage_[side] = language_[side];
     }
     return folded_[side];
@@ -268,20 +323,20 @@ const std::vector<QString> &PhraseEditor::FoldedTexts(TSide side)
 
 void PhraseEditor::RefreshFolded(int row)
 {
+    FinishFolding();
     // The source side may show the destination language too.
     for (TSide side : {SourceSide, DestinationSide})
-        if (foldedLanguage_[side] == language_[DestinationSide] && row < int(folded_[side].size()))
-            folded_[side][row] = RowText(side, row, language_[side]).toUpper();
+        if (foldedLanguage_[side] == language_[DestinationSide])
+            folded_[side].Update(size_t(row), RowText(side, row, language_[side]));
 }
 
 void PhraseEditor::MatchFilter(TSide side)
 {
-    matches_[side].assign(rows_[side].size(), 1);
-    if (filter_[side].isEmpty())
+    if (filter_[side].isEmpty()) {
+        matches_[side].assign(rows_[side].size(), 1);
         return;
-    const std::vector<QString> &texts = FoldedTexts(side);
-    for (size_t row = 0; row < texts.size(); ++row)
-        matches_[side][row] = texts[row].contains(filter_[side]);
+    }
+    Folded(side).Match(filter_[side], matches_[side]);
 }
 
 void PhraseEditor::UpdateVisibility()
@@ -407,6 +462,7 @@ bool PhraseEditor::StoreEdit(int row, const QString &text)
     const auto old = RowBytes(lang, r);
     if (old && *old == *bytes)
         return true; // accepted unchanged: nothing to mark
+    FinishFolding();
     if (!StoreRowBytes(lang, r, *bytes)) {
         prompts_.ShowError(QStringLiteral("Error occured while saving a phrase. Please restart the program."));
         return false;
@@ -464,6 +520,7 @@ bool PhraseEditor::EditHint(int kind, int formIndex, int itemIndex)
         request.Selection = {refused->Position, refused->Length};
     }
     const auto bytes = WideToAnsi(*answer, *destLang.CodePageRow);
+    FinishFolding();
     if (!bytes || !StoreRowHint(destLang, r, *bytes))
         return false;
     const int row = FindRow(kind, formIndex, itemIndex);
@@ -486,6 +543,7 @@ int PhraseEditor::FindRow(int kind, int formIndex, int itemIndex) const
 
 std::optional<QString> PhraseEditor::AddLanguage(const QString &name, int charsetPosition)
 {
+    FinishFolding(); // the language list may move
     if (auto refused = File.AddLanguageSection(name, CharsetListToCharset(charsetPosition), std::nullopt))
         return refused;
     File.FileState.Changed = true;

@@ -3,8 +3,10 @@
 // filters, edits, hints, saving and the close question. The widgets only show what it says.
 #include "LanguageFile.h"
 #include "PadPrompts.h"
+#include "FoldedTexts.h"
 #include "PhraseRows.h"
 #include <QList>
+#include <future>
 #include <QObject>
 #include <functional>
 #include <map>
@@ -18,6 +20,7 @@ public:
     static constexpr int DefaultRowHeight = 36;
 
     explicit PhraseEditor(PadPrompts &prompts, QObject *parent = nullptr);
+    ~PhraseEditor() override;
 
     LanguageFile File;
     bool OnlyUntranslated = false;
@@ -121,8 +124,13 @@ private:
     std::optional<QByteArray> Narrow(const QString &text, const PadLanguage &lang, bool allowTabs);
     void MarkEdited(int row);
     int FindRow(int kind, int formIndex, int itemIndex) const;
-    // Upper-cased texts of a side's rows in its language: decoded once, then on edit.
-    const std::vector<QString> &FoldedTexts(TSide side);
+    // Upper-cased texts of a side's rows in its language: folded on a worker thread as soon as
+    // the side shows a language, so that the first keystroke of a filter finds them ready.
+    void StartFolding(TSide side);
+    // Waits for the folding under way: it reads the model, which must not change meanwhile.
+    void FinishFolding();
+    void FinishFolding(TSide side);
+    const FoldedTexts &Folded(TSide side);
     void RefreshFolded(int row);
     void MatchFilter(TSide side);
     void UpdateVisibility();
@@ -137,8 +145,10 @@ private:
     std::map<int, std::set<int>> edited_;
     QString filter_[2];
     std::vector<char> matches_[2];
-    std::vector<QString> folded_[2];
+    FoldedTexts folded_[2];
     int foldedLanguage_[2] = {-1, -1};
+    std::future<FoldedTexts> folding_[2];
+    int foldingLanguage_[2] = {-1, -1};
     int editingRow_ = -1;
     int editingHeight_ = DefaultRowHeight;
 };

@@ -6,6 +6,15 @@
 #include <QPainter>
 #include <QScrollBar>
 
+namespace {
+// The editor's row of a model index of either tree.
+int RowOf(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const PhraseTreeModel *>(index.model());
+    return model ? model->EditorRow(index) : -1;
+}
+} // namespace
+
 PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *parent)
     : QAbstractTableModel(parent), editor_(editor), side_(side)
 {
@@ -13,8 +22,11 @@ PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *pare
         if (s != side_)
             return;
         beginResetModel();
+        allShown_ = true;
+        shown_.clear();
         endResetModel();
     });
+    connect(&editor_, &PhraseEditor::VisibilityChanged, this, &PhraseTreeModel::TakeVisibility);
     connect(&editor_, &PhraseEditor::TextsChanged, this, [this](TSide s) {
         if (s == side_ && rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -23,7 +35,50 @@ PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *pare
 
 int PhraseTreeModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : editor_.RowCount(side_);
+    return parent.isValid() ? 0 : allShown_ ? editor_.RowCount(side_) : int(shown_.size());
+}
+
+QModelIndex PhraseTreeModel::IndexOfRow(int editorRow, int column) const
+{
+    if (editorRow < 0 || editorRow >= editor_.RowCount(side_))
+        return QModelIndex();
+    if (allShown_)
+        return index(editorRow, column);
+    const auto at = std::lower_bound(shown_.begin(), shown_.end(), editorRow);
+    return at != shown_.end() && *at == editorRow ? index(int(at - shown_.begin()), column) : QModelIndex();
+}
+
+void PhraseTreeModel::TakeVisibility()
+{
+    const int rows = editor_.RowCount(side_);
+    std::vector<int> shown;
+    bool all = true;
+    for (int row = 0; row < rows; ++row)
+        if (!editor_.IsRowVisible(side_, row)) {
+            all = false;
+            break;
+        }
+    if (!all) {
+        shown.reserve(size_t(rows));
+        for (int row = 0; row < rows; ++row)
+            if (editor_.IsRowVisible(side_, row))
+                shown.push_back(row);
+    }
+    if (all == allShown_ && shown == shown_)
+        return;
+    // The current row, the selection and an open editor follow their rows; rows now hidden lose them.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::pair<int, int>> kept; // editor row, column
+    for (const QModelIndex &index : before)
+        kept.push_back({EditorRow(index), index.column()});
+    allShown_ = all;
+    shown_ = std::move(shown);
+    QModelIndexList after;
+    for (const auto &[row, column] : kept)
+        after << IndexOfRow(row, column);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int PhraseTreeModel::columnCount(const QModelIndex &parent) const
@@ -35,7 +90,9 @@ QVariant PhraseTreeModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const int row = index.row();
+    const int row = EditorRow(index);
+    if (row < 0)
+        return QVariant();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -77,13 +134,13 @@ bool PhraseTreeModel::setData(const QModelIndex &index, const QVariant &value, i
 {
     if (role != Qt::EditRole || side_ != DestinationSide || index.column() != 2)
         return false;
-    return editor_.StoreEdit(index.row(), value.toString());
+    return editor_.StoreEdit(EditorRow(index), value.toString());
 }
 
 Qt::ItemFlags PhraseTreeModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (side_ == DestinationSide && index.column() == 2 && editor_.CanEdit(index.row()))
+    if (side_ == DestinationSide && index.column() == 2 && editor_.CanEdit(EditorRow(index)))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -136,7 +193,7 @@ void PhraseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     else
         QStyledItemDelegate::paint(painter, option, index);
     painter->save();
-    if (index.column() == 1 && editor_.HintPresent(side_, index.row())) {
+    if (index.column() == 1 && editor_.HintPresent(side_, RowOf(index))) {
         // A red question mark: the row has a hint, not only room for one.
         const QVariant bg = index.data(Qt::BackgroundRole);
         if (option.state & QStyle::State_Selected)
@@ -186,7 +243,7 @@ void PhraseDelegate::PaintWithContext(QPainter *painter, const QStyleOptionViewI
 
 QSize PhraseDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QSize(option.rect.width(), editor_.RowHeight(side_, index.row()));
+    return QSize(option.rect.width(), editor_.RowHeight(side_, RowOf(index)));
 }
 
 QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -194,7 +251,7 @@ QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     if (side_ != DestinationSide || index.column() != 2)
         return nullptr;
     auto *edit = new PhraseTextEdit(parent);
-    edit->Row = index.row();
+    edit->Row = RowOf(index);
     connect(edit, &PhraseTextEdit::Accepted, this, [this, edit] {
         if (auto *view = qobject_cast<PhraseTreeView *>(edit->parentWidget()->parentWidget()))
             view->ForgetRefusal();
@@ -202,7 +259,7 @@ QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         emit const_cast<PhraseDelegate *>(this)->closeEditor(edit, QAbstractItemDelegate::NoHint);
     });
     if (auto *view = qobject_cast<PhraseTreeView *>(parent->parentWidget())) {
-        const int row = index.row();
+        const int row = RowOf(index);
         auto measure = [view](const QString &text) { return view->TextHeight(text); };
         editor_.BeginEdit(row, measure);
         // The row keeps growing with what is typed.
@@ -260,27 +317,12 @@ PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent
     if (side == SourceSide)
         verticalScrollBar()->setSingleStep(18);
 
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { shown_.assign(model_->rowCount(), 1); });
-    connect(&editor_, &PhraseEditor::VisibilityChanged, this, &PhraseTreeView::ApplyVisibility);
     connect(&editor_, &PhraseEditor::RowHeightsChanged, this, [this] {
         setUniformRowHeights(editor_.EditingRow() < 0);
         RelayoutRows();
     });
     connect(this, &QAbstractItemView::clicked, this, &PhraseTreeView::Clicked);
     connect(this, &QAbstractItemView::doubleClicked, this, &PhraseTreeView::Clicked);
-}
-
-void PhraseTreeView::ApplyVisibility()
-{
-    const int n = model_->rowCount();
-    shown_.resize(n, 1);
-    for (int row = 0; row < n; ++row) {
-        const char want = editor_.IsRowVisible(side_, row);
-        if (shown_[row] != want) {
-            shown_[row] = want;
-            setRowHidden(row, QModelIndex(), !want);
-        }
-    }
 }
 
 bool PhraseTreeView::FinishEditing()
@@ -323,7 +365,7 @@ void PhraseTreeView::HoldEditor(PhraseTextEdit *edit, const TextRefusal &refusal
         return;
     edit->setFocus();
     edit->Select(refusal.Position, refusal.Length);
-    const QModelIndex editing = model_->index(edit->Row, 2);
+    const QModelIndex editing = model_->IndexOfRow(edit->Row, 2);
     if (currentIndex() != editing)
         setCurrentIndex(editing);
 }
@@ -349,8 +391,8 @@ void PhraseTreeView::Clicked(const QModelIndex &index)
         return;
     if (index.column() == 2 && (model_->flags(index) & Qt::ItemIsEditable) && state() != EditingState)
         edit(index);
-    else if (index.column() == 1 && editor_.Rows(side_)[index.row()].HasHint)
-        emit HintRequested(index.row());
+    else if (index.column() == 1 && editor_.Rows(side_)[size_t(model_->EditorRow(index))].HasHint)
+        emit HintRequested(model_->EditorRow(index));
 }
 
 void PhraseTreeView::keyPressEvent(QKeyEvent *event)
@@ -361,14 +403,14 @@ void PhraseTreeView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     case Qt::Key_F1:
-        if (side_ == DestinationSide && current.isValid() && editor_.Rows(side_)[current.row()].HasHint)
-            emit HintRequested(current.row());
+        if (side_ == DestinationSide && current.isValid() && editor_.Rows(side_)[size_t(model_->EditorRow(current))].HasHint)
+            emit HintRequested(model_->EditorRow(current));
         event->accept();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (side_ == DestinationSide && current.isValid() && state() != EditingState) {
-            const QModelIndex text = model_->index(current.row(), 2);
+            const QModelIndex text = model_->index(current.row(), 2); // the same view row
             if (model_->flags(text) & Qt::ItemIsEditable) {
                 setCurrentIndex(text);
                 edit(text);

@@ -28,9 +28,20 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     TSide Side() const { return side_; }
 
+    // The model holds only the rows that the filters let through; the editor counts all of them.
+    int EditorRow(int viewRow) const { return allShown_ ? viewRow : (viewRow >= 0 && size_t(viewRow) < shown_.size() ? shown_[size_t(viewRow)] : -1); }
+    int EditorRow(const QModelIndex &index) const { return index.isValid() ? EditorRow(index.row()) : -1; }
+    // The model index of an editor row; invalid while the filters hide it.
+    QModelIndex IndexOfRow(int editorRow, int column) const;
+
 private:
+    // Takes the editor's visibility: one relayout of the shown rows, not one call per hidden row.
+    void TakeVisibility();
+
     PhraseEditor &editor_;
     TSide side_;
+    bool allShown_ = true;
+    std::vector<int> shown_;
 };
 
 // The in-place editor: wraps like the row, Enter accepts, and it never takes a line break.
@@ -76,8 +87,6 @@ public:
     PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent = nullptr);
     PhraseTreeModel *Model() const { return model_; }
     TSide Side() const { return side_; }
-    // Shows and hides rows as the editor's filters decided.
-    void ApplyVisibility();
     void RelayoutRows() { scheduleDelayedItemsLayout(); }
     // Accepts an edit in progress, as leaving the editor would; false when its text was refused
     // and the editor stays open.
@@ -111,5 +120,4 @@ private:
     PhraseEditor &editor_;
     TSide side_;
     PhraseTreeModel *model_;
-    std::vector<char> shown_;
 };

@@ -166,7 +166,7 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
     KeepAction->setToolTip("Names, numbers and units that stay the same in this language: "
                            "not counted as untranslated");
     connect(KeepAction, &QAction::triggered, this, [this](bool keep) {
-        const int row = VST1->currentIndex().row();
+        const int row = VST1->Model()->EditorRow(VST1->currentIndex());
         if (row >= 0 && VST1->FinishEditing())
             Editor.SetKept(row, keep);
         UpdateKeepAction();
@@ -207,7 +207,9 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
         PhraseTreeView *other = view == VST2 ? VST1 : VST2;
         connect(view->verticalScrollBar(), &QScrollBar::valueChanged, other->verticalScrollBar(), &QScrollBar::setValue);
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this, view](const QModelIndex &current) { FocusedRowChanged(view->Side(), current.row()); });
+                [this, view](const QModelIndex &current) {
+                    FocusedRowChanged(view->Side(), view->Model()->EditorRow(current));
+                });
     }
 
     if (!languageFilePath.isEmpty())
@@ -233,7 +235,7 @@ void TranslationWindow::UpdateTitle()
 
 void TranslationWindow::UpdateKeepAction()
 {
-    const int row = VST1->currentIndex().row();
+    const int row = VST1->Model()->EditorRow(VST1->currentIndex());
     KeepAction->setEnabled(Editor.CanEdit(row));
     const QSignalBlocker block(KeepAction);
     KeepAction->setChecked(Editor.IsKept(row));
@@ -265,7 +267,7 @@ void TranslationWindow::FocusedRowChanged(TSide side, int row)
     if (paired < 0)
         return;
     syncing_ = true;
-    other->setCurrentIndex(other->Model()->index(paired, 0));
+    other->setCurrentIndex(other->Model()->IndexOfRow(paired, 0));
     other->viewport()->update();
     syncing_ = false;
 }

@@ -172,11 +172,13 @@ TEST_F(PhrasePadWindow, FilterAndSelectionKeepSidesTogether)
     QApplication::processEvents();
     Shot(&form, "filtered");
     for (PhraseTreeView *view : {form.VST1, form.VST2}) {
-        EXPECT_TRUE(view->isRowHidden(0, QModelIndex()));
-        EXPECT_FALSE(view->isRowHidden(4 + 115, QModelIndex()));
+        EXPECT_FALSE(view->Model()->IndexOfRow(0, 0).isValid());
+        EXPECT_TRUE(view->Model()->IndexOfRow(4 + 115, 0).isValid());
+        EXPECT_EQ(view->Model()->rowCount(), 11); // messages 11 and 110 to 119
     }
-    QTest::mouseClick(form.VST2->viewport(), Qt::LeftButton, {}, Cell(form.VST2, 4 + 115, 2));
-    EXPECT_EQ(form.VST1->currentIndex().row(), 4 + 115);
+    const QModelIndex shown = form.VST2->Model()->IndexOfRow(4 + 115, 2);
+    QTest::mouseClick(form.VST2->viewport(), Qt::LeftButton, {}, form.VST2->visualRect(shown).center());
+    EXPECT_EQ(form.VST1->Model()->EditorRow(form.VST1->currentIndex()), 4 + 115);
 
     form.sourceFilterEdit->clear();
     QApplication::processEvents();
@@ -202,11 +204,9 @@ TEST_F(PhrasePadWindow, RightClickSelectsEnterEditsF2DoesNothing)
 TEST_F(PhrasePadWindow, UntranslatedViewShowsOnlyRowsEqualToEnglish)
 {
     QTest::mouseClick(form.UntranslatedCheck, Qt::LeftButton);
-    int shown = 0;
-    for (int r = 0; r < form.VST1->Model()->rowCount(); ++r)
-        shown += !form.VST1->isRowHidden(r, QModelIndex());
-    EXPECT_EQ(shown, 3);
-    EXPECT_EQ(form.VST1->Model()->index(TabRow, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_EQ(form.VST1->Model()->rowCount(), 3);
+    EXPECT_EQ(form.VST2->Model()->rowCount(), 3);
+    EXPECT_EQ(form.VST1->Model()->IndexOfRow(TabRow, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
 }
 
 TEST_F(PhrasePadWindow, KeepMarkFromTheEditMenuAndRowsShowWhereTheyAreUsed)

@@ -1,0 +1,48 @@
+#include "FoldedTexts.h"
+#include <algorithm>
+#include <cstring>
+
+FoldedTexts FoldedTexts::Build(const PadLanguage &lang, const std::vector<RowData> &rows)
+{
+    FoldedTexts folded;
+    folded.starts_.reserve(rows.size() + 1);
+    for (const RowData &row : rows) {
+        folded.starts_.push_back(quint32(folded.utf8_.size()));
+        if (const auto bytes = RowBytes(lang, row))
+            folded.utf8_ += AnsiToWide(*bytes, *lang.CodePageRow).toUpper().toUtf8();
+        // Texts never hold a line end (it would have ended their record): a search cannot run
+        // from one row into the next.
+        folded.utf8_ += '\n';
+    }
+    folded.starts_.push_back(quint32(folded.utf8_.size()));
+    folded.utf8_.squeeze();
+    return folded;
+}
+
+void FoldedTexts::Update(size_t row, const QString &text)
+{
+    if (row < RowCount())
+        edited_[row] = text.toUpper();
+}
+
+void FoldedTexts::Match(const QString &wanted, std::vector<char> &matches) const
+{
+    const size_t rows = RowCount();
+    matches.assign(rows, wanted.isEmpty() ? 1 : 0);
+    if (!wanted.isEmpty() && !wanted.contains(u'\n')) {
+        // UTF-8 keeps substrings: one text holds another exactly when its bytes do.
+        const QByteArray needle = wanted.toUtf8();
+        const char *begin = utf8_.constData(), *end = begin + utf8_.size();
+        for (const char *at = begin; at < end;) {
+            const void *hit = memmem(at, size_t(end - at), needle.constData(), size_t(needle.size()));
+            if (!hit)
+                break;
+            const auto offset = quint32(static_cast<const char *>(hit) - begin);
+            const size_t row = size_t(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
+            matches[row] = 1;
+            at = begin + starts_[row + 1]; // the next row
+        }
+    }
+    for (const auto &[row, text] : edited_)
+        matches[row] = wanted.isEmpty() || text.contains(wanted);
+}
