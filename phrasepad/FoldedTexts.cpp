@@ -33,12 +33,14 @@ void FoldedTexts::Match(const QString &wanted, std::vector<char> &matches) const
         // UTF-8 keeps substrings: one text holds another exactly when its bytes do.
         const QByteArray needle = wanted.toUtf8();
         const char *begin = utf8_.constData(), *end = begin + utf8_.size();
+        size_t row = 0; // hits come in row order: the row of each is found by walking on
         for (const char *at = begin; at < end;) {
             const void *hit = memmem(at, size_t(end - at), needle.constData(), size_t(needle.size()));
             if (!hit)
                 break;
             const auto offset = quint32(static_cast<const char *>(hit) - begin);
-            const size_t row = size_t(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
+            while (starts_[row + 1] <= offset)
+                ++row;
             matches[row] = 1;
             at = begin + starts_[row + 1]; // the next row
         }

@@ -117,6 +117,7 @@ void PhraseEditor::SetDestinationLanguage(int index)
 
 void PhraseEditor::DestinationChanged()
 {
+    counted_ = false;
     StartFolding(DestinationSide);
     emit TextsChanged(DestinationSide);
     MatchFilter(DestinationSide);
@@ -128,6 +129,7 @@ void PhraseEditor::BuildRows(TSide side, int languageIndex)
 {
     const PadLanguage *lang = LanguageAt(languageIndex);
     FinishFolding();
+    counted_ = false;
     rows_[side] = lang ? ::BuildRows(*lang) : std::vector<RowData>();
     visible_[side].assign(rows_[side].size(), 1);
     foldedLanguage_[side] = -1;
@@ -241,6 +243,7 @@ int PhraseEditor::EditedCount(int language) const
 
 void PhraseEditor::MarkEdited(int row)
 {
+    Restate(row);
     File.FileState.Changed = true;
     if (row >= 0)
         edited_[language_[DestinationSide]].insert(row);
@@ -252,20 +255,46 @@ bool PhraseEditor::CanEdit(int row) const
     return lang && row >= 0 && row < RowCount(DestinationSide) && RowBytes(*lang, rows_[DestinationSide][row]);
 }
 
+char PhraseEditor::StateOf(int row) const
+{
+    return char((IsUntranslated(row) ? 1 : 0) | (IsKept(row) ? 2 : 0));
+}
+
+void PhraseEditor::EnsureCounted() const
+{
+    if (counted_)
+        return;
+    state_.resize(size_t(RowCount(DestinationSide)));
+    untranslated_ = kept_ = 0;
+    for (int row = 0; row < RowCount(DestinationSide); ++row) {
+        state_[size_t(row)] = StateOf(row);
+        untranslated_ += state_[size_t(row)] & 1;
+        kept_ += (state_[size_t(row)] >> 1) & 1;
+    }
+    counted_ = true;
+}
+
+void PhraseEditor::Restate(int row)
+{
+    // One row changed: the counts follow it without going through every row again.
+    if (!counted_ || row < 0 || size_t(row) >= state_.size())
+        return;
+    const char before = state_[size_t(row)], after = StateOf(row);
+    untranslated_ += (after & 1) - (before & 1);
+    kept_ += ((after >> 1) & 1) - ((before >> 1) & 1);
+    state_[size_t(row)] = after;
+}
+
 int PhraseEditor::UntranslatedCount() const
 {
-    int n = 0;
-    for (int row = 0; row < RowCount(DestinationSide); ++row)
-        n += IsUntranslated(row);
-    return n;
+    EnsureCounted();
+    return untranslated_;
 }
 
 int PhraseEditor::KeptCount() const
 {
-    int n = 0;
-    for (int row = 0; row < RowCount(DestinationSide); ++row)
-        n += IsKept(row);
-    return n;
+    EnsureCounted();
+    return kept_;
 }
 
 int PhraseEditor::EditedCount() const

@@ -122,7 +122,12 @@ private:
     const PadLanguage *LanguageAt(int index) const;
     void DestinationChanged();
     std::optional<QByteArray> Narrow(const QString &text, const PadLanguage &lang, bool allowTabs);
+    // Marks a changed destination row: edited, and counted again.
     void MarkEdited(int row);
+    // Untranslated (1) and kept (2) of a destination row; the counts of all rows, kept up to date.
+    char StateOf(int row) const;
+    void EnsureCounted() const;
+    void Restate(int row);
     int FindRow(int kind, int formIndex, int itemIndex) const;
     // Upper-cased texts of a side's rows in its language: folded on a worker thread as soon as
     // the side shows a language, so that the first keystroke of a filter finds them ready.
@@ -149,6 +154,9 @@ private:
     int foldedLanguage_[2] = {-1, -1};
     std::future<FoldedTexts> folding_[2];
     int foldingLanguage_[2] = {-1, -1};
+    mutable bool counted_ = false;
+    mutable std::vector<char> state_;
+    mutable int untranslated_ = 0, kept_ = 0;
     int editingRow_ = -1;
     int editingHeight_ = DefaultRowHeight;
 };

@@ -36,6 +36,10 @@ const PadMessage *MessageOf(const PadLanguage &lang, const RowData &row)
 std::vector<RowData> BuildRows(const PadLanguage &lang)
 {
     std::vector<RowData> rows;
+    size_t most = lang.Messages.size();
+    for (const PadForm &form : lang.Forms)
+        most += 1 + form.Components.size();
+    rows.reserve(most); // a list may give more rows than this: then it grows as usual
     for (size_t f = 0; f < lang.Forms.size(); ++f) {
         const PadForm &form = lang.Forms[f];
         if (!form.Caption.isEmpty())

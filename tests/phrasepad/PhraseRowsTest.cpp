@@ -126,3 +126,24 @@ TEST(PhrasePadRows, GrownHeightRoundsHalvesToEven)
     for (const auto &c : cases)
         EXPECT_EQ(PhraseEditor::GrownRowHeight(c.h), c.want) << c.h;
 }
+
+// The filter's folded texts: one search through all rows finds each row whose text holds the
+// filter, never a match that runs from one row into the next; an edited row is found by its new text.
+TEST(PhrasePadFolded, MatchesRowByRowAndFollowsEdits)
+{
+    const PadLanguage ru = Parse("%Ru\t204\t0\r\n$" + *WideToAnsi(u"Сообщение"_qs, CodePage1251) + "\r\n$abc\r\n$cde\r\n");
+    FoldedTexts folded = FoldedTexts::Build(ru, BuildRows(ru));
+    const struct { const char16_t *filter; std::vector<char> want; } cases[] = {
+        {u"", {1, 1, 1}}, {u"ЩЕНИЕ", {1, 0, 0}}, {u"C", {0, 1, 1}}, {u"ABCCDE", {0, 0, 0}}, {u"Z", {0, 0, 0}},
+    };
+    std::vector<char> matches;
+    for (const auto &c : cases) {
+        folded.Match(QString::fromUtf16(c.filter), matches);
+        EXPECT_EQ(matches, c.want) << QString::fromUtf16(c.filter).toStdString();
+    }
+    folded.Update(1, "xyz");
+    folded.Match("C", matches);
+    EXPECT_EQ(matches, std::vector<char>({0, 0, 1}));
+    folded.Match("XY", matches);
+    EXPECT_EQ(matches, std::vector<char>({0, 1, 0}));
+}
