@@ -6,6 +6,14 @@ FoldedTexts FoldedTexts::Build(const PadLanguage &lang, const std::vector<RowDat
 {
     FoldedTexts folded;
     folded.starts_.reserve(rows.size() + 1);
+    // Room for every text at once: a byte of 0x80 or above takes at most 3 in UTF-8. Growing as
+    // it goes would copy the whole block each time, and hold two of them while it does.
+    qsizetype room = qsizetype(rows.size());
+    for (const RowData &row : rows)
+        if (const auto bytes = RowBytes(lang, row))
+            for (char c : *bytes)
+                room += uchar(c) < 0x80 ? 1 : 3;
+    folded.utf8_.reserve(room);
     for (const RowData &row : rows) {
         folded.starts_.push_back(quint32(folded.utf8_.size()));
         if (const auto bytes = RowBytes(lang, row))
@@ -15,7 +23,6 @@ FoldedTexts FoldedTexts::Build(const PadLanguage &lang, const std::vector<RowDat
         folded.utf8_ += '\n';
     }
     folded.starts_.push_back(quint32(folded.utf8_.size()));
-    folded.utf8_.squeeze();
     return folded;
 }
 

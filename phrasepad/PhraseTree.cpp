@@ -118,6 +118,9 @@ QVariant PhraseTreeModel::data(const QModelIndex &index, int role) const
         return editor_.RowContext(side_, row);
     case Qt::ToolTipRole: {
         QString tip = QStringLiteral("Used in: ") + editor_.RowContext(side_, row);
+        // The source row's text may be cut under its context line: the whole of it.
+        if (side_ == SourceSide && index.column() == 2)
+            tip += QStringLiteral("\n\n") + editor_.CellText(side_, row, 2);
         if (index.column() == 2 && editor_.Rows(side_)[row].HintOnly)
             tip += QStringLiteral("\nHint of a component without text");
         if (side_ == DestinationSide && editor_.IsKept(row))
@@ -287,9 +290,13 @@ void PhraseDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     model->setData(index, static_cast<PhraseTextEdit *>(editor)->toPlainText(), Qt::EditRole);
 }
 
-void PhraseDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+void PhraseDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
 {
-    editor->setGeometry(option.rect.adjusted(0, 0, -1, -1));
+    // In a very long list the row keeps its height and the editor grows over the rows below it.
+    QRect rect = option.rect;
+    rect.setHeight(std::max(rect.height(), editor_.RowHeight(side_, RowOf(index))));
+    editor->setGeometry(rect.adjusted(0, 0, -1, -1));
 }
 
 PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent)
@@ -318,7 +325,9 @@ PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent
         verticalScrollBar()->setSingleStep(18);
 
     connect(&editor_, &PhraseEditor::RowHeightsChanged, this, [this] {
-        setUniformRowHeights(editor_.EditingRow() < 0);
+        // One grown row makes the view ask every row its height: in a very long list that is
+        // seconds, so there the rows stay of one height.
+        setUniformRowHeights(editor_.EditingRow() < 0 || model_->rowCount() > MaxRowsToGrow);
         RelayoutRows();
     });
     connect(this, &QAbstractItemView::clicked, this, &PhraseTreeView::Clicked);

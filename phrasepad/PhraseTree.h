@@ -83,6 +83,8 @@ class PhraseTreeView : public QTreeView {
 public:
     static constexpr int PositionWidth = 30;
     static constexpr int MarkerWidth = 25;
+    // Above this many rows an edited row does not grow: its editor grows over the rows below.
+    static constexpr int MaxRowsToGrow = 50000;
 
     PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent = nullptr);
     PhraseTreeModel *Model() const { return model_; }

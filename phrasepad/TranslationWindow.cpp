@@ -208,7 +208,7 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
         connect(view->verticalScrollBar(), &QScrollBar::valueChanged, other->verticalScrollBar(), &QScrollBar::setValue);
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this, view](const QModelIndex &current) {
-                    FocusedRowChanged(view->Side(), view->Model()->EditorRow(current));
+                    FocusedRowChanged(view->Side(), current.row());
                 });
     }
 
@@ -258,16 +258,18 @@ void TranslationWindow::FillSelectors()
     }
 }
 
-void TranslationWindow::FocusedRowChanged(TSide side, int row)
+void TranslationWindow::FocusedRowChanged(TSide side, int viewRow)
 {
-    if (syncing_ || row < 0)
+    if (syncing_ || viewRow < 0)
         return;
+    // The trees hold the visible rows only: the row at the same position among the other tree's
+    // visible rows is the one at the same place in its model.
     PhraseTreeView *other = side == SourceSide ? VST1 : VST2;
-    const int paired = Editor.PairedRow(side, row);
-    if (paired < 0)
+    const QModelIndex paired = other->Model()->index(viewRow, 0);
+    if (!paired.isValid())
         return;
     syncing_ = true;
-    other->setCurrentIndex(other->Model()->IndexOfRow(paired, 0));
+    other->setCurrentIndex(paired);
     other->viewport()->update();
     syncing_ = false;
 }

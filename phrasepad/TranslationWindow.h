@@ -53,7 +53,7 @@ protected:
 
 private:
     void FillSelectors();
-    void FocusedRowChanged(TSide side, int row);
+    void FocusedRowChanged(TSide side, int viewRow);
     void NewClicked();
     void ShowOpenFailed(const QString &path, const QString &why);
     void UpdateTitle();

@@ -4,6 +4,7 @@
 // logic alone and in the window offscreen. --open measures a million-row file (see OpenOnce).
 #include "TranslationWindow.h"
 #include "LargeCompsFile.h"
+#include "PhraseTree.h"
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -234,6 +235,12 @@ int OpenOnce(const QString &path)
         QApplication::processEvents();
         keys.push_back(since(t));
     }
+    // Starting an edit grows the row: the only time the trees' rows are not of one height.
+    t = Clock::now();
+    form.VST1->setCurrentIndex(form.VST1->Model()->index(3, 2));
+    form.VST1->edit(form.VST1->currentIndex());
+    QApplication::processEvents();
+    const double editMs = since(t);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double peak = double(usage.ru_maxrss) * 1024;
@@ -243,6 +250,7 @@ int OpenOnce(const QString &path)
     for (double k : keys)
         printf(" %.1f", k);
     printf("\n");
+    printf("edit_start_ms %.0f\n", editMs);
     printf("peak_rss_bytes %.0f peak_over_file %.2f\n", peak, peak / double(size));
     return form.Editor.RowCount(DestinationSide) > 0 ? 0 : 1;
 }
