@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <sys/resource.h>
+#include <ctime>
 
 namespace {
 
@@ -92,17 +93,32 @@ struct Spread {
     double At(double q) const { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; }
 };
 
-template <typename Press> Spread Time(const std::vector<Keystroke> &keys, Press press, double *first = nullptr)
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall time of each keystroke, and the GUI thread's own processor time for it: on a busy machine
+// the first says what a person waits, the second what the keystroke costs.
+template <typename Press>
+Spread Time(const std::vector<Keystroke> &keys, Press press, double *first = nullptr, Spread *cpu = nullptr)
 {
     Spread s;
     for (const Keystroke &k : keys) {
+        const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         press(k);
         s.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (cpu)
+            cpu->ms.push_back(ThreadCpuMs() - cpuStart);
     }
     if (first)
         *first = s.ms.front();
     std::sort(s.ms.begin(), s.ms.end());
+    if (cpu)
+        std::sort(cpu->ms.begin(), cpu->ms.end());
     return s;
 }
 
@@ -131,10 +147,10 @@ struct PlainLoop {
 template <typename Press> void TimeKeystrokes(benchmark::State &state, const PhraseEditor &editor, Press press)
 {
     const std::vector<Keystroke> keys = TypingSession();
-    Spread measured, floor;
+    Spread measured, floor, cpu;
     double first = 0;
     for (auto _ : state) {
-        measured = Time(keys, press, &first);
+        measured = Time(keys, press, &first, &cpu);
         state.PauseTiming();
         PlainLoop loop(editor);
         floor = Time(keys, loop);
@@ -145,6 +161,7 @@ template <typename Press> void TimeKeystrokes(benchmark::State &state, const Phr
     state.counters["p50_ms"] = measured.At(0.50);
     state.counters["p99_ms"] = measured.At(0.99);
     state.counters["max_ms"] = measured.ms.back();
+    state.counters["p99_cpu_ms"] = cpu.At(0.99);
     state.counters["floor_p99_ms"] = floor.At(0.99);
     state.counters["p99_over_floor"] = measured.At(0.99) / std::max(floor.At(0.99), 1e-6);
 }
@@ -186,7 +203,10 @@ void FilterKeystrokeWindow(benchmark::State &state)
     SilentPrompts prompts;
     TranslationWindow form(prompts, file.path);
     form.show();
-    QApplication::processEvents();
+    // A person starts typing once the window is there: its first paint is not a keystroke's.
+    const auto shown = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(300))
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     TimeKeystrokes(state, form.Editor, [&](const Keystroke &k) {
         (k.side == SourceSide ? form.sourceFilterEdit : form.destinationFilterEdit)->setText(k.text);
         QApplication::processEvents();
