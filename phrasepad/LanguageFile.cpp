@@ -10,12 +10,20 @@
 
 namespace {
 
+// Named by the letters a translator needs, in the loader's order. Charsets 255, 238 and 0 all store
+// their texts in the Central European code page (as the loader decodes them), so each says so.
 const struct {
     const char *item;
     int charset;
 } CharsetList[] = {
-    {"(255) OEM", 255}, {"(238) Easteurope ", 238}, {"(186) Baltic", 186}, {"(204) Cyrilic", 204},
-    {"(0)Ansi", 0},     {"(161)Greek", 161},        {"(162)Turkish", 162}, {"(163)Vietnamese", 163},
+    {"Central European letters, older files (255)", 255},
+    {"Central European: Polish, Czech, Slovak, Hungarian, Romanian (238)", 238},
+    {"Baltic: Lithuanian, Latvian, Estonian (186)", 186},
+    {"Cyrillic: Russian, Ukrainian, Belarusian, Bulgarian, Serbian (204)", 204},
+    {"English and other languages in plain Latin letters (0)", 0},
+    {"Greek (161)", 161},
+    {"Turkish (162)", 162},
+    {"Vietnamese (163)", 163},
 };
 
 // A decimal integer with an optional sign that fits 32 bits; nothing else.
@@ -41,12 +49,51 @@ std::optional<int> ParseDecimal(const QByteArray &s)
     return int(v);
 }
 
-QByteArray Field(QByteArray &rest)
-{
-    QByteArray head;
-    SplitFirst(rest, '\t', head);
-    return head;
-}
+// The file's bytes, handed out in pieces that share them instead of copying: a million-row file
+// stays one block in memory, not one block per field. A piece that is changed gets its own copy.
+class SharedBytes {
+public:
+    explicit SharedBytes(const QByteArray &bytes)
+        : buf_(const_cast<QByteArray &>(bytes).data_ptr().d_ptr() ? bytes : QByteArray(bytes.constData(), bytes.size()))
+    {
+    }
+    const QByteArray &Bytes() const { return buf_; }
+    QByteArray Slice(qsizetype from, qsizetype n) const
+    {
+        if (n <= 0)
+            return QByteArray();
+        QByteArray::DataPointer &all = const_cast<QByteArray &>(buf_).data_ptr();
+        all.d_ptr()->ref();
+        return QByteArray(QByteArray::DataPointer(all.d_ptr(), const_cast<char *>(buf_.constData()) + from, n));
+    }
+
+private:
+    QByteArray buf_;
+};
+
+// The fields of one line, TAB-separated, as SplitFirst gives them.
+struct LineFields {
+    const SharedBytes &file;
+    qsizetype pos, end;
+
+    QByteArray Next(qsizetype limit = -1)
+    {
+        const char *data = file.Bytes().constData();
+        const void *tab = memchr(data + pos, '\t', size_t(end - pos));
+        const qsizetype stop = tab ? static_cast<const char *>(tab) - data : end;
+        const qsizetype n = limit >= 0 ? std::min(limit, stop - pos) : stop - pos;
+        QByteArray field = file.Slice(pos, n);
+        pos = tab ? stop + 1 : end;
+        return field;
+    }
+    QByteArray Rest()
+    {
+        QByteArray rest = file.Slice(pos, end - pos);
+        pos = end;
+        return rest;
+    }
+    bool Empty() const { return pos >= end; }
+};
 
 } // namespace
 
@@ -63,14 +110,16 @@ QByteArrayList SplitItems(QByteArray list)
 
 bool IsComboBoxClass(const QByteArray &className)
 {
-    const QByteArray c = className.toLower();
-    return c == "tcombobox" || c == "ttntcombobox" || c == "tflatcombobox";
+    for (const char *name : {"tcombobox", "ttntcombobox", "tflatcombobox"})
+        if (className.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool IsRadioGroupClass(const QByteArray &className)
 {
-    const QByteArray c = className.toLower();
-    return c == "tradiogroup" || c == "ttntradiogroup";
+    return className.compare("tradiogroup", Qt::CaseInsensitive) == 0 ||
+           className.compare("ttntradiogroup", Qt::CaseInsensitive) == 0;
 }
 
 namespace {
@@ -164,7 +213,9 @@ QByteArray LanguageFile::Fingerprint(const QByteArray &bytes)
 bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fileName, QString *error,
                                      TFileDamage *damage)
 {
-    const QList<QByteArray> lines = SplitTextLines(bytes);
+    const SharedBytes file(bytes);
+    const char *data = file.Bytes().constData();
+    const qsizetype size = file.Bytes().size();
     // Records after a bad language header have no language to go to: skipped while reading on.
     int skippedFrom = 0;
     auto endSkip = [&](qsizetype before) {
@@ -174,34 +225,50 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
         skippedFrom = 0;
     };
     QList<QByteArray> listedLanguages;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const QByteArray &line = lines[n];
-        if (line.isEmpty())
+    qsizetype n = -1; // 0-based line number
+    for (qsizetype begin = 0; begin < size;) {
+        // A line ends at CR LF, LF or CR.
+        qsizetype end = begin;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const qsizetype next = end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
+        ++n;
+        const qsizetype lineBegin = begin;
+        begin = next;
+        if (end == lineBegin)
             continue;
-        QByteArray rest = line.mid(1);
+        const QByteArrayView line(data + lineBegin, end - lineBegin);
+        LineFields rest{file, lineBegin + 1, end};
         const char *why = nullptr;
         switch (line[0]) {
         case '@': {
-            Field(rest);
-            const QByteArray version = rest.left(rest.indexOf('.') < 0 ? rest.size() : rest.indexOf('.'));
-            if (version.contains('3'))
+            rest.Next();
+            const QByteArray version = rest.Rest();
+            const qsizetype dot = version.indexOf('.');
+            const QByteArray major = dot < 0 ? version : version.left(dot);
+            if (major.contains('3'))
                 Generation = TModuleGeneration::LMT3;
-            else if (version.contains('2'))
+            else if (major.contains('2'))
                 Generation = TModuleGeneration::LMT2;
             else
                 why = "a version line that names neither generation 2 nor 3";
             break;
         }
         case '#':
-            if (line.startsWith(LanguageListTag))
-                listedLanguages = SplitItems(line.mid(qsizetype(strlen(LanguageListTag))));
+            if (line.startsWith(LanguageListTag)) {
+                listedLanguages = SplitItems(line.sliced(qsizetype(strlen(LanguageListTag))).toByteArray());
+            } else if (line.startsWith(KeepTag) && !skippedFrom && !Languages.empty()) {
+                for (const QByteArray &key : SplitItems(line.sliced(qsizetype(strlen(KeepTag))).toByteArray()))
+                    if (!key.isEmpty())
+                        Languages.back().Keep.insert(key);
+            }
             break;
         case '%': {
             if (damage)
                 endSkip(n);
             PadLanguage k;
-            k.Name = Field(rest).left(MaxNameLength);
-            const auto charset = ParseDecimal(Field(rest));
+            k.Name = rest.Next(MaxNameLength);
+            const auto charset = ParseDecimal(rest.Next());
             if (!charset) {
                 if (damage) {
                     skippedFrom = int(n + 2);
@@ -213,7 +280,8 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
             }
             k.Charset = *charset;
             // Everything after the charset; a value that does not parse leaves 0.
-            k.DeviceCodePage = rest.isEmpty() ? 0 : ParseDecimal(rest).value_or(0);
+            const QByteArray deviceCodePage = rest.Rest();
+            k.DeviceCodePage = deviceCodePage.isEmpty() ? 0 : ParseDecimal(deviceCodePage).value_or(0);
             k.CodePageRow = &CodePageForCharset(k.Charset);
             Languages.push_back(std::move(k));
             break;
@@ -222,8 +290,8 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
             if (skippedFrom)
                 break;
             PadForm form;
-            form.Name = Field(rest).left(MaxNameLength);
-            form.Caption = Field(rest);
+            form.Name = rest.Next(MaxNameLength);
+            form.Caption = rest.Next();
             if (Languages.empty())
                 why = "a form before any language";
             else if (form.Name.isEmpty())
@@ -236,16 +304,16 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
             if (skippedFrom)
                 break;
             PadComponent c;
-            c.Name = Field(rest).left(MaxNameLength);
-            c.ClassName = Field(rest).left(MaxNameLength);
+            c.Name = rest.Next(MaxNameLength);
+            c.ClassName = rest.Next(MaxNameLength);
             if (IsComboBoxClass(c.ClassName)) {
-                c.Text = rest;
+                c.Text = rest.Rest();
             } else if (IsRadioGroupClass(c.ClassName)) {
-                c.Text = Field(rest);
-                c.Hint = rest;
+                c.Text = rest.Next();
+                c.Hint = rest.Rest();
             } else {
-                c.Text = Field(rest);
-                c.Hint = Field(rest);
+                c.Text = rest.Next();
+                c.Hint = rest.Next();
             }
             if (Languages.empty() || Languages.back().Forms.empty())
                 why = "a component before any form";
@@ -261,7 +329,7 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
             if (Languages.empty())
                 why = "a message before any language";
             else
-                Languages.back().Messages.push_back({Field(rest)});
+                Languages.back().Messages.push_back({rest.Next()});
             break;
         default:
             break;
@@ -275,13 +343,13 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
         }
     }
     if (damage) {
-        endSkip(lines.size());
+        endSkip(n + 1);
         for (const QByteArray &name : listedLanguages)
             if (std::none_of(Languages.begin(), Languages.end(), [&](const PadLanguage &k) { return k.Name == name; }))
                 damage->MissingLanguages << name;
         // Both writers end every line; a last line without its end is where a copy stopped.
         if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
-            damage->CutLine = int(lines.size());
+            damage->CutLine = int(n + 1);
     }
     return true;
 }
@@ -329,6 +397,15 @@ QByteArray LanguageFile::Serialize() const
     }
     for (const PadLanguage &k : Languages) {
         out += '%' + k.Name + '\t' + QByteArray::number(k.Charset) + '\t' + QByteArray::number(k.DeviceCodePage) + "\r\n";
+        if (!k.Keep.empty()) {
+            out += KeepTag;
+            bool first = true;
+            for (const QByteArray &key : k.Keep) {
+                out += (first ? "" : "\t") + key;
+                first = false;
+            }
+            out += "\r\n";
+        }
         for (const PadForm &f : k.Forms) {
             out += '=' + f.Name + '\t' + f.Caption + "\r\n";
             for (const PadComponent &c : f.Components) {
@@ -403,9 +480,9 @@ std::optional<QString> LanguageFile::AddLanguageSection(const QString &name, std
         return QStringLiteral("Enter language name");
     for (const PadLanguage &k : Languages)
         if (k.DisplayName() == name)
-            return QStringLiteral("Language already exsists");
+            return QStringLiteral("Language already exists");
     if (!charset)
-        return QStringLiteral("Select CharSet");
+        return QStringLiteral("Select the letters of the language");
     if (Languages.empty())
         return QStringLiteral("The language file has no first language to copy the new language from.");
     const CodePageTable &table = CodePageForCharset(*charset);
@@ -415,12 +492,14 @@ std::optional<QString> LanguageFile::AddLanguageSection(const QString &name, std
     k.Name = WideToAnsi(name, table)->left(MaxNameLength);
     for (const PadLanguage &other : Languages)
         if (other.Name == k.Name)
-            return QStringLiteral("Language already exsists");
+            return QStringLiteral("Language already exists");
     k.Charset = *charset;
     k.DeviceCodePage = deviceCodePage.value_or(0);
     k.CodePageRow = &table;
     k.Forms = Languages.front().Forms;
     k.Messages = Languages.front().Messages;
+    // What needs no translation in the first language (names, numbers) rarely needs one here.
+    k.Keep = Languages.front().Keep;
     Languages.push_back(std::move(k));
     return std::nullopt;
 }

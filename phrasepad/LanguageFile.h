@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <set>
 #include <vector>
 
 struct PadComponent {
@@ -33,6 +34,8 @@ struct PadLanguage {
     const CodePageTable *CodePageRow = &CodePage1250;
     std::vector<PadForm> Forms;
     std::vector<PadMessage> Messages;
+    // Entries that need no translation in this language (numbers, units, names), by RowKey.
+    std::set<QByteArray> Keep;
 
     QString DisplayName() const { return AnsiToWide(Name, *CodePageRow); }
 };
@@ -61,6 +64,10 @@ struct TFileDamage {
 
 // The comment line PhrasePad writes after the version line: every language's name, TAB-separated.
 constexpr const char *LanguageListTag = "#Languages\t";
+
+// The comment line PhrasePad writes after a language's header: the keys of the entries that
+// language keeps as they are, TAB-separated. The loader skips it like every line starting with #.
+constexpr const char *KeepTag = "#Keep\t";
 
 // Which module generation the file serves: decides the version line and the message hints.
 enum class TModuleGeneration { LMT2, LMT3 };

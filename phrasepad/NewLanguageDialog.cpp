@@ -26,14 +26,15 @@ NewLanguageDialog::NewLanguageDialog(PhraseEditor &editor, PadPrompts &prompts, 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel("Language name"), 0, 0);
     grid->addWidget(nameEdit_, 1, 0);
-    grid->addWidget(new QLabel("CharSet"), 2, 0);
+    grid->addWidget(new QLabel("Letters of the language"), 2, 0);
     grid->addWidget(charsetList_, 3, 0);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(okButton_);
     buttons->addWidget(cancelButton_);
     grid->addLayout(buttons, 4, 0);
-    setFixedSize(243, 147);
+    // Wide enough for the letters' descriptions in plain words.
+    setFixedSize(440, 147);
 
     connect(okButton_, &QPushButton::clicked, this, &NewLanguageDialog::OkClicked);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);

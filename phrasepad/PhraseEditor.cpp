@@ -1,20 +1,34 @@
 #include "PhraseEditor.h"
+#include "LanguageFileToOpen.h"
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 PhraseEditor::PhraseEditor(PadPrompts &prompts, QObject *parent) : QObject(parent), prompts_(prompts) {}
 
-bool PhraseEditor::Open(const QString &path)
+PhraseEditor::~PhraseEditor()
 {
+    FinishFolding();
+}
+
+bool PhraseEditor::Open(const QString &requested)
+{
+    const TEditableFile editable = EditableLanguageFile(requested, InstalledFolder, DataFolder);
+    const QString path = editable.Path;
+    auto fail = [&](const QString &why) {
+        if (loaded_)
+            prompts_.ShowError(why);
+        else
+            emit OpenFailed(path, why);
+        return false;
+    };
     // Read into a fresh model: what is shown now stays until the new file is accepted.
     LanguageFile opened;
     QString error;
     TFileDamage damage;
-    if (!opened.ReadLanguageFile(path, &error, &damage)) {
-        prompts_.ShowError(error);
-        return false;
-    }
+    if (!opened.ReadLanguageFile(path, &error, &damage))
+        return fail(WhyNotOpened(path, error));
     const std::vector<int> filled = opened.PadToReference();
     for (size_t k = 1; k < filled.size(); ++k)
         damage.Filled.push_back({opened.Languages[k].DisplayName(), filled[k]});
@@ -22,8 +36,13 @@ bool PhraseEditor::Open(const QString &path)
         const QString first = opened.Languages.empty() ? QStringLiteral("the first language")
                                                     : opened.Languages.front().DisplayName();
         if (!prompts_.AskOpenDamaged(damage.Describe(QFileInfo(path).fileName(), first)))
-            return false;
+            return loaded_ ? false
+                           : fail(QStringLiteral("%1 is damaged, and you chose not to open it.")
+                                      .arg(QDir::toNativeSeparators(path)));
     }
+    if (!editable.Error.isEmpty())
+        prompts_.ShowError(editable.Error);
+    FinishFolding();
     File = std::move(opened);
     File.FileState.Changed = false;
     File.FileState.LanguageFilePath = path;
@@ -36,9 +55,30 @@ bool PhraseEditor::Open(const QString &path)
     emit LanguagesChanged();
     BuildRows(SourceSide, language_[SourceSide]);
     BuildRows(DestinationSide, language_[DestinationSide]);
+    StartFolding(SourceSide);
     DestinationChanged();
     emit FileOpened(path);
     return true;
+}
+
+bool PhraseEditor::IsUserCopy() const
+{
+    return loaded_ && !DataFolder.isEmpty() && QFileInfo(FilePath()) == QFileInfo(UserCopyPath(DataFolder));
+}
+
+QString PhraseEditor::WhyNotOpened(const QString &path, const QString &readError)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists())
+        return QStringLiteral("There is no file %1.").arg(shown);
+    if (info.isDir())
+        return QStringLiteral("%1 is a folder, not a language file.").arg(shown);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be read: %2.").arg(shown, f.errorString());
+    // A line the reader could not take: its own text names the line.
+    return QStringLiteral("%1 is not a language file PhrasePad can read (%2).").arg(shown, readError);
 }
 
 QStringList PhraseEditor::LanguageNames() const
@@ -59,6 +99,7 @@ void PhraseEditor::SetSourceLanguage(int index)
     if (!LanguageAt(index) || index == language_[SourceSide])
         return;
     language_[SourceSide] = index;
+    StartFolding(SourceSide);
     emit TextsChanged(SourceSide);
     if (!filter_[SourceSide].isEmpty()) {
         MatchFilter(SourceSide);
@@ -76,6 +117,8 @@ void PhraseEditor::SetDestinationLanguage(int index)
 
 void PhraseEditor::DestinationChanged()
 {
+    counted_ = false;
+    StartFolding(DestinationSide);
     emit TextsChanged(DestinationSide);
     MatchFilter(DestinationSide);
     ApplyUntranslatedFilter();
@@ -85,6 +128,8 @@ void PhraseEditor::DestinationChanged()
 void PhraseEditor::BuildRows(TSide side, int languageIndex)
 {
     const PadLanguage *lang = LanguageAt(languageIndex);
+    FinishFolding();
+    counted_ = false;
     rows_[side] = lang ? ::BuildRows(*lang) : std::vector<RowData>();
     visible_[side].assign(rows_[side].size(), 1);
     foldedLanguage_[side] = -1;
@@ -133,9 +178,55 @@ bool PhraseEditor::HintPresent(TSide side, int row) const
 
 bool PhraseEditor::IsUntranslated(int row) const
 {
-    if (row < 0 || row >= RowCount(DestinationSide) || row >= RowCount(SourceSide) || !CanEdit(row))
+    if (row < 0 || row >= RowCount(DestinationSide) || row >= RowCount(SourceSide) || !CanEdit(row) || IsKept(row))
         return false;
-    return RowText(DestinationSide, row, language_[DestinationSide]) == RowText(SourceSide, row, 0);
+    const PadLanguage &dest = File.Languages[language_[DestinationSide]], &first = File.Languages.front();
+    const auto mine = RowBytes(dest, rows_[DestinationSide][row]);
+    const auto reference = RowBytes(first, rows_[SourceSide][row]);
+    if (!mine || !reference)
+        return RowText(DestinationSide, row, language_[DestinationSide]) == RowText(SourceSide, row, 0);
+    // Decoding keeps the length, and plain ASCII reads the same in every code page: most rows are
+    // told apart without decoding them.
+    if (mine->size() != reference->size())
+        return false;
+    if (dest.CodePageRow == first.CodePageRow || *mine == *reference) {
+        if (*mine != *reference)
+            return false;
+        if (dest.CodePageRow == first.CodePageRow ||
+            std::all_of(mine->begin(), mine->end(), [](char c) { return uchar(c) < 0x80; }))
+            return true;
+    }
+    return AnsiToWide(*mine, *dest.CodePageRow) == AnsiToWide(*reference, *first.CodePageRow);
+}
+
+bool PhraseEditor::IsKept(int row) const
+{
+    const PadLanguage *lang = LanguageAt(language_[DestinationSide]);
+    return lang && !lang->Keep.empty() && row >= 0 && row < RowCount(DestinationSide) &&
+           lang->Keep.count(RowKey(*lang, rows_[DestinationSide][row]));
+}
+
+void PhraseEditor::SetKept(int row, bool keep)
+{
+    if (!CanEdit(row) || IsKept(row) == keep)
+        return;
+    PadLanguage &lang = File.Languages[language_[DestinationSide]];
+    const QByteArray key = RowKey(lang, rows_[DestinationSide][row]);
+    if (keep)
+        lang.Keep.insert(key);
+    else
+        lang.Keep.erase(key);
+    MarkEdited(row);
+    emit TextsChanged(DestinationSide);
+    if (OnlyUntranslated)
+        UpdateVisibility();
+    emit StatusChanged();
+}
+
+QString PhraseEditor::RowContext(TSide side, int row) const
+{
+    const PadLanguage *lang = LanguageAt(language_[side]);
+    return lang && row >= 0 && row < RowCount(side) ? ::RowContext(*lang, rows_[side][row]) : QString();
 }
 
 bool PhraseEditor::IsEdited(int row) const
@@ -152,6 +243,7 @@ int PhraseEditor::EditedCount(int language) const
 
 void PhraseEditor::MarkEdited(int row)
 {
+    Restate(row);
     File.FileState.Changed = true;
     if (row >= 0)
         edited_[language_[DestinationSide]].insert(row);
@@ -163,12 +255,46 @@ bool PhraseEditor::CanEdit(int row) const
     return lang && row >= 0 && row < RowCount(DestinationSide) && RowBytes(*lang, rows_[DestinationSide][row]);
 }
 
+char PhraseEditor::StateOf(int row) const
+{
+    return char((IsUntranslated(row) ? 1 : 0) | (IsKept(row) ? 2 : 0));
+}
+
+void PhraseEditor::EnsureCounted() const
+{
+    if (counted_)
+        return;
+    state_.resize(size_t(RowCount(DestinationSide)));
+    untranslated_ = kept_ = 0;
+    for (int row = 0; row < RowCount(DestinationSide); ++row) {
+        state_[size_t(row)] = StateOf(row);
+        untranslated_ += state_[size_t(row)] & 1;
+        kept_ += (state_[size_t(row)] >> 1) & 1;
+    }
+    counted_ = true;
+}
+
+void PhraseEditor::Restate(int row)
+{
+    // One row changed: the counts follow it without going through every row again.
+    if (!counted_ || row < 0 || size_t(row) >= state_.size())
+        return;
+    const char before = state_[size_t(row)], after = StateOf(row);
+    untranslated_ += (after & 1) - (before & 1);
+    kept_ += ((after >> 1) & 1) - ((before >> 1) & 1);
+    state_[size_t(row)] = after;
+}
+
 int PhraseEditor::UntranslatedCount() const
 {
-    int n = 0;
-    for (int row = 0; row < RowCount(DestinationSide); ++row)
-        n += IsUntranslated(row);
-    return n;
+    EnsureCounted();
+    return untranslated_;
+}
+
+int PhraseEditor::KeptCount() const
+{
+    EnsureCounted();
+    return kept_;
 }
 
 int PhraseEditor::EditedCount() const
@@ -181,16 +307,44 @@ QString PhraseEditor::StatusText() const
     const PadLanguage *lang = LanguageAt(language_[DestinationSide]);
     if (!lang)
         return QString();
-    return QStringLiteral("%1: %2 untranslated, %3 edited and not saved")
-        .arg(lang->DisplayName()).arg(UntranslatedCount()).arg(EditedCount());
+    return QStringLiteral("%1: %2 untranslated, %3 kept as they are, %4 edited and not saved")
+        .arg(lang->DisplayName()).arg(UntranslatedCount()).arg(KeptCount()).arg(EditedCount());
 }
 
-const std::vector<QString> &PhraseEditor::FoldedTexts(TSide side)
+void PhraseEditor::StartFolding(TSide side)
 {
-    if (foldedLanguage_[side] != language_[side] || folded_[side].size() != rows_[side].size()) {
-        folded_[side].resize(rows_[side].size());
-        for (int row = 0; row < RowCount(side); ++row)
-            folded_[side][row] = RowText(side, row, language_[side]).toUpper();
+    const int language = language_[side];
+    if (!LanguageAt(language) || language == foldedLanguage_[side] || language == foldingLanguage_[side])
+        return;
+    FinishFolding(side);
+    foldingLanguage_[side] = language;
+    // Until FinishFolding, neither the language nor the rows change: the worker reads them as they are.
+    folding_[side] = std::async(std::launch::async, [lang = &File.Languages[size_t(language)], rows = &rows_[side]] {
+        return FoldedTexts::Build(*lang, *rows);
+    });
+}
+
+void PhraseEditor::FinishFolding(TSide side)
+{
+    if (!folding_[side].valid())
+        return;
+    folded_[side] = folding_[side].get();
+    foldedLanguage_[side] = foldingLanguage_[side];
+    foldingLanguage_[side] = -1;
+}
+
+void PhraseEditor::FinishFolding()
+{
+    FinishFolding(SourceSide);
+    FinishFolding(DestinationSide);
+}
+
+const FoldedTexts &PhraseEditor::Folded(TSide side)
+{
+    FinishFolding(side);
+    if (foldedLanguage_[side] != language_[side] || folded_[side].RowCount() != rows_[side].size()) {
+        const PadLanguage *lang = LanguageAt(language_[side]);
+        folded_[side] = lang ? FoldedTexts::Build(*lang, rows_[side]) : FoldedTexts();
         foldedLanguage_[side] = language_[side];
     }
     return folded_[side];
@@ -198,20 +352,20 @@ const std::vector<QString> &PhraseEditor::FoldedTexts(TSide side)
 
 void PhraseEditor::RefreshFolded(int row)
 {
+    FinishFolding();
     // The source side may show the destination language too.
     for (TSide side : {SourceSide, DestinationSide})
-        if (foldedLanguage_[side] == language_[DestinationSide] && row < int(folded_[side].size()))
-            folded_[side][row] = RowText(side, row, language_[side]).toUpper();
+        if (foldedLanguage_[side] == language_[DestinationSide])
+            folded_[side].Update(size_t(row), RowText(side, row, language_[side]));
 }
 
 void PhraseEditor::MatchFilter(TSide side)
 {
-    matches_[side].assign(rows_[side].size(), 1);
-    if (filter_[side].isEmpty())
+    if (filter_[side].isEmpty()) {
+        matches_[side].assign(rows_[side].size(), 1);
         return;
-    const std::vector<QString> &texts = FoldedTexts(side);
-    for (size_t row = 0; row < texts.size(); ++row)
-        matches_[side][row] = texts[row].contains(filter_[side]);
+    }
+    Folded(side).Match(filter_[side], matches_[side]);
 }
 
 void PhraseEditor::UpdateVisibility()
@@ -337,6 +491,7 @@ bool PhraseEditor::StoreEdit(int row, const QString &text)
     const auto old = RowBytes(lang, r);
     if (old && *old == *bytes)
         return true; // accepted unchanged: nothing to mark
+    FinishFolding();
     if (!StoreRowBytes(lang, r, *bytes)) {
         prompts_.ShowError(QStringLiteral("Error occured while saving a phrase. Please restart the program."));
         return false;
@@ -394,6 +549,7 @@ bool PhraseEditor::EditHint(int kind, int formIndex, int itemIndex)
         request.Selection = {refused->Position, refused->Length};
     }
     const auto bytes = WideToAnsi(*answer, *destLang.CodePageRow);
+    FinishFolding();
     if (!bytes || !StoreRowHint(destLang, r, *bytes))
         return false;
     const int row = FindRow(kind, formIndex, itemIndex);
@@ -416,6 +572,7 @@ int PhraseEditor::FindRow(int kind, int formIndex, int itemIndex) const
 
 std::optional<QString> PhraseEditor::AddLanguage(const QString &name, int charsetPosition)
 {
+    FinishFolding(); // the language list may move
     if (auto refused = File.AddLanguageSection(name, CharsetListToCharset(charsetPosition), std::nullopt))
         return refused;
     File.FileState.Changed = true;
@@ -450,6 +607,14 @@ bool PhraseEditor::Save()
         }
     }
     return WriteTo(path);
+}
+
+bool PhraseEditor::SaveAs()
+{
+    if (!loaded_)
+        return false;
+    const auto chosen = prompts_.AskSavePath(FilePath());
+    return chosen && WriteTo(*chosen);
 }
 
 bool PhraseEditor::WriteTo(const QString &path)

@@ -3,8 +3,10 @@
 // filters, edits, hints, saving and the close question. The widgets only show what it says.
 #include "LanguageFile.h"
 #include "PadPrompts.h"
+#include "FoldedTexts.h"
 #include "PhraseRows.h"
 #include <QList>
+#include <future>
 #include <QObject>
 #include <functional>
 #include <map>
@@ -18,14 +20,24 @@ public:
     static constexpr int DefaultRowHeight = 36;
 
     explicit PhraseEditor(PadPrompts &prompts, QObject *parent = nullptr);
+    ~PhraseEditor() override;
 
     LanguageFile File;
     bool OnlyUntranslated = false;
 
-    // Reads, completes and shows the file. A damaged one is shown only when the person says so;
-    // on failure or refusal the editor keeps what it showed before.
+    // Where a language file that cannot be saved in place gets the user's own copy (see
+    // EditableLanguageFile); empty folders: every file is edited where it is.
+    QString InstalledFolder, DataFolder;
+
+    // Reads, completes and shows the file (or the user's own copy of it). A damaged one is shown
+    // only when the person says so. On failure or refusal the editor keeps what it showed before;
+    // with nothing shown yet it says why through OpenFailed, else in an error box.
     bool Open(const QString &path);
     QString FilePath() const { return File.FileState.LanguageFilePath; }
+    // The file open is the user's own copy in the data folder.
+    bool IsUserCopy() const;
+    // Why the file could not be opened, in full, for the window that offers another.
+    static QString WhyNotOpened(const QString &path, const QString &readError);
     bool Loaded() const { return loaded_; }
     bool Changed() const { return File.FileState.Changed; }
 
@@ -42,13 +54,20 @@ public:
     // Text of a cell: 0 the position, 1 the hint marker, 2 the text in the tree's language.
     QString CellText(TSide side, int row, int column) const;
     bool HintPresent(TSide side, int row) const;
+    // Equal to the first language's text and not kept as it is.
     bool IsUntranslated(int row) const;
+    // The destination language keeps the row's text as it is: it needs no translation.
+    bool IsKept(int row) const;
+    void SetKept(int row, bool keep);
+    // Where the row's text is used ("Message 26", "Form1 > Button1").
+    QString RowContext(TSide side, int row) const;
     // Edited since the last save in the destination language: its text or its hint.
     bool IsEdited(int row) const;
     // Distinct rows of a language edited since the last save.
     int EditedCount(int language) const;
     bool CanEdit(int row) const;
     int UntranslatedCount() const;
+    int KeptCount() const;
     int EditedCount() const;
     QString StatusText() const;
 
@@ -83,11 +102,15 @@ public:
     std::optional<QString> AddLanguage(const QString &name, int charsetPosition);
     // Writes the file; asks first when someone else changed it on disk since it was read.
     bool Save();
+    // Writes the file under a name the person picks, and goes on with that file.
+    bool SaveAs();
     // Asks about unsaved changes; true when the window may close.
     bool CloseRequested();
 
 signals:
     void FileOpened(const QString &path);
+    // Nothing is shown and the file could not be opened: why, in full.
+    void OpenFailed(const QString &path, const QString &why);
     void RowsRebuilt(TSide side);
     void LanguagesChanged();
     void TextsChanged(TSide side);
@@ -99,10 +122,20 @@ private:
     const PadLanguage *LanguageAt(int index) const;
     void DestinationChanged();
     std::optional<QByteArray> Narrow(const QString &text, const PadLanguage &lang, bool allowTabs);
+    // Marks a changed destination row: edited, and counted again.
     void MarkEdited(int row);
+    // Untranslated (1) and kept (2) of a destination row; the counts of all rows, kept up to date.
+    char StateOf(int row) const;
+    void EnsureCounted() const;
+    void Restate(int row);
     int FindRow(int kind, int formIndex, int itemIndex) const;
-    // Upper-cased texts of a side's rows in its language: decoded once, then on edit.
-    const std::vector<QString> &FoldedTexts(TSide side);
+    // Upper-cased texts of a side's rows in its language: folded on a worker thread as soon as
+    // the side shows a language, so that the first keystroke of a filter finds them ready.
+    void StartFolding(TSide side);
+    // Waits for the folding under way: it reads the model, which must not change meanwhile.
+    void FinishFolding();
+    void FinishFolding(TSide side);
+    const FoldedTexts &Folded(TSide side);
     void RefreshFolded(int row);
     void MatchFilter(TSide side);
     void UpdateVisibility();
@@ -117,8 +150,13 @@ private:
     std::map<int, std::set<int>> edited_;
     QString filter_[2];
     std::vector<char> matches_[2];
-    std::vector<QString> folded_[2];
+    FoldedTexts folded_[2];
     int foldedLanguage_[2] = {-1, -1};
+    std::future<FoldedTexts> folding_[2];
+    int foldingLanguage_[2] = {-1, -1};
+    mutable bool counted_ = false;
+    mutable std::vector<char> state_;
+    mutable int untranslated_ = 0, kept_ = 0;
     int editingRow_ = -1;
     int editingHeight_ = DefaultRowHeight;
 };

@@ -36,6 +36,10 @@ const PadMessage *MessageOf(const PadLanguage &lang, const RowData &row)
 std::vector<RowData> BuildRows(const PadLanguage &lang)
 {
     std::vector<RowData> rows;
+    size_t most = lang.Messages.size();
+    for (const PadForm &form : lang.Forms)
+        most += 1 + form.Components.size();
+    rows.reserve(most); // a list may give more rows than this: then it grows as usual
     for (size_t f = 0; f < lang.Forms.size(); ++f) {
         const PadForm &form = lang.Forms[f];
         if (!form.Caption.isEmpty())
@@ -61,6 +65,38 @@ std::vector<RowData> BuildRows(const PadLanguage &lang)
             rows.push_back({RowData::Message, 0, int(m), 0,
                             int(m) >= FirstHintMessage && int(m) <= LastHintMessage, false});
     return rows;
+}
+
+QByteArray RowKey(const PadLanguage &lang, const RowData &row)
+{
+    if (row.Kind == RowData::Message)
+        return '$' + QByteArray::number(row.ItemIndex + 1);
+    const QByteArray form =
+        row.FormIndex >= 0 && size_t(row.FormIndex) < lang.Forms.size() ? lang.Forms[row.FormIndex].Name : QByteArray();
+    if (row.Kind == RowData::FormCaption)
+        return '=' + form;
+    const PadComponent *c = ComponentOf(lang, row);
+    QByteArray key = '&' + form + '.' + (c ? c->Name : QByteArray());
+    if (row.Kind == RowData::ListItem)
+        key += '.' + QByteArray::number(row.ListIndex + 1);
+    return key;
+}
+
+QString RowContext(const PadLanguage &lang, const RowData &row)
+{
+    if (row.Kind == RowData::Message)
+        return QStringLiteral("Message %1").arg(row.ItemIndex + 1);
+    const bool hasForm = row.FormIndex >= 0 && size_t(row.FormIndex) < lang.Forms.size();
+    const QString form = hasForm ? QString::fromLatin1(lang.Forms[row.FormIndex].Name) : QStringLiteral("?");
+    if (row.Kind == RowData::FormCaption)
+        return QStringLiteral("%1, window title").arg(form);
+    const PadComponent *c = ComponentOf(lang, row);
+    QString where = QStringLiteral("%1 \u203A %2").arg(form, c ? QString::fromLatin1(c->Name) : QStringLiteral("?"));
+    if (row.Kind == RowData::ListItem)
+        where += QStringLiteral(", list item %1").arg(row.ListIndex + 1);
+    else if (row.HintOnly)
+        where += QStringLiteral(", hint");
+    return where;
 }
 
 QByteArray ReplaceListItem(const QByteArray &list, int listIndex, const QByteArray &item)

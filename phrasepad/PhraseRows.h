@@ -22,6 +22,12 @@ constexpr int LastHintMessage = 138;
 
 std::vector<RowData> BuildRows(const PadLanguage &lang);
 
+// Names the row's entry the same way in every language: "$26" message 26, "=Form1" a form's
+// caption, "&Form1.Button1" a component, "&Form1.ComboBox6.2" its second list item.
+QByteArray RowKey(const PadLanguage &lang, const RowData &row);
+// Where the row's text is used, for the person: "Message 26", "Form1 > Button1", ...
+QString RowContext(const PadLanguage &lang, const RowData &row);
+
 QByteArray ReplaceListItem(const QByteArray &list, int listIndex, const QByteArray &item);
 
 // The stored bytes of a row in a language; nothing when the language lacks the entry.

@@ -6,6 +6,15 @@
 #include <QPainter>
 #include <QScrollBar>
 
+namespace {
+// The editor's row of a model index of either tree.
+int RowOf(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const PhraseTreeModel *>(index.model());
+    return model ? model->EditorRow(index) : -1;
+}
+} // namespace
+
 PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *parent)
     : QAbstractTableModel(parent), editor_(editor), side_(side)
 {
@@ -13,8 +22,11 @@ PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *pare
         if (s != side_)
             return;
         beginResetModel();
+        allShown_ = true;
+        shown_.clear();
         endResetModel();
     });
+    connect(&editor_, &PhraseEditor::VisibilityChanged, this, &PhraseTreeModel::TakeVisibility);
     connect(&editor_, &PhraseEditor::TextsChanged, this, [this](TSide s) {
         if (s == side_ && rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -23,7 +35,50 @@ PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *pare
 
 int PhraseTreeModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : editor_.RowCount(side_);
+    return parent.isValid() ? 0 : allShown_ ? editor_.RowCount(side_) : int(shown_.size());
+}
+
+QModelIndex PhraseTreeModel::IndexOfRow(int editorRow, int column) const
+{
+    if (editorRow < 0 || editorRow >= editor_.RowCount(side_))
+        return QModelIndex();
+    if (allShown_)
+        return index(editorRow, column);
+    const auto at = std::lower_bound(shown_.begin(), shown_.end(), editorRow);
+    return at != shown_.end() && *at == editorRow ? index(int(at - shown_.begin()), column) : QModelIndex();
+}
+
+void PhraseTreeModel::TakeVisibility()
+{
+    const int rows = editor_.RowCount(side_);
+    std::vector<int> shown;
+    bool all = true;
+    for (int row = 0; row < rows; ++row)
+        if (!editor_.IsRowVisible(side_, row)) {
+            all = false;
+            break;
+        }
+    if (!all) {
+        shown.reserve(size_t(rows));
+        for (int row = 0; row < rows; ++row)
+            if (editor_.IsRowVisible(side_, row))
+                shown.push_back(row);
+    }
+    if (all == allShown_ && shown == shown_)
+        return;
+    // The current row, the selection and an open editor follow their rows; rows now hidden lose them.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::pair<int, int>> kept; // editor row, column
+    for (const QModelIndex &index : before)
+        kept.push_back({EditorRow(index), index.column()});
+    allShown_ = all;
+    shown_ = std::move(shown);
+    QModelIndexList after;
+    for (const auto &[row, column] : kept)
+        after << IndexOfRow(row, column);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int PhraseTreeModel::columnCount(const QModelIndex &parent) const
@@ -35,7 +90,9 @@ QVariant PhraseTreeModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const int row = index.row();
+    const int row = EditorRow(index);
+    if (row < 0)
+        return QVariant();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -44,6 +101,8 @@ QVariant PhraseTreeModel::data(const QModelIndex &index, int role) const
         if (side_ == DestinationSide) {
             if (editor_.IsEdited(row))
                 return EditedRowColor();
+            if (editor_.IsKept(row))
+                return KeptRowColor();
             if (editor_.IsUntranslated(row))
                 return UntranslatedRowColor();
         }
@@ -55,10 +114,19 @@ QVariant PhraseTreeModel::data(const QModelIndex &index, int role) const
             return f;
         }
         return QVariant();
-    case Qt::ToolTipRole:
+    case ContextRole:
+        return editor_.RowContext(side_, row);
+    case Qt::ToolTipRole: {
+        QString tip = QStringLiteral("Used in: ") + editor_.RowContext(side_, row);
+        // The source row's text may be cut under its context line: the whole of it.
+        if (side_ == SourceSide && index.column() == 2)
+            tip += QStringLiteral("\n\n") + editor_.CellText(side_, row, 2);
         if (index.column() == 2 && editor_.Rows(side_)[row].HintOnly)
-            return QStringLiteral("Hint of a component without text");
-        return QVariant();
+            tip += QStringLiteral("\nHint of a component without text");
+        if (side_ == DestinationSide && editor_.IsKept(row))
+            tip += QStringLiteral("\nKept as it is: needs no translation");
+        return tip;
+    }
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
@@ -69,13 +137,13 @@ bool PhraseTreeModel::setData(const QModelIndex &index, const QVariant &value, i
 {
     if (role != Qt::EditRole || side_ != DestinationSide || index.column() != 2)
         return false;
-    return editor_.StoreEdit(index.row(), value.toString());
+    return editor_.StoreEdit(EditorRow(index), value.toString());
 }
 
 Qt::ItemFlags PhraseTreeModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (side_ == DestinationSide && index.column() == 2 && editor_.CanEdit(index.row()))
+    if (side_ == DestinationSide && index.column() == 2 && editor_.CanEdit(EditorRow(index)))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -123,9 +191,12 @@ PhraseDelegate::PhraseDelegate(PhraseEditor &editor, TSide side, QObject *parent
 
 void PhraseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    if (side_ == SourceSide && index.column() == 2)
+        PaintWithContext(painter, option, index);
+    else
+        QStyledItemDelegate::paint(painter, option, index);
     painter->save();
-    if (index.column() == 1 && editor_.HintPresent(side_, index.row())) {
+    if (index.column() == 1 && editor_.HintPresent(side_, RowOf(index))) {
         // A red question mark: the row has a hint, not only room for one.
         const QVariant bg = index.data(Qt::BackgroundRole);
         if (option.state & QStyle::State_Selected)
@@ -145,9 +216,37 @@ void PhraseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->restore();
 }
 
+void PhraseDelegate::PaintWithContext(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    // The source text under a small line that says where it is used, so that equal texts of
+    // different places can be told apart.
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    painter->save();
+    const bool selected = opt.state & QStyle::State_Selected;
+    QFont small = opt.font;
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+    const QFontMetrics sm(small);
+    const QRect area = opt.rect.adjusted(4, 1, -4, -1);
+    painter->setFont(small);
+    painter->setPen(selected ? opt.palette.highlightedText().color() : QColor(0x60, 0x60, 0x60));
+    painter->drawText(area.left(), area.top() + sm.ascent(),
+                      sm.elidedText(index.data(ContextRole).toString(), Qt::ElideRight, area.width()));
+    painter->setFont(opt.font);
+    painter->setPen(selected ? opt.palette.highlightedText().color() : opt.palette.text().color());
+    painter->drawText(area.adjusted(0, sm.height(), 0, 0), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
+    painter->restore();
+}
+
 QSize PhraseDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QSize(option.rect.width(), editor_.RowHeight(side_, index.row()));
+    return QSize(option.rect.width(), editor_.RowHeight(side_, RowOf(index)));
 }
 
 QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -155,7 +254,7 @@ QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     if (side_ != DestinationSide || index.column() != 2)
         return nullptr;
     auto *edit = new PhraseTextEdit(parent);
-    edit->Row = index.row();
+    edit->Row = RowOf(index);
     connect(edit, &PhraseTextEdit::Accepted, this, [this, edit] {
         if (auto *view = qobject_cast<PhraseTreeView *>(edit->parentWidget()->parentWidget()))
             view->ForgetRefusal();
@@ -163,7 +262,7 @@ QWidget *PhraseDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         emit const_cast<PhraseDelegate *>(this)->closeEditor(edit, QAbstractItemDelegate::NoHint);
     });
     if (auto *view = qobject_cast<PhraseTreeView *>(parent->parentWidget())) {
-        const int row = index.row();
+        const int row = RowOf(index);
         auto measure = [view](const QString &text) { return view->TextHeight(text); };
         editor_.BeginEdit(row, measure);
         // The row keeps growing with what is typed.
@@ -191,9 +290,13 @@ void PhraseDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     model->setData(index, static_cast<PhraseTextEdit *>(editor)->toPlainText(), Qt::EditRole);
 }
 
-void PhraseDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+void PhraseDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
 {
-    editor->setGeometry(option.rect.adjusted(0, 0, -1, -1));
+    // In a very long list the row keeps its height and the editor grows over the rows below it.
+    QRect rect = option.rect;
+    rect.setHeight(std::max(rect.height(), editor_.RowHeight(side_, RowOf(index))));
+    editor->setGeometry(rect.adjusted(0, 0, -1, -1));
 }
 
 PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent)
@@ -221,27 +324,14 @@ PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent
     if (side == SourceSide)
         verticalScrollBar()->setSingleStep(18);
 
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { shown_.assign(model_->rowCount(), 1); });
-    connect(&editor_, &PhraseEditor::VisibilityChanged, this, &PhraseTreeView::ApplyVisibility);
     connect(&editor_, &PhraseEditor::RowHeightsChanged, this, [this] {
-        setUniformRowHeights(editor_.EditingRow() < 0);
+        // One grown row makes the view ask every row its height: in a very long list that is
+        // seconds, so there the rows stay of one height.
+        setUniformRowHeights(editor_.EditingRow() < 0 || model_->rowCount() > MaxRowsToGrow);
         RelayoutRows();
     });
     connect(this, &QAbstractItemView::clicked, this, &PhraseTreeView::Clicked);
     connect(this, &QAbstractItemView::doubleClicked, this, &PhraseTreeView::Clicked);
-}
-
-void PhraseTreeView::ApplyVisibility()
-{
-    const int n = model_->rowCount();
-    shown_.resize(n, 1);
-    for (int row = 0; row < n; ++row) {
-        const char want = editor_.IsRowVisible(side_, row);
-        if (shown_[row] != want) {
-            shown_[row] = want;
-            setRowHidden(row, QModelIndex(), !want);
-        }
-    }
 }
 
 bool PhraseTreeView::FinishEditing()
@@ -284,7 +374,7 @@ void PhraseTreeView::HoldEditor(PhraseTextEdit *edit, const TextRefusal &refusal
         return;
     edit->setFocus();
     edit->Select(refusal.Position, refusal.Length);
-    const QModelIndex editing = model_->index(edit->Row, 2);
+    const QModelIndex editing = model_->IndexOfRow(edit->Row, 2);
     if (currentIndex() != editing)
         setCurrentIndex(editing);
 }
@@ -310,8 +400,8 @@ void PhraseTreeView::Clicked(const QModelIndex &index)
         return;
     if (index.column() == 2 && (model_->flags(index) & Qt::ItemIsEditable) && state() != EditingState)
         edit(index);
-    else if (index.column() == 1 && editor_.Rows(side_)[index.row()].HasHint)
-        emit HintRequested(index.row());
+    else if (index.column() == 1 && editor_.Rows(side_)[size_t(model_->EditorRow(index))].HasHint)
+        emit HintRequested(model_->EditorRow(index));
 }
 
 void PhraseTreeView::keyPressEvent(QKeyEvent *event)
@@ -322,14 +412,14 @@ void PhraseTreeView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     case Qt::Key_F1:
-        if (side_ == DestinationSide && current.isValid() && editor_.Rows(side_)[current.row()].HasHint)
-            emit HintRequested(current.row());
+        if (side_ == DestinationSide && current.isValid() && editor_.Rows(side_)[size_t(model_->EditorRow(current))].HasHint)
+            emit HintRequested(model_->EditorRow(current));
         event->accept();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (side_ == DestinationSide && current.isValid() && state() != EditingState) {
-            const QModelIndex text = model_->index(current.row(), 2);
+            const QModelIndex text = model_->index(current.row(), 2); // the same view row
             if (model_->flags(text) & Qt::ItemIsEditable) {
                 setCurrentIndex(text);
                 edit(text);

@@ -11,6 +11,11 @@
 // Background of rows edited and not saved (the label beside the save button uses it too).
 inline QColor EditedRowColor() { return QColor(255, 230, 250); }
 inline QColor UntranslatedRowColor() { return QColor(255, 255, 0); }
+// Rows the destination language keeps as they are (names, numbers, units).
+inline QColor KeptRowColor() { return QColor(214, 236, 214); }
+
+// Where a row's text is used ("Message 26", "Form1 > Button1").
+constexpr int ContextRole = Qt::UserRole + 1;
 
 class PhraseTreeModel : public QAbstractTableModel {
     Q_OBJECT
@@ -23,9 +28,20 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     TSide Side() const { return side_; }
 
+    // The model holds only the rows that the filters let through; the editor counts all of them.
+    int EditorRow(int viewRow) const { return allShown_ ? viewRow : (viewRow >= 0 && size_t(viewRow) < shown_.size() ? shown_[size_t(viewRow)] : -1); }
+    int EditorRow(const QModelIndex &index) const { return index.isValid() ? EditorRow(index.row()) : -1; }
+    // The model index of an editor row; invalid while the filters hide it.
+    QModelIndex IndexOfRow(int editorRow, int column) const;
+
 private:
+    // Takes the editor's visibility: one relayout of the shown rows, not one call per hidden row.
+    void TakeVisibility();
+
     PhraseEditor &editor_;
     TSide side_;
+    bool allShown_ = true;
+    std::vector<int> shown_;
 };
 
 // The in-place editor: wraps like the row, Enter accepts, and it never takes a line break.
@@ -56,6 +72,8 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    void PaintWithContext(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
     PhraseEditor &editor_;
     TSide side_;
 };
@@ -65,12 +83,12 @@ class PhraseTreeView : public QTreeView {
 public:
     static constexpr int PositionWidth = 30;
     static constexpr int MarkerWidth = 25;
+    // Above this many rows an edited row does not grow: its editor grows over the rows below.
+    static constexpr int MaxRowsToGrow = 50000;
 
     PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent = nullptr);
     PhraseTreeModel *Model() const { return model_; }
     TSide Side() const { return side_; }
-    // Shows and hides rows as the editor's filters decided.
-    void ApplyVisibility();
     void RelayoutRows() { scheduleDelayedItemsLayout(); }
     // Accepts an edit in progress, as leaving the editor would; false when its text was refused
     // and the editor stays open.
@@ -104,5 +122,4 @@ private:
     PhraseEditor &editor_;
     TSide side_;
     PhraseTreeModel *model_;
-    std::vector<char> shown_;
 };

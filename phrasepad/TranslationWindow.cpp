@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -81,9 +82,17 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
     QVBoxLayout *leftLayout = nullptr, *rightLayout = nullptr;
     QWidget *left = side("Source language", sourceLanguageCombo, nullptr, VST2, sourceFilterEdit, &leftLayout);
     QWidget *right = side("Destination language", destinationLanguageCombo, NewButton, VST1, destinationFilterEdit, &rightLayout);
+    auto *keptLabel = new QLabel("Kept as it is (Ctrl+K)");
+    keptLabel->setToolTip("Texts that need no translation in this language, such as names, numbers and units. "
+                          "They are not counted as untranslated.");
+    Colored(keptLabel, KeptRowColor());
     auto *legend = new QVBoxLayout;
     legend->addWidget(UntranslatedCheck, 0, Qt::AlignLeft);
-    legend->addWidget(editedLabel, 0, Qt::AlignLeft);
+    auto *legendLine = new QHBoxLayout;
+    legendLine->addWidget(editedLabel);
+    legendLine->addWidget(keptLabel);
+    legendLine->addStretch();
+    legend->addLayout(legendLine);
     auto *bottom = new QHBoxLayout;
     bottom->addLayout(legend);
     bottom->addStretch();
@@ -96,7 +105,43 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({409, 879 - 409 - 5});
-    setCentralWidget(splitter);
+
+    OpenFailedPage = new QWidget;
+    OpenFailedPage->setObjectName("OpenFailedPage");
+    auto *failedLayout = new QVBoxLayout(OpenFailedPage);
+    auto *failedTitle = new QLabel("The language file could not be opened");
+    QFont titleFont = failedTitle->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont.setBold(true);
+    failedTitle->setFont(titleFont);
+    OpenFailedReason = new QLabel;
+    OpenFailedReason->setWordWrap(true);
+    OpenFailedReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *failedHelp = new QLabel("Open another language file (comps.txt), or quit and put the file in place.");
+    failedHelp->setWordWrap(true);
+    OpenAnotherButton = new QPushButton("&Open another file...");
+    OpenAnotherButton->setDefault(true);
+    auto *quitButton = new QPushButton("&Quit");
+    auto *failedButtons = new QHBoxLayout;
+    failedButtons->addWidget(OpenAnotherButton);
+    failedButtons->addWidget(quitButton);
+    failedButtons->addStretch();
+    failedLayout->addStretch();
+    failedLayout->addWidget(failedTitle);
+    failedLayout->addSpacing(12);
+    failedLayout->addWidget(OpenFailedReason);
+    failedLayout->addWidget(failedHelp);
+    failedLayout->addSpacing(12);
+    failedLayout->addLayout(failedButtons);
+    failedLayout->addStretch(2);
+    failedLayout->setContentsMargins(60, 20, 60, 20);
+    connect(OpenAnotherButton, &QPushButton::clicked, this, &TranslationWindow::OpenClicked);
+    connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
+
+    Pages = new QStackedWidget;
+    Pages->addWidget(splitter);
+    Pages->addWidget(OpenFailedPage);
+    setCentralWidget(Pages);
     StatusLabel = new QLabel;
     statusBar()->addWidget(StatusLabel, 1);
     FileLabel = new QLabel;
@@ -108,10 +153,36 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
         if (VST1->FinishEditing())
             Editor.Save();
     });
+    SaveAsAction = fileMenu->addAction("Save &As...", QKeySequence::SaveAs, this, [this] {
+        if (VST1->FinishEditing())
+            Editor.SaveAs();
+    });
     fileMenu->addSeparator();
     fileMenu->addAction("E&xit", QKeySequence::Quit, this, &QWidget::close);
-    connect(&Editor, &PhraseEditor::FileOpened, this,
-            [this](const QString &path) { FileLabel->setText(QDir::toNativeSeparators(path)); });
+    QMenu *editMenu = menuBar()->addMenu("&Edit");
+    KeepAction = editMenu->addAction("&Keep as it is (needs no translation)");
+    KeepAction->setCheckable(true);
+    KeepAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    KeepAction->setToolTip("Names, numbers and units that stay the same in this language: "
+                           "not counted as untranslated");
+    connect(KeepAction, &QAction::triggered, this, [this](bool keep) {
+        const int row = VST1->Model()->EditorRow(VST1->currentIndex());
+        if (row >= 0 && VST1->FinishEditing())
+            Editor.SetKept(row, keep);
+        UpdateKeepAction();
+    });
+    VST1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    VST1->addAction(KeepAction);
+    connect(VST1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TranslationWindow::UpdateKeepAction);
+    connect(&Editor, &PhraseEditor::TextsChanged, this, &TranslationWindow::UpdateKeepAction);
+    connect(&Editor, &PhraseEditor::FileOpened, this, [this](const QString &path) {
+        FileLabel->setText(QDir::toNativeSeparators(path));
+        Pages->setCurrentWidget(centralSplitter_);
+        UpdateTitle();
+    });
+    connect(&Editor, &PhraseEditor::OpenFailed, this, &TranslationWindow::ShowOpenFailed);
+    centralSplitter_ = splitter;
+    UpdateKeepAction();
 
     connect(&Editor, &PhraseEditor::LanguagesChanged, this, &TranslationWindow::FillSelectors);
     connect(&Editor, &PhraseEditor::StatusChanged, this, [this] { StatusLabel->setText(Editor.StatusText()); });
@@ -136,12 +207,38 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
         PhraseTreeView *other = view == VST2 ? VST1 : VST2;
         connect(view->verticalScrollBar(), &QScrollBar::valueChanged, other->verticalScrollBar(), &QScrollBar::setValue);
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this, view](const QModelIndex &current) { FocusedRowChanged(view->Side(), current.row()); });
+                [this, view](const QModelIndex &current) {
+                    FocusedRowChanged(view->Side(), current.row());
+                });
     }
 
     if (!languageFilePath.isEmpty())
         Editor.Open(languageFilePath);
     StatusLabel->setText(Editor.StatusText());
+}
+
+void TranslationWindow::ShowOpenFailed(const QString &path, const QString &why)
+{
+    OpenFailedReason->setText(why);
+    FileLabel->setText(QDir::toNativeSeparators(path));
+    Pages->setCurrentWidget(OpenFailedPage);
+    OpenAnotherButton->setFocus();
+}
+
+void TranslationWindow::UpdateTitle()
+{
+    QString title = QStringLiteral("Language editor v1.39");
+    if (Editor.IsUserCopy())
+        title += QStringLiteral(" \u2013 your own copy of comps.txt (the installed one cannot be changed)");
+    setWindowTitle(title);
+}
+
+void TranslationWindow::UpdateKeepAction()
+{
+    const int row = VST1->Model()->EditorRow(VST1->currentIndex());
+    KeepAction->setEnabled(Editor.CanEdit(row));
+    const QSignalBlocker block(KeepAction);
+    KeepAction->setChecked(Editor.IsKept(row));
 }
 
 TranslationWindow::~TranslationWindow()
@@ -161,16 +258,18 @@ void TranslationWindow::FillSelectors()
     }
 }
 
-void TranslationWindow::FocusedRowChanged(TSide side, int row)
+void TranslationWindow::FocusedRowChanged(TSide side, int viewRow)
 {
-    if (syncing_ || row < 0)
+    if (syncing_ || viewRow < 0)
         return;
+    // The trees hold the visible rows only: the row at the same position among the other tree's
+    // visible rows is the one at the same place in its model.
     PhraseTreeView *other = side == SourceSide ? VST1 : VST2;
-    const int paired = Editor.PairedRow(side, row);
-    if (paired < 0)
+    const QModelIndex paired = other->Model()->index(viewRow, 0);
+    if (!paired.isValid())
         return;
     syncing_ = true;
-    other->setCurrentIndex(other->Model()->index(paired, 0));
+    other->setCurrentIndex(paired);
     other->viewport()->update();
     syncing_ = false;
 }

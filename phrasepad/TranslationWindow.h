@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class NewLanguageDialog;
 
 class TranslationWindow : public QMainWindow {
@@ -33,6 +34,14 @@ public:
     QLabel *FileLabel;
     QAction *OpenAction;
     QAction *SaveAction;
+    QAction *SaveAsAction;
+    QAction *KeepAction; // "Keep as it is" for the destination tree's current row
+
+    // Shown instead of the trees while no file is open: why, and a way to open another.
+    QStackedWidget *Pages;
+    QWidget *OpenFailedPage;
+    QLabel *OpenFailedReason;
+    QPushButton *OpenAnotherButton;
 
     // The new-language dialog, created on first use.
     NewLanguageDialog *NewLanguageForm();
@@ -44,10 +53,14 @@ protected:
 
 private:
     void FillSelectors();
-    void FocusedRowChanged(TSide side, int row);
+    void FocusedRowChanged(TSide side, int viewRow);
     void NewClicked();
+    void ShowOpenFailed(const QString &path, const QString &why);
+    void UpdateTitle();
+    void UpdateKeepAction();
 
     PadPrompts &prompts_;
     NewLanguageDialog *newLanguageDialog_ = nullptr;
+    QWidget *centralSplitter_ = nullptr;
     bool syncing_ = false;
 };

@@ -1,5 +1,7 @@
 #include "TranslationWindow.h"
 #include "LanguageFileToOpen.h"
+#include "AppSettings.h"
+#include "InstalledData.h"
 #include "Logging.h"
 #include "ProgramCommandLine.h"
 #include "QtPadPrompts.h"
@@ -33,6 +35,10 @@ int main(int argc, char **argv)
     QtPadPrompts prompts;
     TranslationWindow form(prompts, QString());
     prompts.SetParent(&form);
+    // The installed file, or one that cannot be saved in place, is edited as the user's own copy
+    // in the data folder, where the loader looks first.
+    form.Editor.InstalledFolder = InstalledDataFolder();
+    form.Editor.DataFolder = GetDataFolder();
     QObject::connect(&form.Editor, &PhraseEditor::FileOpened, &RememberLanguageFile);
     form.show();
     // Opened once the window shows, so a damaged file's question has the window behind it.

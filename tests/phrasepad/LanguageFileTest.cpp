@@ -192,14 +192,33 @@ TEST(PhrasePadCompletion, CompleteFileStaysUnchanged)
     EXPECT_EQ(f.PadToReference(), std::vector<int>({0, 0}));
 }
 
+// Keep marks live in a comment line after their language's header, which the loader skips.
+TEST(PhrasePadWrite, KeepMarksStayWithTheirLanguage)
+{
+    LanguageFile f = ReadOk(Lines({"@FileVersion\t2.00", "#Keep\t$9", "%English\t0\t0", "#Keep\t$1\t&F.Unit", "=F\tCap",
+                                   "&Unit\tTLabel\tkm/h\t", "$RZ4M", "%Russian\t204\t0", "$x"}));
+    ASSERT_EQ(f.Languages.size(), 2u);
+    EXPECT_EQ(f.Languages[0].Keep, (std::set<QByteArray>{"$1", "&F.Unit"})); // the one before any language is dropped
+    EXPECT_TRUE(f.Languages[1].Keep.empty());
+    f.Languages[1].Keep.insert("=F");
+    ASSERT_FALSE(f.AddLanguageSection("Lt", 186, std::nullopt));
+    EXPECT_EQ(f.Languages[2].Keep, f.Languages[0].Keep); // a copy of the first language keeps what it keeps
+    const QByteArray written = f.Serialize();
+    EXPECT_TRUE(written.contains("%English\t0\t0\r\n#Keep\t$1\t&F.Unit\r\n=F\tCap\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("%Russian\t204\t0\r\n#Keep\t=F\r\n$x\r\n")) << written.toStdString();
+    LanguageFile again = ReadOk(written);
+    EXPECT_EQ(again.Serialize(), written);
+    EXPECT_EQ(again.Languages[1].Keep, std::set<QByteArray>{"=F"});
+}
+
 TEST(PhrasePadNewSection, RefusesInOrder)
 {
     LanguageFile f = ReadOk(Lines({"%English\t0\t0", "=F\tCap", "$m"}));
     struct Case { QString name; std::optional<int> charset; const char *want; } cases[] = {
         {"", std::nullopt, "Enter language name"},
         {"", 204, "Enter language name"},
-        {"English", std::nullopt, "Language already exsists"},
-        {"Russian", std::nullopt, "Select CharSet"},
+        {"English", std::nullopt, "Language already exists"},
+        {"Russian", std::nullopt, "Select the letters of the language"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(f.AddLanguageSection(c.name, c.charset, std::nullopt).value_or("accepted"), c.want)
@@ -234,11 +253,20 @@ TEST(PhrasePadNewSection, RefusesWithoutFirstLanguageOrUnmappableName)
 
 TEST(PhrasePadCharsetList, PositionsStandForCharsets)
 {
-    const int want[] = {255, 238, 186, 204, 0, 161, 162, 163};
-    ASSERT_EQ(CharsetListItems().size(), 8);
-    EXPECT_EQ(CharsetListItems()[1], "(238) Easteurope ");
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(CharsetListToCharset(i), want[i]);
+    // Each item names the letters a translator knows, the charset last; none in jargon or misspelt.
+    const struct { int charset; const char *words; } want[] = {
+        {255, "Central European"}, {238, "Polish"}, {186, "Lithuanian"}, {204, "Cyrillic: Russian"},
+        {0, "English"}, {161, "Greek"}, {162, "Turkish"}, {163, "Vietnamese"},
+    };
+    const QStringList items = CharsetListItems();
+    ASSERT_EQ(items.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(CharsetListToCharset(i), want[i].charset);
+        EXPECT_TRUE(items[i].contains(want[i].words)) << items[i].toStdString();
+        EXPECT_TRUE(items[i].endsWith(QStringLiteral("(%1)").arg(want[i].charset))) << items[i].toStdString();
+        for (const char *jargon : {"Ansi", "Cyrilic", "Easteurope", "CharSet"})
+            EXPECT_FALSE(items[i].contains(jargon, Qt::CaseInsensitive)) << items[i].toStdString();
+    }
     EXPECT_EQ(CharsetListToCharset(-1), std::nullopt);
     EXPECT_EQ(CharsetListToCharset(8), std::nullopt);
 }

@@ -36,7 +36,13 @@ TEST(PhrasePadToLoader, RussianEditOfTheShippedFileIsWhatTheLoaderReads)
     ASSERT_GE(row, 0) << "a row for Form1.Button1";
     const QString newText = QString::fromUtf8("Записать всё");
     ASSERT_TRUE(editor.StoreEdit(row, newText));
+    editor.SetKept(row + 1, true); // a #Keep line in the Russian section: the loader reads past it
     ASSERT_TRUE(editor.Save());
+    {
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(saved.readAll().contains("\r\n#Keep\t"));
+    }
     EXPECT_TRUE(prompts.Errors.isEmpty());
 
     QProcess tool;

@@ -1,5 +1,8 @@
 #include "PhraseEditor.h"
+#include "LanguageFileToOpen.h"
 #include "PadTestSupport.h"
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +78,37 @@ TEST_F(PhrasePadLogic, UntranslatedRowsCompareWithFirstLanguage)
     EXPECT_EQ(Visible(SourceSide), untranslated);
     editor->SetOnlyUntranslated(false);
     EXPECT_EQ(Visible(DestinationSide).size(), 145u);
+}
+
+// A text that stays the same (a name, a number) is marked as kept: it leaves the untranslated
+// count and view, counts as an edit until saved, and is kept in the saved file.
+TEST_F(PhrasePadLogic, KeptRowsAreNotUntranslatedAndAreSaved)
+{
+    Open(TwoLanguageFile(true));
+    editor->SetOnlyUntranslated(true);
+    editor->SetKept(MessageRow(3), true);
+    EXPECT_TRUE(editor->IsKept(MessageRow(3)));
+    EXPECT_FALSE(editor->IsUntranslated(MessageRow(3)));
+    EXPECT_EQ(editor->UntranslatedCount(), 2);
+    EXPECT_EQ(Visible(DestinationSide), std::vector<int>({CurrentItemRow, TabRow}));
+    EXPECT_TRUE(editor->IsEdited(MessageRow(3)));
+    EXPECT_EQ(editor->StatusText(), "Russian: 2 untranslated, 1 kept as they are, 1 edited and not saved");
+    editor->SetKept(ButtonRow, true); // a translated text may be marked too
+    editor->SetKept(ButtonRow, false);
+    EXPECT_FALSE(editor->IsKept(ButtonRow));
+    // The mark belongs to the destination language only.
+    editor->SetDestinationLanguage(0);
+    EXPECT_FALSE(editor->IsKept(MessageRow(3)));
+    editor->SetDestinationLanguage(1);
+    ASSERT_TRUE(editor->Save());
+    EXPECT_TRUE(file->Read().contains("%Russian\t204\t5\r\n#Keep\t$3\r\n"));
+
+    PhraseEditor reopened(prompts);
+    ASSERT_TRUE(reopened.Open(file->path));
+    EXPECT_TRUE(reopened.IsKept(MessageRow(3)));
+    EXPECT_EQ(reopened.UntranslatedCount(), 2);
+    EXPECT_FALSE(reopened.Changed());
+    EXPECT_EQ(reopened.RowContext(SourceSide, MessageRow(3)), "Message 3");
 }
 
 TEST_F(PhrasePadLogic, TextFilterIgnoresCaseAndPairsRows)
@@ -246,11 +280,91 @@ TEST_F(PhrasePadLogic, FailedSaveKeepsChangesAndStaysOpen)
     EXPECT_TRUE(editor->IsEdited(TabRow));
 }
 
+// With nothing shown the window gets the whole reason to show; with a file shown a failed Open
+// leaves it there and says why in a box.
+TEST_F(PhrasePadLogic, OpenFailureSaysWhyInFull)
+{
+    QTemporaryDir dir;
+    TempLanguageFile bad(Lines({"%English\tx\t0"}));
+    const struct { QString path; const char *want; } cases[] = {
+        {dir.filePath("missing/comps.txt"), "There is no file "},
+        {dir.path(), "is a folder, not a language file."},
+        {bad.path, "is damaged, and you chose not to open it."},
+    };
+    for (const auto &c : cases) {
+        PhraseEditor fresh(prompts);
+        QStringList failed;
+        QObject::connect(&fresh, &PhraseEditor::OpenFailed, [&](const QString &path, const QString &why) {
+            failed << why;
+            EXPECT_EQ(path, c.path);
+        });
+        EXPECT_FALSE(fresh.Open(c.path));
+        ASSERT_EQ(failed.size(), 1) << c.want;
+        EXPECT_TRUE(failed[0].contains(c.want)) << failed[0].toStdString();
+        EXPECT_TRUE(failed[0].contains(QDir::toNativeSeparators(QFileInfo(c.path).absoluteFilePath())));
+    }
+    EXPECT_TRUE(prompts.Errors.isEmpty());
+
+    Open(TwoLanguageFile(true));
+    EXPECT_FALSE(editor->Open(dir.filePath("missing/comps.txt")));
+    ASSERT_EQ(prompts.Errors.size(), 1);
+    EXPECT_TRUE(prompts.Errors[0].startsWith("There is no file"));
+    EXPECT_EQ(editor->RowCount(DestinationSide), 145);
+}
+
+// The installed comps.txt, or one that cannot be saved in place, is edited as the user's own copy.
+TEST(PhrasePadUserCopy, InstalledOrReadOnlyFileOpensTheUsersCopy)
+{
+    QTemporaryDir root;
+    const QString installed = root.filePath("share/rz4m"), data = root.filePath("data/RZ4M Loader");
+    QDir().mkpath(installed);
+    QDir().mkpath(root.filePath("mine"));
+    const QByteArray shipped = TwoLanguageFile(true);
+    for (const QString &p : {installed + "/comps.txt", root.filePath("mine/comps.txt"), root.filePath("mine/other.txt")}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(shipped);
+    }
+    const QString copy = data + "/comps.txt";
+    // Files of one's own are edited where they are; other names are never swapped for the copy.
+    for (const QString &own : {root.filePath("mine/comps.txt"), root.filePath("mine/other.txt")})
+        EXPECT_EQ(EditableLanguageFile(own, installed, data).Path, own);
+    EXPECT_EQ(EditableLanguageFile(installed + "/comps.txt", installed, QString()).Path, installed + "/comps.txt");
+
+    ScriptedPrompts prompts;
+    PhraseEditor editor(prompts);
+    editor.InstalledFolder = installed;
+    editor.DataFolder = data;
+    ASSERT_TRUE(editor.Open(installed + "/comps.txt"));
+    EXPECT_EQ(editor.FilePath(), copy);
+    EXPECT_TRUE(editor.IsUserCopy());
+    ASSERT_TRUE(editor.StoreEdit(TabRow, u"Сервис"_qs));
+    ASSERT_TRUE(editor.Save());
+    QFile installedFile(installed + "/comps.txt");
+    ASSERT_TRUE(installedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installedFile.readAll(), shipped);
+
+    // The copy, once made, is what opens: the work saved in it is not replaced by the installed file.
+    PhraseEditor again(prompts);
+    again.InstalledFolder = installed;
+    again.DataFolder = data;
+    ASSERT_TRUE(again.Open(installed + "/comps.txt"));
+    EXPECT_EQ(again.CellText(DestinationSide, TabRow, 2), u"Сервис"_qs);
+    EXPECT_TRUE(prompts.Errors.isEmpty());
+
+    // Save As goes on with the file picked.
+    prompts.Paths = {root.filePath("mine/saved.txt")};
+    ASSERT_TRUE(again.SaveAs());
+    EXPECT_EQ(again.FilePath(), root.filePath("mine/saved.txt"));
+    EXPECT_FALSE(again.IsUserCopy());
+    EXPECT_TRUE(QFileInfo(root.filePath("mine/saved.txt")).isFile());
+}
+
 TEST_F(PhrasePadLogic, NewLanguageShowsEveryRowUntranslated)
 {
     Open(TwoLanguageFile(true));
-    EXPECT_EQ(editor->AddLanguage("Lietuviu", -1).value_or(""), "Select CharSet");
-    EXPECT_EQ(editor->AddLanguage("Russian", 3).value_or(""), "Language already exsists");
+    EXPECT_EQ(editor->AddLanguage("Lietuviu", -1).value_or(""), "Select the letters of the language");
+    EXPECT_EQ(editor->AddLanguage("Russian", 3).value_or(""), "Language already exists");
     EXPECT_FALSE(editor->AddLanguage("russian", 2)); // letter case differs: accepted
     EXPECT_TRUE(editor->Changed());
     EXPECT_EQ(editor->Language(DestinationSide), 2);
@@ -371,7 +485,7 @@ TEST_F(PhrasePadLogic, DamagedFileListsWhatWasWrongAndOpensUnchanged)
     EXPECT_EQ(file->Read(), cut);
     // An edit makes it the translator's file to save, fillings included.
     ASSERT_TRUE(editor->StoreEdit(TabRow, u"Сервис"_qs));
-    EXPECT_EQ(editor->StatusText(), "Russian: 42 untranslated, 1 edited and not saved");
+    EXPECT_EQ(editor->StatusText(), "Russian: 42 untranslated, 0 kept as they are, 1 edited and not saved");
 }
 
 TEST_F(PhrasePadLogic, CompleteFileOpensWithoutReport)

@@ -61,6 +61,27 @@ TEST(PhrasePadRows, SkipsEmptyTextsAndCountsEmptyItems)
     }
 }
 
+// Equal texts in different places are told apart by where they are used, and the keep marks
+// follow the same names.
+TEST(PhrasePadRows, ContextAndKeyNameWhereTheTextIsUsed)
+{
+    const PadLanguage k = Parse(Lines({"%En\t0\t0", "=Form1\tMain", "&Button1\tTButton\tSave", "&ComboBox6\tTComboBox\tA\t\tSave",
+                                  "&Panel\tTPanel\t\tPanel hint", "=Form2\tSave", "&Button1\tTButton\tSave", "$Save", "$Save"}));
+    const std::vector<RowData> rows = BuildRows(k);
+    const struct { const char16_t *context; const char *key; } want[] = {
+        {u"Form1, window title", "=Form1"},      {u"Form1 \u203A Button1", "&Form1.Button1"},
+        {u"Form1 \u203A ComboBox6, list item 1", "&Form1.ComboBox6.1"},
+        {u"Form1 \u203A ComboBox6, list item 3", "&Form1.ComboBox6.3"},
+        {u"Form1 \u203A Panel, hint", "&Form1.Panel"}, {u"Form2, window title", "=Form2"},
+        {u"Form2 \u203A Button1", "&Form2.Button1"}, {u"Message 1", "$1"}, {u"Message 2", "$2"},
+    };
+    ASSERT_EQ(rows.size(), std::size(want));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(RowContext(k, rows[i]), QString::fromUtf16(want[i].context)) << i;
+        EXPECT_EQ(RowKey(k, rows[i]), QByteArray(want[i].key)) << i;
+    }
+}
+
 TEST(PhrasePadRows, MessageHintsAt110To139)
 {
     QByteArray file = "%En\t0\t0\r\n";
@@ -104,4 +125,25 @@ TEST(PhrasePadRows, GrownHeightRoundsHalvesToEven)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PhraseEditor::GrownRowHeight(c.h), c.want) << c.h;
+}
+
+// The filter's folded texts: one search through all rows finds each row whose text holds the
+// filter, never a match that runs from one row into the next; an edited row is found by its new text.
+TEST(PhrasePadFolded, MatchesRowByRowAndFollowsEdits)
+{
+    const PadLanguage ru = Parse("%Ru\t204\t0\r\n$" + *WideToAnsi(u"Сообщение"_qs, CodePage1251) + "\r\n$abc\r\n$cde\r\n");
+    FoldedTexts folded = FoldedTexts::Build(ru, BuildRows(ru));
+    const struct { const char16_t *filter; std::vector<char> want; } cases[] = {
+        {u"", {1, 1, 1}}, {u"ЩЕНИЕ", {1, 0, 0}}, {u"C", {0, 1, 1}}, {u"ABCCDE", {0, 0, 0}}, {u"Z", {0, 0, 0}},
+    };
+    std::vector<char> matches;
+    for (const auto &c : cases) {
+        folded.Match(QString::fromUtf16(c.filter), matches);
+        EXPECT_EQ(matches, c.want) << QString::fromUtf16(c.filter).toStdString();
+    }
+    folded.Update(1, "xyz");
+    folded.Match("C", matches);
+    EXPECT_EQ(matches, std::vector<char>({0, 0, 1}));
+    folded.Match("XY", matches);
+    EXPECT_EQ(matches, std::vector<char>({0, 1, 0}));
 }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -171,11 +172,13 @@ TEST_F(PhrasePadWindow, FilterAndSelectionKeepSidesTogether)
     QApplication::processEvents();
     Shot(&form, "filtered");
     for (PhraseTreeView *view : {form.VST1, form.VST2}) {
-        EXPECT_TRUE(view->isRowHidden(0, QModelIndex()));
-        EXPECT_FALSE(view->isRowHidden(4 + 115, QModelIndex()));
+        EXPECT_FALSE(view->Model()->IndexOfRow(0, 0).isValid());
+        EXPECT_TRUE(view->Model()->IndexOfRow(4 + 115, 0).isValid());
+        EXPECT_EQ(view->Model()->rowCount(), 11); // messages 11 and 110 to 119
     }
-    QTest::mouseClick(form.VST2->viewport(), Qt::LeftButton, {}, Cell(form.VST2, 4 + 115, 2));
-    EXPECT_EQ(form.VST1->currentIndex().row(), 4 + 115);
+    const QModelIndex shown = form.VST2->Model()->IndexOfRow(4 + 115, 2);
+    QTest::mouseClick(form.VST2->viewport(), Qt::LeftButton, {}, form.VST2->visualRect(shown).center());
+    EXPECT_EQ(form.VST1->Model()->EditorRow(form.VST1->currentIndex()), 4 + 115);
 
     form.sourceFilterEdit->clear();
     QApplication::processEvents();
@@ -201,11 +204,70 @@ TEST_F(PhrasePadWindow, RightClickSelectsEnterEditsF2DoesNothing)
 TEST_F(PhrasePadWindow, UntranslatedViewShowsOnlyRowsEqualToEnglish)
 {
     QTest::mouseClick(form.UntranslatedCheck, Qt::LeftButton);
-    int shown = 0;
-    for (int r = 0; r < form.VST1->Model()->rowCount(); ++r)
-        shown += !form.VST1->isRowHidden(r, QModelIndex());
-    EXPECT_EQ(shown, 3);
-    EXPECT_EQ(form.VST1->Model()->index(TabRow, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_EQ(form.VST1->Model()->rowCount(), 3);
+    EXPECT_EQ(form.VST2->Model()->rowCount(), 3);
+    EXPECT_EQ(form.VST1->Model()->IndexOfRow(TabRow, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+}
+
+TEST_F(PhrasePadWindow, KeepMarkFromTheEditMenuAndRowsShowWhereTheyAreUsed)
+{
+    const int message3 = 4 + 3;
+    form.VST1->setFocus();
+    form.VST1->setCurrentIndex(form.VST1->Model()->index(message3, 2));
+    ASSERT_TRUE(form.VST1->actions().contains(form.KeepAction)); // the right-click menu has it too
+    QTest::keyClick(form.VST1, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(form.Editor.IsKept(message3));
+    EXPECT_TRUE(form.KeepAction->isChecked());
+    EXPECT_TRUE(form.StatusLabel->text().contains("2 untranslated, 1 kept")) << form.StatusLabel->text().toStdString();
+    form.SaveAction->trigger();
+    EXPECT_EQ(form.VST1->Model()->index(message3, 2).data(Qt::BackgroundRole).value<QColor>(), KeptRowColor());
+    form.VST1->setCurrentIndex(form.VST1->Model()->index(TabRow, 2));
+    EXPECT_FALSE(form.KeepAction->isChecked());
+    EXPECT_EQ(form.VST2->Model()->index(ButtonRow, 2).data(ContextRole).toString(), u"Form1 \u203A Button1"_qs);
+    EXPECT_TRUE(form.VST1->Model()->index(message3, 2).data(Qt::ToolTipRole).toString().startsWith("Used in: Message 3"));
+    Shot(&form, "context-and-keep");
+}
+
+// A missing file opens a window that says so in full and offers another file; opening one shows it.
+TEST(PhrasePadFile, MissingFileOffersToOpenAnother)
+{
+    QTemporaryDir dir;
+    TempLanguageFile good{TwoLanguageFile(true)};
+    ScriptedPrompts prompts;
+    TranslationWindow form(prompts, dir.filePath("comps.txt"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.Pages->currentWidget(), form.OpenFailedPage);
+    EXPECT_TRUE(form.OpenFailedReason->text().contains(QDir::toNativeSeparators(dir.filePath("comps.txt"))));
+    EXPECT_TRUE(prompts.Errors.isEmpty()); // no box on top of it
+    Shot(&form, "missing-file");
+
+    prompts.Paths = {std::nullopt, good.path}; // the first pick is cancelled
+    QTest::mouseClick(form.OpenAnotherButton, Qt::LeftButton);
+    EXPECT_EQ(form.Pages->currentWidget(), form.OpenFailedPage);
+    QTest::mouseClick(form.OpenAnotherButton, Qt::LeftButton);
+    EXPECT_NE(form.Pages->currentWidget(), form.OpenFailedPage);
+    EXPECT_EQ(form.VST1->Model()->rowCount(), 145);
+    EXPECT_EQ(form.windowTitle(), "Language editor v1.39");
+}
+
+TEST(PhrasePadFile, UsersCopyIsNamedInTheTitle)
+{
+    QTemporaryDir root;
+    QDir().mkpath(root.filePath("share"));
+    QFile installed(root.filePath("share/comps.txt"));
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.write(TwoLanguageFile(true));
+    installed.close();
+    ScriptedPrompts prompts;
+    TranslationWindow form(prompts, QString());
+    form.Editor.InstalledFolder = root.filePath("share");
+    form.Editor.DataFolder = root.filePath("data");
+    form.show();
+    ASSERT_TRUE(form.Editor.Open(installed.fileName()));
+    EXPECT_TRUE(form.windowTitle().contains("your own copy")) << form.windowTitle().toStdString();
+    EXPECT_EQ(form.FileLabel->text(), QDir::toNativeSeparators(root.filePath("data/comps.txt")));
+    EXPECT_TRUE(form.SaveAsAction->isEnabled());
 }
 
 TEST_F(PhrasePadWindow, HintColumnAndF1OpenHintEditor)
@@ -239,7 +301,7 @@ TEST_F(PhrasePadWindow, NewLanguageBecomesDestination)
 
     QTest::keyClicks(dialog->NameEdit(), "Latviesu");
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
-    EXPECT_EQ(prompts.Errors.last(), "Select CharSet");
+    EXPECT_EQ(prompts.Errors.last(), "Select the letters of the language");
     dialog->CharsetList()->setCurrentIndex(2);
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
@@ -248,6 +310,13 @@ TEST_F(PhrasePadWindow, NewLanguageBecomesDestination)
     EXPECT_EQ(form.sourceLanguageCombo->currentText(), "English");
     EXPECT_TRUE(form.StatusLabel->text().contains("145 untranslated")) << form.StatusLabel->text().toStdString();
     EXPECT_EQ(form.Editor.File.Languages[2].Charset, 186);
+    QTest::mouseClick(form.NewButton, Qt::LeftButton);
+    dialog->CharsetList()->setCurrentIndex(3);
+    dialog->CharsetList()->showPopup();
+    Shot(dialog->CharsetList()->view(), "letters-list");
+    dialog->CharsetList()->hidePopup();
+    Shot(dialog, "new-language");
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
 
     // Reopened, the dialog starts empty again.
     QTest::mouseClick(form.NewButton, Qt::LeftButton);
