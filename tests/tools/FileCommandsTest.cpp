@@ -276,11 +276,11 @@ TEST(LangCommand, BadLineIsRefusedWithTheLoadersMessage)
     Scratch s;
     const ToolRun r = RunToolWith({"lang", s.write("comps.txt", "%English\t0\t0\r\n$a\r\n%Deutsch\t0\r\n")});
     EXPECT_EQ(r.code, ExitRefused);
-    EXPECT_EQ(r.err, "3 bloga eilute KWXcomps.txt\n");
+    EXPECT_TRUE(r.err.startsWith("comps.txt, line 3: a language line needs a name, a charset and a code page")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     const ToolRun missing = RunToolWith({"lang", s.path("none.txt")});
     EXPECT_EQ(missing.code, ExitRefused);
-    EXPECT_EQ(missing.err, "Not found none.txt\n");
+    EXPECT_TRUE(missing.err.startsWith("none.txt was not found. Looked in: " + QDir::toNativeSeparators(s.dir.path()))) << missing.err.toStdString();
 }
 
 // ---- template ----
