@@ -186,7 +186,7 @@ QByteArrayView FieldOf(QByteArrayView rest, int skip)
 class Storer {
 public:
     // Pieces are packed on the way, so that no more than this of the file is held unpacked.
-    static constexpr qsizetype PieceSize = 256 * 1024;
+    static constexpr qsizetype PieceSize = 64 * 1024;
 
     // One line without its line end; false when it is bad (*fault says why).
     bool Line(QByteArrayView line, int *fault)

@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -307,4 +308,16 @@ TEST_F(LanguageStartTest, UnusableFilesAreSaidInTheChosenLanguage)
     QFile f(SettingsFilePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), binary);
+}
+
+// A language file that is not the installed one is named on the Log page (and in the log).
+TEST_F(LanguageStartTest, LogPageNamesTheLanguageFileInUse)
+{
+    const QString shipped = QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt");
+    TForm1 form(dialogs, WithLanguageFile(shipped));
+    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.languageCombo->count() > 0; }, 3000));
+    const QString log = form.Log->traceMemo->toPlainText();
+    EXPECT_TRUE(log.contains(WideMess(DataFileInUseNote).arg(QDir::toNativeSeparators(QFileInfo(shipped).absoluteFilePath()), "")
+                                 .chopped(1)))
+        << log.toStdString();
 }
