@@ -5,6 +5,9 @@
 #include "Backups.h"
 #include "FileUtil.h"
 #include "LanguageFile.h"
+#include "ParameterTrees.h"
+#include "ScriptedDialogs.h"
+#include "Templates.h"
 #include "TUpdateThreadUnit.h"
 #include "ToolRun.h"
 
@@ -79,6 +82,21 @@ std::vector<Writer> Writers()
                                             "Site00Phrase"});
              *said = r.err;
              return r.code == ExitOk;
+         }},
+        // "Save New Template" in the window.
+        {"WindowTemplate", [] { return Data("window.tpl"); }, {}, [] { Write(Data("window.tpl"), QByteArray(272, 't')); },
+         [](QString *said) {
+             TParameterTrees trees;
+             ScriptedDialogs dialogs;
+             NoModuleCapture capture;
+             TTemplates templates(trees, dialogs, capture, nullptr);
+             templates.KeepFolder = false; // Settings.ini is a writer of its own here
+             dialogs.fileAnswers = {Data("window.tpl")};
+             templates.SaveTemplate();
+             if (dialogs.messages.isEmpty())
+                 return false;
+             *said = dialogs.messages.last().text;
+             return dialogs.messages.last().kind != Dialogs::Kind::Error;
          }},
         {"Backup", {}, [] { return Backups::Folder(); }, [] { QDir().mkpath(Backups::Folder()); },
          [](QString *said) {

@@ -142,6 +142,8 @@ TEST(FunctionsCommand, RefusesWhatTheLoaderRefuses)
         {"car function under an alarm chapter",
          {chapter, Line("#FUNCTION", {{"NUMBER", "FN=12"}, {"TABLE2", "1"}})},
          "Item has no parent"},
+        // A file that yields no setting at all is refused too, with the window's words.
+        {"chapters without functions", {chapter}, "holds no settings the loader can read"},
     };
     for (const auto &c : cases) {
         DescriptionFile f;
