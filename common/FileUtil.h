@@ -2,11 +2,18 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes through a temporary file beside the target and renames it over the target,
-// so a failed write leaves the old file whole. On failure *error says why.
+// The one way files that people own are written (Settings.ini, templates, backups, unwritten
+// settings, comps.txt, the car list): the contents go to a temporary file beside the target,
+// are flushed, checked and synced to the disk, and only then renamed over the target, after which
+// the folder is synced too. A failed write leaves the old file whole, and *error gets the file
+// system's reason ("No space left on device"). An existing target keeps its permissions.
 bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 // Creates path, which must not exist yet, readable and writable by the owner only from the
-// first byte on (a temporary file of mode 0600 beside it, flushed to the disk, then renamed to
-// path); an existing file is never replaced. On failure nothing is left and *error says why.
+// first byte on, the same way; an existing file is never replaced. On failure nothing is left
+// and *error says why.
 bool WriteNewPrivateFile(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// The helper's seam for tests: while set, every write through the helper stores only part of its
+// contents and then fails with this errno value (ENOSPC: a disk that fills up midway). 0 clears it.
+void SetInjectedWriteError(int errorNumber);

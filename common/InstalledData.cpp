@@ -19,3 +19,12 @@ QString DataFileOrInstalled(const QString &usual, const QString &programFolder)
     const QString installed = InstalledDataFolder(programFolder) + QFileInfo(usual).fileName();
     return QFileInfo(installed).isFile() ? installed : usual;
 }
+
+QStringList DataFilePlaces(const QString &usual, const QString &programFolder)
+{
+    QStringList places{QFileInfo(usual).absoluteFilePath()};
+    const QString installed = QFileInfo(InstalledDataFolder(programFolder) + QFileInfo(usual).fileName()).absoluteFilePath();
+    if (!places.contains(installed))
+        places << installed;
+    return places;
+}

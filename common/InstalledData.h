@@ -4,6 +4,7 @@
 // directory, the executable's folder, the data folder) and falls back to the installed copy
 // only where its own place has none, so that a program started from a menu finds them.
 #include <QString>
+#include <QStringList>
 
 // share/rz4m of the installation that programFolder belongs to (by default the running program's
 // folder), with its trailing separator.
@@ -12,3 +13,7 @@ QString InstalledDataFolder(const QString &programFolder = QString());
 // usual when that file exists; else the installed file of the same name when that one exists;
 // else usual again, so that a message about the missing file names the program's own place.
 QString DataFileOrInstalled(const QString &usual, const QString &programFolder = QString());
+
+// Every place DataFileOrInstalled looks for usual, in its order (to say where a missing file was
+// looked for).
+QStringList DataFilePlaces(const QString &usual, const QString &programFolder = QString());

@@ -4,6 +4,8 @@
 #include <QJsonValue>
 #include <QTime>
 
+#include <cmath>
+
 namespace {
 
 // Numbers are JSON numbers or strings ("0x3A", "58"); out of range is an error.
@@ -16,9 +18,11 @@ public:
         bool ok = false;
         qint64 n = 0;
         if (v.isDouble()) {
+            // Only a whole number inside qint64 converts; 1e30 or NaN would be undefined behaviour.
             const double d = v.toDouble();
-            ok = d == double(qint64(d));
-            n = qint64(d);
+            ok = std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d);
+            if (ok)
+                n = qint64(d);
         } else if (v.isString()) {
             const QString s = v.toString().trimmed();
             n = s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? s.mid(2).toLongLong(&ok, 16)

@@ -112,8 +112,18 @@ QByteArray FunctionsCsv(const QByteArray &shipped)
     while (bodyStart < lines.size() && !lines[bodyStart].startsWith("#CHAPTER") && !lines[bodyStart].startsWith("#COMMENT"))
         ++bodyStart;
     QByteArray out;
-    for (qsizetype i = 0; i < bodyStart; ++i)
+    // Only the texts (names and hints) of a repeated chapter are numbered: the other columns
+    // (the hexadecimal #TABLE2 above all) must stay what the loader reads.
+    QList<qsizetype> textColumns;
+    for (qsizetype i = 0; i < bodyStart; ++i) {
         out += lines[i] + "\r\n";
+        if (lines[i].startsWith("#TOPLINE\t")) {
+            const QList<QByteArray> columns = lines[i].split('\t');
+            for (qsizetype c = 1; c < columns.size(); ++c)
+                if (columns[c].startsWith("#NAME") || columns[c].startsWith("#HINT"))
+                    textColumns << c;
+        }
+    }
     if (bodyStart == lines.size())
         return out;
     int written = int(bodyStart);
@@ -121,8 +131,8 @@ QByteArray FunctionsCsv(const QByteArray &shipped)
         for (qsizetype i = bodyStart; i < lines.size(); ++i, ++written) {
             QList<QByteArray> fields = lines[i].split('\t');
             if (fields[0] == "#CHAPTER" || fields[0] == "#COMMENT")
-                for (qsizetype f = 1; f < fields.size(); ++f)
-                    if (!fields[f].isEmpty() && !fields[f].startsWith("FN="))
+                for (const qsizetype f : textColumns)
+                    if (f < fields.size() && !fields[f].isEmpty())
                         fields[f] += " " + QByteArray::number(round);
             out += fields.join('\t') + "\r\n";
         }

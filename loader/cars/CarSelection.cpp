@@ -83,8 +83,10 @@ CarSelectionFlow::~CarSelectionFlow()
 }
 
 struct CarSelectionFlow::LoadResult {
+    QString path;
     CompactCarList list;
-    bool replace = false; // a missing file leaves the list as it was
+    bool replace = false;  // a missing file leaves the list as it was
+    bool unusable = false; // the file is there, but no car could be read from it
 };
 
 void CarSelectionFlow::StartLoadingCarList(const QString &path)
@@ -92,9 +94,10 @@ void CarSelectionFlow::StartLoadingCarList(const QString &path)
     FinishLoadingCarList();
     auto result = std::make_shared<LoadResult>();
     loadResult_ = result;
+    result->path = path;
     loading_ = QThread::create([path, result] {
         result->replace = QFileInfo::exists(path);
-        LoadCarList(path, result->list);
+        result->unusable = !LoadCarList(path, result->list) && result->replace;
     });
     const int generation = ++loadGeneration_;
     // Queued to the main thread; a load that FinishLoadingCarList took already is not taken again.
@@ -118,7 +121,13 @@ void CarSelectionFlow::takeLoadedList()
     loading_ = nullptr;
     if (loadResult_->replace)
         FullCarList = std::move(loadResult_->list);
+    const bool unusable = loadResult_->unusable;
+    const QString path = loadResult_->path;
     loadResult_.reset();
+    if (unusable) {
+        qCWarning(lcCars, "no car could be read from %s", qUtf8Printable(path));
+        emit carListUnusable(path);
+    }
     // Start-up measurements wait for this line (QT_LOGGING_RULES="rz4m.cars.debug=true").
     qCDebug(lcCars, "car list in place: %lld rows", qlonglong(FullCarList.RowCount()));
     // A refresh asked for while the list was loading runs now.

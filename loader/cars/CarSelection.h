@@ -132,6 +132,8 @@ public:
 signals:
     // The background load ended and its list is in FullCarList.
     void CarListLoaded();
+    // The car list file is there, but not one car could be read from it.
+    void carListUnusable(const QString &path);
     // The deferred version check is due: the update check compares the versions now.
     void versionComparisonDue();
 

@@ -1,7 +1,10 @@
 // The language engine: reads comps.txt into the language list; FormTranslation.cpp puts it on widgets.
 #include "LanguageEngine.h"
 #include "ByteHelpers.h"
+#include "MessageNumbers.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -154,21 +157,12 @@ void ForEachLine(const QByteArray &data, F &&f)
     }
 }
 
-QByteArray BadLineText(int lineNo)
-{
-    return QByteArray::number(lineNo) + " bloga eilute KWXcomps.txt";
-}
-
-bool ParseBytes(LanguageList &list, const QByteArray &data, QByteArray *error)
+bool ParseBytes(LanguageList &list, const QByteArray &data)
 {
     bool ok = true;
-    ForEachLine(data, [&](int lineNo, qsizetype begin, qsizetype end) {
-        if (ParseLine(list, data[begin], data.mid(begin + 1, end - begin - 1)))
-            return true;
-        if (error)
-            *error = BadLineText(lineNo);
-        ok = false;
-        return false;
+    ForEachLine(data, [&](int, qsizetype begin, qsizetype end) {
+        ok = ParseLine(list, data[begin], data.mid(begin + 1, end - begin - 1));
+        return ok;
     });
     return ok;
 }
@@ -186,72 +180,141 @@ QByteArrayView FieldOf(QByteArrayView rest, int skip)
     return tab < 0 ? rest : rest.first(tab);
 }
 
-// Takes in a file: checks every line as ParseLine would read it and packs each language's records,
-// decoding none. The outcome is ParseBytes' own: on a bad line the records before it stay, and a
-// bad language header forgets every language.
-bool StoreBytes(const QByteArray &data, QByteArray *error)
-{
-    // Records before the file's first header go on with the last language already loaded.
-    qsizetype sliceBegin = 0;
-    const auto closeSlice = [&](qsizetype end) {
-        if (!stored.isEmpty() && end > sliceBegin) {
-            QByteArray packed = qCompress(reinterpret_cast<const uchar *>(data.constData() + sliceBegin), end - sliceBegin, 3);
-            packed.squeeze(); // qCompress keeps room for the unpacked size
-            stored.last().records.append(packed);
-        }
-    };
-    bool ok = true;
-    ForEachLine(data, [&](int lineNo, qsizetype begin, qsizetype end) {
-        const QByteArrayView rest = QByteArrayView(data).sliced(begin + 1, end - begin - 1);
-        bool good = true;
-        switch (data[begin]) {
+// Takes in a file line by line: checks every line as ParseLine would read it and packs each
+// language's records, decoding none. The outcome is ParseBytes' own: on a bad line the records
+// before it stay, and a bad language header forgets every language.
+class Storer {
+public:
+    // Pieces are packed on the way, so that no more than this of the file is held unpacked.
+    static constexpr qsizetype PieceSize = 64 * 1024;
+
+    // One line without its line end; false when it is bad (*fault says why).
+    bool Line(QByteArrayView line, int *fault)
+    {
+        if (line.isEmpty())
+            return true;
+        const QByteArrayView rest = line.sliced(1);
+        switch (line[0]) {
         case '%': {
-            closeSlice(begin);
+            Close();
             StoredLanguage lang;
-            lang.Name = FieldOf(rest, 0).first(std::min<qsizetype>(FieldOf(rest, 0).size(), NameLimit)).toByteArray();
+            const QByteArrayView name = FieldOf(rest, 0);
+            lang.Name = name.first(std::min<qsizetype>(name.size(), NameLimit)).toByteArray();
             if (!ParseInt(FieldOf(rest, 1).toByteArray(), lang.Charset)
                 || !ParseInt(FieldOf(rest, 2).toByteArray(), lang.DeviceCodePage)) {
                 stored.clear();
-                good = false;
-                break;
+                *fault = LanguageHeaderFault;
+                return false;
             }
             stored.append(lang);
-            sliceBegin = end;
-            break;
+            return true;
         }
         case '=':
-            good = !stored.isEmpty() && !FieldOf(rest, 0).isEmpty();
-            if (good)
-                stored.last().hasForm = true;
+            if (stored.isEmpty())
+                return Bad(fault, LanguageMissingFault);
+            if (FieldOf(rest, 0).isEmpty())
+                return Bad(fault, NameMissingFault);
+            stored.last().hasForm = true;
             break;
         case '&':
-            good = !stored.isEmpty() && stored.last().hasForm && !FieldOf(rest, 0).isEmpty() && !FieldOf(rest, 1).isEmpty();
+            if (stored.isEmpty())
+                return Bad(fault, LanguageMissingFault);
+            if (!stored.last().hasForm)
+                return Bad(fault, FormMissingFault);
+            if (FieldOf(rest, 0).isEmpty() || FieldOf(rest, 1).isEmpty())
+                return Bad(fault, NameMissingFault);
             break;
         case '$':
-            good = !stored.isEmpty();
+            if (stored.isEmpty())
+                return Bad(fault, LanguageMissingFault);
             break;
         default:
-            break;
+            return true; // not a record: nothing to keep
         }
-        if (good)
-            return true;
-        if (!stored.isEmpty())
-            closeSlice(begin);
-        if (error)
-            *error = BadLineText(lineNo);
-        ok = false;
+        // Records before the file's first header go on with the last language already loaded.
+        pending.append(line.data(), line.size());
+        pending.append('\n');
+        if (pending.size() >= PieceSize)
+            Close();
+        return true;
+    }
+
+    // Packs what is pending into the current language.
+    void Close()
+    {
+        if (!stored.isEmpty() && !pending.isEmpty()) {
+            QByteArray packed = qCompress(pending, 3);
+            packed.squeeze(); // qCompress keeps room for the unpacked size
+            stored.last().records.append(packed);
+        }
+        pending.clear();
+    }
+
+private:
+    bool Bad(int *fault, int why)
+    {
+        Close();
+        *fault = why;
         return false;
-    });
-    if (ok)
-        closeSlice(data.size());
-    return ok;
+    }
+    QByteArray pending;
+};
+
+// Every line of what source delivers, read a piece at a time: CR LF, LF and CR each end one.
+// Lines are counted from 1; false and *error when a line is bad or the source fails.
+bool StoreFrom(QIODevice &source, LanguageFileError *error)
+{
+    constexpr qint64 ChunkSize = 64 * 1024;
+    Storer storer;
+    QByteArray buffer;
+    int lineNo = 0;
+    bool atEnd = false;
+    while (!atEnd) {
+        const QByteArray chunk = source.read(ChunkSize);
+        if (chunk.isEmpty()) {
+            if (auto *file = qobject_cast<QFileDevice *>(&source); file && file->error() != QFileDevice::NoError) {
+                storer.Close();
+                if (error) {
+                    error->kind = LanguageFileError::Kind::Unreadable;
+                    error->reason = source.errorString();
+                }
+                return false;
+            }
+            atEnd = true;
+        }
+        buffer += chunk;
+        qsizetype pos = 0;
+        const qsizetype size = buffer.size();
+        while (pos < size) {
+            qsizetype end = pos;
+            while (end < size && buffer[end] != '\r' && buffer[end] != '\n')
+                ++end;
+            // A line not ended yet, or a CR whose LF may come with the next piece.
+            if (!atEnd && (end == size || (buffer[end] == '\r' && end + 1 == size)))
+                break;
+            ++lineNo;
+            int fault = 0;
+            if (!storer.Line(QByteArrayView(buffer).sliced(pos, end - pos), &fault)) {
+                if (error) {
+                    error->kind = LanguageFileError::Kind::BadLine;
+                    error->line = lineNo;
+                    error->fault = fault;
+                }
+                return false;
+            }
+            pos = end < size && buffer[end] == '\r' && end + 1 < size && buffer[end + 1] == '\n' ? end + 2 : end + 1;
+        }
+        buffer.remove(0, std::min(pos, size));
+    }
+    storer.Close();
+    return true;
 }
 
 LanguageRecord Decode(const StoredLanguage &lang)
 {
     LanguageList one{LanguageRecord{lang.Name, lang.Charset, lang.DeviceCodePage, {}, {}}};
     for (const QByteArray &packed : lang.records)
-        ParseBytes(one, qUncompress(packed), nullptr);
+        ParseBytes(one, qUncompress(packed));
     return one.first();
 }
 
@@ -328,14 +391,24 @@ int CurrentCharset()
 bool LanguagesLoaded() { return loaded; }
 void SetLanguagesLoaded(bool l) { loaded = l; }
 
-bool LoadLanguageBytes(const QByteArray &data, QByteArray *error)
+namespace {
+bool Store(QIODevice &source, LanguageFileError *error)
 {
     // What was decoded may have changed: a file can go on with the last language or forget all.
     decodedCurrent.reset();
-    const bool ok = StoreBytes(data, error);
+    const bool ok = StoreFrom(source, error);
     if (allWanted)
         DecodeAll();
     return ok;
+}
+} // namespace
+
+bool LoadLanguageBytes(const QByteArray &data, LanguageFileError *error)
+{
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return Store(buffer, error);
 }
 
 const LanguageRecord &BuiltInEnglish()
@@ -343,8 +416,7 @@ const LanguageRecord &BuiltInEnglish()
     static const LanguageList builtIn = [] {
         LanguageList list;
         ParseBytes(list,
-                   QByteArray::fromRawData(reinterpret_cast<const char *>(BuiltInEnglishTexts), BuiltInEnglishTextsSize),
-                   nullptr);
+                   QByteArray::fromRawData(reinterpret_cast<const char *>(BuiltInEnglishTexts), BuiltInEnglishTextsSize));
         if (list.isEmpty())
             list.append(LanguageRecord{});
         return list;
@@ -366,29 +438,35 @@ int MissingTexts(const LanguageRecord &lang)
     return missing;
 }
 
-bool LoadLanguageFile(const QString &path, QByteArray *error)
+bool LoadLanguageFile(const QString &path, LanguageFileError *error)
 {
+    if (error) {
+        *error = LanguageFileError{};
+        error->path = path;
+    }
+    const auto fail = [error](LanguageFileError::Kind kind, const QString &reason = QString()) {
+        if (error) {
+            error->kind = kind;
+            error->reason = reason;
+        }
+        return false;
+    };
     QFile file(path);
     const QFileInfo info(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!info.exists())
+        return fail(LanguageFileError::Kind::NotFound);
+    if (!info.isFile())
+        return fail(LanguageFileError::Kind::Unreadable, QStringLiteral("not a file"));
+    // Above this the window would stand still while it reads; real files are a few hundred KB.
+    if (info.size() > LanguageFileLimit) {
         if (error)
-            *error = "Not found " + ToAnsi(info.fileName());
-        return false;
+            error->size = info.size();
+        return fail(LanguageFileError::Kind::TooLarge);
     }
-    // Read into a buffer of the file's size: readAll would grow past it and copy the file once more.
-    QByteArray data(qsizetype(file.size()), Qt::Uninitialized);
-    const qint64 got = file.read(data.data(), data.size());
-    if (got >= 0) {
-        data.truncate(qsizetype(got));
-        if (!file.atEnd())
-            data += file.readAll();
-    }
-    if (got < 0 || file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = "Not found " + ToAnsi(info.fileName());
-        return false;
-    }
-    return LoadLanguageBytes(data, error);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(LanguageFileError::Kind::Unreadable, file.errorString());
+    // Read a piece at a time: the file is never held whole, only its packed languages are.
+    return Store(file, error);
 }
 
 QList<QByteArray> SplitItems(QByteArray text)
@@ -426,6 +504,29 @@ void Reset()
     loaded = false;
 }
 } // namespace LanguageEngine
+
+QString LanguageFileError::Text() const
+{
+    const QString name = path.isEmpty() ? QStringLiteral("comps.txt") : QFileInfo(path).fileName();
+    const QString file = QDir::toNativeSeparators(path.isEmpty() ? name : QFileInfo(path).absoluteFilePath());
+    switch (kind) {
+    case Kind::None: break;
+    case Kind::NotFound: {
+        QStringList places;
+        for (const QString &place : placesLooked.isEmpty() ? QStringList{path} : placesLooked)
+            places << QDir::toNativeSeparators(QFileInfo(place).absolutePath());
+        places.removeDuplicates();
+        return WideMess(LanguageFileMissingMessage).arg(name, places.join(QStringLiteral(", ")));
+    }
+    case Kind::Unreadable: return WideMess(CouldNotReadMessage).arg(file, reason);
+    case Kind::TooLarge:
+        return WideMess(LanguageFileTooLargeMessage)
+            .arg(file, QString::number(double(size) / (1024 * 1024), 'f', 1),
+                 QString::number(LanguageEngine::LanguageFileLimit / (1024 * 1024)));
+    case Kind::BadLine: return WideMess(LanguageFileBadLineMessage).arg(name, QString::number(line), WideMess(fault), file);
+    }
+    return {};
+}
 
 QByteArray MessageText(int n)
 {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct ComponentRecord {
     QByteArray Name, ClassName, Text, Hint;
@@ -23,6 +24,21 @@ struct LanguageRecord {
     QList<QByteArray> Messages;
 };
 using LanguageList = QList<LanguageRecord>;
+
+// Why a language file could not be taken in.
+struct LanguageFileError {
+    enum class Kind { None, NotFound, Unreadable, TooLarge, BadLine };
+    Kind kind = Kind::None;
+    QString path;             // the file; empty for bytes given directly
+    int line = 0;             // BadLine: from 1
+    int fault = 0;            // BadLine: the message that says what is wrong with the line
+    QString reason;           // Unreadable: the system's reason
+    qint64 size = 0;          // TooLarge: the file's size
+    QStringList placesLooked; // NotFound: every file looked for, when the caller looked in more places
+    // The message in the current language (built-in English while none is applied), with the
+    // file's path and, for a bad line, its number and what is wrong.
+    QString Text() const;
+};
 
 namespace LanguageEngine {
 // What a language's header line says.
@@ -43,10 +59,13 @@ const CodePageTable &CurrentCodePage();
 int CurrentCharset();
 bool LanguagesLoaded();
 void SetLanguagesLoaded(bool loaded);
-// Appends the file's languages; on failure *error holds the 8-bit error text.
-bool LoadLanguageFile(const QString &path, QByteArray *error);
+// Language files above this size are refused (and said so) rather than read.
+constexpr qint64 LanguageFileLimit = 16 * 1024 * 1024;
+// Appends the file's languages, reading it a piece at a time; on failure *error says why. On a
+// bad line the records before it stay; a bad language header forgets every language.
+bool LoadLanguageFile(const QString &path, LanguageFileError *error);
 // The same over the file's bytes already in memory.
-bool LoadLanguageBytes(const QByteArray &data, QByteArray *error);
+bool LoadLanguageBytes(const QByteArray &data, LanguageFileError *error);
 // Makes the named language current, its code page with it; false, changing nothing, for a name
 // that is not loaded.
 bool SelectLanguage(const QByteArray &name);

@@ -51,10 +51,13 @@ void LanguageFlow::ShowNoModuleText()
 void LanguageFlow::LoadLanguagesDue()
 {
     languageLoadTimer.stop();
-    QByteArray error;
+    LanguageFileError error;
     if (!LanguageEngine::LoadLanguageFile(file, &error)) {
-        TranslatedMessageBox(dialogs, AnsiToWide(error, LanguageEngine::CurrentCodePage()), Dialogs::Kind::Error,
-                             Dialogs::Ok);
+        if (error.kind == LanguageFileError::Kind::NotFound)
+            error.placesLooked = DataFilePlaces(file);
+        const QString text = error.Text();
+        qCWarning(lcI18n).noquote() << text;
+        TranslatedMessageBox(dialogs, text, Dialogs::Kind::Error, Dialogs::Ok);
         emit startUpFinished(false);
         return;
     }

@@ -46,4 +46,19 @@ enum LoaderMessage : int {
     NoBackupsMessage = 294,
     UnwrittenBackupMark = 295,
     OtherModuleBackupMark = 296,    // %1: the other module's serial
+    // Unusable files
+    DataFolderNotMadeMessage = 297,      // %1: the data folder, %2: the system's reason
+    SettingsUnreadableMessage = 298,     // %1: Settings.ini
+    DescriptionEmptyMessage = 299,       // %1: Functions.csv
+    DescriptionColumnMissingMessage = 300, // %1: Functions.csv, %2: the column's name
+    DescriptionTooLargeMessage = 301,    // %1: Functions.csv, %2: its size in MB, %3: the limit in MB
+    CarListUnusableMessage = 302,        // %1: the car list
+    LanguageFileMissingMessage = 303,    // %1: comps.txt, %2: the places looked in
+    LanguageFileBadLineMessage = 304,    // %1: the file's name, %2: line, %3: what is wrong, %4: the file
+    LanguageHeaderFault = 305,
+    LanguageMissingFault = 306,
+    FormMissingFault = 307,
+    NameMissingFault = 308,
+    LanguageFileTooLargeMessage = 309,   // %1: comps.txt, %2: its size in MB, %3: the limit in MB
+    DataFileInUseNote = 310,             // %1: the file in use, %2: the installed one
 };

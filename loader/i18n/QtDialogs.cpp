@@ -113,10 +113,26 @@ TRestoreForm::TRestoreForm(QWidget *parent)
 
 QtDialogs::QtDialogs(QWidget *parent) : parent(parent), form7(new SelectBaseForm(parent)), restore(new TRestoreForm(parent)) {}
 
+QtDialogs::~QtDialogs()
+{
+    // With a parent window the forms go with it; without one they are ours.
+    if (!parent) {
+        delete form7;
+        delete restore;
+    }
+}
+
+void QtDialogs::KeepAboveProgress(QWidget *box)
+{
+    // The progress box stays on top while it shows; a question asked meanwhile must not hide behind it.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 int QtDialogs::messageBox(Kind kind, const QString &title, const QString &text, int buttons,
                           const QString &yesText, const QString &noText, const QString &cancelText)
 {
     QMessageBox box(parent);
+    KeepAboveProgress(&box);
     switch (kind) {
     case Kind::Warning: box.setIcon(QMessageBox::Warning); break;
     case Kind::Error: box.setIcon(QMessageBox::Critical); break;
@@ -157,11 +173,15 @@ int QtDialogs::messageBox(Kind kind, const QString &title, const QString &text, 
 static std::optional<QString> AskLine(QWidget *parent, const QString &title, const QString &prompt,
                                       QLineEdit::EchoMode echo, const QString &initial)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, title, prompt, echo, initial, &ok);
-    if (!ok)
+    QInputDialog dialog(parent);
+    QtDialogs::KeepAboveProgress(&dialog);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(initial);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 std::optional<QString> QtDialogs::askText(const QString &title, const QString &prompt, const QString &initial)
@@ -199,6 +219,7 @@ QString QtDialogs::saveFileName(const QString &title, const QString &folder, con
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    KeepAboveProgress(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
@@ -320,6 +341,7 @@ int QtDialogs::tableBox(Kind kind, const QString &title, const QString &text, co
                         const QString &yesText, const QString &noText, const QString &checkText, bool *checked)
 {
     TableBoxForm form(kind, title, text, table, buttons, yesText, noText, checkText, parent);
+    KeepAboveProgress(&form);
     form.exec();
     if (checked)
         *checked = form.checkBox() && form.checkBox()->isChecked();

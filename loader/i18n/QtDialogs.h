@@ -80,6 +80,11 @@ class QtDialogs : public Dialogs {
 public:
     // parent: the window the dialogs centre on (the main window); may be null.
     explicit QtDialogs(QWidget *parent = nullptr);
+    ~QtDialogs() override;
+    QtDialogs(const QtDialogs &) = delete;
+    QtDialogs &operator=(const QtDialogs &) = delete;
+    // Boxes are raised above the progress box, which stays on top.
+    static void KeepAboveProgress(QWidget *box);
 
     int messageBox(Kind kind, const QString &title, const QString &text, int buttons, const QString &yesText,
                    const QString &noText, const QString &cancelText) override;

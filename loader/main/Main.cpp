@@ -48,6 +48,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -293,6 +294,18 @@ QTimer *TForm1::Timer(const QString &name) const
 
 void TForm1::FormCreate()
 {
+    // The data folder is made at start (Settings.ini, backups and the car list live there): an
+    // installer's first choice of language is kept from the first start on.
+    if (QString why; !MakeDataFolder(&why)) {
+        const QString folder = QDir::toNativeSeparators(GetDataFolder());
+        qCWarning(lcMain, "data folder %s not made: %s", qUtf8Printable(folder), qUtf8Printable(why));
+        SayStartProblem([folder, why] { return WideMess(DataFolderNotMadeMessage).arg(folder, why); });
+    }
+    if (!SettingsFileReadable()) {
+        const QString file = QDir::toNativeSeparators(SettingsFilePath());
+        qCWarning(lcMain, "%s is not readable text: kept as it is, settings are not saved", qUtf8Printable(file));
+        SayStartProblem([file] { return WideMess(SettingsUnreadableMessage).arg(file); });
+    }
     // 1. The language files are not loaded yet.
     LanguageEngine::SetLanguagesLoaded(false);
     // 2. The engine-start tab appears when the module reports its settings.
@@ -332,7 +345,37 @@ void TForm1::FormCreate()
     // 18.
     Language = new LanguageFlow(this, languageCombo, dialogs, *this, options.languageFile, this);
     Language->languageLoadTimer.setParent(Language);
+    // What was found wrong at start is said once the chosen language is in place.
+    connect(Language, &LanguageFlow::startUpFinished, this, [this] {
+        NoteDataFileInUse(functionsInUse);
+        NoteDataFileInUse(Language->languageFile());
+        languageStarted = true;
+        const QList<std::function<QString()>> problems = std::exchange(startProblems, {});
+        for (const auto &text : problems)
+            TranslatedMessageBox(dialogs, text(), Dialogs::Kind::Error, Dialogs::Ok);
+    });
     Language->start();
+}
+
+void TForm1::SayStartProblem(std::function<QString()> text)
+{
+    if (languageStarted)
+        TranslatedMessageBox(dialogs, text(), Dialogs::Kind::Error, Dialogs::Ok);
+    else
+        startProblems.append(std::move(text));
+}
+
+void TForm1::NoteDataFileInUse(const QString &path)
+{
+    const QFileInfo used(path);
+    const QFileInfo installed(InstalledDataFolder() + used.fileName());
+    if (!used.isFile() || used.absoluteFilePath() == installed.absoluteFilePath())
+        return;
+    const QString note = WideMess(DataFileInUseNote)
+                             .arg(QDir::toNativeSeparators(used.absoluteFilePath()),
+                                  QDir::toNativeSeparators(installed.absoluteFilePath()));
+    qCInfo(lcMain).noquote() << note;
+    Log->traceMemo->appendPlainText(note);
 }
 
 bool TForm1::IsModuleConnected() const
@@ -455,6 +498,10 @@ void TForm1::CreateCarFlows()
             [this](bool visible) { pageControl->setTabVisible(EngineStartPageIndex, visible); });
 
     UpdateHost = std::make_unique<CarPageUpdateHost>(*Car, *Links, *this);
+    connect(Car, &CarSelectionFlow::carListUnusable, this, [this](const QString &path) {
+        const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        SayStartProblem([file] { return WideMess(CarListUnusableMessage).arg(file); });
+    });
     Update = new UpdateCheckFlow(Car->FullCarList, *UpdateHost, this);
     Update->UpdateCheckTimer.setParent(Update);
     ConnectUpdateToCarPage(*Update, *Car);

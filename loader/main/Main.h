@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // TForm1, the loader's main window: creates the flows, owns the widgets and the timers that
 // no flow owns, and wires them together. The behaviour lives in the flows.
 #include "AccessModes.h"
@@ -173,8 +174,15 @@ private:
     void FormClose();
     void WindowActivated();
     QTimer *AddTimer(const QString &name, int interval, bool singleShot);
+    // A file found unusable at start is said once the chosen language is applied (at once after).
+    void SayStartProblem(std::function<QString()> text);
+    // A log line and a Log page line when path is not the installed file of its name.
+    void NoteDataFileInUse(const QString &path);
 
     Dialogs &dialogs;
+    bool languageStarted = false;
+    QList<std::function<QString()>> startProblems;
+    QString functionsInUse;
     Options options;
     bool closed = false;
     struct CaptionRow {

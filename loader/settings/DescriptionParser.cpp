@@ -67,6 +67,12 @@ QString TParameterTrees::DescriptionProblemText() const
     case DescriptionStatus::NotFound: return WideMess(DescriptionNotFoundMessage).arg(path);
     case DescriptionStatus::Unreadable: return WideMess(DescriptionUnreadableMessage).arg(path);
     case DescriptionStatus::Faulty: return WideMess(DescriptionFaultyMessage).arg(path).arg(Description.line);
+    case DescriptionStatus::Empty: return WideMess(DescriptionEmptyMessage).arg(path);
+    case DescriptionStatus::ColumnMissing: return WideMess(DescriptionColumnMissingMessage).arg(path, Description.column);
+    case DescriptionStatus::TooLarge:
+        return WideMess(DescriptionTooLargeMessage)
+            .arg(path, QString::number(double(Description.size) / (1024 * 1024), 'f', 1),
+                 QString::number(DescriptionLimit / (1024 * 1024)));
     case DescriptionStatus::NotLoaded:
     case DescriptionStatus::Loaded: break;
     }
@@ -75,7 +81,7 @@ QString TParameterTrees::DescriptionProblemText() const
 
 void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs &dialogs)
 {
-    Description = {DescriptionStatus::NotFound, QFileInfo(fileName).absoluteFilePath(), 0};
+    Description = {DescriptionStatus::NotFound, QFileInfo(fileName).absoluteFilePath(), 0, {}, 0};
     if (!QFileInfo::exists(fileName))
         return;
     Description.kind = DescriptionStatus::Loaded;
@@ -99,6 +105,13 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
         }
     } endRebuild{this};
 
+    // Refused unread rather than freeze the window; said by the empty tree like any other fault.
+    if (const qint64 size = QFileInfo(fileName).size(); size > DescriptionLimit) {
+        Description.kind = DescriptionStatus::TooLarge;
+        Description.size = size;
+        KeepDescriptionState();
+        return;
+    }
     QFile file(fileName);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
@@ -114,6 +127,17 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
     ParamNode *function = nullptr;
     bool started = false;
     const QList<QByteArray> lines = SplitTextLines(bytes);
+    int functions = 0;
+    // The trees stay empty, as for a missing file; the view says why.
+    const auto unusable = [this](DescriptionStatus::Kind kind, const QString &column = QString()) {
+        Description.kind = kind;
+        Description.column = column;
+        FuncLang.Names.clear();
+        ReferencedFns.clear();
+        VT.clear();
+        VST2.clear();
+        KeepDescriptionState();
+    };
 
     for (qsizetype lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
         const QString line = QString::fromUtf8(lines[lineIndex]);
@@ -155,8 +179,14 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
                 cols.assignedFn1 = position("#ASSIGNED_FN1");
                 cols.assignedFn2 = position("#ASSIGNED_FN2");
                 cols.table2 = position("#TABLE2");
+                // Without it no setting can be written.
+                if (cols.number == 0)
+                    return unusable(DescriptionStatus::ColumnMissing, QStringLiteral("#NUMBER"));
                 continue;
             }
+            // A function line that ends before its number (a file cut short) cannot be written.
+            if (started && (directive == "#FUNCTION" || directive == "#FLAG") && fields.size() < cols.number)
+                throw ParseFailure{};
 
             const uint8_t mask = strictHex(field(cols.table2));
             ParamTree &tree = mask > 0 ? VST2 : VT;
@@ -190,6 +220,7 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
                 n->Data.TableMask = mask;
                 n->MultiLine = true;
                 function = n;
+                ++functions;
             } else if (directive == "#FLAG") {
                 QString numberField = field(cols.number);
                 const qsizetype eq = numberField.indexOf('=');
@@ -216,6 +247,7 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
                 n->MultiLine = true;
                 addReferenced(number);
                 function = n;
+                ++functions;
             } else if (directive == "#PARAMETER" || directive == "#PARAMETER_WITH_ATTRIBUTES") {
                 if (!started)
                     continue;
@@ -263,6 +295,8 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
             break;
         }
     }
+    if (functions == 0 && Description.kind == DescriptionStatus::Loaded)
+        return unusable(DescriptionStatus::Empty);
     ResetTrees();
     KeepDescriptionState();
 }

@@ -45,10 +45,18 @@ public:
     void LoadFunctionsDescription(const QString &fileName, Dialogs &dialogs);
     // How the description load went, so that an empty tree can say why it is empty.
     struct DescriptionStatus {
-        enum Kind { NotLoaded, Loaded, NotFound, Unreadable, Faulty } kind = NotLoaded;
-        QString path; // absolute: where the loader looked
-        int line = 0; // Faulty: the line that stopped the load
+        // Empty: no setting could be read from it (not a description, another encoding or
+        // separator); ColumnMissing: its #TOPLINE lacks a column the loader needs; TooLarge:
+        // not read at all. These leave both trees empty.
+        enum Kind { NotLoaded, Loaded, NotFound, Unreadable, Faulty, Empty, ColumnMissing, TooLarge } kind = NotLoaded;
+        QString path;   // absolute: where the loader looked
+        int line = 0;   // Faulty: the line that stopped the load
+        QString column; // ColumnMissing: the column's name
+        qint64 size = 0; // TooLarge: the file's size
     };
+    // Descriptions above this size are refused (and said so) rather than read: the window would
+    // stand still while it builds the trees. Real ones are a few tens of KB.
+    static constexpr qint64 DescriptionLimit = 8 * 1024 * 1024;
     DescriptionStatus Description;
     // In the current language; empty when the description loaded whole.
     QString DescriptionProblemText() const;

@@ -73,7 +73,8 @@ QString TTemplates::DialogFolder() const
 void TTemplates::RememberFolder(const QString &fileName)
 {
     // Only a convenience: a data folder that cannot be written just forgets it.
-    WriteSetting("Settings", TemplateFolderKey, QFileInfo(fileName).absolutePath());
+    if (KeepFolder)
+        WriteSetting("Settings", TemplateFolderKey, QFileInfo(fileName).absolutePath());
 }
 
 void TTemplates::errorBox(const QString &text)

@@ -50,6 +50,8 @@ public:
     QString Folder;
     // The folder of the last template picked (kept in Settings.ini), else Folder.
     QString DialogFolder() const;
+    // Whether the folder of a template picked is kept in Settings.ini: the window's, not the tool's.
+    bool KeepFolder = true;
 
 public slots:
     // "Save PIN to template"

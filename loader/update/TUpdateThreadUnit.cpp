@@ -2,6 +2,7 @@
 #include "AppSettings.h"
 #include "CarList.h"
 #include "FileUtil.h"
+#include "Logging.h"
 #include "Reachability.h"
 
 #include <QDir>
@@ -121,14 +122,23 @@ std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const Upd
     return lines;
 }
 
-bool SaveTextLines(const QString &folder, const QString &name, const QList<QByteArray> &lines)
+bool SaveTextLines(const QString &folder, const QString &name, const QList<QByteArray> &lines, QString *error)
 {
-    if (!folder.isEmpty() && !QDir().mkpath(folder))
+    if (!folder.isEmpty() && !QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be made").arg(folder);
         return false;
+    }
     QByteArray text;
     for (const QByteArray &l : lines)
         text += l + "\r\n";
-    return WriteFileAtomically(folder + name, text);
+    QString why;
+    if (WriteFileAtomically(folder + name, text, &why))
+        return true;
+    qCWarning(lcUpdate, "%s not written: %s", qUtf8Printable(folder + name), qUtf8Printable(why));
+    if (error)
+        *error = why;
+    return false;
 }
 
 TUpdateThread::TUpdateThread(QObject *parent)

@@ -28,8 +28,10 @@ std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const Upd
 // the same host, and never from https to http.
 bool RedirectAllowed(const QUrl &from, const QUrl &to);
 
-// Creates folder (with parents) and writes the lines, each ended by CR LF, through a temporary file.
-bool SaveTextLines(const QString &folder, const QString &name, const QList<QByteArray> &lines);
+// Creates folder (with parents) and writes the lines, each ended by CR LF, through a temporary file;
+// on failure *error says why.
+bool SaveTextLines(const QString &folder, const QString &name, const QList<QByteArray> &lines,
+                   QString *error = nullptr);
 
 class TUpdateThread : public QThread {
     Q_OBJECT

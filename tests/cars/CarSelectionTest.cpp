@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
@@ -269,6 +270,33 @@ TEST_F(CarPage, FinishingTheBackgroundLoadPutsItsListInPlaceOnce)
 }
 #endif
 
+// A list file from which no car can be read is said (with its path); a missing one is not.
+TEST_F(CarPage, UnusableCarListIsSaidAndAMissingOneIsNot)
+{
+    QTemporaryDir dir;
+    QSignalSpy unusable(&flow, &CarSelectionFlow::carListUnusable);
+    QByteArray randomBytes;
+    for (int i = 0; i < 3000; ++i)
+        randomBytes += char((i * 7919 + 13) % 251);
+    const QByteArray files[] = {"", randomBytes, "x;NR.;Model;Year;Group/Subgroup;FN57\n"};
+    for (const QByteArray &bytes : files) {
+        const QString path = dir.filePath("CANDATA_FULL.csv");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        unusable.clear();
+        flow.StartLoadingCarList(path);
+        flow.FinishLoadingCarList();
+        ASSERT_EQ(unusable.size(), 1) << bytes.left(40).toStdString();
+        EXPECT_EQ(unusable[0][0].toString(), path);
+    }
+    unusable.clear();
+    flow.StartLoadingCarList(dir.filePath("none.csv"));
+    flow.FinishLoadingCarList();
+    EXPECT_TRUE(unusable.isEmpty());
+}
+
 TEST_F(CarPage, ModeChoiceAfterReading)
 {
     flow.ChooseProgramSource(true);
@@ -356,8 +384,8 @@ TEST_F(CarPage, CurrentWithoutSelectionStagesOne)
 
 TEST_F(CarPage, LanguageRefreshKeepsSelectedIndices)
 {
-    QByteArray error;
-    ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
+    LanguageFileError error;
+    ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.Text().toStdString();
     ASSERT_TRUE(LanguageEngine::ApplyLanguage("English"));
     programs({{12, 3}, {12, 4}, {13, 1}});
     const QString english = view.ProgramComboBox->itemText(2);

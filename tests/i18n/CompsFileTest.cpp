@@ -12,8 +12,8 @@ protected:
     void SetUp() override
     {
         LanguageEngine::Reset();
-        QByteArray error;
-        ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
+        LanguageFileError error;
+        ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.Text().toStdString();
     }
     const LanguageList &languages = LanguageEngine::Languages();
 };

@@ -30,8 +30,8 @@ protected:
 TEST_F(FallbackTexts, BuiltInTextsAreTheEnglishOfTheShippedLanguageFile)
 {
     // A stale build of the texts would show other words than the file beside the program.
-    QByteArray error;
-    ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
+    LanguageFileError error;
+    ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.Text().toStdString();
     const LanguageRecord &shipped = LanguageEngine::Languages().first();
     const LanguageRecord &builtIn = LanguageEngine::BuiltInEnglish();
     EXPECT_EQ(builtIn.Name, "English");

@@ -10,10 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     LanguageEngine::Reset();
-    QByteArray error;
+    LanguageFileError error;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const bool ok = LanguageEngine::LoadLanguageBytes(bytes, &error);
-    if (ok != error.isEmpty())
+    if (ok != (error.kind == LanguageFileError::Kind::None) || (!ok && (error.line < 1 || error.fault == 0)))
         std::abort();
     const LanguageList languages = LanguageEngine::Languages();
     for (const LanguageRecord &lang : languages) {

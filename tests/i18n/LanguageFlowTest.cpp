@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -81,7 +82,10 @@ TEST_F(LanguageFlowTest, MissingFileShowsItsNameAndLeavesTheSelectorEmpty)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(finished, QList<QVariantList>{{false}}) << "those who wait learn it is over";
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
-    EXPECT_EQ(dialogs.messages[0].text, "Not found comps.txt");
+    // The file's name and every place it was looked for.
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith("comps.txt was not found. Looked in: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QFileInfo(flow->languageFile()).absolutePath()))) << text.toStdString();
     EXPECT_EQ(dialogs.messages[0].title, "Error"); // built-in English
     EXPECT_EQ(dialogs.messages[0].buttons, Dialogs::Ok);
     EXPECT_EQ(combo->count(), 0);
@@ -95,7 +99,9 @@ TEST_F(LanguageFlowTest, BadLineIsShownTitledByTheFirstLanguageRead)
     writeFile(TwoLanguages + "=\n");
     flow->LoadLanguagesDue();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, QString::number(TwoLanguages.count('\n') + 1) + " bloga eilute KWXcomps.txt");
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
+        "comps.txt, line " + QString::number(TwoLanguages.count('\n') + 1) + ": a form or component line lacks its name"))
+        << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(dialogs.messages[0].title, "Error");
     EXPECT_EQ(combo->count(), 0);
     EXPECT_FALSE(LanguageEngine::LanguagesLoaded());

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         LanguageEngine::Reset();
-        QByteArray error;
+        LanguageFileError error;
         // Message 38 of the second language is "Да" in Windows 1251.
         QByteArray ru = Messages("%Russian\t204\t1", 40, "r");
         ru.replace("$r38\n", "$\xc4\xe0\n");

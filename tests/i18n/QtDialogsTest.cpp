@@ -80,9 +80,11 @@ TEST(QtDialogs, MessageBoxUsesTheGivenTitleAndCaptions)
 {
     QtDialogs dialogs;
     QString title, yes, no, cancel;
+    bool onTop = false;
     WhenModal([&](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
         ASSERT_NE(box, nullptr);
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         title = box->windowTitle();
         yes = box->button(QMessageBox::Yes)->text();
         no = box->button(QMessageBox::No)->text();
@@ -96,6 +98,17 @@ TEST(QtDialogs, MessageBoxUsesTheGivenTitleAndCaptions)
     EXPECT_EQ(yes, "Taip");
     EXPECT_EQ(no, "Ne");
     EXPECT_FALSE(cancel.isEmpty()); // no caption given: the standard one stays
+    EXPECT_TRUE(onTop) << "the progress box stays on top and would hide it";
+}
+
+TEST(QtDialogs, WithoutAParentItsFormsGoWithIt)
+{
+    const qsizetype before = QApplication::topLevelWidgets().size();
+    {
+        QtDialogs dialogs;
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before + 2);
+    }
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 }
 
 TEST(QtDialogs, PasswordIsTypedUnseen)

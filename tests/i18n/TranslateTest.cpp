@@ -200,7 +200,7 @@ protected:
         dialogLabel = new QLabel("design", dialog);
         dialogLabel->setObjectName("Inner");
         // 0xC4 0xE0 is "Да" in Windows 1251, "Äą" in Windows 1257.
-        QByteArray error;
+        LanguageFileError error;
         ASSERT_TRUE(LanguageEngine::LoadLanguageBytes("%English\t0\t0\n=Form1\tLoader\n&TntLabel2\tTTntLabel\tNo Module\t\n"
                                               "&CheckBox1\tTCheckBox\tLock\t\n&Missing\tTLabel\tx\t\n&Inner\tTLabel\tx\t\n$Yes\n"
                                               "%Russian\t204\t1\n=Form1\t\xc7\xe0\xe3\xf0\xf3\xe7\xf7\xe8\xea\n"

@@ -5,6 +5,7 @@
 #include "PageControl.h"
 #include "FormTranslation.h"
 #include "LanguageEngine.h"
+#include "MessageNumbers.h"
 #include "PumpedWait.h"
 #include "ScriptedDialogs.h"
 #include "SignalWait.h"
@@ -13,9 +14,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -226,7 +229,7 @@ TEST_F(LanguageStartTest, MissingLanguageFileShowsItsError)
     TForm1 form(dialogs, WithLanguageFile(dir.filePath(QStringLiteral("comps.txt"))));
     ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return !dialogs.messages.isEmpty(); }, 3000));
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Not found comps.txt"));
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("comps.txt was not found. Looked in: ")));
     EXPECT_EQ(form.languageCombo->count(), 0);
     EXPECT_EQ(form.moduleLabel->text(), QStringLiteral("No Module"));
 }
@@ -239,7 +242,7 @@ TEST_F(LanguageStartTest, BadLineIsReportedByNumber)
     f.close();
     TForm1 form(dialogs, WithLanguageFile(f.fileName()));
     ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return !dialogs.messages.isEmpty(); }, 3000));
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("3 bloga eilute KWXcomps.txt"));
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("comps.txt, line 3: ")));
     EXPECT_EQ(form.languageCombo->count(), 0);
 }
 
@@ -271,4 +274,55 @@ TEST_F(LanguageStartTest, EveryComponentOfTheLanguageFileIsInTheWindow)
                     ++checked;
                 }
     EXPECT_GT(checked, 100);
+}
+
+// A new user's first start: the data folder does not exist yet. It is made at start, so the
+// language chosen then is kept for the next start.
+TEST_F(LanguageStartTest, FirstStartMakesTheDataFolderAndKeepsTheChosenLanguage)
+{
+    QDir(GetDataFolder()).removeRecursively();
+    {
+        TForm1 form(dialogs, WithLanguageFile(QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt")));
+        ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.languageCombo->count() > 0; }, 3000));
+        EXPECT_TRUE(QFileInfo(GetDataFolder()).isDir());
+        form.languageCombo->setCurrentText(QStringLiteral("Russian"));
+        form.Language->LanguageChosen();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages[0].text.toStdString();
+    }
+    LanguageEngine::Reset();
+    TForm1 again(dialogs, WithLanguageFile(QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt")));
+    ASSERT_TRUE(WaitForSignal(again.Language, &LanguageFlow::startUpFinished, [&] { return again.languageCombo->count() > 0; }, 3000));
+    EXPECT_EQ(again.languageCombo->currentText(), QStringLiteral("Russian"));
+}
+
+// Files found unusable at start are said once the chosen language is in place, each with its
+// path; Settings.ini that is not text is not rewritten.
+TEST_F(LanguageStartTest, UnusableFilesAreSaidInTheChosenLanguage)
+{
+    const QByteArray binary("[Settings]\r\nLanguage=Russian\0\0\x01", 30);
+    {
+        QFile f(SettingsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(binary);
+    }
+    TForm1 form(dialogs, WithLanguageFile(QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt")));
+    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return !dialogs.messages.isEmpty(); }, 3000));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text,
+              WideMess(SettingsUnreadableMessage).arg(QDir::toNativeSeparators(SettingsFilePath())));
+    QFile f(SettingsFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), binary);
+}
+
+// A language file that is not the installed one is named on the Log page (and in the log).
+TEST_F(LanguageStartTest, LogPageNamesTheLanguageFileInUse)
+{
+    const QString shipped = QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt");
+    TForm1 form(dialogs, WithLanguageFile(shipped));
+    ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.languageCombo->count() > 0; }, 3000));
+    const QString log = form.Log->traceMemo->toPlainText();
+    EXPECT_TRUE(log.contains(WideMess(DataFileInUseNote).arg(QDir::toNativeSeparators(QFileInfo(shipped).absoluteFilePath()), "")
+                                 .chopped(1)))
+        << log.toStdString();
 }

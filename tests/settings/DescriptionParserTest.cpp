@@ -149,7 +149,8 @@ const ParseCase parseCases[] = {
          EXPECT_EQ(t.ReferencedFns, (std::vector<uint8_t>{0x41, 0x42, 0x30}));
      }},
     {"UnknownDirectivesIgnored",
-     {"", "#comment without tabs", Line("#Chapter", {{"NAME1", "case differs"}}), Chapter},
+     {"", "#comment without tabs", Line("#Chapter", {{"NAME1", "case differs"}}), Chapter,
+      Line("#FUNCTION", {{"NUMBER", "FN=20"}})},
      [](TParameterTrees &t, ScriptedDialogs &d) {
          NoMessages(d);
          EXPECT_EQ(t.VT.root()->childCount(), 1);
@@ -166,7 +167,8 @@ TEST(SettingsDescription, NodesBeforeLanguageCreateNothing)
     DescriptionFile f;
     trees.LoadFunctionsDescription(
         f.write(QStringList{TopLine(), Chapter, Line("#FUNCTION", {{"NUMBER", "FN=20"}}),
-                            Line("#LANGUAGE", {{"NAME1", "English"}}), Line("#CHAPTER", {{"NAME1", "Later"}})}),
+                            Line("#LANGUAGE", {{"NAME1", "English"}}), Line("#CHAPTER", {{"NAME1", "Later"}}),
+                            Line("#FUNCTION", {{"NUMBER", "FN=21"}})}),
         dialogs);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     ASSERT_EQ(trees.VT.root()->childCount(), 1);
@@ -178,8 +180,9 @@ TEST(SettingsDescription, IncompleteLanguageColumnsDefineNoLanguage)
     TParameterTrees trees;
     ScriptedDialogs dialogs;
     DescriptionFile f;
-    trees.LoadFunctionsDescription(f.write(QStringList{"#TOPLINE\t#NAME1\t#HINT1\t#ASSIGNED_FN1_CAPTION1",
-                                                       "#LANGUAGE\tEnglish\t\t", "#CHAPTER\tOne\t\t"}),
+    trees.LoadFunctionsDescription(f.write(QStringList{"#TOPLINE\t#NAME1\t#HINT1\t#ASSIGNED_FN1_CAPTION1\t#NUMBER",
+                                                       "#LANGUAGE\tEnglish\t\t\t", "#CHAPTER\tOne\t\t\t",
+                                                       "#FUNCTION\tF\t\t\tFN=20"}),
                                    dialogs);
     EXPECT_TRUE(trees.FuncLang.Names.isEmpty());
     ASSERT_EQ(trees.VT.root()->childCount(), 1);
@@ -239,10 +242,77 @@ TEST(SettingsDescriptionErrors, EmptyTreeTellsWhyAWholeTreeSaysNothing)
         EXPECT_EQ(view.emptyText(), WideMess(DescriptionFaultyMessage).arg(f.path()).arg(3));
     }
     TParameterTrees trees;
-    LoadLines(trees, dialogs, {Line("#CHAPTER", {{"NAME1", "A"}})});
+    LoadLines(trees, dialogs, {Line("#CHAPTER", {{"NAME1", "A"}}), Line("#FUNCTION", {{"NUMBER", "FN=20"}})});
     EXPECT_EQ(ParamTreeView(trees, trees.VT).emptyText(), "");
     // The car tree of a whole description may be empty: nothing is wrong then.
     EXPECT_EQ(ParamTreeView(trees, trees.VST2).emptyText(), "");
+}
+
+// Files that yield no settings the loader could name or write: both trees stay empty (so "Save"
+// stays off) and the empty tree says what is wrong with which file; no box, as for a missing file.
+TEST(SettingsDescriptionErrors, FilesWithoutUsableSettingsSayWhy)
+{
+    const QStringList good{TopLine(), Line("#LANGUAGE", {{"NAME1", "English"}}), Line("#CHAPTER", {{"NAME1", "A"}}),
+                           Line("#FUNCTION", {{"NUMBER", "FN=20"}, {"NAME1", "Siren"}})};
+    const QByteArray goodText = good.join("\r\n").toUtf8() + "\r\n";
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : QString::fromUtf8(goodText))
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    QByteArray randomBytes;
+    for (int i = 0; i < 4000; ++i)
+        randomBytes += char((i * 7919 + 13) % 251);
+    QStringList noNumber = good;
+    noNumber[0].replace("#NUMBER", "#NUMMER");
+    const struct {
+        const char *name;
+        QByteArray file;
+        std::function<QString(const QString &path)> said;
+    } cases[] = {
+        {"empty", "", [](const QString &p) { return WideMess(DescriptionEmptyMessage).arg(p); }},
+        {"random bytes", randomBytes, [](const QString &p) { return WideMess(DescriptionEmptyMessage).arg(p); }},
+        {"UTF-16", utf16, [](const QString &p) { return WideMess(DescriptionEmptyMessage).arg(p); }},
+        {"semicolons", QByteArray(goodText).replace('\t', ';'),
+         [](const QString &p) { return WideMess(DescriptionEmptyMessage).arg(p); }},
+        {"no #NUMBER column", noNumber.join("\r\n").toUtf8(),
+         [](const QString &p) { return WideMess(DescriptionColumnMissingMessage).arg(p, "#NUMBER"); }},
+    };
+    for (const auto &c : cases) {
+        TParameterTrees trees;
+        ScriptedDialogs dialogs;
+        DescriptionFile f;
+        trees.LoadFunctionsDescription(f.write(c.file), dialogs);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name;
+        EXPECT_EQ(trees.VT.root()->childCount() + trees.VST2.root()->childCount(), 0) << c.name;
+        EXPECT_EQ(ParamTreeView(trees, trees.VT).emptyText(), c.said(f.path())) << c.name;
+    }
+    // Cut short before a function's number: that line stops the load like any faulty line.
+    {
+        TParameterTrees trees;
+        ScriptedDialogs dialogs;
+        DescriptionFile f;
+        const QByteArray cut = goodText.left(goodText.lastIndexOf("\tFN=20"));
+        trees.LoadFunctionsDescription(f.write(cut), dialogs);
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(trees.Description.kind, TParameterTrees::DescriptionStatus::Faulty);
+        EXPECT_EQ(trees.Description.line, 4);
+        // The whole line without a line end after it is fine.
+        TParameterTrees whole;
+        whole.LoadFunctionsDescription(f.write(goodText.chopped(2)), dialogs);
+        EXPECT_EQ(whole.Description.kind, TParameterTrees::DescriptionStatus::Loaded);
+    }
+    // Too large to read without freezing the window: not read, and said with both sizes.
+    {
+        TParameterTrees trees;
+        ScriptedDialogs dialogs;
+        DescriptionFile f;
+        QFile big(f.path());
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(TParameterTrees::DescriptionLimit + 1)); // sparse: takes no room
+        big.close();
+        trees.LoadFunctionsDescription(f.path(), dialogs);
+        EXPECT_EQ(ParamTreeView(trees, trees.VT).emptyText(),
+                  WideMess(DescriptionTooLargeMessage).arg(f.path(), "8.0", "8"));
+    }
 }
 
 TEST(SettingsDescriptionErrors, UnreadableFileShowsOpeningError)

@@ -29,8 +29,8 @@ protected:
 
     void SetUp() override
     {
-        QByteArray error;
-        ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.constData();
+        LanguageFileError error;
+        ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &error)) << error.Text().toStdString();
         ASSERT_EQ(WideMess(FlagOnMessage), "on");
         LoadLines(trees, dialogs, SmallDescription());
         ASSERT_TRUE(dialogs.messages.isEmpty());

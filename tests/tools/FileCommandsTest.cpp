@@ -142,6 +142,8 @@ TEST(FunctionsCommand, RefusesWhatTheLoaderRefuses)
         {"car function under an alarm chapter",
          {chapter, Line("#FUNCTION", {{"NUMBER", "FN=12"}, {"TABLE2", "1"}})},
          "Item has no parent"},
+        // A file that yields no setting at all is refused too, with the window's words.
+        {"chapters without functions", {chapter}, "holds no settings the loader can read"},
     };
     for (const auto &c : cases) {
         DescriptionFile f;
@@ -278,11 +280,11 @@ TEST(LangCommand, BadLineIsRefusedWithTheLoadersMessage)
     Scratch s;
     const ToolRun r = RunToolWith({"lang", s.write("comps.txt", "%English\t0\t0\r\n$a\r\n%Deutsch\t0\r\n")});
     EXPECT_EQ(r.code, ExitRefused);
-    EXPECT_EQ(r.err, "3 bloga eilute KWXcomps.txt\n");
+    EXPECT_TRUE(r.err.startsWith("comps.txt, line 3: a language line needs a name, a charset and a code page")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     const ToolRun missing = RunToolWith({"lang", s.path("none.txt")});
     EXPECT_EQ(missing.code, ExitRefused);
-    EXPECT_EQ(missing.err, "Not found none.txt\n");
+    EXPECT_TRUE(missing.err.startsWith("none.txt was not found. Looked in: " + QDir::toNativeSeparators(s.dir.path()))) << missing.err.toStdString();
 }
 
 // ---- template ----

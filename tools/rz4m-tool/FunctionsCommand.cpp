@@ -98,6 +98,11 @@ int FunctionsCommand(const ToolArgs &args, ToolIo &io)
         io.printError(dialogs.texts().join('\n') + '\n');
         return ExitRefused;
     }
+    // A file that yields no settings is refused as the window refuses it.
+    if (const QString problem = trees.DescriptionProblemText(); !problem.isEmpty()) {
+        io.printError(problem + '\n');
+        return ExitRefused;
+    }
 
     QJsonArray referenced;
     QStringList referencedNames;

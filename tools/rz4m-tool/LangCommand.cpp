@@ -228,10 +228,10 @@ int LangCommand(const ToolArgs &args, ToolIo &io)
 {
     const QString file = args.positional[0];
     LanguageEngine::Reset();
-    QByteArray error;
+    LanguageFileError error;
     if (!LanguageEngine::LoadLanguageFile(file, &error)) {
-        // The reader's texts are ASCII apart from a file name; show them as the start-up box does.
-        io.printError(AnsiToWide(error, LanguageEngine::CurrentCodePage()) + '\n');
+        // The same words as the start-up box.
+        io.printError(error.Text() + '\n');
         return ExitRefused;
     }
     const LanguageList langs = LanguageEngine::Languages();

@@ -21,6 +21,9 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     connect(&connection, &ConnectionSupervisor::moduleTooOld, this, [this] { tooOld_ = true; });
     connect(&baseFlow_, &BaseLinkFlow::tooOldShown, this, [this](bool shown) { tooOld_ = shown; });
 
+    // The tool works on the files it is given: the window's last template folder stays the window's.
+    Flows.Templates.KeepFolder = false;
+
     // What the read-out brings besides the map.
     CollectModuleCarLists(Flows.ReadOut, this, Programs, Fn57List);
 

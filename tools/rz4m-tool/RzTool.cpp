@@ -175,8 +175,7 @@ bool LoadToolMessages(const QString &path)
             ? DataFileOrInstalled(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("comps.txt")))
             : path;
     LanguageEngine::Reset();
-    QByteArray error;
-    if (!LanguageEngine::LoadLanguageFile(file, &error))
+    if (!LanguageEngine::LoadLanguageFile(file, nullptr))
         return false;
     LanguageEngine::SetLanguagesLoaded(true);
     // The messages of the window's default language; any first language when it is missing.
