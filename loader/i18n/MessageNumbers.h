@@ -46,4 +46,18 @@ enum LoaderMessage : int {
     NoBackupsMessage = 294,
     UnwrittenBackupMark = 295,
     OtherModuleBackupMark = 296,    // %1: the other module's serial
+    // Value editing
+    BackToModuleValueMessage = 297,
+    UndoAllEditsMessage = 298,
+    UndoEditMessage = 299,
+    RedoEditMessage = 300,
+    InTheModuleMessage = 301,       // %1: the module's value of the setting
+    EditRangeMessage = 302,         // %1: lowest, %2: highest value, %3: step
+    NotANumberMessage = 303,        // %1: the range (EditRangeMessage)
+    OutOfRangeMessage = 304,        // %1: the range
+    OffStepMessage = 305,           // %1: the range
+    NotInThisModuleMessage = 306,
+    ReadingPageMessage = 307,       // %1: page, %2: pages
+    SettingCountMessage = 308,      // %1: setting (FN24), %2: its place, %3: of how many
+    DescriptionLanguageMissingMessage = 309, // %1: the language, %2: the language shown instead
 };

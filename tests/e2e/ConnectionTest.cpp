@@ -11,7 +11,9 @@
 #include "CarPageView.h"
 #include "CarSelection.h"
 #include "EngineStartPage.h"
+#include "ParamTreeModel.h"
 #include "ParameterTrees.h"
+#include "SettingsPages.h"
 #include "ProgressDialog.h"
 #include "SignalWait.h"
 
@@ -309,11 +311,39 @@ TEST_F(LoaderTest, LanguageSwitchKeepsTheModuleOnTheStatusLine)
     ASSERT_TRUE(WaitForReadingEnd());
     const QString identity = form.moduleLabel->text();
     const QString englishTab = form.pageControl->tabText(TForm1::SettingsPageIndex);
-    form.languageCombo->setCurrentIndex(form.languageCombo->findText(QStringLiteral("Russian")));
+    form.languageCombo->setCurrentIndex(form.languageCombo->findData(QStringLiteral("Russian")));
     form.Language->LanguageChosen(false);
     EXPECT_NE(form.pageControl->tabText(TForm1::SettingsPageIndex), englishTab);
     EXPECT_EQ(form.moduleLabel->text(), identity);
     EXPECT_EQ(ReadSetting(QStringLiteral("Settings"), QStringLiteral("Language"), {}), QStringLiteral("Russian"));
+}
+
+// Right after a reading nothing is edited, so nothing says "Edited, not saved"; an edit shows it
+// with "Undo all edits", and that takes the window back to the module's reading.
+TEST_F(LoaderTest, EditedLegendOnlyAfterAnEdit)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    PumpedSleep(300); // the car page's deferred refresh and the edit marks settle
+    ASSERT_EQ(form.pageControl->currentIndex(), int(TForm1::CarPageIndex));
+    ASSERT_TRUE(form.Car->View().CurrentRadioButton->isChecked());
+    EXPECT_FALSE(form.Trees->AnyEdited());
+    EXPECT_FALSE(form.SearchBar->editedLegend()->isVisible());
+    EXPECT_FALSE(form.SearchBar->undoAllButton()->isVisible());
+
+    ParamTreeModel model(*form.Trees, form.Trees->VT);
+    ParamNode *siren = nullptr;
+    form.Trees->VT.forEach([&](ParamNode *n) {
+        if (!siren && n->isFunction() && n->Data.Number == 0x24)
+            siren = n->child(0);
+    });
+    ASSERT_NE(siren, nullptr);
+    ASSERT_TRUE(model.setData(model.indexOf(siren, 1), QStringLiteral("6"), Qt::EditRole));
+    ASSERT_TRUE(WaitUntil([&] { return form.SearchBar->editedLegend()->isVisible(); }, 1000));
+    EXPECT_TRUE(form.SearchBar->undoAllButton()->isVisible());
+    form.SearchBar->undoAllButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !form.SearchBar->editedLegend()->isVisible(); }, 1000));
+    EXPECT_FALSE(form.Trees->AnyEdited());
 }
 
 // Pictures of every page after a reading, for a person to look at: RZ4M_SHOT_DIR=folder.
