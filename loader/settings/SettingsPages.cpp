@@ -49,8 +49,13 @@ TreeSearchBar::TreeSearchBar(TParameterTrees &trees, QWidget *parent) : QWidget(
     row->addWidget(label);
     row->addWidget(search_, 1);
     row->addWidget(changedOnly_);
-    row->addWidget(legend);
-    row->addWidget(undoAll_);
+    // On a line of their own: beside the search field they would widen the window.
+    auto *edits = new QHBoxLayout;
+    edits->setContentsMargins(0, 0, 0, 0);
+    edits->addWidget(legend);
+    edits->addWidget(undoAll_);
+    edits->addStretch(1);
+    lines->insertLayout(1, edits);
     connect(undoAll_, &QPushButton::clicked, this, [this] { trees_.RevertAllToModule(); });
     connect(&trees_, &TParameterTrees::editMarksChanged, this, &TreeSearchBar::showEdits);
     connect(&trees_, &TParameterTrees::languageChanged, this, &TreeSearchBar::showEdits);

@@ -12,12 +12,14 @@
 #include "CarSelection.h"
 #include "EngineStartPage.h"
 #include "ParamTreeModel.h"
+#include "ParamTreeView.h"
 #include "ParameterTrees.h"
 #include "SettingsPages.h"
 #include "ProgressDialog.h"
 #include "SignalWait.h"
 
 #include <QCheckBox>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
@@ -370,6 +372,24 @@ TEST_F(LoaderTest, PagePictures)
         PumpedSleep(100);
         form.grab().save(QStringLiteral("%1/page%2.png").arg(folder).arg(page));
     }
+    // An edit (the legend and "Undo all edits" appear) and a typed value out of range, in red.
+    form.pageControl->setCurrentIndex(TForm1::SettingsPageIndex);
+    ParamTreeView *tree = form.AlarmSettings->tree();
+    ParamNode *siren = nullptr;
+    form.Trees->VT.forEach([&](ParamNode *n) {
+        if (!siren && n->isFunction() && n->Data.Number == 0x24)
+            siren = n->child(0);
+    });
+    ASSERT_NE(siren, nullptr);
+    ASSERT_TRUE(form.Trees->EditCell(siren, 1, QStringLiteral("6")));
+    ASSERT_TRUE(tree->editNode(siren, 1));
+    auto *spin = qobject_cast<ValueSpinBox *>(tree->paramDelegate()->activeEditor());
+    ASSERT_NE(spin, nullptr);
+    spin->selectAll();
+    QTest::keyClicks(spin, "99");
+    QTest::keyClick(spin, Qt::Key_Return);
+    PumpedSleep(100);
+    form.grab().save(QStringLiteral("%1/edited.png").arg(folder));
 }
 
 TEST_F(LoaderTest, ManualChoosersOfferTheSampleCarsThatFitTheModule)

@@ -108,6 +108,13 @@ TEST(ValueEditorTyping, ATypedValueIsTakenOrRefusedInTheOpenEditor)
     typeAndEnter("6.5");
     EXPECT_EQ(spin(), nullptr);
     EXPECT_EQ(value->Data.Number, 13);
+    // The shortcuts of the tree: undo, redo, back to the module's value (none read: nothing).
+    page.tree()->setFocus();
+    QTest::keyClick(page.tree(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(value->Data.Number, 10);
+    QTest::keyClick(page.tree(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(value->Data.Number, 13);
+    EXPECT_EQ(page.tree()->revertAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Backspace));
 
     // Focus leaving with a value between two steps: not taken, and said so.
     ASSERT_TRUE(page.tree()->editNode(value, 1));
