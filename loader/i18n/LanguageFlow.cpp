@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QSignalBlocker>
 
@@ -38,8 +39,11 @@ LanguageFlow::LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, La
         connect(combo, &QComboBox::activated, this, [this] { LanguageChosen(false); });
 }
 
-// The translator leaves the application when it is destroyed.
-LanguageFlow::~LanguageFlow() = default;
+// The translator leaves the application when it is destroyed, and the locale is the one before.
+LanguageFlow::~LanguageFlow()
+{
+    QLocale::setDefault(initialLocale);
+}
 
 void LanguageFlow::ShowNoModuleText()
 {
@@ -69,14 +73,25 @@ void LanguageFlow::LoadLanguagesDue()
     ShowNoModuleText();
     if (languageCombo) {
         const QSignalBlocker block(languageCombo);
+        // Each language by its own name ("Русский"); the file's name stays the item's data.
         for (const LanguageEngine::LanguageHeader &lang : LanguageEngine::LanguageHeaders())
-            languageCombo->addItem(ShownName(lang));
+            languageCombo->addItem(NativeName(ShownName(lang)), ShownName(lang));
         // A saved name that no longer names a language leaves the selector empty.
         const QString saved = ReadSetting("Settings", "Language", "English");
-        languageCombo->setCurrentIndex(languageCombo->findText(saved, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        languageCombo->setCurrentIndex(
+            languageCombo->findData(saved, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
     LanguageChosen(true);
     emit startUpFinished(true);
+}
+
+QString LanguageFlow::NativeName(const QString &languageName)
+{
+    const QString code = QtLocaleFor(languageName);
+    if (code.isEmpty())
+        return languageName;
+    const QString native = QLocale(code).nativeLanguageName();
+    return native.isEmpty() ? languageName : native.left(1).toUpper() + native.mid(1);
 }
 
 QString LanguageFlow::QtLocaleFor(const QString &languageName)
@@ -103,6 +118,8 @@ void LanguageFlow::InstallQtTranslations(const QString &languageName)
         qtTranslator.reset();
     }
     const QString locale = QtLocaleFor(languageName);
+    // Dates and numbers follow the chosen language; English keeps the system's own form.
+    QLocale::setDefault(locale.isEmpty() ? initialLocale : QLocale(locale));
     if (locale.isEmpty())
         return;
     // qt_xx names Qt's catalogues for the language (Debian's qt6-translations-l10n).
@@ -140,7 +157,9 @@ QByteArray LanguageFlow::LanguageNameFor(const QString &shown) const
 
 void LanguageFlow::LanguageChosen(bool forced)
 {
-    const QString chosen = languageCombo ? languageCombo->currentText() : QString();
+    const QString chosen = !languageCombo ? QString()
+                           : languageCombo->currentData().isValid() ? languageCombo->currentData().toString()
+                                                                    : languageCombo->currentText();
     const LanguageRecord *current = LanguageEngine::CurrentLanguageRecord();
     if (!forced && current && chosen == ShownName(*current))
         return;

@@ -5,6 +5,7 @@
 #include "Rz4mConfig.h"
 
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -62,6 +63,8 @@ public:
     // Qt's locale code for a language name of comps.txt ("Russian" -> "ru"); empty for English
     // and for names it does not know.
     static QString QtLocaleFor(const QString &languageName);
+    // A language's name in that language ("Russian" -> "Русский"); the name itself when unknown.
+    static QString NativeName(const QString &languageName);
     // Whether Qt's own texts (file dialogs, their questions) are translated now.
     bool QtTranslationsLoaded() const { return qtTranslator != nullptr; }
 
@@ -83,4 +86,5 @@ private:
     QString file;
     QList<QByteArray> incompleteNoted;
     std::unique_ptr<QTranslator> qtTranslator;
+    QLocale initialLocale;
 };

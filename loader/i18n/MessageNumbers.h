@@ -61,4 +61,18 @@ enum LoaderMessage : int {
     NameMissingFault = 308,
     LanguageFileTooLargeMessage = 309,   // %1: comps.txt, %2: its size in MB, %3: the limit in MB
     DataFileInUseNote = 310,             // %1: the file in use, %2: the installed one
+    // Value editing
+    BackToModuleValueMessage = 311,
+    UndoAllEditsMessage = 312,
+    UndoEditMessage = 313,
+    RedoEditMessage = 314,
+    InTheModuleMessage = 315,       // %1: the module's value of the setting
+    EditRangeMessage = 316,         // %1: lowest, %2: highest value, %3: step
+    NotANumberMessage = 317,        // %1: the range (EditRangeMessage)
+    OutOfRangeMessage = 318,        // %1: the range
+    OffStepMessage = 319,           // %1: the range
+    NotInThisModuleMessage = 320,
+    ReadingPageMessage = 321,       // %1: page, %2: pages
+    SettingCountMessage = 322,      // %1: setting (FN24), %2: its place, %3: of how many
+    DescriptionLanguageMissingMessage = 323, // %1: the language, %2: the language shown instead
 };

@@ -45,7 +45,7 @@ ListChoiceForm::ListChoiceForm(const Names &names, Pick pick, QSize size, QWidge
     auto *buttons = new QDialogButtonBox(this);
     OkButton = buttons->addButton(QString::fromUtf8(names.okText), QDialogButtonBox::AcceptRole);
     OkButton->setObjectName(names.ok);
-    CancelButton = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    CancelButton = buttons->addButton(QDialogButtonBox::Cancel); // Qt's word, in the chosen language
     CancelButton->setObjectName(names.cancel);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -308,21 +308,25 @@ TableBoxForm::TableBoxForm(Dialogs::Kind kind, const QString &title, const QStri
     }
 
     auto *box = new QDialogButtonBox(this);
-    const auto add = [&](Dialogs::Button which, const QString &caption, QDialogButtonBox::ButtonRole role) {
+    // Without a caption of ours, Qt's own button in the chosen language.
+    const auto add = [&](Dialogs::Button which, const QString &caption, QDialogButtonBox::StandardButton standard,
+                         QDialogButtonBox::ButtonRole role) {
         if (!(buttons & which))
             return;
-        QPushButton *b = box->addButton(caption, role);
+        QPushButton *b = caption.isEmpty() ? box->addButton(standard) : box->addButton(caption, role);
         buttons_.append({which, b});
         connect(b, &QPushButton::clicked, this, [this, which] {
             answer_ = which;
             which == Dialogs::No || which == Dialogs::Cancel ? reject() : accept();
         });
     };
-    add(Dialogs::Yes, yesText.isEmpty() ? QStringLiteral("Yes") : yesText, QDialogButtonBox::YesRole);
-    add(Dialogs::No, noText.isEmpty() ? QStringLiteral("No") : noText, QDialogButtonBox::NoRole);
-    add(Dialogs::Ok, QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    if (buttons_.isEmpty())
-        add(Dialogs::Ok, QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    add(Dialogs::Yes, yesText, QDialogButtonBox::Yes, QDialogButtonBox::YesRole);
+    add(Dialogs::No, noText, QDialogButtonBox::No, QDialogButtonBox::NoRole);
+    add(Dialogs::Ok, QString(), QDialogButtonBox::Ok, QDialogButtonBox::AcceptRole);
+    if (buttons_.isEmpty()) {
+        buttons |= Dialogs::Ok;
+        add(Dialogs::Ok, QString(), QDialogButtonBox::Ok, QDialogButtonBox::AcceptRole);
+    }
     // The cautious answer is the default: Enter never writes by accident.
     if (QPushButton *safe = button(Dialogs::No))
         safe->setDefault(true);

@@ -432,8 +432,8 @@ void TForm1::CreateSettingsFlows()
                   qUtf8Printable(QDir::currentPath()), qUtf8Printable(InstalledDataFolder()));
     AlarmSettings = new AlarmSettingsPage(*Trees);
     SetPageContent(SettingsPageIndex, AlarmSettings);
-    SearchBar = new TreeSearchBar(*Trees, Content);
-    static_cast<QVBoxLayout *>(Content->layout())->insertWidget(0, SearchBar);
+    // Below the tab row, in the page that shows a tree: the tabs stay where they are.
+    SearchBar = new TreeSearchBar(*Trees, AlarmSheet);
     pageControl->installEventFilter(this);
     connect(pageControl, &QTabWidget::currentChanged, this, &TForm1::UpdateSearchBar);
     UpdateSearchBar();
@@ -464,7 +464,13 @@ void TForm1::CreateSettingsFlows()
     Templates->Folder = QCoreApplication::applicationDirPath();
     Settings->ConnectTemplatesPage(templatesPage);
 
-    // The read-out's progress lines.
+    // The read-out's progress lines, and how far a reading or a write is in the progress box.
+    const auto showStep = [this](const QString &step) {
+        if (Progress)
+            Progress->SetStep(step);
+    };
+    connect(ReadOut, &TReadOut::progressShown, this, showStep);
+    connect(Writer, &TWriteAll::progressShown, this, showStep);
     connect(ReadOut, &TReadOut::requestShown, requestLabel, &QLabel::setText);
     connect(ReadOut, &TReadOut::answerShown, answerLabel, &QLabel::setText);
 
@@ -728,7 +734,12 @@ void TForm1::ShowPasswordRetry(bool visible)
 void TForm1::UpdateSearchBar()
 {
     const int page = pageControl->currentIndex();
-    SearchBar->setVisible(!pageControl->isHidden() && (page == CarPageIndex || page == SettingsPageIndex));
+    const bool shown = !pageControl->isHidden() && (page == CarPageIndex || page == SettingsPageIndex);
+    if (shown)
+        if (auto *layout = qobject_cast<QVBoxLayout *>(pageControl->widget(page)->layout());
+            layout && layout->indexOf(SearchBar) != 0)
+            layout->insertWidget(0, SearchBar);
+    SearchBar->setVisible(shown);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

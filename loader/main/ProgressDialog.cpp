@@ -87,6 +87,17 @@ void ProgressDialog::SetSubtitle(const QString &text)
     subtitle->setText(text);
 }
 
+void ProgressDialog::SetStep(const QString &text)
+{
+    // How far it is says more than "Please wait", on the same line.
+    subtitle->setText(text.isEmpty() ? WideMess(42) : text);
+}
+
+QString ProgressDialog::Step() const
+{
+    return subtitle->text() == WideMess(42) ? QString() : subtitle->text();
+}
+
 void ProgressDialog::ShowProgress()
 {
     SetSubtitle(WideMess(42));

@@ -30,6 +30,10 @@ public:
     explicit ProgressDialog(QWidget *mainWindow);
     void SetTitle(const QString &title);
     void SetSubtitle(const QString &text);
+    // How far the operation is ("page 7 of 16", "FN24, 31 of 86"), in place of "Please wait"
+    // (which ShowProgress puts back).
+    void SetStep(const QString &text);
+    QString Step() const;
     // Centres it on the main window, disables that window, starts the bar; the lower line is
     // message 42 of the current language.
     void ShowProgress();

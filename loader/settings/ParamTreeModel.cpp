@@ -1,5 +1,6 @@
 #include "ParamTreeModel.h"
 #include "LanguageEngine.h"
+#include "MessageNumbers.h"
 #include "ParameterTrees.h"
 
 ParamTreeModel::ParamTreeModel(TParameterTrees &trees, ParamTree &tree, QObject *parent)
@@ -82,9 +83,22 @@ QVariant ParamTreeModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return trees_.EditRangeFor(n, index.column()).value;
     case Qt::ToolTipRole: {
-        const QString h = trees_.HintText(n);
-        return h.isEmpty() ? QVariant() : QVariant(h);
+        QStringList lines;
+        if (const QString h = trees_.HintText(n); !h.isEmpty())
+            lines << h;
+        if (!trees_.Available(n))
+            lines << WideMess(NotInThisModuleMessage);
+        else if (trees_.CanEdit(n, index.column()))
+            lines << trees_.RangeText(n, index.column());
+        if (n->Edited)
+            if (const QString held = trees_.ModuleValueText(n); !held.isEmpty())
+                lines << WideMess(InTheModuleMessage).arg(held);
+        return lines.isEmpty() ? QVariant() : QVariant(lines.join(u'\n'));
     }
+    case AvailableRole:
+        return trees_.Available(n);
+    case EditedRole:
+        return n->Edited;
     case NodeRole:
         return QVariant::fromValue(static_cast<void *>(const_cast<ParamNode *>(n)));
     case CheckKindRole:
@@ -104,15 +118,14 @@ bool ParamTreeModel::setData(const QModelIndex &index, const QVariant &value, in
     if (!n)
         return false;
     if (role == CheckedRole) {
-        tree_.setChecked(n, value.toBool());
-        if (n->parent())
-            tree_.touch(n->parent()); // the collapsed summary follows the checked option
+        if (!n->Enabled || !trees_.Available(n) || n->Check == CheckType::None)
+            return false;
+        trees_.CheckByUser(n, value.toBool());
         return true;
     }
-    if (role == Qt::EditRole && trees_.CanEdit(n, index.column())) {
-        trees_.NewCellText(tree_, n, index.column(), value.toString());
-        return true;
-    }
+    // A typed value outside the range or between two steps is refused, never clamped.
+    if (role == Qt::EditRole)
+        return trees_.EditCell(n, index.column(), value.toString());
     return false;
 }
 
@@ -121,6 +134,10 @@ Qt::ItemFlags ParamTreeModel::flags(const QModelIndex &index) const
     const ParamNode *n = nodeAt(index);
     if (!n)
         return Qt::NoItemFlags;
+    // A setting the module does not have is shown greyed (by the view) and cannot be changed;
+    // its row still opens and shows its hint.
+    if (!trees_.Available(n))
+        return Qt::ItemIsEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (trees_.CanEdit(n, index.column()))
         f |= Qt::ItemIsEditable;

@@ -9,7 +9,7 @@ class TParameterTrees;
 class ParamTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum Role { NodeRole = Qt::UserRole + 1, CheckKindRole, CheckedRole, CheckEnabledRole };
+    enum Role { NodeRole = Qt::UserRole + 1, CheckKindRole, CheckedRole, CheckEnabledRole, AvailableRole, EditedRole };
 
     ParamTreeModel(TParameterTrees &trees, ParamTree &tree, QObject *parent = nullptr);
 

@@ -2,12 +2,16 @@
 #include "ParamTreeModel.h"
 #include "ParameterTrees.h"
 
+#include "LanguageEngine.h"
+#include "MessageNumbers.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cmath>
 
 namespace {
@@ -25,31 +29,31 @@ constexpr int IndicatorSize = 13;
 ValueSpinBox::ValueSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
 {
     setDecimals(1);
-    setContextMenuPolicy(Qt::NoContextMenu);
     setKeyboardTracking(false);
     setFrame(false);
-    lineEdit()->setReadOnly(true); // no typing, no paste; the buttons and arrow keys still work
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
 
-double ValueSpinBox::finalValue() const
+QValidator::State ValueSpinBox::validate(QString &input, int &pos) const
 {
-    if (cleanText().trimmed().isEmpty())
-        return minimum();
-    return qBound(minimum(), value(), maximum());
+    const QValidator::State state = QDoubleSpinBox::validate(input, pos);
+    return state == QValidator::Invalid ? QValidator::Intermediate : state;
 }
 
-void ValueSpinBox::keyPressEvent(QKeyEvent *event)
+void ValueSpinBox::SetRangeText(const QString &range)
 {
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        QDoubleSpinBox::keyPressEvent(event);
-        return;
-    default:
-        event->ignore(); // Enter and Escape go on to the delegate
-    }
+    range_ = range;
+    ShowProblem(problem_);
+}
+
+void ValueSpinBox::ShowProblem(const QString &problem)
+{
+    problem_ = problem;
+    QPalette p = palette();
+    p.setColor(QPalette::Text, problem.isEmpty() ? QApplication::palette().color(QPalette::Text) : QColor(Qt::red));
+    setPalette(p);
+    lineEdit()->setPalette(p);
+    setToolTip(problem.isEmpty() ? range_ : problem);
 }
 
 // ---- delegate ----
@@ -141,6 +145,10 @@ void ParamTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
     if (n->isParameter() && column > 0 && (d.AssignedFn1 != 0 || d.AssignedFn2 != 0) && !n->Checked)
         text = SilverColour;
+    // A setting the module does not have.
+    const bool available = trees.Available(n);
+    if (!available)
+        text = option.palette.color(QPalette::Disabled, QPalette::Text);
 
     painter->save();
     if (background.isValid())
@@ -154,7 +162,7 @@ void ParamTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         QStyleOptionButton box;
         box.rect = indicatorRect(cell);
         box.state = (n->Checked ? QStyle::State_On : QStyle::State_Off) |
-                    (n->Enabled ? QStyle::State_Enabled : QStyle::State_None);
+                    (n->Enabled && available ? QStyle::State_Enabled : QStyle::State_None);
         const QWidget *w = option.widget;
         QStyle *style = w ? w->style() : QApplication::style();
         style->drawPrimitive(n->Check == CheckType::Radio ? QStyle::PE_IndicatorRadioButton
@@ -191,7 +199,7 @@ bool ParamTreeDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
                                     const QModelIndex &index)
 {
     const ParamNode *n = model_.nodeAt(index);
-    if (n && index.column() == 0 && n->Check != CheckType::None && n->Enabled) {
+    if (n && index.column() == 0 && n->Check != CheckType::None && n->Enabled && model_.trees().Available(n)) {
         bool toggle = false;
         if (event->type() == QEvent::MouseButtonRelease) {
             auto *me = static_cast<QMouseEvent *>(event);
@@ -228,15 +236,47 @@ QWidget *ParamTreeDelegate::createEditor(QWidget *parent, const QStyleOptionView
     const ParamNode *n = model_.nodeAt(index);
     if (!n || !model_.trees().CanEdit(n, index.column()))
         return nullptr;
-    const auto range = model_.trees().EditRangeFor(n, index.column());
+    const TParameterTrees &trees = model_.trees();
+    const auto range = trees.EditRangeFor(n, index.column());
     auto *spin = new ValueSpinBox(parent);
     // Decimals first: setting them rounds the range and the value already set.
     spin->setDecimals(ValueSpinBox::DecimalsFor(range.step));
     spin->setRange(range.minimum, range.maximum);
     spin->setSingleStep(range.step);
     spin->setValue(range.value);
+    if (const QString unit = trees.UnitText(n, index.column()); !unit.isEmpty())
+        spin->setSuffix(u' ' + unit);
+    spin->SetRangeText(trees.RangeText(n, index.column()));
+    // Red while the text typed so far cannot be stored.
+    connect(spin, &QDoubleSpinBox::textChanged, spin, [this, spin] { spin->ShowProblem(problemOf(spin)); });
     editor_ = spin;
+    editorIndex_ = index;
     return spin;
+}
+
+QString ParamTreeDelegate::problemOf(const ValueSpinBox *spin) const
+{
+    const ParamNode *n = model_.nodeAt(editorIndex_);
+    const QString text = spin->cleanText();
+    // An empty box takes the minimum.
+    return n && !text.trimmed().isEmpty() ? model_.trees().CellProblemText(n, editorIndex_.column(), text) : QString();
+}
+
+bool ParamTreeDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *spin = qobject_cast<ValueSpinBox *>(object);
+    if (spin && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QString problem = problemOf(spin);
+            if (!problem.isEmpty()) {
+                spin->ShowProblem(problem);
+                emit inputRefused(editorIndex_, problem);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void ParamTreeDelegate::setEditorData(QWidget *, const QModelIndex &) const
@@ -249,7 +289,11 @@ void ParamTreeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     auto *spin = qobject_cast<ValueSpinBox *>(editor);
     if (!spin)
         return;
-    model->setData(index, TParameterTrees::FormatNumber(spin->finalValue()), Qt::EditRole);
+    // The text as typed (or as the arrows left it); an empty box takes the minimum.
+    const QString text = spin->cleanText().trimmed().isEmpty() ? TParameterTrees::FormatNumber(spin->minimum())
+                                                                : spin->cleanText();
+    if (!model->setData(index, text, Qt::EditRole))
+        emit const_cast<ParamTreeDelegate *>(this)->inputRefused(index, problemOf(spin));
 }
 
 void ParamTreeDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
@@ -323,7 +367,79 @@ ParamTreeView::ParamTreeView(TParameterTrees &trees, ParamTree &tree, QWidget *p
                 edit(i);
         });
     }
+    // Editing: back to the module's value, undo and redo, every edit put back; in the row's menu
+    // and as shortcuts while the tree (or its editor) has the focus.
+    auto action = [this](const QList<QKeySequence> &keys, auto slot) {
+        auto *a = new QAction(this);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    revertAction_ = action({QKeySequence(Qt::CTRL | Qt::Key_Backspace)}, [this] {
+        if (ParamNode *n = model_->nodeAt(currentIndex()))
+            model_->trees().RevertToModule(n);
+    });
+    undoAction_ = action({QKeySequence::Undo}, [this] { model_->trees().Undo(); });
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)))
+        redoKeys << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    redoAction_ = action(redoKeys, [this] { model_->trees().Redo(); });
+    undoAllAction_ = action({}, [this] { model_->trees().RevertAllToModule(); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = rowMenu(pos);
+        menu->popup(viewport()->mapToGlobal(pos));
+    });
+    connect(&trees.History, &EditHistory::changed, this, &ParamTreeView::updateActions);
+    connect(&trees, &TParameterTrees::editMarksChanged, this, &ParamTreeView::updateActions);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &ParamTreeView::updateActions);
+    connect(&trees, &TParameterTrees::languageChanged, this, &ParamTreeView::retranslate);
+    // A refused value is said where it was typed, and stays readable in the cell's tooltip.
+    connect(delegate_, &ParamTreeDelegate::inputRefused, this, [this](const QModelIndex &i, const QString &problem) {
+        lastRefusal_ = problem;
+        QToolTip::showText(viewport()->mapToGlobal(visualRect(i).bottomLeft()), problem, viewport());
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { lastRefusal_.clear(); });
+    retranslate();
+    updateActions();
     syncAll();
+}
+
+void ParamTreeView::retranslate()
+{
+    revertAction_->setText(WideMess(BackToModuleValueMessage));
+    undoAction_->setText(WideMess(UndoEditMessage));
+    redoAction_->setText(WideMess(RedoEditMessage));
+    undoAllAction_->setText(WideMess(UndoAllEditsMessage));
+}
+
+void ParamTreeView::updateActions()
+{
+    TParameterTrees &trees = model_->trees();
+    const ParamNode *n = model_->nodeAt(currentIndex());
+    revertAction_->setEnabled(n && n->Edited);
+    undoAction_->setEnabled(trees.History.CanUndo());
+    redoAction_->setEnabled(trees.History.CanRedo());
+    undoAllAction_->setEnabled(trees.AnyEdited());
+}
+
+QMenu *ParamTreeView::rowMenu(const QPoint &pos)
+{
+    const QModelIndex i = indexAt(pos);
+    if (i.isValid())
+        setCurrentIndex(i);
+    updateActions();
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(revertAction_);
+    menu->addSeparator();
+    menu->addAction(undoAction_);
+    menu->addAction(redoAction_);
+    menu->addSeparator();
+    menu->addAction(undoAllAction_);
+    return menu;
 }
 
 bool ParamTreeView::editNode(ParamNode *node, int column)
@@ -392,9 +508,21 @@ void ParamTreeView::fitColumns()
         value2 -= cut2;
         value1 = qMax(75, value1 - (over - cut2));
     }
+    // "Name" is as wide as its longest caption on one line, or what is left: on a wide window the
+    // values stay next to their names and "Parameter 2" takes the rest.
+    int nameNeeded = 0;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    tree_.forEach([&](ParamNode *n) {
+        const QString caption = trees.CellText(n, 0);
+        const int text = (n->isChapter() ? boldMetrics : fm).horizontalAdvance(caption);
+        nameNeeded = qMax(nameNeeded, text + 150 - delegate_->CaptionWidth(n, 150));
+    });
+    const int name = qMax(40, qMin(width - value1 - value2, nameNeeded + 24));
     setColumnWidth(1, value1);
-    setColumnWidth(2, value2);
-    setColumnWidth(0, qMax(40, width - value1 - value2));
+    setColumnWidth(2, qMax(value2, width - name - value1));
+    setColumnWidth(0, name);
 }
 
 void ParamTreeView::resizeEvent(QResizeEvent *event)

@@ -2,7 +2,9 @@
 // The parameter tree widget (VT or VST2): QTreeView over ParamTreeModel with a delegate that
 // draws chapters, functions, live flags, radio buttons and the collapsed-function summary,
 // and edits values with a spin box that only the arrows and the Up and Down keys change.
+#include <QAction>
 #include <QDoubleSpinBox>
+#include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -18,18 +20,26 @@ class ParamTree;
 class ParamTreeModel;
 class TParameterTrees;
 
-// Typed characters are dropped: the value moves only by the spin buttons and the arrow keys.
+// The value editor: typed numbers and the arrows; the unit follows the value. A typed text that
+// cannot be stored stays as typed, in red, with the reason and the range as its tooltip.
 class ValueSpinBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
     explicit ValueSpinBox(QWidget *parent = nullptr);
-    // The value written back when the edit ends: an empty box gives the minimum.
-    double finalValue() const;
     // Decimals that show every multiple of the step exactly.
     static int DecimalsFor(double step);
+    // Empty: the text can be stored. The range shows as the tooltip either way.
+    void ShowProblem(const QString &problem);
+    const QString &problem() const { return problem_; }
+    void SetRangeText(const QString &range);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    // Anything may be typed; the tree checks it against range and step, and never replaces it.
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &) const override {}
+
+private:
+    QString problem_, range_;
 };
 
 class ParamTreeDelegate : public QStyledItemDelegate {
@@ -48,6 +58,8 @@ public:
                               const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    // Enter on a text that cannot be stored keeps the editor open and says why.
+    bool eventFilter(QObject *object, QEvent *event) override;
 
     // Ends an open edit and keeps its value.
     void commitAndCloseEditor();
@@ -59,7 +71,13 @@ public:
 
     static QRect indicatorRect(const QRect &cell);
 
+signals:
+    // The edit ended on a text the tree refused: the value stays as it was, and this says why.
+    void inputRefused(const QModelIndex &index, const QString &problem);
+
 private:
+    QString problemOf(const ValueSpinBox *spin) const;
+    mutable QPersistentModelIndex editorIndex_;
     ParamTreeModel &model_;
     QTreeView &view_;
     mutable QPointer<QWidget> editor_;
@@ -81,6 +99,14 @@ public:
     void fitColumns();
     // What an empty tree shows in its own area: why it is empty (no description, where looked).
     QString emptyText() const;
+    // Why the last typed value was refused; empty after a value was taken.
+    const QString &lastRefusal() const { return lastRefusal_; }
+    QAction *revertAction() const { return revertAction_; }
+    QAction *undoAction() const { return undoAction_; }
+    QAction *redoAction() const { return redoAction_; }
+    QAction *undoAllAction() const { return undoAllAction_; }
+    // The menu of the row under pos (viewport coordinates).
+    QMenu *rowMenu(const QPoint &pos);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -88,6 +114,10 @@ protected:
 
 private:
     void syncAll();
+    void retranslate();
+    void updateActions();
+    QString lastRefusal_;
+    QAction *revertAction_, *undoAction_, *redoAction_, *undoAllAction_;
     QTimer *fitTimer_;
     void syncNode(ParamNode *node);
 

@@ -59,12 +59,22 @@ static QString asciiLower(QString s)
 void TParameterTrees::SelectDescriptionLanguage(const QString &uiLanguageName)
 {
     const QString ui = asciiLower(uiLanguageName);
+    bool found = false;
     for (int i = 0; i < FuncLang.Names.size() && i < 256; ++i) {
         const QString n = asciiLower(FuncLang.Names[i]);
         if (!n.isEmpty() && ui.contains(n)) {
             FuncLang.Current = uint8_t(i);
+            found = true;
             break;
         }
+    }
+    // A language the description has no column for: English (else the first language), and the
+    // page says so, rather than the trees staying in whatever language came before.
+    MissingDescriptionLanguage.clear();
+    if (!found && !FuncLang.Names.isEmpty() && !uiLanguageName.isEmpty()) {
+        const qsizetype english = FuncLang.Names.indexOf(QStringLiteral("English"), 0);
+        FuncLang.Current = uint8_t(english > 0 && english < 256 ? english : 0);
+        MissingDescriptionLanguage = uiLanguageName;
     }
     emit languageChanged();
     VT.repaint();
@@ -108,6 +118,7 @@ void TParameterTrees::KeepDescriptionState()
 
 void TParameterTrees::ForgetModule()
 {
+    History.Clear();
     FnMap = TFnMap{};
     size_t i = 0;
     for (ParamTree *t : {&VT, &VST2}) {
@@ -142,6 +153,7 @@ void TParameterTrees::ForgetModule()
 
 void TParameterTrees::ApplyMapToTrees()
 {
+    History.Clear(); // the values now come from the module (or a template), not from edits
     ResetTrees();
     applyMapToTree(VT);
     applyMapToTree(VST2);
@@ -382,13 +394,16 @@ QString TParameterTrees::FormatNumber(double v)
     return l.toString(v, 'g', 15);
 }
 
-static bool readNumber(const QString &text, double *out)
+bool TParameterTrees::ReadNumber(const QString &text, double *out)
 {
     QLocale l;
     bool ok = false;
     double v = l.toDouble(text, &ok);
     if (!ok)
         v = QLocale::c().toDouble(text, &ok);
+    // A comma typed for the decimal point, whatever the locale.
+    if (!ok && text.count(u',') == 1 && !text.contains(u'.'))
+        v = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &ok);
     if (ok)
         *out = v;
     return ok;
@@ -447,14 +462,15 @@ QString TParameterTrees::CollapsedSummary(const ParamNode *node) const
 
 bool TParameterTrees::CanEdit(const ParamNode *node, int column) const
 {
-    if (!node->isParameter() || node->Data.IsFlag)
+    if (!node->isParameter() || node->Data.IsFlag || !Available(node))
         return false;
     const TDescriptionNode &d = node->Data;
     // A zero step cannot turn a shown value back into a stored one.
     if (column == Param1Column)
-        return (d.IsValueParameter || (d.AssignedFn1 != 0 && node->Checked)) && d.Step1 != 0;
+        return (d.IsValueParameter || (d.AssignedFn1 != 0 && node->Checked && functionKnown(d.AssignedFn1))) &&
+               d.Step1 != 0;
     if (column == Param2Column)
-        return d.AssignedFn2 != 0 && node->Checked && d.Step2 != 0;
+        return d.AssignedFn2 != 0 && node->Checked && functionKnown(d.AssignedFn2) && d.Step2 != 0;
     return false;
 }
 
@@ -483,7 +499,7 @@ void TParameterTrees::NewCellText(ParamTree &tree, ParamNode *node, int column, 
     if (DigitsOnly(text).isEmpty())
         return;
     double number = 0;
-    if (!readNumber(text.trimmed(), &number))
+    if (!ReadNumber(text.trimmed(), &number))
         return;
     TDescriptionNode &d = node->Data;
     const bool second = column == Param2Column;
@@ -498,7 +514,13 @@ void TParameterTrees::NewCellText(ParamTree &tree, ParamNode *node, int column, 
     if (!(value <= maximum))
         value = maximum;
     const uint8_t stored = uint8_t(std::nearbyint(value)); // the default rounding mode: ties to even
+    StoreCellValue(tree, node, column, stored);
+}
 
+void TParameterTrees::StoreCellValue(ParamTree &tree, ParamNode *node, int column, uint8_t stored)
+{
+    TDescriptionNode &d = node->Data;
+    const bool second = column == Param2Column;
     uint8_t fn = 0;
     if (!second && d.IsValueParameter) {
         d.Number = stored;

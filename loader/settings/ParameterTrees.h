@@ -2,6 +2,7 @@
 // The settings description, the function map and the two parameter trees (VT on the
 // "Alarm system settings" page, VST2 on the car page), with every operation that moves
 // values between map and trees. No widget code: the pages and views sit on top.
+#include "EditHistory.h"
 #include "FnMap.h"
 #include "ParamTree.h"
 
@@ -61,6 +62,11 @@ public:
     // In the current language; empty when the description loaded whole.
     QString DescriptionProblemText() const;
     void SelectDescriptionLanguage(const QString &uiLanguageName);
+    // The UI language the description has no texts for (the trees show English instead); empty
+    // when the trees are in the UI language.
+    QString MissingDescriptionLanguage;
+    // What the page says about it, in the UI language; empty when nothing is missing.
+    QString DescriptionLanguageNote() const;
     // After a change of UI language: column titles and "Last events" texts from their numbers.
     void RefreshMessageTexts();
     void ResetTrees();
@@ -123,10 +129,52 @@ public:
     EditRange EditRangeFor(const ParamNode *node, int column) const;
     // New text of an edited value cell (see CanEdit).
     void NewCellText(ParamTree &tree, ParamNode *node, int column, const QString &text);
+    // The stored byte of a value cell, shared with the options that keep it in the same function.
+    void StoreCellValue(ParamTree &tree, ParamNode *node, int column, uint8_t stored);
+    // A number as the installer types it: the locale's decimal separator, or a point.
+    static bool ReadNumber(const QString &text, double *out);
     // A value shown to the person: general decimal, up to 15 significant digits.
     static QString FormatNumber(double v);
 
     ParamTree &treeOf(const ParamNode *node);
+
+    // ---- the installer's edits: checked, refused, put back, undone ----
+    // What a typed value gives: the stored byte, or why it is refused (the range and step are
+    // those of the editor; a text without a number, outside the range or between two steps).
+    struct CellInput {
+        enum Problem { Fine, NoNumber, OutOfRange, OffStep } problem = NoNumber;
+        uint8_t stored = 0;
+        bool ok() const { return problem == Fine; }
+    };
+    CellInput CheckCellText(const ParamNode *node, int column, const QString &text) const;
+    // An edit by the installer, kept for undo. A text that CheckCellText refuses changes
+    // nothing and gives false.
+    bool EditCell(ParamNode *node, int column, const QString &text);
+    // Why CheckCellText refuses a text, with the range and step; empty when it takes it.
+    QString CellProblemText(const ParamNode *node, int column, const QString &text) const;
+    void CheckByUser(ParamNode *node, bool checked);
+    // The unit after a cell's value ("s"), and the editor's range as the installer reads it:
+    // "1 - 30 s, step 0.5".
+    QString UnitText(const ParamNode *node, int column) const;
+    QString RangeText(const ParamNode *node, int column) const;
+    // The value of the row's setting in the module's last reading, as the row shows it
+    // ("5 s", "2) On", "on"); empty when there is no reading or the module lacks it.
+    QString ModuleValueText(const ParamNode *node) const;
+    // Whether the module has the setting of a node: a function (or flag) missing from the
+    // map's function list is shown greyed and cannot be changed. Before any function list,
+    // nothing is known to be missing.
+    bool Available(const ParamNode *node) const;
+    // "Back to the module's value": the settings of the node (all of a chapter's or function's
+    // rows) take the module's last reading again; one undo step.
+    void RevertToModule(ParamNode *node);
+    // "Undo all edits": every setting back to the module's last reading; one undo step.
+    void RevertAllToModule();
+    bool AnyEdited() const;
+    EditHistory History;
+    void Undo();
+    void Redo();
+    TreeValues CaptureValues();
+    void RestoreValues(const TreeValues &values);
 
 signals:
     void pinFieldChanged();
@@ -139,6 +187,8 @@ signals:
     void learnedTextChanged(const QString &text);
     // End of ApplyMapToTrees: "Current" is to be shown and selected when learnedValid, else "Auto".
     void programSourceDue(bool learnedValid);
+    // The marks of edited rows changed (RefreshEdits found a difference).
+    void editMarksChanged();
 
 private:
     // The values and checks of every node as the description left them, in forEach order.
@@ -154,5 +204,9 @@ private:
     void applySpecial(uint8_t fn, uint8_t value);
     void storeTree(ParamTree &tree);
     bool isReferenced(uint8_t fn) const;
+    bool functionKnown(uint8_t fn) const;
+    void revertFunction(ParamTree &tree, ParamNode *function);
+    void revertReferenced(ParamTree &tree, uint8_t fn);
+    void revertNode(ParamTree &tree, ParamNode *node);
     void addReferenced(uint8_t fn);
 };

@@ -1,4 +1,6 @@
 #include "ReadOut.h"
+#include "LanguageEngine.h"
+#include "MessageNumbers.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
 
@@ -99,6 +101,7 @@ void TReadOut::ReadStepDue()
             startReplyTimeout();
             if (showRequests)
                 emit requestShown(Hex2(e.Fn));
+            showValueProgress(e.Fn);
             awaited_ = Awaited{Awaited::Value, e.Fn};
             link->GetFNandNN(e.Fn, e.Value);
             return;
@@ -114,6 +117,7 @@ void TReadOut::ReadStepDue()
             startReplyTimeout();
             const int first = ReadOutPos;
             ReadOutPos += 4;
+            emit progressShown(WideMess(ReadingPageMessage).arg(first / 4 + 1).arg(ProgramPageCount));
             if (showRequests)
                 emit requestShown("GR - PGR " + Hex2(ReadOutPos));
             awaited_ = Awaited{Awaited::ProgramPage, first};
@@ -159,6 +163,8 @@ void TReadOut::OnFunctionListChunk(const ModuleLink &link, int Idx, const ByteVe
         return;
     trees_.FunctionListChunk(Idx, Data, link.FunctionsPerChunk());
     nextListChunk_ = Idx + 1;
+    const int pages = (TFnMap::Size + link.FunctionsPerChunk() - 1) / qMax(1, link.FunctionsPerChunk());
+    emit progressShown(WideMess(ReadingPageMessage).arg(last ? pages : qMin(Idx + 1, pages)).arg(pages));
     if (!last)
         return;
     nextListChunk_ = -1; // the next reading starts again at chunk 0
@@ -247,6 +253,20 @@ void TReadOut::OnWriteProg(const ByteVector &Data)
 void TReadOut::OnParametersMap(uint8_t Idx, const ByteVector &Data)
 {
     trees_.ValuesChunk(Idx, Data);
+}
+
+void TReadOut::showValueProgress(uint8_t fn)
+{
+    int place = 0, count = 0;
+    for (int i = 0; i < TFnMap::Size; ++i) {
+        const uint8_t f = trees_.FnMap[i].Fn;
+        if (f == 0 || f == 0xFF)
+            continue;
+        ++count;
+        if (i < ReadOutPos)
+            place = count;
+    }
+    emit progressShown(WideMess(SettingCountMessage).arg(QString::asprintf("FN%02X", fn)).arg(place).arg(count));
 }
 
 void TReadOut::OnZoneStatus(uint32_t Data)

@@ -53,6 +53,8 @@ signals:
     // answer taken (answerLabel).
     void requestShown(const QString &text);
     void answerShown(const QString &text);
+    // How far the reading is, for the progress box: "page 7 of 16", "FN24, 31 of 86".
+    void progressShown(const QString &text);
     // A line for the base's diagnostic list.
     void diagnosticLine(const QString &line);
     // The car page's lists: the program list starts again, a program page and an FN57 chunk
@@ -77,6 +79,7 @@ private:
     int nextListChunk_ = -1; // the next function-list chunk; -1: none expected or the list is broken
     bool fn57Requested_ = false; // the read-out has asked for FN57 chunks itself
     void fail();
+    void showValueProgress(uint8_t fn);
 
     TParameterTrees &trees_;
     ModuleLinks &links_;

@@ -2,6 +2,8 @@
 #include "ParamTreeView.h"
 #include "ParameterTrees.h"
 #include "SettingsFlows.h"
+#include "LanguageEngine.h"
+#include "MessageNumbers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -14,8 +16,17 @@
 TreeSearchBar::TreeSearchBar(TParameterTrees &trees, QWidget *parent) : QWidget(parent), trees_(trees)
 {
     setObjectName("TreeSearchBar");
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto *lines = new QVBoxLayout(this);
+    lines->setContentsMargins(4, 2, 4, 2);
+    lines->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    lines->addLayout(row);
+    // The trees in another language than the window's: said once, under the search field.
+    languageNote_ = new QLabel(this);
+    languageNote_->setObjectName("DescriptionLanguageNote");
+    languageNote_->setWordWrap(true);
+    lines->addWidget(languageNote_);
     auto *label = new QLabel("Search:", this);
     label->setObjectName("SearchLabel");
     search_ = new QLineEdit(this);
@@ -31,10 +42,24 @@ TreeSearchBar::TreeSearchBar(TParameterTrees &trees, QWidget *parent) : QWidget(
     pal.setColor(QPalette::Window, EditedRowColour());
     legend->setPalette(pal);
     legend->setContentsMargins(4, 1, 4, 1);
+    // Only while some row is edited: the legend and the way back to the module's reading.
+    undoAll_ = new QPushButton(this);
+    undoAll_->setObjectName("UndoAllEditsButton");
+    legend_ = legend;
     row->addWidget(label);
     row->addWidget(search_, 1);
     row->addWidget(changedOnly_);
-    row->addWidget(legend);
+    // On a line of their own: beside the search field they would widen the window.
+    auto *edits = new QHBoxLayout;
+    edits->setContentsMargins(0, 0, 0, 0);
+    edits->addWidget(legend);
+    edits->addWidget(undoAll_);
+    edits->addStretch(1);
+    lines->insertLayout(1, edits);
+    connect(undoAll_, &QPushButton::clicked, this, [this] { trees_.RevertAllToModule(); });
+    connect(&trees_, &TParameterTrees::editMarksChanged, this, &TreeSearchBar::showEdits);
+    connect(&trees_, &TParameterTrees::languageChanged, this, &TreeSearchBar::showEdits);
+    showEdits();
     connect(search_, &QLineEdit::textChanged, this, &TreeSearchBar::apply);
     connect(changedOnly_, &QCheckBox::toggled, this, &TreeSearchBar::apply);
     // Names and hints are searched in the description language in use.
@@ -42,6 +67,17 @@ TreeSearchBar::TreeSearchBar(TParameterTrees &trees, QWidget *parent) : QWidget(
         if (trees_.FilterActive())
             apply();
     });
+}
+
+void TreeSearchBar::showEdits()
+{
+    const bool edited = trees_.AnyEdited();
+    legend_->setVisible(edited);
+    undoAll_->setVisible(edited);
+    undoAll_->setText(WideMess(UndoAllEditsMessage));
+    const QString note = trees_.DescriptionLanguageNote();
+    languageNote_->setText(note);
+    languageNote_->setVisible(!note.isEmpty());
 }
 
 void TreeSearchBar::apply()

@@ -37,9 +37,16 @@ public:
     explicit TreeSearchBar(TParameterTrees &trees, QWidget *parent = nullptr);
     QLineEdit *searchEdit() const { return search_; }
     QCheckBox *changedOnlyBox() const { return changedOnly_; }
+    QLabel *editedLegend() const { return legend_; }
+    QPushButton *undoAllButton() const { return undoAll_; }
+    QLabel *languageNote() const { return languageNote_; }
 
 private:
     void apply();
+    void showEdits();
+    QLabel *legend_;
+    QPushButton *undoAll_;
+    QLabel *languageNote_;
     TParameterTrees &trees_;
     QLineEdit *search_;
     QCheckBox *changedOnly_;

@@ -54,6 +54,8 @@ bool TParameterTrees::RefreshEdits()
                 changed = true;
             }
         });
+    if (changed)
+        emit editMarksChanged();
     return changed;
 }
 

@@ -177,6 +177,10 @@ bool TWriteAll::WriteMapToModule()
             if (link->Busy())
                 return fail(66);
         }
+        emit progressShown(WideMess(SettingCountMessage)
+                               .arg(QString::asprintf("FN%02X", e.Fn))
+                               .arg(SettingsWritten + 1)
+                               .arg(SettingsToWrite));
         if (!link->SetFN_NN(e.Fn, e.Value))
             return fail(linkGone() ? int(ModuleDisconnectedMessage) : link->WriteFailedMessage());
         LastWrite.Map[i] = e;

@@ -51,6 +51,8 @@ public:
 signals:
     // A "Save" write-all sent everything and starts the reading that checks it (LastWrite).
     void writtenForCheck();
+    // How far the write is, for the progress box: "FN24, 31 of 86".
+    void progressShown(const QString &text);
 
 private:
     // The digits sent, if any.

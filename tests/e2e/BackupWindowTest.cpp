@@ -126,7 +126,7 @@ TEST_F(BackupWindowTest, RestoreListSpeaksTheLanguageChosen)
         const char *language, *button, *ok;
     } cases[] = {{"English", "Restore backup", "Restore"}, {"Russian", "Восстановить копию", "Восстановить"}};
     for (const auto &c : cases) {
-        form.languageCombo->setCurrentIndex(form.languageCombo->findText(QString::fromLatin1(c.language)));
+        form.languageCombo->setCurrentIndex(form.languageCombo->findData(QString::fromLatin1(c.language)));
         form.Language->LanguageChosen(false);
         EXPECT_EQ(restore->text(), QString::fromUtf8(c.button));
         form.pageControl->setCurrentIndex(TForm1::TemplatesPageIndex);

@@ -11,11 +11,15 @@
 #include "CarPageView.h"
 #include "CarSelection.h"
 #include "EngineStartPage.h"
+#include "ParamTreeModel.h"
+#include "ParamTreeView.h"
 #include "ParameterTrees.h"
+#include "SettingsPages.h"
 #include "ProgressDialog.h"
 #include "SignalWait.h"
 
 #include <QCheckBox>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
@@ -318,11 +322,39 @@ TEST_F(LoaderTest, LanguageSwitchKeepsTheModuleOnTheStatusLine)
     ASSERT_TRUE(WaitForReadingEnd());
     const QString identity = form.moduleLabel->text();
     const QString englishTab = form.pageControl->tabText(TForm1::SettingsPageIndex);
-    form.languageCombo->setCurrentIndex(form.languageCombo->findText(QStringLiteral("Russian")));
+    form.languageCombo->setCurrentIndex(form.languageCombo->findData(QStringLiteral("Russian")));
     form.Language->LanguageChosen(false);
     EXPECT_NE(form.pageControl->tabText(TForm1::SettingsPageIndex), englishTab);
     EXPECT_EQ(form.moduleLabel->text(), identity);
     EXPECT_EQ(ReadSetting(QStringLiteral("Settings"), QStringLiteral("Language"), {}), QStringLiteral("Russian"));
+}
+
+// Right after a reading nothing is edited, so nothing says "Edited, not saved"; an edit shows it
+// with "Undo all edits", and that takes the window back to the module's reading.
+TEST_F(LoaderTest, EditedLegendOnlyAfterAnEdit)
+{
+    TForm1 &form = Start();
+    ASSERT_TRUE(WaitForReadingEnd());
+    PumpedSleep(300); // the car page's deferred refresh and the edit marks settle
+    ASSERT_EQ(form.pageControl->currentIndex(), int(TForm1::CarPageIndex));
+    ASSERT_TRUE(form.Car->View().CurrentRadioButton->isChecked());
+    EXPECT_FALSE(form.Trees->AnyEdited());
+    EXPECT_FALSE(form.SearchBar->editedLegend()->isVisible());
+    EXPECT_FALSE(form.SearchBar->undoAllButton()->isVisible());
+
+    ParamTreeModel model(*form.Trees, form.Trees->VT);
+    ParamNode *siren = nullptr;
+    form.Trees->VT.forEach([&](ParamNode *n) {
+        if (!siren && n->isFunction() && n->Data.Number == 0x24)
+            siren = n->child(0);
+    });
+    ASSERT_NE(siren, nullptr);
+    ASSERT_TRUE(model.setData(model.indexOf(siren, 1), QStringLiteral("6"), Qt::EditRole));
+    ASSERT_TRUE(WaitUntil([&] { return form.SearchBar->editedLegend()->isVisible(); }, 1000));
+    EXPECT_TRUE(form.SearchBar->undoAllButton()->isVisible());
+    form.SearchBar->undoAllButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !form.SearchBar->editedLegend()->isVisible(); }, 1000));
+    EXPECT_FALSE(form.Trees->AnyEdited());
 }
 
 // Pictures of every page after a reading, for a person to look at: RZ4M_SHOT_DIR=folder.
@@ -349,6 +381,24 @@ TEST_F(LoaderTest, PagePictures)
         PumpedSleep(100);
         form.grab().save(QStringLiteral("%1/page%2.png").arg(folder).arg(page));
     }
+    // An edit (the legend and "Undo all edits" appear) and a typed value out of range, in red.
+    form.pageControl->setCurrentIndex(TForm1::SettingsPageIndex);
+    ParamTreeView *tree = form.AlarmSettings->tree();
+    ParamNode *siren = nullptr;
+    form.Trees->VT.forEach([&](ParamNode *n) {
+        if (!siren && n->isFunction() && n->Data.Number == 0x24)
+            siren = n->child(0);
+    });
+    ASSERT_NE(siren, nullptr);
+    ASSERT_TRUE(form.Trees->EditCell(siren, 1, QStringLiteral("6")));
+    ASSERT_TRUE(tree->editNode(siren, 1));
+    auto *spin = qobject_cast<ValueSpinBox *>(tree->paramDelegate()->activeEditor());
+    ASSERT_NE(spin, nullptr);
+    spin->selectAll();
+    QTest::keyClicks(spin, "99");
+    QTest::keyClick(spin, Qt::Key_Return);
+    PumpedSleep(100);
+    form.grab().save(QStringLiteral("%1/edited.png").arg(folder));
 }
 
 TEST_F(LoaderTest, ManualChoosersOfferTheSampleCarsThatFitTheModule)

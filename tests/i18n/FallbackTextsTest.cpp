@@ -111,7 +111,7 @@ TEST_F(FallbackTexts, AnIncompleteLanguageIsNotedOncePerLanguage)
     LanguageFlow flow(&form, combo, dialogs, window, file.fileName());
     flow.LoadLanguagesDue();
     for (const char *name : {"Russian", "Lithuanian", "Russian"}) {
-        combo->setCurrentText(name);
+        combo->setCurrentIndex(combo->findData(QString::fromLatin1(name)));
         flow.LanguageChosen();
     }
     // Lithuanian (the first language, applied at start) lacks texts too; Russian is noted once

@@ -16,6 +16,10 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QLocale>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -117,8 +121,9 @@ TEST_F(LanguageFlowTest, StartUpAppliesTheSavedLanguage)
     EXPECT_EQ(finished, QList<QVariantList>{{true}});
     ASSERT_TRUE(LanguageEngine::LanguagesLoaded());
     EXPECT_FALSE(flow->languageLoadTimer.isActive());
-    EXPECT_EQ(comboItems(), (QStringList{"English", "Russian"}));
-    EXPECT_EQ(combo->currentText(), "Russian");
+    // Each language by its own name; the file's name is what Settings.ini keeps.
+    EXPECT_EQ(comboItems(), (QStringList{"English", QString::fromUtf8("Русский")}));
+    EXPECT_EQ(combo->currentData().toString(), "Russian");
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Загрузчик v1.21"));
     EXPECT_EQ(status->text(), QString::fromUtf8("Нет"));
     EXPECT_EQ(ReadSetting("Settings", "Language", "?"), "Russian");
@@ -132,7 +137,7 @@ TEST_F(LanguageFlowTest, EnglishWhenNothingIsSaved)
 {
     writeFile(TwoLanguages);
     flow->LoadLanguagesDue();
-    EXPECT_EQ(combo->currentText(), "English");
+    EXPECT_EQ(combo->currentData().toString(), "English");
     EXPECT_EQ(form.windowTitle(), "Loader v1.21");
 }
 
@@ -228,15 +233,21 @@ TEST_F(LanguageFlowTest, QtsOwnDialogTextsFollowTheChosenLanguage)
     if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"))
         GTEST_SKIP() << "Qt's Russian translations are not installed (qt6-translations-l10n)";
     const QString english = QCoreApplication::translate("QFileDialog", "Save As");
+    const QLocale before;
     writeFile(TwoLanguages);
     WriteSetting("Settings", "Language", "Russian");
     flow->LoadLanguagesDue();
     EXPECT_TRUE(flow->QtTranslationsLoaded());
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), english);
+    // Qt's own buttons and the dates follow too.
+    QDialogButtonBox box;
+    EXPECT_EQ(box.addButton(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("Отмена"));
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 17), QLocale::LongFormat), QString::fromUtf8("четверг, 17 декабря 2026 г."));
     combo->setCurrentIndex(0);
     emit combo->activated(0);
     EXPECT_FALSE(flow->QtTranslationsLoaded());
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), english);
+    EXPECT_EQ(QLocale(), before);
 }
 
 } // namespace

@@ -174,26 +174,50 @@ TEST_F(MainWindowTest, SmallScreenScrolls)
     EXPECT_EQ(form.Content->minimumHeight(), 660);
 }
 
-TEST(PageTabs, EveryCaptionIsWholeWhenTheWindowHasRoom)
+TEST(PageTabs, EveryCaptionIsWholeAtTheDefaultWidthAndWide)
 {
-    // The selected tab is drawn in bold: its caption must fit that, not the plain font.
-    PageControl pages;
-    const QStringList captions = {"Car selection", "Alarm system settings", "Templates", "Log",
-                                  "Automatic engine start settings"};
-    for (const QString &caption : captions)
-        pages.addTab(new QWidget, caption);
-    pages.SetOwnerDraw(true);
-    pages.resize(1280, 200);
-    pages.show();
-    QFont bold = pages.Tabs()->font();
-    bold.setBold(true);
-    for (int current = 0; current < captions.size(); ++current) {
-        pages.setCurrentIndex(current);
+    // The selected tab is drawn in bold: its caption must fit that, not the plain font. At the
+    // window's default width the longest captions wrap onto a second line instead of being cut.
+    const struct {
+        int width;
+        QStringList captions;
+    } cases[] = {
+        {1280, {"Car selection", "Alarm system settings", "Templates", "Log", "Automatic engine start settings"}},
+        {527, {"Car selection", "Alarm system settings", "Templates", "Log", "Automatic engine start settings"}},
+        {527, {QString::fromUtf8("Выбор автомобиля"), QString::fromUtf8("Настройки охранной системы"),
+               QString::fromUtf8("Шаблоны"), QString::fromUtf8("Журнал"),
+               QString::fromUtf8("Настройки автоматического запуска двигателя")}},
+    };
+    for (const auto &c : cases) {
+        PageControl pages;
+        for (const QString &caption : c.captions)
+            pages.addTab(new QWidget, caption);
+        pages.SetOwnerDraw(true);
+        pages.resize(c.width, 200);
+        pages.show();
         QCoreApplication::processEvents();
-        for (int i = 0; i < captions.size(); ++i)
-            EXPECT_LE(QFontMetrics(bold).horizontalAdvance(captions[i]),
-                      PageControl::CaptionRect(pages.Tabs()->tabRect(i)).width() - 4)
-                << captions[i].toStdString() << " with tab " << current << " selected";
+        QFont bold = pages.Tabs()->font();
+        bold.setBold(true);
+        const int rowHeight = pages.Tabs()->height();
+        for (int current = 0; current < c.captions.size(); ++current) {
+            pages.setCurrentIndex(current);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(pages.Tabs()->height(), rowHeight) << "the tab row keeps its place";
+            for (int i = 0; i < c.captions.size(); ++i) {
+                const QRect caption = PageControl::CaptionRect(pages.Tabs()->tabRect(i));
+                const QStringList lines = pages.Tabs()->CaptionLines(i, c.width);
+                EXPECT_EQ(lines.join(u' '), c.captions[i]);
+                EXPECT_LE(pages.Tabs()->tabRect(i).right(), c.width);
+                for (const QString &line : lines)
+                    EXPECT_LE(QFontMetrics(bold).horizontalAdvance(line), caption.width() - 4)
+                        << line.toStdString() << " at " << c.width << " with tab " << current << " selected";
+                EXPECT_LE(lines.size() * QFontMetrics(bold).lineSpacing(), caption.height())
+                    << c.captions[i].toStdString();
+            }
+        }
+        if (c.width >= 1280)
+            for (int i = 0; i < c.captions.size(); ++i)
+                EXPECT_EQ(pages.Tabs()->CaptionLines(i, c.width).size(), 1) << "no wrap when there is room";
     }
 }
 
@@ -254,7 +278,7 @@ TEST_F(LanguageStartTest, ShippedLanguagesTranslateTheWindow)
     ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.languageCombo->count() > 0; }, 3000));
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_GE(form.languageCombo->count(), 3);
-    EXPECT_EQ(form.languageCombo->currentText(), QStringLiteral("Russian"));
+    EXPECT_EQ(form.languageCombo->currentData().toString(), QStringLiteral("Russian"));
     EXPECT_EQ(form.moduleLabel->text(), WideMess(26));
     EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" v1.21")));
     EXPECT_NE(form.saveButton->text(), QStringLiteral("Save"));

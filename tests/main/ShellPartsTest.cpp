@@ -107,6 +107,20 @@ TEST(ProgressDialog, DisablesTheMainWindowWhileShown)
     EXPECT_TRUE(main.isEnabled()) << "closing it enables the window as hiding does";
 }
 
+TEST(ProgressDialog, TheCountTakesThePlaceOfPleaseWait)
+{
+    ProgressDialog dialog(nullptr);
+    dialog.ShowProgress();
+    EXPECT_TRUE(dialog.Step().isEmpty());
+    dialog.SetStep(QStringLiteral("FN24, 31 of 86"));
+    EXPECT_EQ(dialog.Step(), QStringLiteral("FN24, 31 of 86"));
+    EXPECT_TRUE(dialog.findChild<QLabel *>(QStringLiteral("WaitLabel"))->text().contains(QStringLiteral("31 of 86")));
+    dialog.HideProgress();
+    dialog.ShowProgress(); // the next operation starts without the last one's count
+    EXPECT_TRUE(dialog.Step().isEmpty());
+    dialog.HideProgress();
+}
+
 TEST(Lamps, LevelBarKeepsToItsRange)
 {
     LevelBar bar(QStringLiteral("VrLevelBar1"), 15);

@@ -209,10 +209,14 @@ TEST(SettingsDescription, ColumnsInAnyOrderTwoLanguagesAndMixedLineEnds)
 
     trees.SelectDescriptionLanguage("Русский (RUSSIAN)");
     EXPECT_EQ(trees.FuncLang.Current, 1);
+    EXPECT_TRUE(trees.DescriptionLanguageNote().isEmpty());
+    // No column for the language: English, said on the page, never the language shown before.
     trees.SelectDescriptionLanguage("Lietuviu");
-    EXPECT_EQ(trees.FuncLang.Current, 1); // no match keeps the choice
+    EXPECT_EQ(trees.FuncLang.Current, 0);
+    EXPECT_EQ(trees.DescriptionLanguageNote(), WideMess(DescriptionLanguageMissingMessage).arg("Lietuviu", "English"));
     trees.SelectDescriptionLanguage("english");
     EXPECT_EQ(trees.FuncLang.Current, 0);
+    EXPECT_TRUE(trees.DescriptionLanguageNote().isEmpty());
 }
 
 // ---- the three errors ----
@@ -385,7 +389,7 @@ TEST(SettingsDescription, ProjectFileLoadsCleanly)
     ScriptedDialogs dialogs;
     trees.LoadFunctionsDescription(DataFile("Functions.csv"), dialogs);
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(trees.FuncLang.Names, (QStringList{"English", "Russian"}));
+    EXPECT_EQ(trees.FuncLang.Names, (QStringList{"English", "Russian", "Lithuanian"}));
     EXPECT_GE(trees.VT.root()->childCount(), 6);
     EXPECT_GE(trees.VST2.root()->childCount(), 2);
     int fixedOn = 0, valueParameters = 0, twoAssigned = 0;
@@ -401,6 +405,14 @@ TEST(SettingsDescription, ProjectFileLoadsCleanly)
     EXPECT_GE(valueParameters, 2);
     EXPECT_GE(twoAssigned, 1);
     EXPECT_EQ(masks, 7);
+    // Every name, hint and unit has its Russian and Lithuanian, so no row falls back to English.
+    for (ParamTree *t : {&trees.VT, &trees.VST2})
+        t->forEach([&](ParamNode *n) {
+            for (const QStringList *texts : {&n->Data.Names, &n->Data.Hints, &n->Data.Fn1Captions, &n->Data.Fn2Captions})
+                for (int lang : {1, 2})
+                    EXPECT_EQ(LangText(*texts, lang).isEmpty(), LangText(*texts, 0).isEmpty())
+                        << LangText(*texts, 0).toStdString() << " in language " << lang;
+        });
 }
 
 } // namespace

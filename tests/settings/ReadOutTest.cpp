@@ -48,6 +48,31 @@ TEST_F(SettingsReadOut, AsksForEveryChunkValueAndPageInOrder)
     EXPECT_FALSE(flows->ReadOut.ReadOutFailed);
 }
 
+// The progress box says how far a reading and a write are: pages of the lists, then each
+// function by its number and place, up to the last of all.
+TEST_F(SettingsReadOut, ProgressCountsPagesAndFunctions)
+{
+    QStringList reading, writing;
+    QObject::connect(&flows->ReadOut, &TReadOut::progressShown, [&](const QString &t) { reading << t; });
+    QObject::connect(&flows->Writer, &TWriteAll::progressShown, [&](const QString &t) { writing << t; });
+    ASSERT_TRUE(ReadAll());
+    const QString pages = WideMess(ReadingPageMessage);
+    EXPECT_TRUE(reading.contains(pages.arg(1).arg(16))) << reading.join(" | ").toStdString();
+    const std::vector<uint8_t> list = ShortFunctionList();
+    const int count = int(list.size());
+    EXPECT_TRUE(reading.contains(WideMess(SettingCountMessage).arg(QString::asprintf("FN%02X", list.front())).arg(1).arg(count)))
+        << reading.join(" | ").toStdString();
+    EXPECT_TRUE(reading.contains(WideMess(SettingCountMessage).arg(QString::asprintf("FN%02X", list.back())).arg(count).arg(count)));
+    EXPECT_EQ(reading.last(), pages.arg(3).arg(3)); // the last program page
+
+    settingsWindow.startReading = [] {};
+    flows->Writer.WriteAll(false);
+    ASSERT_FALSE(writing.isEmpty());
+    EXPECT_EQ(writing.size(), flows->Writer.SettingsToWrite);
+    EXPECT_TRUE(writing.first().endsWith(QStringLiteral("1 of %1").arg(flows->Writer.SettingsToWrite)));
+    EXPECT_TRUE(writing.last().endsWith(QStringLiteral("%1 of %1").arg(flows->Writer.SettingsToWrite)));
+}
+
 // The whole direct reading, request by request, is the same whether the module answers at once
 // or 30 ms later: the end of the batch (0x41) follows the program count's reply before any
 // request of the read-out.

@@ -79,4 +79,56 @@ INSTANTIATE_TEST_SUITE_P(Steps, ValueEditor,
                                            EditorCase{"0.01", 137, 0, 255, 2}, EditorCase{"0.001", 254, 1, 255, 3}),
                          [](const auto &info) { return "case" + std::to_string(info.index); });
 
+// Typed values: taken when they fit, otherwise the editor stays open, red, and says the range.
+TEST(ValueEditorTyping, ATypedValueIsTakenOrRefusedInTheOpenEditor)
+{
+    TParameterTrees trees;
+    ScriptedDialogs dialogs;
+    LoadLines(trees, dialogs,
+              {Line("#CHAPTER", {{"NAME1", "Chapter"}}), Line("#FUNCTION", {{"NUMBER", "FN=24"}}),
+               Line("#PARAMETER_WITH_ATTRIBUTES",
+                    {{"STEP1", "0.5"}, {"MIN1", "2"}, {"MAX1", "60"}, {"ASSIGNED_FN1_CAPTION1", "s"}})});
+    ParamNode *value = trees.VT.root()->child(0)->child(0)->child(0);
+    value->Data.Number = 10;
+    AlarmSettingsPage page(trees);
+    page.show();
+    page.tree()->expandAll();
+    auto spin = [&] { return qobject_cast<ValueSpinBox *>(page.tree()->paramDelegate()->activeEditor()); };
+    auto typeAndEnter = [&](const char *text) {
+        spin()->selectAll();
+        QTest::keyClicks(spin(), text);
+        QTest::keyClick(spin(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+
+    ASSERT_TRUE(page.tree()->editNode(value, 1));
+    EXPECT_EQ(spin()->suffix(), " s");
+    EXPECT_EQ(spin()->toolTip(), trees.RangeText(value, 1));
+    typeAndEnter("31");
+    ASSERT_NE(spin(), nullptr) << "a value out of range must not close the editor";
+    EXPECT_EQ(spin()->problem(), trees.CellProblemText(value, 1, "31"));
+    EXPECT_EQ(spin()->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(page.tree()->lastRefusal(), spin()->problem());
+    EXPECT_EQ(value->Data.Number, 10);
+    typeAndEnter("6.5");
+    EXPECT_EQ(spin(), nullptr);
+    EXPECT_EQ(value->Data.Number, 13);
+    // The shortcuts of the tree: undo, redo, back to the module's value (none read: nothing).
+    page.tree()->setFocus();
+    QTest::keyClick(page.tree(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(value->Data.Number, 10);
+    QTest::keyClick(page.tree(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(value->Data.Number, 13);
+    EXPECT_EQ(page.tree()->revertAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+
+    // Focus leaving with a value between two steps: not taken, and said so.
+    ASSERT_TRUE(page.tree()->editNode(value, 1));
+    spin()->selectAll();
+    QTest::keyClicks(spin(), "7.2");
+    page.tree()->paramDelegate()->commitAndCloseEditor();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value->Data.Number, 13);
+    EXPECT_EQ(page.tree()->lastRefusal(), trees.CellProblemText(value, 1, "7.2"));
+}
+
 } // namespace

@@ -79,15 +79,13 @@ TEST_F(SettingsWindow, EditSaveAndTheModuleHoldsTheNewValues)
     EXPECT_TRUE(arming->child(0)->Checked);
     EXPECT_FALSE(arming->child(2)->Checked);
 
-    // Typing does nothing; Up twice and Enter keep 6 s.
+    // Up twice and Enter keep 6 s.
     ASSERT_TRUE(view()->editNode(siren->child(0), 1));
     ASSERT_NE(spin(), nullptr);
     EXPECT_DOUBLE_EQ(spin()->minimum(), 1.0);
     EXPECT_DOUBLE_EQ(spin()->maximum(), 30.0);
     EXPECT_DOUBLE_EQ(spin()->singleStep(), 0.5);
     EXPECT_EQ(spin()->decimals(), 1);
-    QTest::keyClicks(spin(), "9");
-    EXPECT_DOUBLE_EQ(spin()->value(), 5.0);
     QTest::keyClick(spin(), Qt::Key_Up);
     QTest::keyClick(spin(), Qt::Key_Up);
     shot("alarm-settings-editing");
@@ -144,6 +142,18 @@ TEST_F(SettingsWindow, ExpandBoxAndRowHeights)
     EXPECT_EQ(view()->columnWidth(0) + value1 + value2, view()->viewport()->width());
     EXPECT_GE(value1 + value2, 150);
     const QFontMetrics fm(view()->font());
+    // ... but on a wide tree the values stay next to their names: "Name" is as wide as its
+    // longest caption, each on one line, and "Parameter 2" takes the rest.
+    int longest = 0;
+    trees.VT.forEach([&](ParamNode *n) {
+        const int room = view()->paramDelegate()->CaptionWidth(n, view()->columnWidth(0));
+        QFont f = view()->font();
+        f.setBold(n->isChapter());
+        const int text = QFontMetrics(f).horizontalAdvance(trees.CellText(n, 0));
+        EXPECT_LE(text, room) << trees.CellText(n, 0).toStdString();
+        longest = qMax(longest, text + view()->columnWidth(0) - room);
+    });
+    EXPECT_LE(view()->columnWidth(0), longest + 40);
     trees.VT.forEach([&](ParamNode *n) {
         if (n->isParameter()) {
             EXPECT_LT(fm.horizontalAdvance(trees.CellText(n, 1)), value1);
