@@ -309,14 +309,14 @@ TEST_F(LanguageStartTest, FirstStartMakesTheDataFolderAndKeepsTheChosenLanguage)
         TForm1 form(dialogs, WithLanguageFile(QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt")));
         ASSERT_TRUE(WaitForSignal(form.Language, &LanguageFlow::startUpFinished, [&] { return form.languageCombo->count() > 0; }, 3000));
         EXPECT_TRUE(QFileInfo(GetDataFolder()).isDir());
-        form.languageCombo->setCurrentText(QStringLiteral("Russian"));
+        form.languageCombo->setCurrentIndex(form.languageCombo->findData(QStringLiteral("Russian")));
         form.Language->LanguageChosen();
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages[0].text.toStdString();
     }
     LanguageEngine::Reset();
     TForm1 again(dialogs, WithLanguageFile(QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt")));
     ASSERT_TRUE(WaitForSignal(again.Language, &LanguageFlow::startUpFinished, [&] { return again.languageCombo->count() > 0; }, 3000));
-    EXPECT_EQ(again.languageCombo->currentText(), QStringLiteral("Russian"));
+    EXPECT_EQ(again.languageCombo->currentData().toString(), QStringLiteral("Russian"));
 }
 
 // Files found unusable at start are said once the chosen language is in place, each with its
