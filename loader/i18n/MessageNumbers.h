@@ -46,4 +46,13 @@ enum LoaderMessage : int {
     NoBackupsMessage = 294,
     UnwrittenBackupMark = 295,
     OtherModuleBackupMark = 296,    // %1: the other module's serial
+    // Write plan
+    PlanTemplateTitleMessage = 297,  // %1: the template's file name
+    PlanBackupTitleMessage = 298,    // %1: when the backup was made
+    PlanUnwrittenTitleMessage = 299, // %1: when the interrupted write was
+    CarForgetsMessage = 300,         // %1: the learned car, as "Btr:" shows it
+    AlsoWriteOtherPinMessage = 301,  // %1: the other module's serial
+    BackupDamagedMessage = 302,      // %1: the file
+    UnsavedEditsMessage = 303,
+    DiscardButtonMessage = 304,
 };

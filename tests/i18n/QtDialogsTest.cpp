@@ -98,6 +98,18 @@ TEST(QtDialogs, MessageBoxUsesTheGivenTitleAndCaptions)
     EXPECT_FALSE(cancel.isEmpty()); // no caption given: the standard one stays
 }
 
+// Enter answers with the default button: Yes as usual, No where the question asks for it.
+TEST(QtDialogs, EnterAnswersNoWhereNoIsTheDefault)
+{
+    for (const int extra : {0, int(Dialogs::DefaultNo)}) {
+        QtDialogs dialogs;
+        WhenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); });
+        const int result =
+            dialogs.messageBox(Dialogs::Kind::Confirmation, "", "Reset?", Dialogs::Yes | Dialogs::No | extra, "", "", "");
+        EXPECT_EQ(result, extra ? Dialogs::No : Dialogs::Yes);
+    }
+}
+
 TEST(QtDialogs, PasswordIsTypedUnseen)
 {
     QtDialogs dialogs;

@@ -53,12 +53,12 @@ protected:
             map[i] = {uint8_t(plain.at(offset + i)), uint8_t(plain.at(offset + TFnMap::Size + i))};
         return map;
     }
-    // Every function a template carries (5 to 7 never do; the PIN when asked).
+    // Every function, the module's learned car (5 to 7) included; the PIN when asked.
     static void ExpectSameSettings(const TFnMap &file, const TFnMap &want, bool withPin)
     {
         for (int i = 0; i < TFnMap::Size; ++i) {
             const uint8_t fn = want[i].Fn;
-            const bool dropped = (fn >= 1 && fn <= 4 && !withPin) || (fn >= 5 && fn <= 7);
+            const bool dropped = fn >= 1 && fn <= 4 && !withPin;
             EXPECT_EQ(file[i].Fn, dropped ? 0xFF : fn) << "entry " << i;
             EXPECT_EQ(file[i].Value, want[i].Value) << "fn " << int(fn);
         }
@@ -145,7 +145,8 @@ protected:
             ++asked;
             return false;
         }
-        QString WriteCutShort(const TFnMap &, bool) override { return {}; }
+        QString WriteCutShort(const WritePlan &) override { return {}; }
+        void WriteCompleted(const QString &) override {}
     } refusing;
     void SetUp() override
     {
