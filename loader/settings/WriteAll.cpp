@@ -129,6 +129,13 @@ void TWriteAll::WriteAll(bool fromDefaults)
 bool TWriteAll::Write(WritePlan plan)
 {
     const bool capturing = capture_.Capturing();
+    // A plan is for the module it was made for: another one plugged in meanwhile (while the
+    // change list was open) gets nothing of it.
+    if (!capturing && links_.Active() && plan.serial != ActiveSerial()) {
+        TranslatedMessageBox(dialogs_, WideMess(BackupFailedMessage).arg(WideMess(NoReadingToBackUpMessage)),
+                             Dialogs::Kind::Error, Dialogs::Ok);
+        return false;
+    }
     if (!capturing && !safety_.BackUpBeforeWrite())
         return false;
     ModuleLink *const link = links_.Active();

@@ -181,6 +181,22 @@ TEST_F(BackupFlow, AnotherModuleThanTheOneReadIsNotWritten)
     EXPECT_EQ(dialogs.messages[0].text, WideMess(BackupFailedMessage).arg(WideMess(NoReadingToBackUpMessage)));
 }
 
+// A plan made for one module is not written to another plugged in before it was sent.
+TEST_F(BackupFlow, PlanForAnotherModuleIsNotWritten)
+{
+    const WritePlan plan = flows->Writer.SavePlan();
+    SimBus::Instance().Unplug(module);
+    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return !rz->isConnected(); }, 3000));
+    module->Profile().Serial = "RZ4M99999";
+    SimBus::Instance().Plug(module);
+    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return rz->isConnected(); }, 3000));
+    ASSERT_TRUE(ReadAll());
+    module->ClearReceived();
+    EXPECT_FALSE(flows->Writer.Write(plan));
+    EXPECT_TRUE(BusCommands().empty());
+    EXPECT_EQ(module->FunctionValue(EditedFn), 10);
+}
+
 class CutShort : public BackupFlow, public ::testing::WithParamInterface<int> {};
 TEST_P(CutShort, UnplugKeepsTheSettingsToWriteAndTheNextReadingOffersThemOnce)
 {
