@@ -300,6 +300,17 @@ const PlanCase Cases[] = {
          EXPECT_FALSE(form.isVisible());
          EXPECT_EQ(t.Module->FunctionValue(0x19), 60);
      }},
+    {"ClosingWithEditsWritesThemFirst",
+     [](WritePlanPaths &t, TForm1 &form) {
+         form.Trees->NewCellText(form.Trees->VT, FunctionNode(form.Trees->VT, SirenFn)->child(0),
+                                 TParameterTrees::Param1Column, QStringLiteral("7"));
+         t.Dialogs.messageAnswers = {Dialogs::Yes}; // "Write"
+         form.close();
+         EXPECT_TRUE(form.isVisible()) << "open until the write is checked";
+         ASSERT_TRUE(WaitUntil([&] { return !form.isVisible(); }, 30000));
+         EXPECT_EQ(t.Module->FunctionValue(SirenFn), 14);
+         EXPECT_TRUE(t.Passed());
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, WritePlanPaths, ::testing::ValuesIn(Cases),
