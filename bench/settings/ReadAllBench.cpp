@@ -35,8 +35,7 @@ struct NoWindow : WriteAllWindow, CarWriteStep {
     void SetWindowEnabled(bool) override {}
     void SetProgressTitle(const QString &) override {}
     void StartConnectReading() override {}
-    bool AutoSelected() const override { return false; }
-    void ApplyCarChoice() override {}
+    CarChoice Choice() const override { return {}; }
 };
 
 static void BM_ReadAll(benchmark::State &state)

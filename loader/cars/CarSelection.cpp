@@ -329,76 +329,35 @@ void CarSelectionFlow::ShowLearned(const QString &text)
     view_.BtrValueLabel->setText(text);
 }
 
-CarSelectionFlow::PlannedStep CarSelectionFlow::Plan() const
+CarChoice CarSelectionFlow::Choice() const
 {
-    PlannedStep plan;
-    const auto stage = [&plan](uint8_t fn, int value) {
-        // A value that does not fit the function's byte is never written in a wrapped form.
-        if (value < 0 || value > 255) {
-            qCWarning(lcCars, "FN%02X := %d does not fit a byte: not written", fn, value);
-            return;
-        }
-        plan.staged.append({fn, uint8_t(value)});
+    CarChoice choice;
+    const auto item = [](const QComboBox *box) {
+        const QVariant v = box->currentData();
+        return v.isValid() ? std::optional<int>(v.toInt()) : std::nullopt;
     };
     switch (mode_) {
     case ModeAuto:
-        plan.command = PlannedStep::ResetCar;
-        stage(0x57, 1);
-        stage(0x82, 2);
-        stage(0x83, 2);
-        stage(0x84, 2);
+        choice.mode = CarChoice::Mode::Auto;
         break;
-    case ModeManual: {
-        // Without a chosen program there is no car to send: leave the module's car and FN57 as they are.
-        const QVariant program = view_.ProgramComboBox->currentData();
-        const QVariant fn57 = view_.Fn57ComboBox->currentData();
-        if (!program.isValid() || !fn57.isValid()) {
-            qCWarning(lcCars, "Manual car setting without a chosen program: no car sent");
-            break;
-        }
-        const int pair = program.toInt();
-        plan.command = PlannedStep::SetCar;
-        plan.group = uint8_t(pair >> 8);
-        plan.subgroup = uint8_t(pair);
-        stage(0x57, fn57.toInt());
+    case ModeManual:
+        choice.mode = CarChoice::Mode::Manual;
+        if (const std::optional<int> pair = item(view_.ProgramComboBox))
+            choice.program = std::make_pair(uint8_t(*pair >> 8), uint8_t(*pair));
+        choice.fn57 = item(view_.Fn57ComboBox);
+        choice.carName = QStringList{view_.MakeComboBox->currentText(), view_.ModelComboBox->currentText(),
+                                     view_.YearComboBox->currentText()}
+                             .join(u' ')
+                             .simplified();
         break;
-    }
-    case ModeCurrent: {
-        const QVariant fn57 = view_.CurrentFn57ComboBox->currentData();
-        stage(0x57, fn57.isValid() ? fn57.toInt() : 1);
+    case ModeCurrent:
+        choice.mode = CarChoice::Mode::Current;
+        choice.fn57 = item(view_.CurrentFn57ComboBox);
         break;
-    }
     default:
         break;
     }
-    return plan;
-}
-
-void CarSelectionFlow::ApplyStep()
-{
-    const PlannedStep plan = Plan();
-    if (plan.command == PlannedStep::ResetCar) {
-        if (ModuleLink *link = links_.Active())
-            link->ResetCar();
-        host_.PauseMs(50);
-    } else if (plan.command == PlannedStep::SetCar) {
-        if (ModuleLink *link = links_.Active())
-            link->SetCar(plan.group, plan.subgroup);
-        host_.PauseMs(3000);
-    }
-    for (const auto &[fn, value] : plan.staged)
-        host_.StageValue(fn, value);
-}
-
-void TreesCarPageHost::PauseMs(int ms)
-{
-    if (!capture_.Capturing())
-        PumpedSleep(ms);
-}
-
-void TreesCarPageHost::StageValue(uint8_t fn, uint8_t value)
-{
-    trees_.SetMapValue(fn, value);
+    return choice;
 }
 
 void TreesCarPageHost::FilterTree(int modeBits)

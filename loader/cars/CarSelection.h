@@ -27,13 +27,9 @@ struct TFlatNameStruct {
 using TFlatNameStructArr = QList<TFlatNameStruct>;
 
 
-// What the car page needs from the window: pauses between its commands, and the trees.
+// What the car page needs from the window: the trees.
 class CarPageHost {
 public:
-    // Pumped pause; returns at once while a template is being captured.
-    virtual void PauseMs(int ms) = 0;
-    // Staging: the map entry of fn gets value; a function the module lacks is left alone.
-    virtual void StageValue(uint8_t fn, uint8_t value) = 0;
     // Shows exactly the car page's tree nodes of the mode (Set_vst2_node_visibility).
     virtual void FilterTree(int modeBits) = 0;
 
@@ -42,18 +38,14 @@ protected:
 };
 
 class TParameterTrees;
-class TemplateCapture;
-// The car page on the parameter trees; its pauses are skipped while a template is captured.
+// The car page on the parameter trees.
 class TreesCarPageHost final : public CarPageHost {
 public:
-    TreesCarPageHost(TParameterTrees &trees, const TemplateCapture &capture) : trees_(trees), capture_(capture) {}
-    void PauseMs(int ms) override;
-    void StageValue(uint8_t fn, uint8_t value) override;
+    explicit TreesCarPageHost(TParameterTrees &trees) : trees_(trees) {}
     void FilterTree(int modeBits) override;
 
 private:
     TParameterTrees &trees_;
-    const TemplateCapture &capture_;
 };
 
 class CarSelectionFlow : public QObject, public CarWriteStep {
@@ -110,18 +102,10 @@ public:
     // New text of the label after "Btr:".
     void ShowLearned(const QString &text);
 
-    // The write-all's pre-step (FN57 = 1 at once) asks this.
-    bool AutoSelected() const override { return mode_ == ModeAuto; }
-    void ApplyCarChoice() override { ApplyStep(); }
-    // Save only, after the trees went into the map and before the map is written.
-    void ApplyStep();
-    // What ApplyStep would do now, without doing it: the car command and the values it stages.
-    struct PlannedStep {
-        enum Command { NoCar, ResetCar, SetCar } command = NoCar;
-        uint8_t group = 0, subgroup = 0; // SetCar
-        QList<QPair<uint8_t, uint8_t>> staged; // (function, value), in order
-    };
-    PlannedStep Plan() const;
+    bool AutoSelected() const { return mode_ == ModeAuto; }
+    // The choice as the page shows it: the mode, and in Manual the chosen program, car and FN57
+    // item, in Current the current FN57 item. What a write sends for it the write plan decides.
+    CarChoice Choice() const override;
 
     // Rebuilds the translated choosers, keeping each selected index when it still fits.
     void RefreshLanguage();

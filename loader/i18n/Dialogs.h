@@ -11,7 +11,8 @@ class Dialogs {
 public:
     enum class Kind { Warning, Error, Information, Confirmation, Custom };
     // Standard buttons, as a bit set; the result of messageBox is one of them.
-    enum Button { Ok = 1, Cancel = 2, Yes = 4, No = 8 };
+    // DefaultNo is no button: with it, Enter answers No.
+    enum Button { Ok = 1, Cancel = 2, Yes = 4, No = 8, DefaultNo = 16 };
 
     virtual ~Dialogs() = default;
 

@@ -75,4 +75,13 @@ enum LoaderMessage : int {
     ReadingPageMessage = 321,       // %1: page, %2: pages
     SettingCountMessage = 322,      // %1: setting (FN24), %2: its place, %3: of how many
     DescriptionLanguageMissingMessage = 323, // %1: the language, %2: the language shown instead
+    // Write plan
+    PlanTemplateTitleMessage = 324,  // %1: the template's file name
+    PlanBackupTitleMessage = 325,    // %1: when the backup was made
+    PlanUnwrittenTitleMessage = 326, // %1: when the interrupted write was
+    CarForgetsMessage = 327,         // %1: the learned car, as "Btr:" shows it
+    AlsoWriteOtherPinMessage = 328,  // %1: the other module's serial
+    BackupDamagedMessage = 329,      // %1: the file
+    UnsavedEditsMessage = 330,
+    DiscardButtonMessage = 331,
 };

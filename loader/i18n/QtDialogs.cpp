@@ -162,6 +162,8 @@ int QtDialogs::messageBox(Kind kind, const QString &title, const QString &text, 
     caption(QMessageBox::Yes, yesText);
     caption(QMessageBox::No, noText);
     caption(QMessageBox::Cancel, cancelText);
+    if ((buttons & DefaultNo) && (buttons & No))
+        box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Ok: return Ok;
     case QMessageBox::Yes: return Yes;

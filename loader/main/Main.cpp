@@ -474,12 +474,7 @@ void TForm1::CreateSettingsFlows()
     connect(ReadOut, &TReadOut::requestShown, requestLabel, &QLabel::setText);
     connect(ReadOut, &TReadOut::answerShown, answerLabel, &QLabel::setText);
 
-    connect(saveButton, &QPushButton::clicked, this, [this] {
-        if (!Review->ConfirmSave())
-            return;
-        Latcher->ClearDiagnosticLines();
-        Writer->WriteAll(false);
-    });
+    connect(saveButton, &QPushButton::clicked, this, &TForm1::SaveSettings);
     connect(defaultsButton, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
 }
 
@@ -488,7 +483,7 @@ void TForm1::CreateCarFlows()
     CarView = new CarPageView;
     CarView->SetTreeView(new ParamTreeView(*Trees, Trees->VST2));
     SetPageContent(CarPageIndex, CarView);
-    CarHost = std::make_unique<TreesCarPageHost>(*Trees, Settings->Capture);
+    CarHost = std::make_unique<TreesCarPageHost>(*Trees);
     Car = new CarSelectionFlow(*CarView, *Links, *CarHost, this);
     Car->ApplyParamsTimer.setParent(Car);
     // In the background: the window does not wait for a large list (the car page does).
@@ -496,7 +491,11 @@ void TForm1::CreateCarFlows()
 
     ConnectCarPage(*Trees, *Car);
     ConnectCarPage(*ReadOut, *Car);
-    Review = new WriteReview(*Trees, *Writer, *Car, dialogs, this);
+    Review = new WriteReview(*Trees, *Writer, dialogs, this);
+    connect(Review, &WriteReview::checkShown, this, [this] {
+        if (std::exchange(closeAfterCheck, false))
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
 
     EngineStart = new ::EngineStartPage;
     SetPageContent(EngineStartPageIndex, EngineStart);
@@ -678,6 +677,21 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // Edits not written are not lost without a word: write them, drop them, or stay.
+    if (!closeAfterCheck && HasUnsavedEdits()) {
+        const int answer = dialogs.messageBox(Dialogs::Kind::Confirmation, WideMess(36), WideMess(UnsavedEditsMessage),
+                                               Dialogs::Yes | Dialogs::No | Dialogs::Cancel, WideMess(WriteButtonMessage),
+                                               WideMess(DiscardButtonMessage), WideMess(40));
+        if (answer == Dialogs::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == Dialogs::Yes) {
+            event->ignore();
+            closeAfterCheck = SaveSettings();
+            return;
+        }
+    }
     if (!FormCloseQuery()) {
         event->ignore();
         return;
@@ -712,15 +726,25 @@ void TForm1::StartConnectReading()
     Connection->StartReadAll();
 }
 
-bool TForm1::AutoSelected() const
+CarChoice TForm1::Choice() const
 {
-    return Car && Car->AutoSelected();
+    return Car ? Car->Choice() : CarChoice{};
 }
 
-void TForm1::ApplyCarChoice()
+bool TForm1::SaveSettings()
 {
-    if (Car)
-        Car->ApplyStep();
+    WritePlan plan = Writer->SavePlan();
+    if (!Review->ConfirmSave(plan))
+        return false;
+    Latcher->ClearDiagnosticLines();
+    return Writer->Write(plan);
+}
+
+bool TForm1::HasUnsavedEdits()
+{
+    if (!Trees->ModuleMapValid || Writer->ActiveSerial().isEmpty() || !saveButton->isEnabled())
+        return false;
+    return !WritePreview(*Trees, Writer->SavePlan()).NothingChanges();
 }
 
 void TForm1::ShowPasswordRetry(bool visible)

@@ -155,8 +155,7 @@ private:
     void SetProgressTitle(const QString &title) override;
     void StartConnectReading() override;
     // CarWriteStep: the car page's, once it exists
-    bool AutoSelected() const override;
-    void ApplyCarChoice() override;
+    CarChoice Choice() const override;
 
     void FormCreate();
     void BuildWidgets();
@@ -171,6 +170,13 @@ private:
     void LoadTestingNumbers();
     void SaveTestingNumbers();
     bool FormCloseQuery();
+    // "Save": the plan of the trees and the car page, its change list, the write. True when it
+    // was written.
+    bool SaveSettings();
+    // Edits (or a template loaded) that no write has sent to the module in use.
+    bool HasUnsavedEdits();
+    // Closing asked to save first: the window closes once the write's check has had its say.
+    bool closeAfterCheck = false;
     void FormClose();
     void WindowActivated();
     QTimer *AddTimer(const QString &name, int interval, bool singleShot);

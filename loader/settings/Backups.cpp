@@ -3,12 +3,14 @@
 #include "Dialogs.h"
 #include "FileUtil.h"
 #include "LanguageEngine.h"
+#include "Logging.h"
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "Rc4.h"
 #include "Templates.h"
 #include "WriteAll.h"
+#include "WritePreview.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,9 @@
 namespace {
 constexpr const char *StampFormat = "yyyyMMdd-HHmmss";
 constexpr const char *UnwrittenSuffix = "-unwritten";
+constexpr const char *SupersededSuffix = "-superseded";
+// A backup as this loader writes it: the header and 128 functions and values, no records.
+constexpr qint64 BackupFileSize = 16 + 2 * TFnMap::Size;
 // Settings.ini: per module, the newest cut-short write already offered (its OrderKey).
 constexpr const char *OfferedSection = "UnwrittenOffered";
 constexpr int MaxSerialLength = 32;
@@ -45,7 +50,49 @@ QString Backups::SafeSerial(const QString &serial)
 
 QByteArray Backups::TemplateFile(const TFnMap &map, bool withPin)
 {
-    return Rc4(TemplateKey(TemplatePassPhrase()), AppendMapToTemplate(EmptyTemplateImage(), map, withPin));
+    return Rc4(TemplateKey(TemplatePassPhrase()), AppendMapToTemplate(EmptyTemplateImage(), map, withPin, true));
+}
+
+std::optional<TFnMap> Backups::ReadFile(const QString &path, QString *problem)
+{
+    const auto refuse = [&](const QString &why) -> std::optional<TFnMap> {
+        if (problem)
+            *problem = WideMess(BackupDamagedMessage).arg(QDir::toNativeSeparators(path)) +
+                       (why.isEmpty() ? QString() : u'\n' + why);
+        return std::nullopt;
+    };
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return refuse(WideMess(CouldNotReadMessage).arg(QDir::toNativeSeparators(path), f.errorString()));
+    // Read no further than a whole file can be: a file of junk is never taken in.
+    if (f.size() != BackupFileSize)
+        return refuse(QString());
+    const QByteArray plain = Rc4(TemplateKey(TemplatePassPhrase()), f.read(BackupFileSize));
+    if (plain.size() != BackupFileSize || !TTemplates::TemplateProblem(plain).isEmpty())
+        return refuse(QString());
+    const int records = uint8_t(plain[1]);
+    const int offset = uint8_t(plain[3]) | (uint8_t(plain[4]) << 8);
+    const int count = uint8_t(plain[5]) | (uint8_t(plain[6]) << 8);
+    if (records != 0 || count != TFnMap::Size || offset + 2 * count != plain.size())
+        return refuse(QString());
+    TFnMap map;
+    for (int i = 0; i < TFnMap::Size; ++i)
+        map[i] = {uint8_t(plain[offset + i]), uint8_t(plain[offset + TFnMap::Size + i])};
+    return map;
+}
+
+void Backups::Supersede(const QString &serial, const QDateTime &when)
+{
+    const QString own = SafeSerial(serial);
+    for (const TBackupFile &f : List(serial)) {
+        if (f.Serial != own)
+            break;
+        if (!f.Unwritten || f.Superseded || f.When > when)
+            continue;
+        const QString to = f.Path.chopped(4) + QString::fromLatin1(SupersededSuffix) + QStringLiteral(".tpl");
+        if (!QFile::rename(f.Path, to))
+            qCWarning(lcSettings, "could not mark %s as superseded", qUtf8Printable(f.Path));
+    }
 }
 
 std::optional<QString> Backups::Store(const QByteArray &file, const QString &serial, const QDateTime &when,
@@ -79,7 +126,7 @@ std::optional<QString> Backups::Store(const QByteArray &file, const QString &ser
 std::optional<TBackupFile> Backups::Describe(const QString &path)
 {
     static const QRegularExpression name(
-        QStringLiteral("^([A-Za-z0-9_]+)-(\\d{8}-\\d{6})(?:-(\\d+))?(-unwritten)?\\.tpl$"));
+        QStringLiteral("^([A-Za-z0-9_]+)-(\\d{8}-\\d{6})(?:-(\\d+))?(-unwritten(-superseded)?)?\\.tpl$"));
     const QRegularExpressionMatch m = name.match(QFileInfo(path).fileName());
     if (!m.hasMatch())
         return std::nullopt;
@@ -89,6 +136,7 @@ std::optional<TBackupFile> Backups::Describe(const QString &path)
     f.When = QDateTime::fromString(m.captured(2), QString::fromLatin1(StampFormat));
     f.Sequence = m.captured(3).toInt();
     f.Unwritten = !m.captured(4).isEmpty();
+    f.Superseded = !m.captured(5).isEmpty();
     if (!f.When.isValid())
         return std::nullopt;
     return f;
@@ -159,43 +207,77 @@ bool TBackupFlow::BackUpBeforeWrite()
     return true;
 }
 
-QString TBackupFlow::WriteCutShort(const TFnMap &intended, bool withPin)
+QString TBackupFlow::WriteCutShort(const WritePlan &plan)
 {
+    // What was to be sent, with the PIN when it went, and the module's own learned car.
+    TFnMap intended = plan.map;
+    if (plan.pin)
+        for (uint8_t k = 0; k < 4; ++k)
+            intended.SetMapValue(uint8_t(k + 1), (*plan.pin)[k]);
+    for (uint8_t fn = 5; fn <= 7; ++fn)
+        if (const int i = plan.reading.find(fn); i >= 0)
+            intended.SetMapValue(fn, plan.reading[i].Value);
     QString error;
-    const std::optional<QString> path = Backups::Store(Backups::TemplateFile(intended, withPin), writeSerial_,
-                                                       QDateTime::currentDateTime(), true, &error);
+    const std::optional<QString> path = Backups::Store(Backups::TemplateFile(intended, plan.pin.has_value()),
+                                                       writeSerial_, QDateTime::currentDateTime(), true, &error);
     if (!path)
         return WideMess(UnwrittenNotKeptMessage).arg(error);
     LastUnwritten = *path;
     return WideMess(UnwrittenKeptMessage).arg(QDir::toNativeSeparators(*path));
 }
 
-void TBackupFlow::writeTemplateFile(const QString &path)
+void TBackupFlow::WriteCompleted(const QString &serial)
 {
-    if (templates_.LoadTemplateFile(path, false))
-        writer_.WriteAll(false);
+    Backups::Supersede(serial, QDateTime::currentDateTime());
+}
+
+WritePlan TBackupFlow::FilePlan(const TBackupFile &file, const TFnMap &fileMap, bool withOtherModulePin) const
+{
+    PlanRequest r;
+    r.source = file.Unwritten ? WritePlan::Source::Unwritten : WritePlan::Source::Backup;
+    r.serial = activeSerial();
+    r.sourceFile = file.Path;
+    r.sourceTime = file.When;
+    r.sourceSerial = file.Serial;
+    r.reading = trees_.ModuleMapValid ? trees_.ModuleMap : TFnMap{};
+    r.sourceMap = fileMap;
+    r.withOtherModulePin = withOtherModulePin;
+    return BuildWritePlan(r);
+}
+
+void TBackupFlow::confirmAndWrite(WritePlan plan)
+{
+    if (ConfirmWritePlan(dialogs_, trees_, plan))
+        writer_.Write(plan);
 }
 
 void TBackupFlow::OfferUnwritten()
 {
-    if (!links_.Active())
+    if (!links_.Active() || !trees_.ModuleMapValid)
         return;
     const QString serial = Backups::SafeSerial(activeSerial());
     const QString offered = ReadSetting(QString::fromLatin1(OfferedSection), serial, QString());
     for (const TBackupFile &f : Backups::List(serial)) {
         if (f.Serial != serial)
             break;
-        if (!f.Unwritten)
+        if (!f.Unwritten || f.Superseded)
             continue;
         if (f.OrderKey() <= offered)
             return;
+        // Only a whole file of this loader is offered; a damaged one stays where it is, unasked.
+        QString problem;
+        const std::optional<TFnMap> map = Backups::ReadFile(f.Path, &problem);
+        if (!map) {
+            qCWarning(lcSettings, "%s", qUtf8Printable(problem));
+            continue;
+        }
         // Asked once: the answer No keeps the file but asks no more about it.
         WriteSetting(QString::fromLatin1(OfferedSection), serial, f.OrderKey());
         const QString text = WideMess(OfferUnwrittenMessage)
                                  .arg(QLocale().toString(f.When, QLocale::ShortFormat), QDir::toNativeSeparators(f.Path));
         if (TranslatedMessageBox(dialogs_, text, Dialogs::Kind::Confirmation, Dialogs::Yes | Dialogs::No) ==
             Dialogs::Yes)
-            writeTemplateFile(f.Path);
+            confirmAndWrite(FilePlan(f, *map));
         return;
     }
 }
@@ -218,6 +300,13 @@ void TBackupFlow::RestoreBackup()
         rows << row;
     }
     const int chosen = dialogs_.chooseBackup(rows);
-    if (chosen >= 0 && chosen < files.size())
-        writeTemplateFile(files[chosen].Path);
+    if (chosen < 0 || chosen >= files.size())
+        return;
+    QString problem;
+    const std::optional<TFnMap> map = Backups::ReadFile(files[chosen].Path, &problem);
+    if (!map) {
+        errorBox(problem);
+        return;
+    }
+    confirmAndWrite(FilePlan(files[chosen], *map));
 }

@@ -4,6 +4,7 @@
 // owner's alone); a write cut short leaves the settings it was to send there too, and they are
 // offered again when the same module is read. "Restore backup" writes one of them back.
 #include "FnMap.h"
+#include "WritePlan.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,13 +18,15 @@ class TParameterTrees;
 class TTemplates;
 class TWriteAll;
 
-// One file of backups/: <serial>-<yyyyMMdd-HHmmss>[-n][-unwritten].tpl
+// One file of backups/: <serial>-<yyyyMMdd-HHmmss>[-n][-unwritten[-superseded]].tpl
 struct TBackupFile {
     QString Path;
     QString Serial;   // as the name holds it (see SafeSerial)
     QDateTime When;   // local time
     int Sequence = 0; // the n of a second file within the same second
     bool Unwritten = false; // settings a write that was cut short was to send
+    // Unwritten settings that a later completed write to the module replaced: kept, never offered.
+    bool Superseded = false;
     // Orders files of one module: later and later-numbered files sort higher.
     QString OrderKey() const;
 };
@@ -34,9 +37,15 @@ QString Folder();
 // A serial number as it may stand in a file name: letters, digits and '_' (anything else
 // becomes '_'), at most 32 characters; "unknown" for none.
 QString SafeSerial(const QString &serial);
-// The template file of a map, enciphered as "Save New Template" writes it; functions 1 to 4
-// (the PIN) go with it when withPin.
+// The file of a map, enciphered as "Save New Template" writes a template; functions 1 to 4
+// (the PIN) go with it when withPin, and always the module's own 5 to 7 (its learned car): a
+// backup restores this very module.
 QByteArray TemplateFile(const TFnMap &map, bool withPin);
+// The map of a backup or unwritten file, when it is whole: a template as this loader writes one
+// (no records, 128 functions, nothing after them). Nothing, with *problem saying why, else.
+std::optional<TFnMap> ReadFile(const QString &path, QString *problem);
+// Marks the unwritten settings of serial made before when as superseded (renames them).
+void Supersede(const QString &serial, const QDateTime &when);
 // Writes a new file into Folder() named for serial and when (never replacing one); its path, or
 // nothing with *error saying why.
 std::optional<QString> Store(const QByteArray &file, const QString &serial, const QDateTime &when, bool unwritten,
@@ -54,10 +63,13 @@ public:
     // Backs up the settings of the module in use; false when that failed (the person was told
     // why) and nothing may be sent.
     virtual bool BackUpBeforeWrite() = 0;
-    // The write to the module backed up last stopped short; intended is the map it was to send,
-    // the PIN in functions 1 to 4 when withPin. Keeps it and says where (or why it could not),
-    // for the box that tells of the write.
-    virtual QString WriteCutShort(const TFnMap &intended, bool withPin) = 0;
+    // The write to the module backed up last stopped short; plan is what it was to send (its
+    // PIN when it was sent). Keeps it and says where (or why it could not), for the box that
+    // tells of the write.
+    virtual QString WriteCutShort(const WritePlan &plan) = 0;
+    // A write to the module sent everything: the settings of its earlier interrupted writes
+    // are superseded.
+    virtual void WriteCompleted(const QString &serial) = 0;
 };
 
 class TBackupFlow : public QObject, public TWriteSafety {
@@ -70,14 +82,17 @@ public:
     void ReadingEnded(bool ok);
 
     bool BackUpBeforeWrite() override;
-    QString WriteCutShort(const TFnMap &intended, bool withPin) override;
+    QString WriteCutShort(const WritePlan &plan) override;
+    void WriteCompleted(const QString &serial) override;
 
-    // "Restore backup": this module's backups and the others, the chosen one loaded as a
-    // template and written with "Save".
+    // "Restore backup": this module's backups and the others; the chosen one's change list, and
+    // on Yes its plan is written.
     void RestoreBackup();
-    // After a reading: the newest settings of a cut-short write to this module not offered yet
-    // are offered once; Yes loads and writes them.
+    // After a reading: the newest settings of a cut-short write to this module, not offered yet
+    // and not superseded, are offered once with their change list; Yes writes them.
     void OfferUnwritten();
+    // The plan of a backup or unwritten file for the module in use, against its reading.
+    WritePlan FilePlan(const TBackupFile &file, const TFnMap &fileMap, bool withOtherModulePin = false) const;
 
     // The files made last (the tool prints them).
     QString LastBackup;
@@ -90,8 +105,8 @@ private:
     };
     QString activeSerial() const;
     void errorBox(const QString &text);
-    // Loads a file as "Load Template" does, without its box, and runs "Save".
-    void writeTemplateFile(const QString &path);
+    // Shows the plan's change list and writes it on Yes.
+    void confirmAndWrite(WritePlan plan);
 
     std::optional<Reading> lastReading_;
     QString writeSerial_; // the module of the write that runs

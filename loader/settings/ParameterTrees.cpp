@@ -139,6 +139,10 @@ void TParameterTrees::ForgetModule()
         t->repaint();
     }
     PinDigits = {};
+    Source = ValueSource::Edits;
+    SourceFile.clear();
+    SourceMap = TFnMap{};
+    StoredBaseline = TFnMap{};
     LastEventCodes = {};
     LastEventKnown = {};
     LastEventTexts = {"-", "-", "-"};
@@ -157,7 +161,19 @@ void TParameterTrees::ApplyMapToTrees()
     ResetTrees();
     applyMapToTree(VT);
     applyMapToTree(VST2);
+    SourceMap = FnMap;
+    StoredBaseline = StoredMap();
     emit programSourceDue(LearnedValid);
+}
+
+bool TParameterTrees::TemplateCarriesPin() const
+{
+    if (Source != ValueSource::Template)
+        return false;
+    for (const TFnMapEntry &e : SourceMap.Entries)
+        if (e.Fn >= 1 && e.Fn <= 4)
+            return true;
+    return false;
 }
 
 void TParameterTrees::applyMapToTree(ParamTree &tree)

@@ -35,7 +35,18 @@ public:
     QString LearnedText;
     bool LearnedValid = false;
     bool TreeLoaded = false;
-    bool PinFromTemplate = false;
+
+    // Where the trees' values came from, for the write plan: the module's reading (Edits) or a
+    // template (its file). SourceMap is the map last applied to the trees and StoredBaseline what
+    // storing the trees gave right then: a difference from it later is an edit of the person's.
+    // A template's PIN shows in the PIN field, which decides the PIN at "Save".
+    enum class ValueSource { Edits, Template };
+    ValueSource Source = ValueSource::Edits;
+    QString SourceFile;
+    TFnMap SourceMap;
+    TFnMap StoredBaseline;
+    // The template last loaded carries functions 1 to 4 (the PIN).
+    bool TemplateCarriesPin() const;
 
     // The PIN field above VT and the "Save PIN to template" box follow these.
     QString PinText;

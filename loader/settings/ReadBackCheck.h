@@ -1,19 +1,16 @@
 #pragma once
-// After a write the module is read again: does it hold what was written? The window and
-// rz4m-tool judge the reading with this one comparison.
+// After a write the module is read again: does it hold what the plan meant, every function of
+// it, those the plan kept as well as those it changed? The window and rz4m-tool judge the
+// reading with this one comparison and show it with the same rows.
 #include "FnMap.h"
 
 #include <QList>
-#include <array>
+#include <QString>
+#include <QStringList>
 #include <optional>
 
-// What a write-all sent: the map entries it wrote, the PIN when it was sent, and whether the
-// end mark (function 0x11 := 1) followed.
-struct WrittenSettings {
-    TFnMap Map;
-    std::optional<std::array<uint8_t, 4>> Pin;
-    bool EndMark = false;
-};
+struct WritePlan;
+class TParameterTrees;
 
 class ReadBackCheck {
 public:
@@ -27,10 +24,16 @@ public:
         bool operator==(const Difference &) const = default;
     };
 
-    ReadBackCheck(const WrittenSettings &written, const TFnMap &reading);
+    ReadBackCheck(const WritePlan &plan, const TFnMap &reading);
 
-    // Settings compared: each function written once, the PIN as one.
+    // Settings compared: every function of the module and of the plan, the PIN as one.
     int Compared = 0;
     QList<Difference> Differences;
     bool Passed() const { return Differences.isEmpty(); }
+
+    // The differences as table rows (number, name, meant, held) in the trees' words.
+    QList<QStringList> TableRows(const TParameterTrees &trees) const;
+    static QStringList Headers();
+    // The result as one text: the passed line, or the differing line and the rows.
+    QString Text(const TParameterTrees &trees) const;
 };

@@ -2,6 +2,7 @@
 // What the settings flows need from around them, by role. The module itself they reach through
 // the link in use (ModuleLinks); the read-out only announces, through its signals.
 #include "ByteHelpers.h"
+#include "WritePlan.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,13 +20,11 @@ protected:
     ~WriteAllWindow() = default;
 };
 
-// The car page's part in a write.
+// The car page's part in a write: the choice as the person left it. The write plan decides
+// what it sends.
 class CarWriteStep {
 public:
-    // An automatic car choice: the write begins with the FN57 pre-step.
-    virtual bool AutoSelected() const = 0;
-    // Puts the page's program choice into the map (sends SetCar or ResetCar as needed).
-    virtual void ApplyCarChoice() = 0;
+    virtual CarChoice Choice() const = 0;
 
 protected:
     ~CarWriteStep() = default;

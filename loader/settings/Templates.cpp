@@ -41,7 +41,7 @@ QByteArray EmptyTemplateImage()
     return h;
 }
 
-QByteArray AppendMapToTemplate(QByteArray image, const TFnMap &map, bool savePin)
+QByteArray AppendMapToTemplate(QByteArray image, const TFnMap &map, bool savePin, bool keepCar)
 {
     if (image.size() < HeaderSize)
         image = EmptyTemplateImage();
@@ -49,7 +49,7 @@ QByteArray AppendMapToTemplate(QByteArray image, const TFnMap &map, bool savePin
     putLe16(image, 5, TFnMap::Size);
     for (const TFnMapEntry &e : map.Entries) {
         const bool pinDigit = e.Fn >= 1 && e.Fn <= 4;
-        const bool neverSaved = e.Fn >= 5 && e.Fn <= 7;
+        const bool neverSaved = !keepCar && e.Fn >= 5 && e.Fn <= 7;
         image.append(char((neverSaved || (pinDigit && !savePin)) ? 0xFF : e.Fn));
     }
     for (const TFnMapEntry &e : map.Entries)
@@ -151,6 +151,7 @@ bool TTemplates::LoadTemplateFile(const QString &fileName, bool announce)
     trees_.ResetTrees();
     if (!TemplateFromBytes(plain))
         return false;
+    trees_.SourceFile = fileName;
     if (announce)
         TranslatedMessageBox(dialogs_, WideMess(56), Dialogs::Kind::Information, Dialogs::Ok);
     return true;
@@ -201,8 +202,7 @@ bool TTemplates::TemplateFromBytes(const QByteArray &bytes)
     const auto *base = reinterpret_cast<const uint8_t *>(bytes.constData());
     trees_.FunctionListChunk(0, ByteVector(base + mapOffset, base + mapOffset + mapCount), mapCount);
     trees_.ValuesChunk(0, ByteVector(base + mapOffset + mapCount, base + mapOffset + 2 * mapCount));
-    for (const TFnMapEntry &e : trees_.FnMap.Entries)
-        if (e.Fn >= 1 && e.Fn <= 4)
-            trees_.PinFromTemplate = true;
+    trees_.Source = TParameterTrees::ValueSource::Template;
+    trees_.SourceFile.clear();
     return true;
 }

@@ -15,8 +15,9 @@ struct TFnMap;
 // The 16-byte header of a fresh capture: version 4, no records, records of 63 bytes.
 QByteArray EmptyTemplateImage();
 // Appends the function map to a captured image: functions 1-4 go as 0xFF unless savePin,
-// 5-7 always do; values unchanged. Writes the map offset and count into the header.
-QByteArray AppendMapToTemplate(QByteArray image, const TFnMap &map, bool savePin);
+// 5-7 unless keepCar (a backup keeps the module's learned car; a template never carries it);
+// values unchanged. Writes the map offset and count into the header.
+QByteArray AppendMapToTemplate(QByteArray image, const TFnMap &map, bool savePin, bool keepCar = false);
 
 // Templates without a module (the tool's offline commands): nothing is captured, and a loaded
 // template's records go nowhere.

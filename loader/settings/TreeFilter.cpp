@@ -18,6 +18,8 @@ void TParameterTrees::RememberModuleReading()
 {
     ModuleMap = FnMap;
     ModuleMapValid = true;
+    Source = ValueSource::Edits;
+    SourceFile.clear();
     RefreshEdits();
 }
 

@@ -1,6 +1,7 @@
 #include "WriteAll.h"
 #include "Backups.h"
 #include "LanguageEngine.h"
+#include "Logging.h"
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
@@ -20,18 +21,54 @@ TWriteAll::TWriteAll(TParameterTrees &trees, ModuleLinks &links, Dialogs &dialog
     TimeOutTimer.setInterval(1000);
 }
 
+QString TWriteAll::ActiveSerial() const
+{
+    const ModuleLink *l = links_.Active();
+    return l ? l->SerialNumber() : QString();
+}
+
+WritePlan TWriteAll::SavePlan()
+{
+    trees_.VT.endEdit();
+    trees_.VST2.endEdit();
+    PlanRequest r;
+    r.source = trees_.Source == TParameterTrees::ValueSource::Template ? WritePlan::Source::Template
+                                                                        : WritePlan::Source::Edits;
+    r.sourceFile = trees_.SourceFile;
+    r.serial = ActiveSerial();
+    r.reading = trees_.ModuleMapValid ? trees_.ModuleMap : TFnMap{};
+    r.sourceMap = trees_.SourceMap;
+    r.stored = trees_.StoredMap();
+    r.storedBaseline = trees_.StoredBaseline;
+    r.pinFieldEnabled = trees_.PinEnabled;
+    r.pinText = trees_.PinText;
+    r.car = car_.Choice();
+    return BuildWritePlan(r);
+}
+
+WritePlan TWriteAll::DefaultsPlan()
+{
+    PlanRequest r;
+    r.source = WritePlan::Source::Defaults;
+    r.serial = ActiveSerial();
+    r.reading = trees_.ModuleMapValid ? trees_.ModuleMap : TFnMap{};
+    r.car = car_.Choice();
+    return BuildWritePlan(r);
+}
+
 void TWriteAll::sendFn57PreStep()
 {
     if (ModuleLink *l = links_.Active(); l && l->SendsFn57PreStep())
         l->SetFN_NN(0x57, 1);
 }
 
-void TWriteAll::sendWriteEndMark()
+bool TWriteAll::sendWriteEndMark()
 {
     if (ModuleLink *l = links_.Active(); l && l->SendsWriteEndMark()) {
         l->SetFN_NN(ReadBackCheck::EndMarkFn, 1);
-        LastWrite.EndMark = true;
+        return true;
     }
+    return false;
 }
 
 void TWriteAll::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
@@ -40,38 +77,42 @@ void TWriteAll::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
         l->SetPIN(b1, b2, b3, b4);
 }
 
-std::optional<std::array<uint8_t, 4>> TWriteAll::PinToSend() const
+std::optional<PinDigits> TWriteAll::confirmPin(const WritePlan &plan)
 {
-    if (!trees_.PinEnabled || !trees_.PinValid())
+    switch (plan.pinStep) {
+    case WritePlan::PinStep::Invalid:
+        TranslatedMessageBox(dialogs_, WideMess(61) + " (" + plan.pinText + ")", Dialogs::Kind::Error, Dialogs::Ok);
         return std::nullopt;
-    if (trees_.PinFromTemplate)
-        return trees_.PinDigits;
-    std::array<uint8_t, 4> typed{};
-    for (int i = 0; i < 4; ++i)
-        typed[size_t(i)] = uint8_t(trees_.PinText[i].unicode() - u'0');
-    if (typed == trees_.PinDigits)
-        return std::nullopt;
-    return typed;
-}
-
-std::optional<std::array<uint8_t, 4>> TWriteAll::sendPin()
-{
-    if (!trees_.PinEnabled)
-        return std::nullopt;
-    if (!trees_.PinValid()) {
-        TranslatedMessageBox(dialogs_, WideMess(61) + " (" + trees_.PinText + ")", Dialogs::Kind::Error, Dialogs::Ok);
+    case WritePlan::PinStep::Typed: {
+        QString digits;
+        for (uint8_t d : *plan.pin)
+            digits += QString::number(d);
+        if (TranslatedMessageBox(dialogs_, WideMess(60) + " " + digits, Dialogs::Kind::Confirmation,
+                                 Dialogs::Yes | Dialogs::No) != Dialogs::Yes)
+            return std::nullopt;
+        return plan.pin;
+    }
+    case WritePlan::PinStep::FromFile:
+        return plan.pin;
+    case WritePlan::PinStep::Keep:
+    case WritePlan::PinStep::OtherModule:
         return std::nullopt;
     }
-    const std::optional<std::array<uint8_t, 4>> pin = PinToSend();
-    if (!pin)
-        return std::nullopt;
-    if (!trees_.PinFromTemplate &&
-        TranslatedMessageBox(dialogs_, WideMess(60) + " " + trees_.PinText, Dialogs::Kind::Confirmation,
-                             Dialogs::Yes | Dialogs::No) != Dialogs::Yes)
-        return std::nullopt;
-    SetPINOnLink((*pin)[0], (*pin)[1], (*pin)[2], (*pin)[3]);
-    LastWrite.Pin = pin;
-    return pin;
+    return std::nullopt;
+}
+
+void TWriteAll::sendCarStep(const WritePlan &plan)
+{
+    ModuleLink *link = links_.Active();
+    if (plan.car == WritePlan::CarStep::Reset) {
+        if (link)
+            link->ResetCar();
+        pause(50);
+    } else if (plan.car == WritePlan::CarStep::SetCar) {
+        if (link)
+            link->SetCar(plan.group, plan.subgroup);
+        pause(3000);
+    }
 }
 
 void TWriteAll::pause(int ms) const
@@ -82,11 +123,21 @@ void TWriteAll::pause(int ms) const
 
 void TWriteAll::WriteAll(bool fromDefaults)
 {
-    LastWrite = {};
+    Write(fromDefaults ? DefaultsPlan() : SavePlan());
+}
+
+bool TWriteAll::Write(WritePlan plan)
+{
     const bool capturing = capture_.Capturing();
-    // "Set default" backed the settings up before its own command.
-    if (!capturing && !fromDefaults && !safety_.BackUpBeforeWrite())
-        return;
+    // A plan is for the module it was made for: another one plugged in meanwhile (while the
+    // change list was open) gets nothing of it.
+    if (!capturing && links_.Active() && plan.serial != ActiveSerial()) {
+        TranslatedMessageBox(dialogs_, WideMess(BackupFailedMessage).arg(WideMess(NoReadingToBackUpMessage)),
+                             Dialogs::Kind::Error, Dialogs::Ok);
+        return false;
+    }
+    if (!capturing && !safety_.BackUpBeforeWrite())
+        return false;
     ModuleLink *const link = links_.Active();
     links_.ResetReadingFlags();
     window_.SetWindowEnabled(false);
@@ -96,58 +147,67 @@ void TWriteAll::WriteAll(bool fromDefaults)
     }
     trees_.VT.endEdit();
     trees_.VST2.endEdit();
+    qCInfo(lcSettings, "writing %d settings to %s", int(plan.Sends().size()), qUtf8Printable(plan.serial));
 
-    if (car_.AutoSelected()) {
+    if (!capturing && plan.restoresDefaults && link)
+        link->RestoreRZ4MDefaults();
+    if (plan.fn57PreStep) {
         sendFn57PreStep();
         pause(20);
     }
 
     bool written = true;
     bool cutShort = false;
-    TFnMap intended;
-    std::optional<std::array<uint8_t, 4>> pinSent;
-    if (!capturing && !fromDefaults) {
-        pinSent = sendPin();
-        trees_.StoreTreesToMap();
-        car_.ApplyCarChoice();
-        intended = trees_.FnMap;
-        written = WriteMapToModule();
-        // The module may have gone before the map began (while the PIN went).
+    std::optional<PinDigits> pinSent;
+    if (!capturing && !plan.restoresDefaults) {
+        pinSent = confirmPin(plan);
+        if (pinSent)
+            SetPINOnLink((*pinSent)[0], (*pinSent)[1], (*pinSent)[2], (*pinSent)[3]);
+        sendCarStep(plan);
+        written = WriteMapToModule(plan.map);
+        // The module may have gone before the map began (while the PIN or the car went).
         cutShort = link && (!written || links_.Active() != link);
         written = written && !cutShort;
+    }
+    // What was sent is what the check expects: a PIN not confirmed stays the module's.
+    if (!pinSent) {
+        plan.pin.reset();
+        if (plan.pinStep != WritePlan::PinStep::OtherModule)
+            plan.pinStep = WritePlan::PinStep::Keep;
     }
 
     // A module that went or fell silent during the map gets no end mark: it would only wait out
     // the same limit once more.
     if (written)
-        sendWriteEndMark();
+        plan.endMarkSent = sendWriteEndMark();
 
     if (!capturing)
         dialogs_.showProgress(false);
     window_.SetWindowEnabled(true);
+    LastPlan = plan;
     if (cutShort) {
-        if (pinSent)
-            for (uint8_t i = 0; i < 4; ++i)
-                intended.SetMapValue(uint8_t(i + 1), (*pinSent)[i]);
         // One box: why it stopped (a module gone before the map began is disconnected too), how
         // far it got, and where its settings were kept.
         QString text = WideMess(WriteFailure ? WriteFailure : int(ModuleDisconnectedMessage)) + u'\n' +
                        WideMess(WriteIncompleteMessage).arg(SettingsWritten).arg(SettingsToWrite);
-        if (const QString kept = safety_.WriteCutShort(intended, pinSent.has_value()); !kept.isEmpty())
+        if (const QString kept = safety_.WriteCutShort(plan); !kept.isEmpty())
             text += u'\n' + kept;
         TranslatedMessageBox(dialogs_, text, Dialogs::Kind::Error, Dialogs::Ok);
     }
-    if (!capturing && written) {
-        if (!fromDefaults)
-            emit writtenForCheck();
-        window_.StartConnectReading();
-    }
+    if (capturing || !written)
+        return false;
+    if (link)
+        safety_.WriteCompleted(plan.serial);
+    if (plan.Checkable())
+        emit writtenForCheck();
+    window_.StartConnectReading();
+    return true;
 }
 
-bool TWriteAll::WriteMapToModule()
+bool TWriteAll::WriteMapToModule(const TFnMap &planned)
 {
     WriteFailure = 0;
-    SettingsToWrite = int(std::count_if(trees_.FnMap.Entries.begin(), trees_.FnMap.Entries.end(),
+    SettingsToWrite = int(std::count_if(planned.Entries.begin(), planned.Entries.end(),
                                          [](const TFnMapEntry &e) { return WrittenFromMap(e.Fn); }));
     SettingsWritten = 0;
     ModuleLink *const link = links_.Active();
@@ -159,9 +219,8 @@ bool TWriteAll::WriteMapToModule()
         return false;
     };
     const auto linkGone = [&] { return links_.Active() != link || !link->Connected(); };
-    // The map as it was when the write began: the sends pump events, and a function list that
-    // arrives meanwhile (another module) rebuilds the map under the loop.
-    const TFnMap map = trees_.FnMap;
+    // A copy: the sends pump events, and nothing that arrives meanwhile changes what is sent.
+    const TFnMap map = planned;
     for (int i = 0; i < TFnMap::Size; ++i) {
         const TFnMapEntry e = map[i];
         if (!WrittenFromMap(e.Fn))
@@ -183,7 +242,6 @@ bool TWriteAll::WriteMapToModule()
                                .arg(SettingsToWrite));
         if (!link->SetFN_NN(e.Fn, e.Value))
             return fail(linkGone() ? int(ModuleDisconnectedMessage) : link->WriteFailedMessage());
-        LastWrite.Map[i] = e;
         ++SettingsWritten;
         pause(10);
     }
@@ -194,14 +252,9 @@ void TWriteAll::RestoreDefaults()
 {
     if (links_.ActiveReadingRuns())
         return;
-    if (TranslatedMessageBox(dialogs_, WideMess(27), Dialogs::Kind::Confirmation, Dialogs::Yes | Dialogs::No) !=
-        Dialogs::Yes)
+    // A slip of the Enter key must not reset the module: No is the default answer.
+    if (TranslatedMessageBox(dialogs_, WideMess(27), Dialogs::Kind::Confirmation,
+                             Dialogs::Yes | Dialogs::No | Dialogs::DefaultNo) != Dialogs::Yes)
         return;
-    if (!safety_.BackUpBeforeWrite())
-        return;
-    window_.SetWindowEnabled(false);
-    if (ModuleLink *l = links_.Active())
-        l->RestoreRZ4MDefaults();
-    window_.SetWindowEnabled(true);
-    WriteAll(true);
+    Write(DefaultsPlan());
 }

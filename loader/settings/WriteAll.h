@@ -1,8 +1,9 @@
 #pragma once
-// "Save" and "Set default": the PIN, the trees and the car choice into the map, the map to the
-// module, the end mark, and a new reading.
+// Writes a write plan: the backup first, then the FN57 pre-step, the defaults, the PIN, the car
+// step, the map and the end mark, and a new reading that the check compares with the plan.
 #include "ReadBackCheck.h"
 #include "SettingsParts.h"
+#include "WritePlan.h"
 
 #include <QObject>
 #include <QTimer>
@@ -18,48 +19,55 @@ class TWriteAll : public QObject {
     Q_OBJECT
 public:
     // Nothing is sent before safety has backed up the module's settings. While capture captures,
-    // nothing is sent at all: the device records the commands.
+    // nothing is sent at all but the short commands: the device records the rest.
     TWriteAll(TParameterTrees &trees, ModuleLinks &links, Dialogs &dialogs, TWriteSafety &safety,
               WriteAllWindow &window, CarWriteStep &car, const TemplateCapture &capture,
               QObject *parent = nullptr);
 
-    // The bottom "Save" button calls WriteAll(false) after clearing the base's diagnostic list;
-    // template saving calls it while the device captures.
+    // The plan of "Save": the trees (the module's reading with the person's edits, or a template
+    // loaded), the car page's choice and the PIN field, for the module in use.
+    WritePlan SavePlan();
+    // The plan of "Set default".
+    WritePlan DefaultsPlan();
+    // The serial of the module in use; empty without one.
+    QString ActiveSerial() const;
+
+    // The write-all of "Save" (fromDefaults false) or of "Set default", without a change list:
+    // builds the plan and writes it. Template saving calls it while the device captures.
     void WriteAll(bool fromDefaults);
-    // One SetFN_NN per map function 0x10..0xFE over the active link. Stops with an error box and
-    // false at the first value the module did not take, when the base stayed busy, or when the
-    // link went.
-    bool WriteMapToModule();
+    // Writes plan. True when everything was sent (the check then follows with the reading).
+    bool Write(WritePlan plan);
+    // One SetFN_NN per function 0x10..0xFE of map over the active link. Stops with false at the
+    // first value the module did not take, when the base stayed busy, or when the link went.
+    bool WriteMapToModule(const TFnMap &map);
     // Of the last WriteMapToModule: the settings it was to send, and those whose send completed.
     int SettingsToWrite = 0;
     int SettingsWritten = 0;
     // The message number of why it stopped short; 0 when it did not.
     int WriteFailure = 0;
-    // "Set default"
+    // "Set default": asks (No is the default answer), then writes its plan.
     void RestoreDefaults();
     // SetPIN on the active link; nothing without one.
     void SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4);
 
     QTimer TimeOutTimer; // base busy limit while writing, 1000 ms
 
-    // The PIN "Save" would send, without asking: the template's, or a typed one other than the
-    // module's (sent after the question); nothing when the field is off or invalid.
-    std::optional<std::array<uint8_t, 4>> PinToSend() const;
-    // What the last write-all of "Save" sent, for the check of the reading that follows it.
-    WrittenSettings LastWrite;
+    // The plan the last write sent, as sent (its PIN left out when it was not confirmed).
+    WritePlan LastPlan;
 
 signals:
-    // A "Save" write-all sent everything and starts the reading that checks it (LastWrite).
+    // A write sent everything and starts the reading that checks it against LastPlan.
     void writtenForCheck();
     // How far the write is, for the progress box: "FN24, 31 of 86".
     void progressShown(const QString &text);
 
 private:
-    // The digits sent, if any.
-    std::optional<std::array<uint8_t, 4>> sendPin();
-    // The pre-step and the end mark, on a link that sends them.
+    // Decides the PIN at sending: an invalid field is said so, a typed PIN asked for. The
+    // digits to send, if any.
+    std::optional<PinDigits> confirmPin(const WritePlan &plan);
     void sendFn57PreStep();
-    void sendWriteEndMark();
+    bool sendWriteEndMark();
+    void sendCarStep(const WritePlan &plan);
     // A pause with events running; none while capturing.
     void pause(int ms) const;
 

@@ -1,7 +1,13 @@
 #include "WritePreview.h"
+#include "AppSettings.h"
+#include "Dialogs.h"
 #include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ParameterTrees.h"
+#include "WritePlan.h"
+
+#include <QFileInfo>
+#include <QLocale>
 
 #include <functional>
 #include <map>
@@ -107,7 +113,8 @@ QList<SettingRow> SettingTexts::Rows(uint8_t fn, std::optional<uint8_t> a, std::
             return first ? Shown(v * d.Step1, d.Fn1Captions, lang) : Shown(v * d.Step2, d.Fn2Captions, lang);
         };
         const QString name = LangText(option->parent()->Data.Names, lang) + QStringLiteral(": ") + LangText(d.Names, lang);
-        return {SettingRow{Number(fn), name, text(a, shown), text(b, shown)}};
+        // Numbered as the tree shows the row: under its function.
+        return {SettingRow{Number(option->parent()->Data.Number), name, text(a, shown), text(b, shown)}};
     }
     // FN57 as the car page's choosers name its values: 1 is "Auto", others a variant number.
     if (fn == 0x57) {
@@ -117,24 +124,53 @@ QList<SettingRow> SettingTexts::Rows(uint8_t fn, std::optional<uint8_t> a, std::
     return {SettingRow{Number(fn), QString(), text(a, number), text(b, number)}};
 }
 
-WritePreview::WritePreview(const TParameterTrees &trees, const TFnMap &before, const TFnMap &after, bool pinChanges,
-                           const std::optional<CarChange> &car)
+QString WritePreview::LearnedText(const WritePlan &plan)
 {
-    if (car)
-        Changes << SettingRow{QString(), WideMess(CarProgramMessage), car->before, car->after};
+    const auto car = plan.LearnedCar();
+    if (!car)
+        return WideMess(62);
+    QString text = QString::number(car->first);
+    if (car->second != 0xFF)
+        text += u'/' + QString::number(car->second);
+    return text;
+}
+
+QString WritePreview::TitleOf(const WritePlan &plan)
+{
+    const QString when = QLocale().toString(plan.sourceTime, QStringLiteral("dd.MM.yyyy HH:mm"));
+    switch (plan.source) {
+    case WritePlan::Source::Template:
+        return WideMess(PlanTemplateTitleMessage).arg(QFileInfo(plan.sourceFile).fileName());
+    case WritePlan::Source::Backup:
+        return WideMess(PlanBackupTitleMessage).arg(when);
+    case WritePlan::Source::Unwritten:
+        return WideMess(PlanUnwrittenTitleMessage).arg(when);
+    case WritePlan::Source::Defaults:
+    case WritePlan::Source::Edits:
+        break;
+    }
+    return WideMess(WritePreviewTitleMessage);
+}
+
+WritePreview::WritePreview(const TParameterTrees &trees, const WritePlan &plan) : Title(TitleOf(plan))
+{
+    const QString learned = LearnedText(plan);
+    if (plan.car == WritePlan::CarStep::Reset && plan.LearnedCar()) {
+        Changes << SettingRow{QString(), WideMess(CarForgetsMessage).arg(learned), learned, WideMess(CarAutoMessage)};
+    } else if (plan.car == WritePlan::CarStep::SetCar) {
+        const QString pair = QString::number(plan.group) + u'/' + QString::number(plan.subgroup);
+        if (pair != learned)
+            Changes << SettingRow{QString(), WideMess(CarProgramMessage), learned,
+                                  plan.carName.isEmpty() ? pair : plan.carName + " (" + pair + ')'};
+    }
     const SettingTexts texts(trees);
-    // The last entry of a function is the value the module keeps; rows go by function number.
-    std::map<uint8_t, uint8_t> sent;
-    for (const TFnMapEntry &e : after.Entries)
-        if (WrittenFromMap(e.Fn))
-            sent[e.Fn] = e.Value;
-    for (const auto &[fn, value] : sent) {
-        const int was = before.find(fn);
-        const std::optional<uint8_t> old = was >= 0 ? std::optional<uint8_t>(before[was].Value) : std::nullopt;
+    for (const auto &[fn, value] : plan.Sends()) {
+        const int was = plan.reading.find(fn);
+        const std::optional<uint8_t> old = was >= 0 ? std::optional<uint8_t>(plan.reading[was].Value) : std::nullopt;
         if (old != value)
             Changes << texts.Rows(fn, old, value);
     }
-    if (pinChanges)
+    if (plan.pin)
         Changes << SettingRow{QString(), WideMess(PinChangesMessage), QString(), QString()};
 }
 
@@ -155,8 +191,8 @@ QList<QStringList> WritePreview::TableRows() const
 QString WritePreview::Text() const
 {
     if (NothingChanges())
-        return WideMess(NothingChangedMessage) + u'\n';
-    QString out = WideMess(WritePreviewTextMessage) + u'\n';
+        return Title + u'\n' + WideMess(NothingChangedMessage) + u'\n';
+    QString out = Title + u'\n' + WideMess(WritePreviewTextMessage) + u'\n';
     for (const SettingRow &r : Changes) {
         QString line = QStringLiteral("  ") + QStringList{r.Number, r.Name}.join(u' ').trimmed();
         if (!r.First.isEmpty() || !r.Second.isEmpty())
@@ -166,14 +202,35 @@ QString WritePreview::Text() const
     return out;
 }
 
-bool WritePreview::PinChanges(const std::optional<std::array<uint8_t, 4>> &pin, const TFnMap &module)
+bool ConfirmWritePlan(Dialogs &dialogs, const TParameterTrees &trees, WritePlan &plan)
 {
-    if (!pin)
+    const QString section = QStringLiteral("Settings");
+    const bool editsOnly = plan.source == WritePlan::Source::Edits;
+    if (editsOnly && ReadSetting(section, QString::fromLatin1(PreviewAskKey), QStringLiteral("1")) == QLatin1String("0"))
+        return true;
+    const WritePreview preview(trees, plan);
+    const bool offerPin = plan.pinStep == WritePlan::PinStep::OtherModule && plan.otherModulePin;
+    if (preview.NothingChanges() && !offerPin) {
+        TranslatedMessageBox(dialogs, WideMess(NothingChangedMessage), Dialogs::Kind::Information, Dialogs::Ok);
         return false;
-    for (int k = 0; k < 4; ++k) {
-        const int i = module.find(uint8_t(k + 1));
-        if (i < 0 || module[i].Value != (*pin)[size_t(k)])
-            return true;
     }
-    return false;
+    const QString checkText = editsOnly ? WideMess(DontAskAgainMessage)
+                              : offerPin ? WideMess(AlsoWriteOtherPinMessage).arg(plan.sourceSerial)
+                                         : QString();
+    bool checked = false;
+    // Where the plan came from heads the text as well: a title bar may not show it.
+    const QString text = editsOnly ? WideMess(WritePreviewTextMessage)
+                                   : preview.Title + u'\n' + WideMess(WritePreviewTextMessage);
+    const int answer = dialogs.tableBox(Dialogs::Kind::Confirmation, preview.Title, text,
+                                        {WritePreview::Headers(), preview.TableRows()}, Dialogs::Yes | Dialogs::No,
+                                        WideMess(WriteButtonMessage), WideMess(40), checkText, &checked);
+    if (answer != Dialogs::Yes)
+        return false;
+    if (editsOnly && checked)
+        WriteSetting(section, QString::fromLatin1(PreviewAskKey), QStringLiteral("0"));
+    if (offerPin && checked) {
+        plan.pin = plan.otherModulePin;
+        plan.pinStep = WritePlan::PinStep::FromFile;
+    }
+    return true;
 }

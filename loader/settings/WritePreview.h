@@ -9,8 +9,10 @@
 #include <array>
 #include <optional>
 
+class Dialogs;
 class ParamNode;
 class TParameterTrees;
+struct WritePlan;
 
 // One row of a change list: "FN12", the setting's name, and two values as the trees show them.
 struct SettingRow {
@@ -41,23 +43,32 @@ inline bool WrittenFromMap(uint8_t fn)
     return fn >= 0x10 && fn <= 0xFE;
 }
 
+// The change list of a write plan, for every path that writes: the window's table and the
+// tool's --dry-run take the same rows and the same title.
 class WritePreview {
 public:
-    // The car choice of the car page as the write would send it, in the page's words.
-    struct CarChange {
-        QString before, after;
-    };
-    // before: the module's last reading; after: the map the write would send. pinChanges: the
-    // write sends a PIN other than the module's. car: the write sets another car.
-    WritePreview(const TParameterTrees &trees, const TFnMap &before, const TFnMap &after, bool pinChanges,
-                 const std::optional<CarChange> &car = std::nullopt);
+    // Against the reading the plan starts from: the car step, every function whose value the
+    // plan changes, the PIN when it changes.
+    WritePreview(const TParameterTrees &trees, const WritePlan &plan);
 
     QList<SettingRow> Changes;
+    // Where the plan came from ("Restore backup of 17.12.2026 14:02").
+    QString Title;
     bool NothingChanges() const { return Changes.isEmpty(); }
     // The rows as the window's table holds them, and as rz4m-tool prints them.
     QList<QStringList> TableRows() const;
     QString Text() const;
     static QStringList Headers();
-    // The write sends a PIN (pin) other than the one the module reported.
-    static bool PinChanges(const std::optional<std::array<uint8_t, 4>> &pin, const TFnMap &module);
+    static QString TitleOf(const WritePlan &plan);
+    // The module's learned car as the "Btr:" label shows it (message 62 for none).
+    static QString LearnedText(const WritePlan &plan);
 };
+
+// Settings.ini, section "Settings": "0" after "Don't ask again" at the change list of "Save".
+constexpr const char *PreviewAskKey = "PreviewBeforeWrite";
+
+// Shows the plan's change list, titled with where it came from, and asks whether to write it.
+// A plan that changes nothing is said so and not written. Only a "Save" of edits offers "Don't
+// ask again" (and honours it); a backup of another module offers its PIN as a tick, which puts
+// that PIN into the plan. True: write the plan.
+bool ConfirmWritePlan(Dialogs &dialogs, const TParameterTrees &trees, WritePlan &plan);

@@ -41,7 +41,7 @@ protected:
         readOut = &side->Flows.ReadOut;
         writeAll = &side->Flows.Writer;
         ASSERT_TRUE(WaitUntil([&] { return device->isConnected(); }, 5000));
-        carHost = std::make_unique<TreesCarPageHost>(trees, side->Flows.Capture);
+        carHost = std::make_unique<TreesCarPageHost>(trees);
         carFlow = std::make_unique<CarSelectionFlow>(view, *links, *carHost);
         carStep.page = carFlow.get();
         trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
@@ -96,18 +96,14 @@ protected:
     // Writes here go unbacked-up: the backups have tests of their own.
     struct : TWriteSafety {
         bool BackUpBeforeWrite() override { return true; }
-        QString WriteCutShort(const TFnMap &, bool) override { return {}; }
+        QString WriteCutShort(const WritePlan &) override { return {}; }
+        void WriteCompleted(const QString &) override {}
     } noBackups;
     // The write's car step goes to the car page, as the window passes it on: the page is built
     // on the links, after them.
     struct : CarWriteStep {
         CarSelectionFlow *page = nullptr;
-        bool AutoSelected() const override { return page && page->AutoSelected(); }
-        void ApplyCarChoice() override
-        {
-            if (page)
-                page->ApplyCarChoice();
-        }
+        CarChoice Choice() const override { return page ? page->Choice() : CarChoice{}; }
     } carStep;
     std::unique_ptr<DeviceSide> side;
     // Parts of side.

@@ -68,14 +68,35 @@ protected:
     struct Host : CarPageHost {
         QStringList &log;
         explicit Host(QStringList &log) : log(log) {}
-        void PauseMs(int ms) override { log << QString("pause %1").arg(ms); }
-        void StageValue(uint8_t fn, uint8_t v) override { log << QString("stage %1=%2").arg(fn, 0, 16).arg(v); }
         void FilterTree(int bits) override { log << QString("filter %1").arg(bits); }
     } host{log};
     RecordingLink link{ModuleLink::Kind::Direct, &log};
     ModuleLinks links{link};
     CarPageView view;
     CarSelectionFlow flow{view, links, host};
+
+    // What a write sends for the page's choice, as the write plan decides it: the car command and
+    // the values staged into a map that holds FN57 and FN82-FN84 at 0.
+    QStringList CarStep() const
+    {
+        PlanRequest r;
+        TFnMap map;
+        const uint8_t fns[] = {0x57, 0x82, 0x83, 0x84};
+        for (int i = 0; i < 4; ++i)
+            map[i] = {fns[i], 0};
+        r.reading = r.sourceMap = map;
+        r.car = flow.Choice();
+        const WritePlan plan = BuildWritePlan(r);
+        QStringList out;
+        if (plan.car == WritePlan::CarStep::Reset)
+            out << "ResetCar";
+        if (plan.car == WritePlan::CarStep::SetCar)
+            out << QString("SetCar %1/%2").arg(plan.group).arg(plan.subgroup);
+        for (const TFnMapEntry &e : plan.map.Entries)
+            if (e.Fn != 0 && e.Value != 0)
+                out << QString("stage %1=%2").arg(e.Fn, 0, 16).arg(e.Value);
+        return out;
+    }
 };
 
 TEST_F(CarPage, FilterKeepsOnlyModuleProgramsInListOrder)
@@ -154,9 +175,7 @@ TEST_F(CarPage, NoMatchingProgramsEmptyEveryChooser)
         EXPECT_EQ(view.YearComboBox->count(), 0);
         EXPECT_EQ(view.ProgramComboBox->count(), 0);
         flow.SelectMode(ModeManual);
-        log.clear();
-        flow.ApplyStep();
-        EXPECT_TRUE(log.filter("SetCar").isEmpty()) << log.join(", ").toStdString();
+        EXPECT_TRUE(CarStep().isEmpty()) << CarStep().join(", ").toStdString();
     }
 }
 
@@ -342,18 +361,16 @@ TEST_P(CarApply, SendsAndStages)
     flow.RebuildCurrentFn57();
     flow.SelectFn57(7);
     flow.SelectMode(c.mode);
-    log.clear();
-    flow.ApplyStep();
-    EXPECT_EQ(log, c.expected);
+    EXPECT_EQ(CarStep(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CarApply,
     ::testing::Values(
         ApplyCase{"auto", ModeAuto, {}, -1,
-                  {"ResetCar", "pause 50", "stage 57=1", "stage 82=2", "stage 83=2", "stage 84=2"}},
-        ApplyCase{"manualSecondFn57Item", ModeManual, {{12, 4}, {13, 1}}, -1, {"SetCar 12/4", "pause 3000", "stage 57=3"}},
-        ApplyCase{"manualWithoutFn57Values", ModeManual, {{20, 3}, {12, 9}}, -1, {"SetCar 12/9", "pause 3000", "stage 57=1"}},
+                  {"ResetCar", "stage 57=1", "stage 82=2", "stage 83=2", "stage 84=2"}},
+        ApplyCase{"manualSecondFn57Item", ModeManual, {{12, 4}, {13, 1}}, -1, {"SetCar 12/4", "stage 57=3"}},
+        ApplyCase{"manualWithoutFn57Values", ModeManual, {{20, 3}, {12, 9}}, -1, {"SetCar 12/9", "stage 57=1"}},
         ApplyCase{"manualNothingChosen", ModeManual, {}, -1, {}},
         ApplyCase{"currentKeepsLearnedCar", ModeCurrent, {{12, 4}}, -1, {"stage 57=7"}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -368,18 +385,14 @@ TEST_F(CarPage, CurrentFn57ItemsAllFitTheFunctionsByte)
     flow.SelectMode(ModeCurrent);
     for (int i = 0; i < view.CurrentFn57ComboBox->count(); ++i) {
         view.CurrentFn57ComboBox->setCurrentIndex(i);
-        log.clear();
-        flow.ApplyStep();
-        EXPECT_EQ(log, QStringList{QString("stage 57=%1").arg(view.CurrentFn57ComboBox->itemData(i).toInt())}) << i;
+        EXPECT_EQ(CarStep(), QStringList{QString("stage 57=%1").arg(view.CurrentFn57ComboBox->itemData(i).toInt())}) << i;
     }
 }
 
 TEST_F(CarPage, CurrentWithoutSelectionStagesOne)
 {
     flow.SelectMode(ModeCurrent);
-    log.clear();
-    flow.ApplyStep();
-    EXPECT_EQ(log, QStringList{"stage 57=1"});
+    EXPECT_EQ(CarStep(), QStringList{"stage 57=1"});
 }
 
 TEST_F(CarPage, LanguageRefreshKeepsSelectedIndices)

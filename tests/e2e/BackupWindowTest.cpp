@@ -24,18 +24,8 @@ namespace {
 
 constexpr uint8_t EditedFn = 0x24;
 
-class BackupWindowTest : public LoaderTest {
+class BackupWindowTest : public BackupsLoaderTest {
 protected:
-    void SetUp() override
-    {
-        LoaderTest::SetUp();
-        QDir(Backups::Folder()).removeRecursively();
-    }
-    void TearDown() override
-    {
-        LoaderTest::TearDown();
-        QDir(Backups::Folder()).removeRecursively();
-    }
     int ReadingsEnded() const
     {
         int ended = 0;

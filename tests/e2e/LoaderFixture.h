@@ -5,7 +5,10 @@
 #include "LanguageEngine.h"
 #include "LanguageFlow.h"
 #include "Main.h"
+#include "Backups.h"
+#include "ParamTree.h"
 #include "PumpedWait.h"
+#include "QtDialogs.h"
 #include "RZ4M_SDK.h"
 #include "ReadOut.h"
 #include "ScriptedDialogs.h"
@@ -15,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -73,3 +77,42 @@ protected:
     std::unique_ptr<TForm1> Form;
     VirtualModule *Module = nullptr;
 };
+
+// With an empty backups folder before and after.
+class BackupsLoaderTest : public LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        QDir(Backups::Folder()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        LoaderTest::TearDown();
+        QDir(Backups::Folder()).removeRecursively();
+    }
+};
+
+inline ParamNode *FunctionNode(ParamTree &tree, uint8_t fn)
+{
+    ParamNode *found = nullptr;
+    tree.forEach([&](ParamNode *n) {
+        if (!found && n->isFunction() && n->Data.Number == fn)
+            found = n;
+    });
+    return found;
+}
+
+// The table boxes shown, as the real dialog draws them, into folder/<name>-<tag>.png.
+inline void SaveTablePictures(const ScriptedDialogs &dialogs, const QStringList &names, const QString &folder,
+                              const QString &tag, QWidget *parent)
+{
+    ASSERT_EQ(dialogs.tables.size(), names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const ScriptedDialogs::ShownTable &t = dialogs.tables[i];
+        TableBoxForm box(t.kind, t.title, t.text, t.table, t.buttons, t.yesText, t.noText, t.checkText, parent);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        box.grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, names[i], tag));
+    }
+}

@@ -29,16 +29,6 @@ int WriteRequests(const VirtualModule &module)
     return writes;
 }
 
-ParamNode *FunctionNode(ParamTree &tree, uint8_t fn)
-{
-    ParamNode *found = nullptr;
-    tree.forEach([&](ParamNode *n) {
-        if (!found && n->isFunction() && n->Data.Number == fn)
-            found = n;
-    });
-    return found;
-}
-
 class SafeWriteTest : public LoaderTest {
 protected:
     // The trees and the car page back to what the module holds.
@@ -91,8 +81,8 @@ TEST_F(SafeWriteTest, PreviewListsExactlyTheChangedSettingsAndCancelSendsNothing
          {"", WideMess(PinChangesMessage), "", ""}},
         {"CarProgramChange", [](TForm1 &f) { f.Car->View().AutoRadioButton->click(); },
          // Auto also sets FN57 to 1 (the module holds 4).
-         {WideMess(CarProgramMessage), "FN57"},
-         {"", WideMess(CarProgramMessage), "12/4", WideMess(CarAutoMessage)}},
+         {WideMess(CarForgetsMessage).arg("12/4"), "FN57"},
+         {"", WideMess(CarForgetsMessage).arg("12/4"), "12/4", WideMess(CarAutoMessage)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,16 +200,7 @@ TEST_F(SafeWriteTest, PreviewAndCheckPictures)
     form.Car->View().AutoRadioButton->click();
     form.saveButton->click();
     ASSERT_TRUE(WaitForWriteAndReading(shown));
-    ASSERT_EQ(Dialogs.tables.size(), 2);
-    const QString tag = language.left(2).toLower();
-    const char *names[] = {"preview", "check"};
-    for (int i = 0; i < 2; ++i) {
-        const ScriptedDialogs::ShownTable &t = Dialogs.tables[i];
-        TableBoxForm box(t.kind, t.title, t.text, t.table, t.buttons, t.yesText, t.noText, t.checkText, &form);
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        box.grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, names[i], tag));
-    }
+    SaveTablePictures(Dialogs, {"preview", "check"}, folder, language.left(2).toLower(), &form);
 }
 
 } // namespace

@@ -111,6 +111,18 @@ TEST(QtDialogs, WithoutAParentItsFormsGoWithIt)
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 }
 
+// Enter answers with the default button: Yes as usual, No where the question asks for it.
+TEST(QtDialogs, EnterAnswersNoWhereNoIsTheDefault)
+{
+    for (const int extra : {0, int(Dialogs::DefaultNo)}) {
+        QtDialogs dialogs;
+        WhenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); });
+        const int result =
+            dialogs.messageBox(Dialogs::Kind::Confirmation, "", "Reset?", Dialogs::Yes | Dialogs::No | extra, "", "", "");
+        EXPECT_EQ(result, extra ? Dialogs::No : Dialogs::Yes);
+    }
+}
+
 TEST(QtDialogs, PasswordIsTypedUnseen)
 {
     QtDialogs dialogs;

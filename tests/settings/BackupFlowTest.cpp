@@ -54,12 +54,12 @@ protected:
             map[i] = {uint8_t(plain.at(offset + i)), uint8_t(plain.at(offset + TFnMap::Size + i))};
         return map;
     }
-    // Every function a template carries (5 to 7 never do; the PIN when asked).
+    // Every function, the module's learned car (5 to 7) included; the PIN when asked.
     static void ExpectSameSettings(const TFnMap &file, const TFnMap &want, bool withPin)
     {
         for (int i = 0; i < TFnMap::Size; ++i) {
             const uint8_t fn = want[i].Fn;
-            const bool dropped = (fn >= 1 && fn <= 4 && !withPin) || (fn >= 5 && fn <= 7);
+            const bool dropped = fn >= 1 && fn <= 4 && !withPin;
             EXPECT_EQ(file[i].Fn, dropped ? 0xFF : fn) << "entry " << i;
             EXPECT_EQ(file[i].Value, want[i].Value) << "fn " << int(fn);
         }
@@ -150,7 +150,8 @@ protected:
             ++asked;
             return false;
         }
-        QString WriteCutShort(const TFnMap &, bool) override { return {}; }
+        QString WriteCutShort(const WritePlan &) override { return {}; }
+        void WriteCompleted(const QString &) override {}
     } refusing;
     void SetUp() override
     {
@@ -183,6 +184,22 @@ TEST_F(BackupFlow, AnotherModuleThanTheOneReadIsNotWritten)
     EXPECT_TRUE(BusCommands().empty());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, WideMess(BackupFailedMessage).arg(WideMess(NoReadingToBackUpMessage)));
+}
+
+// A plan made for one module is not written to another plugged in before it was sent.
+TEST_F(BackupFlow, PlanForAnotherModuleIsNotWritten)
+{
+    const WritePlan plan = flows->Writer.SavePlan();
+    SimBus::Instance().Unplug(module);
+    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return !rz->isConnected(); }, 3000));
+    module->Profile().Serial = "RZ4M99999";
+    SimBus::Instance().Plug(module);
+    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return rz->isConnected(); }, 3000));
+    ASSERT_TRUE(ReadAll());
+    module->ClearReceived();
+    EXPECT_FALSE(flows->Writer.Write(plan));
+    EXPECT_TRUE(BusCommands().empty());
+    EXPECT_EQ(module->FunctionValue(EditedFn), 10);
 }
 
 class CutShort : public BackupFlow, public ::testing::WithParamInterface<int> {};

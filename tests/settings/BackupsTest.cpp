@@ -142,7 +142,8 @@ TEST_F(BackupsFolder, ListHasThisModulesFilesFirstEachNewestFirst)
     EXPECT_EQ(files[4].When, At("2026-12-20T08:00:00"));
 }
 
-// The file opens as a template; the PIN goes with it only when asked.
+// The file opens as a template; the PIN goes with it only when asked, the module's learned car
+// (functions 5 to 7) always: a backup restores this very module.
 TEST_F(BackupsFolder, TemplateFileDecodesToTheMapWithOrWithoutThePin)
 {
     TFnMap map;
@@ -154,11 +155,68 @@ TEST_F(BackupsFolder, TemplateFileDecodesToTheMapWithOrWithoutThePin)
         ASSERT_TRUE(TTemplates::TemplateProblem(plain).isEmpty());
         const int offset = uint8_t(plain[3]) | (uint8_t(plain[4]) << 8);
         for (int i = 0; i < int(std::size(fns)); ++i) {
-            const bool dropped = (fns[i] <= 4 && !withPin) || fns[i] == 5;
+            const bool dropped = fns[i] <= 4 && !withPin;
             EXPECT_EQ(uint8_t(plain[offset + i]), dropped ? 0xFF : fns[i]) << withPin << " fn " << int(fns[i]);
             EXPECT_EQ(uint8_t(plain[offset + 128 + i]), i + 3);
         }
     }
+}
+
+// Only a whole file of this loader is taken back: the bytes of a backup and nothing else.
+TEST_F(BackupsFolder, ReadFileTakesOnlyAWholeBackup)
+{
+    TFnMap map;
+    map[0] = {0x24, 12};
+    map[1] = {0x06, 12};
+    const QByteArray whole = Backups::TemplateFile(map, true);
+    const QByteArray key = TemplateKey(TemplatePassPhrase());
+    QByteArray withRecord = AppendMapToTemplate(EmptyTemplateImage(), map, true, true);
+    withRecord[1] = 1; // a record would be replayed into the device: not ours
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool taken;
+    } cases[] = {
+        {"Whole", whole, true},
+        {"Empty", {}, false},
+        {"Random", QByteArray(whole.size(), '\x5a'), false},
+        {"WholeThenJunk", whole + QByteArray(1 << 20, 'j'), false},
+        {"CutShort", whole.left(whole.size() - 1), false},
+        {"WithARecord", Rc4(key, withRecord), false},
+    };
+    for (const auto &c : cases) {
+        const QString path = GetDataFolder() + c.name + ".tpl";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QString problem;
+        const std::optional<TFnMap> read = Backups::ReadFile(path, &problem);
+        EXPECT_EQ(read.has_value(), c.taken) << c.name;
+        EXPECT_EQ(problem.isEmpty(), c.taken) << c.name;
+        if (read) {
+            EXPECT_EQ((*read)[0].Value, 12);
+            EXPECT_EQ((*read)[1].Fn, 0x06) << "the learned car stays in a backup";
+        }
+    }
+}
+
+// A completed write supersedes the module's earlier unwritten settings, none of another module's,
+// and no backup.
+TEST_F(BackupsFolder, SupersedeMarksEarlierUnwrittenFilesOfTheModule)
+{
+    const QString early = Stored("A1", "2026-12-17T09:00:00", true);
+    const QString late = Stored("A1", "2026-12-17T11:00:00", true);
+    const QString backup = Stored("A1", "2026-12-17T09:30:00");
+    const QString other = Stored("B2", "2026-12-17T09:00:00", true);
+    Backups::Supersede("A1", At("2026-12-17T10:00:00"));
+    QStringList superseded, kept;
+    for (const TBackupFile &f : Backups::List("A1"))
+        (f.Superseded ? superseded : kept) << f.Path;
+    EXPECT_EQ(superseded, QStringList{early.chopped(4) + "-superseded.tpl"});
+    EXPECT_EQ(kept.size(), 3);
+    for (const QString &path : {late, backup, other})
+        EXPECT_TRUE(kept.contains(path)) << path.toStdString();
 }
 
 } // namespace

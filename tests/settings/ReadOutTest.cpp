@@ -251,7 +251,7 @@ TEST_F(SettingsWriteAll, SendsTheMapsFunctionsThenTheEndMarkThenReadsAgain)
 TEST_F(SettingsWriteAll, AutoWritesFn57FirstAndDefaultsWriteOnlyTheMarks)
 {
     ASSERT_TRUE(ReadAll());
-    settingsWindow.autoSelected = true;
+    settingsWindow.car.mode = CarChoice::Mode::Auto;
     int readings = 0;
     settingsWindow.startReading = [&] { ++readings; };
     module->ClearReceived();

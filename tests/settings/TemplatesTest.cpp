@@ -93,7 +93,6 @@ TEST_F(SettingsTemplates, RoundTripKeepsTheMapAndDropsPinUnlessAsked)
 
     const TFnMap saved = trees.FnMap;
     trees.FnMap = TFnMap{};
-    trees.PinFromTemplate = false;
     dialogs.fileAnswers = {Path("a/b/settings.tpl")};
     templates->LoadTemplate();
     EXPECT_EQ(dialogs.messages.last().text, WideMess(56));
@@ -101,7 +100,7 @@ TEST_F(SettingsTemplates, RoundTripKeepsTheMapAndDropsPinUnlessAsked)
     EXPECT_EQ(trees.FnMap[7].Value, 2);
     EXPECT_EQ(trees.FnMap[10].Value, saved[10].Value);
     EXPECT_EQ(trees.FnMap[0].Fn, 0xFF);
-    EXPECT_FALSE(trees.PinFromTemplate);
+    EXPECT_FALSE(trees.TemplateCarriesPin());
     EXPECT_FALSE(trees.PinEnabled); // the PIN field stays empty
 }
 
@@ -116,7 +115,7 @@ TEST_F(SettingsTemplates, PinTravelsWhenAsked)
     trees.FnMap = TFnMap{};
     dialogs.fileAnswers = {Path("pin.tpl")};
     templates->LoadTemplate();
-    EXPECT_TRUE(trees.PinFromTemplate);
+    EXPECT_TRUE(trees.TemplateCarriesPin());
     EXPECT_EQ(trees.PinText, "5678");
     EXPECT_EQ(trees.PinDigits, (std::array<uint8_t, 4>{5, 6, 7, 8}));
 }
@@ -132,11 +131,10 @@ TEST_F(SettingsTemplates, InvalidPinIsReportedAndLeftOut)
     EXPECT_EQ(plain.mid(16, 4).toHex(), "ffffffff");      // without the module's PIN
 
     trees.FnMap = TFnMap{};
-    trees.PinFromTemplate = false;
     dialogs.fileAnswers = {Path("bad.tpl")};
     templates->LoadTemplate();
     EXPECT_EQ(dialogs.messages.last().text, WideMess(56));
-    EXPECT_FALSE(trees.PinFromTemplate); // a write of this template leaves the PIN alone
+    EXPECT_FALSE(trees.TemplateCarriesPin()); // a write of this template leaves the PIN alone
 }
 
 TEST_F(SettingsTemplates, WrongPassPhraseFailsACheck)

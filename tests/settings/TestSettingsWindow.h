@@ -10,12 +10,10 @@ struct TestSettingsWindow : WriteAllWindow, CarWriteStep {
     std::function<void()> startReading = [] {};
     bool enabled = true;
     QString progressTitle;
-    bool autoSelected = false;
-    int carChoicesApplied = 0;
+    CarChoice car; // the car page's choice: none unless a test sets one
 
     void SetWindowEnabled(bool on) override { enabled = on; }
     void SetProgressTitle(const QString &title) override { progressTitle = title; }
     void StartConnectReading() override { startReading(); }
-    bool AutoSelected() const override { return autoSelected; }
-    void ApplyCarChoice() override { ++carChoicesApplied; }
+    CarChoice Choice() const override { return car; }
 };

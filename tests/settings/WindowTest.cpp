@@ -236,7 +236,7 @@ TEST_F(SettingsWindow, SavedTemplateCapturesOnlyTheEndMarkAndLoadsBack)
     QTest::mouseClick(templatesPage.loadButton(), Qt::LeftButton);
     EXPECT_EQ(dialogs.messages.last().text, WideMess(56));
     EXPECT_TRUE(FunctionNode(trees.VT, 0x12)->child(2)->Checked);
-    EXPECT_FALSE(trees.PinFromTemplate);
+    EXPECT_FALSE(trees.TemplateCarriesPin());
 }
 
 } // namespace

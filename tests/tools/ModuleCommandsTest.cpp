@@ -7,6 +7,7 @@
 #include "ToolRun.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -248,10 +249,12 @@ TEST(WriteCommand, TemplateSavedByTheWindowRoundTripsOnAnotherModule)
     const QString saved = SaveTemplateFrom(s, DirectProfile(ModuleEntry("RZ4M v6.05", 10)));
     ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
     // The other module holds other values: only a real write can make them match.
+    LoadToolMessages();
     for (const QByteArray &target : {DirectProfile(ModuleEntry("RZ4M v6.05", 50)), BaseProfile(50)}) {
         const ToolRun r = RunToolWith({"write", saved, "--simulate", s.write("target.json", target)});
         EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
-        EXPECT_TRUE(r.out.contains("\nWrote 5 functions to ")) << r.out.toStdString();
+        // Every function of the module and the PIN: 11, 12, 19, 2A, 57 and 1-4.
+        EXPECT_TRUE(r.out.contains(ToolMessage(CheckPassedMessage).arg(6))) << r.out.toStdString();
     }
 }
 
@@ -277,13 +280,18 @@ TEST(WriteCommand, DryRunListsTheChangesAndWritesNothing)
     EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(fn12, 85);
-    // Template 10 + 7i against module 50 + 7i: FN11 is 0 on both, the PIN is not in the template.
+    // Template 10 + 7i against module 50 + 7i: FN11 is 0 on both, the PIN is not in the template,
+    // and the template without a learned car takes "Auto": FN57 := 1.
+    LoadToolMessages();
     QStringList numbers;
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    for (const QString &line : lines.mid(1))
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], ToolMessage(PlanTemplateTitleMessage).arg("saved.tpl"));
+    EXPECT_EQ(lines[1], ToolMessage(WritePreviewTextMessage));
+    for (const QString &line : lines.mid(2))
         numbers << line.trimmed().section(u':', 0, 0).section(u' ', 0, 0);
     EXPECT_EQ(numbers, QStringList({"FN12", "FN19", "FN2A", "FN57"})) << r.out.toStdString();
-    EXPECT_TRUE(lines.value(1).endsWith(": 85 -> 45")) << r.out.toStdString();
+    EXPECT_TRUE(lines.value(2).endsWith(": 85 -> 45")) << r.out.toStdString();
 }
 
 TEST(WriteCommand, ListsWhatTheModuleDidNotTake)
@@ -297,9 +305,11 @@ TEST(WriteCommand, ListsWhatTheModuleDidNotTake)
     functions.removeLast();
     lacking["functions"] = functions;
     const ToolRun r = RunToolWith({"write", saved, "--simulate", s.write("target.json", DirectProfile(lacking))});
+    LoadToolMessages();
     EXPECT_EQ(r.code, ExitRefused);
-    EXPECT_TRUE(r.err.contains("1 of 5 functions differ after writing")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("FN57: template 66, the module does not have it")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(ToolMessage(CheckDiffersMessage).arg(1).arg(6))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("FN57: " + ToolMessage(88) + " -> " + ToolMessage(NotInModuleMessage)))
+        << r.err.toStdString();
 }
 
 TEST(WriteCommand, DamagedTemplateIsRefusedBeforeAnythingIsWritten)
@@ -340,9 +350,9 @@ TEST(WriteCommand, InvalidPinInTheTemplateWritesEverythingElse)
         const ToolRun r = RunToolWith({"write", badPin, "--simulate", s.write("target.json", target)});
         EXPECT_EQ(r.code, ExitRefused);
         EXPECT_TRUE(r.err.contains(ToolMessage(61) + " (1203)")) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("Wrote 5 functions to ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Wrote 6 settings to ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("without the PIN")) << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains("differ")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("differently")) << r.err.toStdString();
     }
 }
 
@@ -371,14 +381,15 @@ TEST(WriteCommand, ModuleLostWhileWritingStopsTheWriteWithTheReason)
         const qint64 took = clock.elapsed();
         EXPECT_EQ(r.code, ExitRefused) << c.name;
         EXPECT_TRUE(r.err.startsWith(c.message)) << c.name << ": " << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains("differ")) << c.name;
+        EXPECT_FALSE(r.err.contains("differently")) << c.name;
         EXPECT_GE(took, c.minMs) << c.name;
         EXPECT_LT(took, c.maxMs) << c.name;
     }
 }
 
 // Requests of the module of ModuleEntry: its reading takes 30 (19 of the read sequence, 1 FN57
-// chunk, 9 values, 1 program page), the write-all 6 more, a zone poll now and then; an unplug
+// chunk, 9 values, 1 program page), the write 8 more (the FN57 pre-step and the car reset of
+// "Auto", 5 functions, the end mark), a zone poll now and then; an unplug
 // after 48 falls into the middle of the read-back.
 constexpr int ReadBackRequest = 48;
 
@@ -394,8 +405,7 @@ TEST(WriteCommand, UnplugDuringTheReadBackIsReportedAsSuch)
          s.write("target.json", DirectProfile(ModuleEntry("RZ4M v6.05", 50, {{"unplugAfterRequests", ReadBackRequest}})))});
     EXPECT_EQ(r.code, ExitRefused);
     EXPECT_TRUE(r.err.contains("disconnected during the read-back")) << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains("differ")) << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains("does not have it")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("differently")) << r.err.toStdString();
 }
 
 // Function values of a template file, as "template decode" reads them.
@@ -438,8 +448,109 @@ TEST(WriteCommand, BacksUpFirstAndKeepsTheSettingsOfAWriteCutShort)
     const QString kept = cut.err.section(QStringLiteral("are kept in "), 1).trimmed();
     ASSERT_TRUE(kept.endsWith("-unwritten.tpl")) << cut.err.toStdString();
     const QMap<int, int> unwritten = TemplateValues(kept);
-    for (int fn : {0x12, 0x19, 0x2A, 0x57})
+    for (int fn : {0x12, 0x19, 0x2A})
         EXPECT_EQ(unwritten.value(fn), written.value(fn)) << fn;
+    EXPECT_EQ(unwritten.value(0x57), 1) << "the car step's FN57 (Auto) was part of the plan";
+}
+
+// A module with a learned car (12/4) and its car functions, and a PIN of base / 10 and the next
+// three digits.
+QJsonObject LearnedCarEntry(int base, const QString &serial = "RZ4M-0000042")
+{
+    QJsonObject entry = ModuleEntry("RZ4M v6.05", base);
+    QJsonArray functions = entry["functions"].toArray();
+    for (int k = 0; k < 4; ++k)
+        functions[k] = QJsonObject{{"fn", k + 1}, {"value", base / 10 + k}};
+    for (auto [fn, value] : {std::pair{0x06, 12}, {0x07, 4}, {0x59, 1}, {0x82, 1}})
+        functions.append(QJsonObject{{"fn", fn}, {"value", value}});
+    entry["functions"] = functions;
+    entry["serial"] = serial;
+    return entry;
+}
+
+// write takes the car step of the window: a template holds no learned car, so the module is
+// told to learn it again; the change list says so, and the check expects it.
+TEST(WriteCommand, TemplateResetsTheLearnedCarAndSaysSo)
+{
+    LoadToolMessages();
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(LearnedCarEntry(10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    const QString target = s.write("target.json", DirectProfile(LearnedCarEntry(50)));
+    const ToolRun dry = RunToolWith({"write", saved, "--dry-run", "--simulate", target});
+    ASSERT_EQ(dry.code, ExitOk) << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains("  " + ToolMessage(CarForgetsMessage).arg("12/4") + ": 12/4 -> " +
+                                 ToolMessage(CarAutoMessage) + '\n'))
+        << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains("FN82")) << dry.out.toStdString();
+
+    const ToolRun r = RunToolWith({"write", saved, "--simulate", target});
+    EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
+    // 06, 07, 11, 12, 19, 2A, 57, 59, 82 and the PIN: the car forgotten is what the plan meant.
+    EXPECT_TRUE(r.out.contains(ToolMessage(CheckPassedMessage).arg(10))) << r.out.toStdString();
+}
+
+// restore writes a backup back, through the same plan and check: this module's PIN goes with its
+// own backup, another module's only with --with-pin; the learned car stays.
+TEST(RestoreCommand, WritesTheBackupKeepingTheCarAndThePinOfThisModule)
+{
+    LoadToolMessages();
+    Scratch s;
+    // A write of a template to a module of values 50 leaves its backup (values 50, PIN 50 57 64 71).
+    const QString saved = SaveTemplateFrom(s, DirectProfile(LearnedCarEntry(10)));
+    const ToolRun w = RunToolWith({"write", saved, "--simulate", s.write("t.json", DirectProfile(LearnedCarEntry(50)))});
+    ASSERT_EQ(w.code, ExitOk) << w.err.toStdString();
+    const QString backup = w.out.section(u'\n', 0, 0).section(QStringLiteral(": "), 1);
+    ASSERT_TRUE(QFileInfo::exists(backup)) << w.out.toStdString();
+
+    const struct {
+        const char *name;
+        QString serial;
+        bool withPin;
+        bool pinWritten;
+    } cases[] = {
+        {"OwnModule", "RZ4M-0000042", false, true},
+        {"OtherModule", "RZ4M-0000099", false, false},
+        {"OtherModuleWithPin", "RZ4M-0000099", true, true},
+    };
+    for (const auto &c : cases) {
+        QStringList args{"restore", backup, "--simulate", s.write("r.json", DirectProfile(LearnedCarEntry(10, c.serial)))};
+        if (c.withPin)
+            args << "--with-pin";
+        const ToolRun dry = RunToolWith(args + QStringList{"--dry-run"});
+        ASSERT_EQ(dry.code, ExitOk) << c.name << ": " << dry.err.toStdString();
+        EXPECT_TRUE(dry.out.startsWith(ToolMessage(PlanBackupTitleMessage).section(u'%', 0, 0))) << dry.out.toStdString();
+        EXPECT_EQ(dry.out.contains(ToolMessage(PinChangesMessage)), c.pinWritten) << c.name;
+        EXPECT_FALSE(dry.out.contains(ToolMessage(CarForgetsMessage).section(u'%', 0, 0))) << c.name;
+        EXPECT_TRUE(dry.out.contains(": 45 -> 85")) << c.name << ": " << dry.out.toStdString();
+        const ToolRun r = RunToolWith(args);
+        EXPECT_EQ(r.code, ExitOk) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(ToolMessage(CheckPassedMessage).section(u'%', 0, 0))) << r.out.toStdString();
+    }
+
+    // Another module's file the tool will not guess at: one of another name, or damaged.
+    EXPECT_EQ(RunToolWith({"restore", saved}).code, ExitRefused);
+    const QString damaged = s.write("RZ4M_0000042-20261217-140200.tpl", "junk");
+    const ToolRun bad = RunToolWith({"restore", damaged});
+    EXPECT_EQ(bad.code, ExitRefused);
+    EXPECT_TRUE(bad.err.startsWith(ToolMessage(BackupDamagedMessage).arg(QDir::toNativeSeparators(damaged))))
+        << bad.err.toStdString();
+
+    // The list: newest first, each with its kind and state.
+    const ToolRun list = RunToolWith({"backups", "--json"});
+    ASSERT_EQ(list.code, ExitOk) << list.err.toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(list.out.toUtf8()).array();
+    ASSERT_GE(files.size(), 4) << list.out.toStdString();
+    QString previous = "9999";
+    for (const QJsonValue &f : files) {
+        const QJsonObject o = f.toObject();
+        EXPECT_EQ(o.keys(), (QStringList{"file", "kind", "serial", "state", "time"}));
+        EXPECT_LE(o["time"].toString(), previous);
+        previous = o["time"].toString();
+        EXPECT_TRUE(o["kind"] == "backup" || o["kind"] == "unwritten");
+        EXPECT_TRUE(o["state"] == "kept" || o["state"] == "superseded");
+    }
+    EXPECT_EQ(QDir::fromNativeSeparators(files.last()["file"].toString()).section(u'/', -1).isEmpty(), false);
 }
 
 } // namespace

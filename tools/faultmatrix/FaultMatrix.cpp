@@ -246,12 +246,17 @@ bool ReadIsRight(const QString &out)
            && d["fn57Values"].toArray() == (QJsonArray{0, 1, 2, 3, 4, 5, 6, 7});
 }
 
-// After a write the module holds every value the template wrote.
+// After a write the module holds every value the template wrote, and what the car step of a
+// template (it holds no learned car: "Auto") stages: FN57 := 1, FN82-FN84 := 2, the car forgotten.
 bool WriteIsRight(const VirtualModule &module)
 {
-    for (int i = 0; i < int(std::size(kFunctions)); ++i)
-        if (kFunctions[i] >= 0x10 && module.FunctionValue(quint8(kFunctions[i])) != Value(i, true))
+    for (int i = 0; i < int(std::size(kFunctions)); ++i) {
+        const int fn = kFunctions[i];
+        const int want = fn == 0x57 ? 1 : (fn >= 0x82 && fn <= 0x84) ? 2 : fn == 0x06 || fn == 0x07 ? 0xFF
+                                                                                                  : Value(i, true);
+        if ((fn >= 0x10 || fn == 0x06 || fn == 0x07) && module.FunctionValue(quint8(fn)) != want)
             return false;
+    }
     return true;
 }
 

@@ -1,16 +1,19 @@
 // read and write: the loader's connect-time reading, template loading and write-all without a
 // window, on the first module found (directly or through the programming base).
+#include "Backups.h"
 #include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ModuleSession.h"
 #include "ReadBackCheck.h"
 #include "RzTool.h"
 #include "Simulation.h"
+#include "WritePlan.h"
 #include "WritePreview.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -142,27 +145,15 @@ int ReadCommand(const ToolArgs &args, ToolIo &io)
     return ExitOk;
 }
 
-int WriteCommand(const ToolArgs &args, ToolIo &io)
+namespace {
+
+// Writes the plan, reads the module again and prints the check as the window shows it.
+int WritePlanAndCheck(Run &run, const WritePlan &plan, ToolIo &io)
 {
-    SimulationScope sim;
-    if (!Prepare(args, io, sim))
-        return ExitRefused;
-    Run run(io);
     ModuleSession &s = *run.session;
     QString error;
-    if (!s.ConnectAndRead(&error) || !s.LoadTemplate(args.positional[0], &error)) {
-        io.printError(error + '\n');
-        return ExitRefused;
-    }
-    if (args.dryRun) {
-        // What "Save" would change, as the window's preview lists it; nothing is sent.
-        const WritePreview preview(s.Trees, s.Trees.ModuleMap, s.Trees.StoredMap(),
-                                   WritePreview::PinChanges(s.Flows.Writer.PinToSend(), s.Trees.ModuleMap));
-        io.print(preview.Text());
-        return ExitOk;
-    }
-    const bool readBack = s.WriteAllAndReadBack(&error);
-    // The write-all backed the module's settings up before it sent anything.
+    const bool readBack = s.WriteAndReadBack(plan, &error);
+    // The write backed the module's settings up before it sent anything.
     if (!s.Flows.Backups.LastBackup.isEmpty())
         io.print(QStringLiteral("Backup of the module's settings: %1\n")
                      .arg(QDir::toNativeSeparators(s.Flows.Backups.LastBackup)));
@@ -185,32 +176,110 @@ int WriteCommand(const ToolArgs &args, ToolIo &io)
                               .arg(QDir::toNativeSeparators(s.Flows.Backups.LastUnwritten)));
         return ExitRefused;
     }
-    const ReadBackCheck check(s.Flows.Writer.LastWrite, s.Trees.FnMap);
-    QStringList differences;
-    for (const ReadBackCheck::Difference &d : check.Differences) {
-        if (d.Pin)
-            differences << QStringLiteral("PIN: the module holds another PIN");
-        else if (!d.Held)
-            differences << SettingTexts::Number(d.Fn) + ": template " + QString::number(d.Wanted) + ", the module does not have it";
-        else
-            differences << SettingTexts::Number(d.Fn) + ": template " + QString::number(d.Wanted) + ", module " +
-                               QString::number(*d.Held);
-    }
-    const int compared = check.Compared;
-    if (!differences.isEmpty() || !s.PinRefusals.isEmpty()) {
-        if (differences.isEmpty()) {
-            io.printError(QStringLiteral("Wrote %1 functions to %2 without the PIN\n").arg(compared).arg(s.Identity()));
-            return ExitRefused;
-        }
-        io.printError(QStringLiteral("%1 of %2 functions differ after writing %3:\n")
-                          .arg(differences.size())
-                          .arg(compared)
-                          .arg(s.Identity()) +
-                      differences.join('\n') + '\n');
+    const ReadBackCheck check(s.Flows.Writer.LastPlan, s.Trees.FnMap);
+    if (!check.Passed()) {
+        io.printError(s.Identity() + " (" + s.LinkName() + "): " + check.Text(s.Trees));
         return ExitRefused;
     }
-    io.print(QStringLiteral("Wrote %1 functions to %2 (%3) and read them back unchanged\n")
-                 .arg(compared)
-                 .arg(s.Identity(), s.LinkName()));
+    if (!s.PinRefusals.isEmpty()) {
+        io.printError(QStringLiteral("Wrote %1 settings to %2 without the PIN\n").arg(check.Compared).arg(s.Identity()));
+        return ExitRefused;
+    }
+    io.print(s.Identity() + " (" + s.LinkName() + "): " + check.Text(s.Trees));
+    return ExitOk;
+}
+
+// What the plan would change, as the window's change list lists it; nothing is sent.
+void PrintChangeList(const ModuleSession &s, const WritePlan &plan, ToolIo &io)
+{
+    io.print(WritePreview(s.Trees, plan).Text());
+    if (plan.pinStep == WritePlan::PinStep::OtherModule)
+        io.print(WideMess(AlsoWriteOtherPinMessage).arg(plan.sourceSerial) + ": --with-pin\n");
+}
+
+} // namespace
+
+namespace {
+
+// Reads the first module, makes the plan against that reading, and lists it (--dry-run) or
+// writes and checks it.
+int PlanCommand(const ToolArgs &args, ToolIo &io,
+                const std::function<std::optional<WritePlan>(ModuleSession &, QString *)> &makePlan)
+{
+    SimulationScope sim;
+    if (!Prepare(args, io, sim))
+        return ExitRefused;
+    Run run(io);
+    ModuleSession &s = *run.session;
+    QString error;
+    std::optional<WritePlan> plan;
+    if (s.ConnectAndRead(&error))
+        plan = makePlan(s, &error);
+    if (!plan) {
+        io.printError(error + '\n');
+        return ExitRefused;
+    }
+    // As in the window: a plan that changes nothing is not written.
+    if (args.dryRun || WritePreview(s.Trees, *plan).NothingChanges()) {
+        PrintChangeList(s, *plan, io);
+        return ExitOk;
+    }
+    return WritePlanAndCheck(run, *plan, io);
+}
+
+} // namespace
+
+int WriteCommand(const ToolArgs &args, ToolIo &io)
+{
+    return PlanCommand(args, io, [&args](ModuleSession &s, QString *error) -> std::optional<WritePlan> {
+        if (!s.LoadTemplate(args.positional[0], error))
+            return std::nullopt;
+        return s.Flows.Writer.SavePlan();
+    });
+}
+
+int RestoreCommand(const ToolArgs &args, ToolIo &io)
+{
+    LoadToolMessages();
+    const QString path = args.positional[0];
+    const std::optional<TBackupFile> file = Backups::Describe(path);
+    if (!file) {
+        io.printError(QStringLiteral("%1 is not named as a backup: SERIAL-yyyyMMdd-HHmmss[-n][-unwritten].tpl\n")
+                          .arg(QDir::toNativeSeparators(path)));
+        return ExitRefused;
+    }
+    QString problem;
+    const std::optional<TFnMap> map = Backups::ReadFile(path, &problem);
+    if (!map) {
+        io.printError(problem + '\n');
+        return ExitRefused;
+    }
+    return PlanCommand(args, io, [&](ModuleSession &s, QString *) -> std::optional<WritePlan> {
+        return s.Flows.Backups.FilePlan(*file, *map, args.withPin);
+    });
+}
+
+int BackupsCommand(const ToolArgs &args, ToolIo &io)
+{
+    QList<TBackupFile> files = Backups::List(QString());
+    std::stable_sort(files.begin(), files.end(),
+                     [](const TBackupFile &a, const TBackupFile &b) { return a.OrderKey() > b.OrderKey(); });
+    const auto kind = [](const TBackupFile &f) { return QString::fromLatin1(f.Unwritten ? "unwritten" : "backup"); };
+    const auto state = [](const TBackupFile &f) { return QString::fromLatin1(f.Superseded ? "superseded" : "kept"); };
+    const auto time = [](const TBackupFile &f) { return f.When.toString(Qt::ISODate); };
+    if (args.json) {
+        QJsonArray list;
+        for (const TBackupFile &f : files)
+            list.append(QJsonObject{{"file", QDir::toNativeSeparators(f.Path)},
+                                    {"serial", f.Serial},
+                                    {"time", time(f)},
+                                    {"kind", kind(f)},
+                                    {"state", state(f)}});
+        io.printJson(QJsonDocument(list));
+        return ExitOk;
+    }
+    for (const TBackupFile &f : files)
+        io.print(QStringLiteral("%1  %2  %3  %4  %5\n")
+                     .arg(time(f), f.Serial, kind(f), state(f), QDir::toNativeSeparators(f.Path)));
     return ExitOk;
 }

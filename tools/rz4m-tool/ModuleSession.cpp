@@ -189,10 +189,10 @@ bool ModuleSession::WaitForReading(const Mark &mark, QString *error)
     return false;
 }
 
-bool ModuleSession::WriteAllAndReadBack(QString *error)
+bool ModuleSession::WriteAndReadBack(const WritePlan &plan, QString *error)
 {
     const Mark mark = Begin();
-    Flows.Writer.WriteAll(false);
+    Flows.Writer.Write(plan);
     LostWhileWriting = disconnects_ != mark.disconnects;
     PinRefusals.clear();
     for (qsizetype i = mark.messages; i < Dialogs.messages.size(); ++i)

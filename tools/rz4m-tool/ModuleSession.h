@@ -1,7 +1,7 @@
 #pragma once
 // The loader's device side without its window: the module component and the base, connection
-// supervision, read-out, write-all and templates, built by the window's own ModuleStack. The car
-// page is left out: its program choice and FN57 pre-step would change what a template writes.
+// supervision, read-out, write-all and templates, built by the window's own ModuleStack. There is
+// no car page: the car step is the one the page would choose by itself.
 #include "CarList.h"
 #include "ConsoleDialogs.h"
 #include "ModuleStack.h"
@@ -29,10 +29,10 @@ public:
     // Finds the first module, directly or through the base, and waits for the reading that
     // connecting starts. False with *error as the loader words it.
     bool ConnectAndRead(QString *error);
-    // The write-all of "Save", then the reading it starts. False with *error when either failed.
-    // A PIN the module may not get ends nothing: the write-all goes on without it, and its box
-    // is kept in PinRefusals.
-    bool WriteAllAndReadBack(QString *error);
+    // Writes plan, then waits for the reading it starts. False with *error when either failed.
+    // A PIN the module may not get ends nothing: the write goes on without it, and its box is
+    // kept in PinRefusals.
+    bool WriteAndReadBack(const WritePlan &plan, QString *error);
     QStringList PinRefusals;
     // The module (or the base) went away during the last reading waited for, or already while
     // the write-all ran.
@@ -69,9 +69,9 @@ private:
     void SetWindowEnabled(bool) override {}
     void SetProgressTitle(const QString &title) override { title_ = title; }
     void StartConnectReading() override { Stack.Connection.StartReadAll(); }
-    // CarWriteStep: no car page, so no automatic choice and no program choice to apply.
-    bool AutoSelected() const override { return false; }
-    void ApplyCarChoice() override {}
+    // CarWriteStep: no car page; its choice is the one the page makes by itself after the
+    // reading or the template (a map without a learned car: "Auto", which resets the car).
+    CarChoice Choice() const override { return CarChoiceForMap(Trees.SourceMap); }
 
     enum class Outcome { Running, Succeeded, Failed };
     // Counts of boxes and questions when an operation began: what came after is its own.

@@ -43,6 +43,11 @@ QString ToolUsage()
         "  write TEMPLATE [--simulate PROFILE] [--dry-run]\n"
         "                                     write a template to the first module and check it;\n"
         "                                     --dry-run lists what would change and writes nothing\n"
+        "  restore FILE [--with-pin] [--simulate PROFILE] [--dry-run]\n"
+        "                                     write a backup or the settings of an interrupted write\n"
+        "                                     back and check it; --with-pin also writes the PIN of\n"
+        "                                     another module's backup\n"
+        "  backups [--json]                   list the backups and unwritten settings, newest first\n"
         "Exit status: 0 done, 1 input refused (the reason on standard error), 2 usage error.\n");
 }
 
@@ -65,6 +70,8 @@ const CommandSpec Commands[] = {
     {"trace", nullptr, 0, false, false, false, false, TraceCommand},
     {"read", nullptr, 0, true, false, true, false, ReadCommand},
     {"write", nullptr, 1, false, false, true, true, WriteCommand},
+    {"restore", nullptr, 1, false, false, true, true, RestoreCommand},
+    {"backups", nullptr, 0, true, false, false, false, BackupsCommand},
 };
 
 } // namespace
@@ -92,6 +99,8 @@ bool ParseToolArgs(const QStringList &args, ToolArgs &parsed, QString *error)
             parsed.help = true;
         } else if (a == "--dry-run") {
             parsed.dryRun = true;
+        } else if (a == "--with-pin") {
+            parsed.withPin = true;
         } else if (a == "--version") {
             parsed.version = true;
         } else if (a == "--pass-phrase" || a.startsWith("--pass-phrase=")) {
@@ -153,6 +162,8 @@ int RunTool(const QStringList &args, ToolIo &io)
             problem = QStringLiteral("--simulate does not apply here");
         else if (own.dryRun && !c.dryRun)
             problem = QStringLiteral("--dry-run does not apply here");
+        else if (own.withPin && c.run != RestoreCommand)
+            problem = QStringLiteral("--with-pin does not apply here");
         if (!problem.isEmpty()) {
             io.printError("rz4m-tool " + parsed.command + (c.sub ? QString(' ') + c.sub : QString()) + ": " +
                           problem + "\n" + ToolUsage());

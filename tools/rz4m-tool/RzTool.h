@@ -39,6 +39,7 @@ struct ToolArgs {
     QString simulate;
     bool hasSimulate = false;
     bool dryRun = false;
+    bool withPin = false;
 };
 
 // Parses the command line (without the program name); false with *error on a usage error.
@@ -66,6 +67,8 @@ int TemplateEncodeCommand(const ToolArgs &args, ToolIo &io);
 int TraceCommand(const ToolArgs &args, ToolIo &io);
 int ReadCommand(const ToolArgs &args, ToolIo &io);
 int WriteCommand(const ToolArgs &args, ToolIo &io);
+int RestoreCommand(const ToolArgs &args, ToolIo &io);
+int BackupsCommand(const ToolArgs &args, ToolIo &io);
 
 // The JSON form of a template (as "template decode --json" prints it) back into plain template
 // bytes; false with *error when it does not describe one.

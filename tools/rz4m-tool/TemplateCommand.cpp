@@ -98,7 +98,7 @@ int TemplateDecodeCommand(const ToolArgs &args, ToolIo &io)
             continue;
         io.print(QStringLiteral("FN%1 = %2\n").arg(QString::number(e.Fn, 16).toUpper(), 2, u'0').arg(e.Value));
     }
-    if (trees.PinFromTemplate)
+    if (trees.TemplateCarriesPin())
         io.print("Carries the PIN\n");
     return ExitOk;
 }
