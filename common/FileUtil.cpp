@@ -10,10 +10,13 @@
 #include <unistd.h>
 #endif
 
-bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error)
+bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error, FileAccess access)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    // QSaveFile gives its temporary file the old file's permissions; narrowed before any byte.
+    const bool opened = f.open(QIODevice::WriteOnly)
+                        && (access == FileAccess::Default || f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    if (!opened || f.write(data) != data.size() || !f.commit()) {
         if (error)
             *error = f.errorString();
         f.cancelWriting();

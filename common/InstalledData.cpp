@@ -1,4 +1,5 @@
 #include "InstalledData.h"
+#include "AppSettings.h"
 #include "Rz4mConfig.h"
 
 #include <QCoreApplication>
@@ -18,4 +19,13 @@ QString DataFileOrInstalled(const QString &usual, const QString &programFolder)
         return usual;
     const QString installed = InstalledDataFolder(programFolder) + QFileInfo(usual).fileName();
     return QFileInfo(installed).isFile() ? installed : usual;
+}
+
+QString LanguageFileToRead(const QString &programFolder)
+{
+    const QString dataFolder = GetDataFolder();
+    if (!dataFolder.isEmpty() && QFileInfo(dataFolder + QStringLiteral("comps.txt")).isFile())
+        return dataFolder + QStringLiteral("comps.txt");
+    const QDir bin(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
+    return DataFileOrInstalled(bin.filePath(QStringLiteral("comps.txt")), programFolder);
 }

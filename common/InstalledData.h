@@ -12,3 +12,7 @@ QString InstalledDataFolder(const QString &programFolder = QString());
 // usual when that file exists; else the installed file of the same name when that one exists;
 // else usual again, so that a message about the missing file names the program's own place.
 QString DataFileOrInstalled(const QString &usual, const QString &programFolder = QString());
+
+// The language file the programs read: a translator's own copy in the data folder (where
+// PhrasePad keeps the copy it edits) first, then comps.txt beside the program, then the installed one.
+QString LanguageFileToRead(const QString &programFolder = QString());

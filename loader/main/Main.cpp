@@ -418,7 +418,6 @@ void TForm1::CreateSettingsFlows()
     ReadOut = &Settings->ReadOut;
     Writer = &Settings->Writer;
     Templates = &Settings->Templates;
-    Templates->Folder = QCoreApplication::applicationDirPath();
     Settings->ConnectTemplatesPage(templatesPage);
 
     // The read-out's progress lines.

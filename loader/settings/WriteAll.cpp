@@ -1,4 +1,5 @@
 #include "WriteAll.h"
+#include "Logging.h"
 #include "Backups.h"
 #include "LanguageEngine.h"
 #include "MessageNumbers.h"
@@ -85,8 +86,10 @@ void TWriteAll::WriteAll(bool fromDefaults)
     LastWrite = {};
     const bool capturing = capture_.Capturing();
     // "Set default" backed the settings up before its own command.
-    if (!capturing && !fromDefaults && !safety_.BackUpBeforeWrite())
+    if (!capturing && !fromDefaults && !safety_.BackUpBeforeWrite()) {
+        qCInfo(lcSettings, "write not started: no backup of the module's settings");
         return;
+    }
     ModuleLink *const link = links_.Active();
     links_.ResetReadingFlags();
     window_.SetWindowEnabled(false);
@@ -125,6 +128,9 @@ void TWriteAll::WriteAll(bool fromDefaults)
     if (!capturing)
         dialogs_.showProgress(false);
     window_.SetWindowEnabled(true);
+    if (!capturing && !fromDefaults)
+        qCInfo(lcSettings, "write %s: %d of %d settings sent%s", written ? "done" : "cut short", SettingsWritten,
+               SettingsToWrite, pinSent ? ", PIN sent" : "");
     if (cutShort) {
         if (pinSent)
             for (uint8_t i = 0; i < 4; ++i)
