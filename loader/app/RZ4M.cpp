@@ -69,19 +69,22 @@ int main(int argc, char **argv)
     commandLine.parser.addOption(verboseOption);
     const QString dataFolder = GetDataFolder();
     const QString logFile = dataFolder + QStringLiteral("RZ4M.log");
-    commandLine.helpNotes = QStringLiteral(
-        "Files:\n"
-        "  %1  data folder: Settings.ini, the car list, templates/, backups/,\n"
-        "      and comps.txt when a translator keeps one there\n"
-        "  %2  log of every reading, write, check and update check (%3 KiB at most, then %2.1)\n"
-        "  %4  the installed comps.txt, Functions.csv and sample car list\n"
-        "Environment:\n"
-        "  XDG_DATA_HOME       moves the data folder\n"
-        "  QT_LOGGING_RULES    switches log lines per area, e.g. \"rz4m.device.debug=true\"\n"
-        "  RZ4M_USB_PASSWORD   the modules' USB password for rz4m-tool (benches)\n")
-                                 .arg(QDir::toNativeSeparators(dataFolder), QDir::toNativeSeparators(logFile))
-                                 .arg(DefaultLogFileCap / 1024)
-                                 .arg(QDir::toNativeSeparators(InstalledDataFolder(ProgramFolder(argv[0]))));
+    commandLine.helpNotes =
+        QStringLiteral("Files:\n"
+                       "  Data folder: %1\n"
+                       "    Settings.ini, the car list, templates/, backups/, and a translator's comps.txt\n"
+                       "  Log: %2\n"
+                       "    every reading, write, check and update check; at most %3 KiB, the part before in RZ4M.log.1\n"
+                       "  Installed data: %4\n"
+                       "    comps.txt, Functions.csv and the sample car list, where the places above have none\n"
+                       "Environment:\n"
+                       "  XDG_DATA_HOME       moves the data folder\n"
+                       "  XDG_RUNTIME_DIR     holds the lock that keeps one loader running\n"
+                       "  QT_LOGGING_RULES    switches log lines per area, e.g. \"rz4m.device.debug=true\"\n"
+                       "  RZ4M_USB_PASSWORD   the modules' USB password for rz4m-tool (benches)\n")
+            .arg(QDir::toNativeSeparators(dataFolder), QDir::toNativeSeparators(logFile))
+            .arg(DefaultLogFileCap / 1024)
+            .arg(QDir::toNativeSeparators(InstalledDataFolder(ProgramFolder(argv[0]))));
     if (const std::optional<int> answered = commandLine.answerEarly(argc, argv))
         return *answered;
     // Judged before the application object too: a usage error needs no display.

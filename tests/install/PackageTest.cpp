@@ -103,6 +103,8 @@ protected:
         QDir().mkpath(work->filePath(name + "/tmp"));
         QProcessEnvironment env = WithoutDisplay("offscreen");
         env.insert("XDG_DATA_HOME", work->filePath(name + "/data"));
+        // PhrasePad remembers the file it had open there: another test run's must not leak in.
+        env.insert("XDG_CONFIG_HOME", work->filePath(name + "/config"));
         env.insert("TMPDIR", work->filePath(name + "/tmp"));
         env.insert("USER", "packagetest");
         return env;
