@@ -20,7 +20,17 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Qt's own dialogs (file dialogs, buttons) in Russian and Lithuanian.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/cmake/deb/postinst ${CMAKE_SOURCE_DIR}/cmake/deb/postrm)
+# The maintainer scripts are debian/'s too; debhelper fills its #DEBHELPER# line there, here it goes.
+foreach(script postinst postrm)
+  set(source ${CMAKE_SOURCE_DIR}/cmake/deb/${script})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REPLACE "#DEBHELPER#\n" "" text "${text}")
+  file(WRITE ${CMAKE_BINARY_DIR}/generated/deb-text/${script} "${text}")
+  file(COPY ${CMAKE_BINARY_DIR}/generated/deb-text/${script} DESTINATION ${CMAKE_BINARY_DIR}/generated/deb
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/generated/deb/postinst ${CMAKE_BINARY_DIR}/generated/deb/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
