@@ -77,6 +77,8 @@ void SyncFolder(const QByteArray &folder)
 
 bool Write(const QString &path, const QByteArray &data, mode_t newMode, Replace replace, QString *error)
 {
+    // newMode's owner-only bits also narrow the rights an existing target passes on.
+    const mode_t keptBits = (newMode & 077) ? 07777 : 07700;
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     struct stat old {};
@@ -104,7 +106,7 @@ bool Write(const QString &path, const QByteArray &data, mode_t newMode, Replace 
         return Fail(error, Reason(why));
     };
     if (exists && replace == Replace::Allowed)
-        ::fchmod(fd, old.st_mode & 07777); // the owner's choice of rights stays
+        ::fchmod(fd, old.st_mode & keptBits); // the owner's choice of rights stays
     // A full disk shows here at the latest: on many file systems only when the data is synced.
     if (!WriteAll(fd, data) || ::fsync(fd) != 0)
         return discard(errno);
@@ -158,9 +160,9 @@ bool Write(const QString &path, const QByteArray &data, int, Replace replace, QS
 
 } // namespace
 
-bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error)
+bool WriteFileAtomically(const QString &path, const QByteArray &data, QString *error, FileAccess access)
 {
-    return Write(path, data, 0666, Replace::Allowed, error);
+    return Write(path, data, access == FileAccess::OwnerOnly ? 0600 : 0666, Replace::Allowed, error);
 }
 
 bool WriteNewPrivateFile(const QString &path, const QByteArray &data, QString *error)

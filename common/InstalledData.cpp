@@ -1,4 +1,5 @@
 #include "InstalledData.h"
+#include "AppSettings.h"
 #include "Rz4mConfig.h"
 
 #include <QCoreApplication>
@@ -27,4 +28,13 @@ QStringList DataFilePlaces(const QString &usual, const QString &programFolder)
     if (!places.contains(installed))
         places << installed;
     return places;
+}
+
+QString LanguageFileToRead(const QString &programFolder)
+{
+    const QString dataFolder = GetDataFolder();
+    if (!dataFolder.isEmpty() && QFileInfo(dataFolder + QStringLiteral("comps.txt")).isFile())
+        return dataFolder + QStringLiteral("comps.txt");
+    const QDir bin(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
+    return DataFileOrInstalled(bin.filePath(QStringLiteral("comps.txt")), programFolder);
 }

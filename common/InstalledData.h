@@ -17,3 +17,6 @@ QString DataFileOrInstalled(const QString &usual, const QString &programFolder =
 // Every place DataFileOrInstalled looks for usual, in its order (to say where a missing file was
 // looked for).
 QStringList DataFilePlaces(const QString &usual, const QString &programFolder = QString());
+// The language file the programs read: a translator's own copy in the data folder (where
+// PhrasePad keeps the copy it edits) first, then comps.txt beside the program, then the installed one.
+QString LanguageFileToRead(const QString &programFolder = QString());

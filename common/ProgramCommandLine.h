@@ -15,8 +15,12 @@ public:
     // The program adds its own options and positional arguments here.
     QCommandLineParser parser;
 
-    // With --help or --version among argv, prints the answer and returns the exit code 0.
-    // Qt's own options (-platform ...) may still be in argv: nothing else is judged here.
+    // Text after the options in --help: files, folders, environment switches.
+    QString helpNotes;
+
+    // With --help or --version among argv, prints the answer and returns the exit code 0; an
+    // unknown option or a missing value ends with the usage error 2. Qt's own options
+    // (-platform xcb ...) are left for Qt. All before the application object, so without a display.
     std::optional<int> answerEarly(int argc, char **argv);
     // The arguments Qt left over (QCoreApplication::arguments()). False after an unknown option
     // or a missing value, with the reason on standard error.

@@ -1,6 +1,8 @@
 // Program entry of the loader: one instance, the main window and the windows after it,
 // and the message loop. "--simulate [profile]" runs it on virtual devices.
+#include "AppSettings.h"
 #include "DeferredDialogs.h"
+#include "InstalledData.h"
 #include "Logging.h"
 #include "Main.h"
 #include "ProgramCommandLine.h"
@@ -12,6 +14,8 @@
 #include "Rz4mConfig.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
@@ -38,6 +42,14 @@ public:
 private:
     QWidget *window_;
 };
+
+// The executable's folder before the application object exists (that would need a display).
+QString ProgramFolder(const char *argv0)
+{
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QString exe = self.exists() ? self.canonicalFilePath() : QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
+    return QFileInfo(exe).absolutePath();
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,8 +63,36 @@ int main(int argc, char **argv)
     commandLine.parser.addPositionalArgument(QStringLiteral("profile"),
                                              QStringLiteral("Simulation profile (JSON), only with --simulate."),
                                              QStringLiteral("[profile]"));
+    const QCommandLineOption verboseOption(
+        QStringLiteral("verbose"),
+        QStringLiteral("Log the debug lines of every area too (each report to and from the module and the base)."));
+    commandLine.parser.addOption(verboseOption);
+    const QString dataFolder = GetDataFolder();
+    const QString logFile = dataFolder + QStringLiteral("RZ4M.log");
+    commandLine.helpNotes =
+        QStringLiteral("Files:\n"
+                       "  Data folder: %1\n"
+                       "    Settings.ini, the car list, templates/, backups/, and a translator's comps.txt\n"
+                       "  Log: %2\n"
+                       "    every reading, write, check and update check; at most %3 KiB, the part before in RZ4M.log.1\n"
+                       "  Installed data: %4\n"
+                       "    comps.txt, Functions.csv and the sample car list, where the places above have none\n"
+                       "Environment:\n"
+                       "  XDG_DATA_HOME       moves the data folder\n"
+                       "  XDG_RUNTIME_DIR     holds the lock that keeps one loader running\n"
+                       "  QT_LOGGING_RULES    switches log lines per area, e.g. \"rz4m.device.debug=true\"\n"
+                       "  RZ4M_USB_PASSWORD   the modules' USB password for rz4m-tool (benches)\n")
+            .arg(QDir::toNativeSeparators(dataFolder), QDir::toNativeSeparators(logFile))
+            .arg(DefaultLogFileCap / 1024)
+            .arg(QDir::toNativeSeparators(InstalledDataFolder(ProgramFolder(argv[0]))));
     if (const std::optional<int> answered = commandLine.answerEarly(argc, argv))
         return *answered;
+    // Judged before the application object too: a usage error needs no display.
+    const bool simulate = commandLine.parser.isSet(simulateOption);
+    const QStringList positional = commandLine.parser.positionalArguments();
+    if (positional.size() > (simulate ? 1 : 0))
+        return commandLine.usageError(simulate ? QStringLiteral("one simulation profile at most")
+                                               : QStringLiteral("a profile is given only with --simulate"));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("RZ4M"));
@@ -63,11 +103,14 @@ int main(int argc, char **argv)
 
     if (!commandLine.check(QApplication::arguments()))
         return 2;
-    const bool simulate = commandLine.parser.isSet(simulateOption);
-    const QStringList positional = commandLine.parser.positionalArguments();
-    if (positional.size() > (simulate ? 1 : 0))
-        return commandLine.usageError(simulate ? QStringLiteral("one simulation profile at most")
-                                               : QStringLiteral("a profile is given only with --simulate"));
+    if (commandLine.parser.isSet(verboseOption))
+        EnableVerboseLogging();
+    // The data folder is made at start; without it the lines go to standard error only.
+    QString logError;
+    if (dataFolder.isEmpty() || !QDir().mkpath(dataFolder) || !StartLogFile(logFile, DefaultLogFileCap, &logError))
+        qCWarning(lcMain, "no log file %s: %s", qUtf8Printable(logFile),
+                  qUtf8Printable(logError.isEmpty() ? QStringLiteral("the data folder cannot be made") : logError));
+    qCInfo(lcMain, "RZ4M %s started%s", RZ4M_VERSION, simulate ? " with virtual devices" : "");
 
     SingleInstance instance(SingleInstance::DefaultKey());
     if (!instance.Acquire()) {

@@ -26,9 +26,7 @@ QString ShownName(const Language &lang)
 LanguageFlow::LanguageFlow(QWidget *form, QComboBox *combo, Dialogs &dialogs, LanguageWindow &window, QString languageFile,
                            QObject *parent)
     : QObject(parent), form(form), languageCombo(combo), dialogs(dialogs), window(window),
-      file(languageFile.isEmpty()
-               ? DataFileOrInstalled(QDir(QCoreApplication::applicationDirPath()).filePath("comps.txt"))
-               : languageFile)
+      file(languageFile.isEmpty() ? LanguageFileToRead() : languageFile)
 {
     languageLoadTimer.setObjectName("Timer3");
     languageLoadTimer.setInterval(100);

@@ -461,7 +461,6 @@ void TForm1::CreateSettingsFlows()
     ReadOut = &Settings->ReadOut;
     Writer = &Settings->Writer;
     Templates = &Settings->Templates;
-    Templates->Folder = QCoreApplication::applicationDirPath();
     Settings->ConnectTemplatesPage(templatesPage);
 
     // The read-out's progress lines, and how far a reading or a write is in the progress box.

@@ -1,6 +1,7 @@
 #pragma once
-// One running loader: the first start holds a lock file and listens on a local socket; a
-// later start finds the lock, tells the first one to come to the front, and ends.
+// One running loader: the first start holds a lock file and listens on a local socket, both in
+// a folder only its user can write (XDG_RUNTIME_DIR); a later start finds the lock, tells the
+// first one to come to the front, and ends.
 #include <QLockFile>
 #include <QObject>
 #include <memory>
@@ -10,12 +11,15 @@ class QLocalServer;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // key names the lock file (in the temporary folder) and the socket; one per user.
-    explicit SingleInstance(const QString &key, QObject *parent = nullptr);
+    // key names the lock file and the socket in folder (by default DefaultFolder()).
+    explicit SingleInstance(const QString &key, const QString &folder = QString(), QObject *parent = nullptr);
     ~SingleInstance() override;
     // True for the first instance, which then listens. A later one wakes the first and gets false.
     bool Acquire();
     static QString DefaultKey();
+    // The user's runtime folder (XDG_RUNTIME_DIR), else the data folder: never a name in a
+    // folder that others can write, where anyone could hold the lock in the user's place.
+    static QString DefaultFolder();
     // After a false Acquire: whether the running instance was reached and asked to come forward.
     bool RaisedRunning() const { return raisedRunning; }
 
@@ -25,6 +29,8 @@ signals:
 
 private:
     QString key;
+    QString folder;
+    QString serverName() const;
     std::unique_ptr<QLockFile> lock;
     QLocalServer *server = nullptr;
     bool raisedRunning = false;

@@ -1,4 +1,5 @@
 #include "WriteReview.h"
+#include "Logging.h"
 
 #include "Dialogs.h"
 #include "LanguageEngine.h"
@@ -33,6 +34,7 @@ void WriteReview::ReadingSucceeded()
         ReadingFailed();
         return;
     }
+    qCInfo(lcSettings, "check: %d settings compared, %d differ", int(check.Compared), int(check.Differences.size()));
     if (check.Passed())
         TranslatedMessageBox(dialogs_, WideMess(CheckPassedMessage).arg(check.Compared), Dialogs::Kind::Information,
                              Dialogs::Ok);
@@ -48,6 +50,7 @@ void WriteReview::ReadingFailed()
 {
     if (!std::exchange(pending_, false))
         return;
+    qCInfo(lcSettings, "check failed: no reading after the write");
     TranslatedMessageBox(dialogs_, WideMess(CheckFailedMessage), Dialogs::Kind::Error, Dialogs::Ok);
     emit checkShown();
 }

@@ -1,8 +1,11 @@
 #include "ReadOut.h"
 #include "LanguageEngine.h"
 #include "MessageNumbers.h"
+#include "Logging.h"
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
+
+#include <algorithm>
 
 static QString Hex2(int v)
 {
@@ -64,6 +67,7 @@ void TReadOut::ReadStepDue()
     readStepTimer.stop();
     ModuleLink *link = links_.Active();
     if (!link) {
+        qCInfo(lcSettings, "reading failed: no module");
         fail();
         return;
     }
@@ -136,6 +140,9 @@ void TReadOut::ReadStepDue()
     if (wasActive) {
         trees_.RememberModuleReading();
         ReadOutFailed = false; // every phase of this read-out completed
+        qCInfo(lcSettings, "reading done: %d functions, %d program pages", int(std::count_if(
+            trees_.FnMap.Entries.begin(), trees_.FnMap.Entries.end(), [](const TFnMapEntry &e) { return e.Fn != 0; })),
+            ProgramPageCount);
         emit finished(true);
     }
 }
@@ -144,6 +151,7 @@ void TReadOut::ReplyTimedOut()
 {
     readStepTimer.stop();
     replyTimeoutTimer.stop();
+    qCInfo(lcSettings, "reading failed: no answer at step %d", ReadOutPos);
     fail();
 }
 

@@ -1,4 +1,5 @@
 #include "Templates.h"
+#include "Logging.h"
 #include "AppSettings.h"
 #include "FileUtil.h"
 #include "LanguageEngine.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 constexpr int HeaderSize = 16;
@@ -61,13 +64,17 @@ TTemplates::TTemplates(TParameterTrees &trees, Dialogs &dialogs, TemplateCapture
                        std::function<void()> capturedWrite, QObject *parent)
     : QObject(parent), trees_(trees), dialogs_(dialogs), capture_(capture), capturedWrite_(std::move(capturedWrite))
 {
-    Folder = QCoreApplication::applicationDirPath();
+    Folder = GetDataFolder() + QStringLiteral("templates");
 }
 
 QString TTemplates::DialogFolder() const
 {
     const QString last = ReadSetting("Settings", TemplateFolderKey, QString());
-    return !last.isEmpty() && QFileInfo(last).isDir() ? last : Folder;
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    // Made when first needed; a dialog in a folder that cannot be made starts wherever Qt picks.
+    QDir().mkpath(Folder);
+    return Folder;
 }
 
 void TTemplates::RememberFolder(const QString &fileName)
@@ -113,10 +120,15 @@ void TTemplates::SaveTemplate()
     const QByteArray cipher = Rc4(TemplateKey(TemplatePassPhrase()), AppendMapToTemplate(image, trees_.FnMap, savePin));
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QString error;
-    if (!WriteFileAtomically(fileName, cipher, &error)) {
+    // A PIN in the file, also as the values of the entries written as 0xFF: no one else may read it.
+    const bool holdsPin = savePin || std::any_of(trees_.FnMap.Entries.begin(), trees_.FnMap.Entries.end(),
+                                                 [](const TFnMapEntry &e) { return e.Fn >= 1 && e.Fn <= 4; });
+    if (!WriteFileAtomically(fileName, cipher, &error, holdsPin ? FileAccess::OwnerOnly : FileAccess::Default)) {
+        qCInfo(lcSettings, "template not saved as %s: %s", qUtf8Printable(fileName), qUtf8Printable(error));
         errorBox(WideMess(CouldNotWriteMessage).arg(QDir::toNativeSeparators(fileName), error));
         return;
     }
+    qCInfo(lcSettings, "template saved as %s%s", qUtf8Printable(fileName), savePin ? " with the PIN" : "");
     TranslatedMessageBox(dialogs_, WideMess(53), Dialogs::Kind::Information, Dialogs::Ok);
 }
 
@@ -133,6 +145,7 @@ bool TTemplates::LoadTemplateFile(const QString &fileName, bool announce)
 {
     QFile f(fileName);
     const auto unreadable = [&] {
+        qCInfo(lcSettings, "template %s not loaded: %s", qUtf8Printable(fileName), qUtf8Printable(f.errorString()));
         errorBox(WideMess(54) + "\n" +
                  WideMess(CouldNotReadMessage).arg(QDir::toNativeSeparators(fileName), f.errorString()));
         return false;
@@ -145,6 +158,7 @@ bool TTemplates::LoadTemplateFile(const QString &fileName, bool announce)
     const QByteArray plain = Rc4(TemplateKey(TemplatePassPhrase()), cipher);
     // A file that will not load leaves the trees, the PIN and what is expanded as they were.
     if (const QString problem = TemplateProblem(plain); !problem.isEmpty()) {
+        qCInfo(lcSettings, "template %s not loaded: not a template (or another pass phrase)", qUtf8Printable(fileName));
         errorBox(problem);
         return false;
     }
@@ -152,6 +166,7 @@ bool TTemplates::LoadTemplateFile(const QString &fileName, bool announce)
     if (!TemplateFromBytes(plain))
         return false;
     trees_.SourceFile = fileName;
+    qCInfo(lcSettings, "template %s loaded", qUtf8Printable(fileName));
     if (announce)
         TranslatedMessageBox(dialogs_, WideMess(56), Dialogs::Kind::Information, Dialogs::Ok);
     return true;

@@ -47,7 +47,7 @@ public:
     // Why deciphered bytes cannot load, as the message to show; empty when they can.
     static QString TemplateProblem(const QByteArray &bytes);
 
-    // Where the file dialogs start before any template was picked: the executable's folder.
+    // Where the file dialogs start before any template was picked: templates/ in the data folder.
     QString Folder;
     // The folder of the last template picked (kept in Settings.ini), else Folder.
     QString DialogFolder() const;

@@ -1,4 +1,5 @@
 #include "WriteAll.h"
+#include "Logging.h"
 #include "Backups.h"
 #include "LanguageEngine.h"
 #include "Logging.h"
@@ -136,8 +137,10 @@ bool TWriteAll::Write(WritePlan plan)
                              Dialogs::Kind::Error, Dialogs::Ok);
         return false;
     }
-    if (!capturing && !safety_.BackUpBeforeWrite())
+    if (!capturing && !safety_.BackUpBeforeWrite()) {
+        qCInfo(lcSettings, "write not started: no backup of the module's settings");
         return false;
+    }
     ModuleLink *const link = links_.Active();
     links_.ResetReadingFlags();
     window_.SetWindowEnabled(false);
@@ -185,6 +188,9 @@ bool TWriteAll::Write(WritePlan plan)
         dialogs_.showProgress(false);
     window_.SetWindowEnabled(true);
     LastPlan = plan;
+    if (!capturing && !plan.restoresDefaults)
+        qCInfo(lcSettings, "write %s: %d of %d settings sent%s", written ? "done" : "cut short", SettingsWritten,
+               SettingsToWrite, pinSent ? ", PIN sent" : "");
     if (cutShort) {
         // One box: why it stopped (a module gone before the map began is disconnected too), how
         // far it got, and where its settings were kept.

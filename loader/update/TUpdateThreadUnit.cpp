@@ -11,6 +11,7 @@
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
@@ -78,17 +79,22 @@ bool RedirectAllowed(const QUrl &from, const QUrl &to)
     return target.scheme() == "http" && from.scheme() == "http";
 }
 
-std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const UpdateTimeouts &timeouts)
+std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const UpdateTimeouts &timeouts, QString *why)
 {
+    const auto fail = [why](const QString &reason) -> std::optional<QList<QByteArray>> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
     const QUrl u(url, QUrl::StrictMode);
     if (!u.isValid() || u.host().isEmpty() || (u.scheme() != "http" && u.scheme() != "https"))
-        return std::nullopt;
+        return fail(QStringLiteral("not an http or https address"));
     const auto address = resolveIPv4(u.host(), timeouts.resolveMs);
     if (!address || address->isNull())
-        return std::nullopt;
+        return fail(QStringLiteral("%1 has no IPv4 address (or no answer within %2 ms)").arg(u.host()).arg(timeouts.resolveMs));
     const quint16 port = quint16(u.port(u.scheme() == "https" ? 443 : 80));
     if (!HostAnswers(*address, port, timeouts.echoMs))
-        return std::nullopt;
+        return fail(QStringLiteral("%1 does not answer (%2 ms)").arg(address->toString()).arg(timeouts.echoMs));
 
     QNetworkAccessManager manager;
     QNetworkRequest request(u);
@@ -118,6 +124,10 @@ std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const Upd
     std::optional<QList<QByteArray>> lines;
     if (exchangeCompleted(reply))
         lines = SplitTextLines(reply->readAll());
+    else if (why)
+        *why = reply->error() == QNetworkReply::OperationCanceledError
+                   ? QStringLiteral("stopped: no complete answer within %1 ms, or a redirect refused").arg(timeouts.httpMs)
+                   : reply->errorString();
     delete reply;
     return lines;
 }
@@ -149,17 +159,32 @@ TUpdateThread::TUpdateThread(QObject *parent)
 void TUpdateThread::run()
 {
     success_ = false;
-    if (BaseUrl.isEmpty() || DataFolder.isEmpty() || CarListName.isEmpty() || VersionFileName.isEmpty())
+    if (BaseUrl.isEmpty() || DataFolder.isEmpty() || CarListName.isEmpty() || VersionFileName.isEmpty()) {
+        outcome_ = QStringLiteral("not started: no %1").arg(DataFolder.isEmpty() ? "data folder" : "server address");
         return;
-    const auto carList = DownloadTextLines(BaseUrl + CarListName, Timeouts);
-    if (!carList || carList->isEmpty())
+    }
+    // One file after the other; the first that fails ends the check and is named.
+    QStringList fetched;
+    const auto fetch = [&](const QString &name, const QString &savedAs) {
+        QString why;
+        const auto lines = DownloadTextLines(BaseUrl + name, Timeouts, &why);
+        if (!lines || lines->isEmpty()) {
+            outcome_ = QStringLiteral("%1 not fetched from %2: %3")
+                           .arg(name, BaseUrl, lines ? QStringLiteral("empty answer") : why);
+            return false;
+        }
+        if (!SaveTextLines(DataFolder, savedAs, *lines)) {
+            outcome_ = QStringLiteral("%1 fetched but not saved as %2").arg(name, DataFolder + savedAs);
+            return false;
+        }
+        fetched << QStringLiteral("%1 (%2 lines)").arg(name).arg(lines->size());
+        return true;
+    };
+    if (!fetch(CarListName, DownloadName) || !fetch(VersionFileName, VersionFileName)) {
+        if (!fetched.isEmpty())
+            outcome_ += QStringLiteral("; fetched before: ") + fetched.join(", ");
         return;
-    if (!SaveTextLines(DataFolder, DownloadName, *carList))
-        return;
-    const auto versions = DownloadTextLines(BaseUrl + VersionFileName, Timeouts);
-    if (!versions || versions->isEmpty())
-        return;
-    if (!SaveTextLines(DataFolder, VersionFileName, *versions))
-        return;
+    }
+    outcome_ = QStringLiteral("fetched %1 from %2").arg(fetched.join(" and "), BaseUrl);
     success_ = true;
 }

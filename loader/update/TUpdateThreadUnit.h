@@ -20,9 +20,11 @@ struct UpdateTimeouts {
     int httpMs = 15000;    // whole HTTP exchange; also the limit without progress
 };
 
-// Fetches url and returns its body as text lines; nothing when the exchange did not complete.
+// Fetches url and returns its body as text lines; nothing when the exchange did not complete,
+// and then *why (when given) says which step failed.
 // The reply's status code is not examined: the body of any complete reply is taken.
-std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const UpdateTimeouts &timeouts);
+std::optional<QList<QByteArray>> DownloadTextLines(const QString &url, const UpdateTimeouts &timeouts,
+                                                   QString *why = nullptr);
 
 // Whether a download at from may follow a redirect to to (relative or absolute): only within
 // the same host, and never from https to http.
@@ -47,10 +49,13 @@ public:
 
     // False until both files have been saved; read it once finished() has arrived.
     bool Success() const { return success_; }
+    // What the check fetched, or why it stopped; read it once finished() has arrived.
+    QString Outcome() const { return outcome_; }
 
 protected:
     void run() override;
 
 private:
     std::atomic<bool> success_{false};
+    QString outcome_;
 };

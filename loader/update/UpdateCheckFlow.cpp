@@ -62,6 +62,7 @@ bool UpdateCheckFlow::StartCheck()
     // of its own could run first and lose a successful result.
     connect(thread, &QThread::finished, this, [this, thread] {
         const bool success = thread->Success();
+        qCInfo(lcUpdate, "update check: %s", qUtf8Printable(thread->Outcome()));
         thread->deleteLater();
         thread_ = nullptr;
         UpdateThreadDone(success);
@@ -89,6 +90,8 @@ void UpdateCheckFlow::UpdateThreadDone(bool success)
                 QString error;
                 if (!in.open(QIODevice::ReadOnly) || !WriteFileAtomically(inUse, in.readAll(), &error))
                     qCWarning(lcUpdate, "car list not stored as %s: %s", qUtf8Printable(inUse), qUtf8Printable(error));
+                else
+                    qCInfo(lcUpdate, "downloaded car list in use as %s", qUtf8Printable(inUse));
             } else {
                 qCInfo(lcUpdate, "downloaded car list rejected; the previous list stays");
                 LoadCarList(DataFileOrInstalled(inUse), fullCarList_);

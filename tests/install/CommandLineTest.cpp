@@ -26,6 +26,11 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay)
         {"RZ4M", {"-v"}, "RZ4M " RZ4M_VERSION "\n"},
         {"RZ4M", {"--help"}, "Usage: RZ4M [options] [profile]"},
         {"RZ4M", {"-platform", "xcb", "--simulate", "--help"}, "--simulate"},
+        {"RZ4M", {"--help"}, "--verbose"},
+        // Where its files are and what switches it, for a person with only a terminal.
+        {"RZ4M", {"--help"}, "RZ4M Loader/RZ4M.log"},
+        {"RZ4M", {"--help"}, "RZ4M_USB_PASSWORD"},
+        {"RZ4M", {"--help"}, "QT_LOGGING_RULES"},
         {"PhrasePad", {"--version"}, "PhrasePad " RZ4M_VERSION "\n"},
         {"PhrasePad", {"-h"}, "comps.txt"},
         {"rz4m-tool", {"--version"}, "rz4m-tool " RZ4M_VERSION "\n"},
@@ -48,12 +53,16 @@ TEST(CommandLine, WrongArgumentsEndWithUsageErrorBeforeAnyWindow)
         QString says;
     } cases[] = {
         {"RZ4M", {"--simulat"}, "Unknown option 'simulat'"},
+        {"RZ4M", {"--bogus"}, "Unknown option 'bogus'"},
+        {"RZ4M", {"-platform", "xcb", "--bogus"}, "Unknown option 'bogus'"},
         {"RZ4M", {"profile.json"}, "only with --simulate"},
         {"RZ4M", {"--simulate", "a.json", "b.json"}, "one simulation profile at most"},
         {"PhrasePad", {"--frobnicate"}, "Unknown option 'frobnicate'"},
     };
     QTemporaryDir data; // the loader stores nothing, but just in case it gets as far
-    QProcessEnvironment env = WithoutDisplay("offscreen");
+    // "xcb" without a display: a program that opens its display before judging the command line
+    // aborts instead of saying what is wrong.
+    QProcessEnvironment env = WithoutDisplay("xcb");
     env.insert("XDG_DATA_HOME", data.path());
     for (const auto &c : cases) {
         const std::string what = std::string(c.program) + ' ' + c.args.join(' ').toStdString();

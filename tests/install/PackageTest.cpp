@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -104,6 +103,8 @@ protected:
         QDir().mkpath(work->filePath(name + "/tmp"));
         QProcessEnvironment env = WithoutDisplay("offscreen");
         env.insert("XDG_DATA_HOME", work->filePath(name + "/data"));
+        // PhrasePad remembers the file it had open there: another test run's must not leak in.
+        env.insert("XDG_CONFIG_HOME", work->filePath(name + "/config"));
         env.insert("TMPDIR", work->filePath(name + "/tmp"));
         env.insert("USER", "packagetest");
         return env;
@@ -130,6 +131,12 @@ TEST_F(PackageTest, HoldsTheProgramsTheirDataAndTheDesktopFiles)
         "usr/share/applications/com.rz4m_modules.phrasepad.desktop",
         "usr/share/metainfo/com.rz4m_modules.loader.metainfo.xml",
         "usr/share/metainfo/com.rz4m_modules.phrasepad.metainfo.xml",
+        // What a Debian reviewer looks for first.
+        "usr/share/doc/rz4m/copyright",
+        "usr/share/doc/rz4m/changelog.gz",
+        "usr/share/man/man1/RZ4M.1.gz",
+        "usr/share/man/man1/PhrasePad.1.gz",
+        "usr/share/man/man1/rz4m-tool.1.gz",
     };
     for (const char *path : expected)
         EXPECT_TRUE(files.contains(path)) << path;
@@ -146,6 +153,9 @@ TEST_F(PackageTest, DeclaresItsLibrariesAndReloadsUdevRulesOnInstall)
     ASSERT_EQ(depends.code, 0) << depends.err.toStdString();
     for (const char *library : {"libqt6widgets6", "libqt6network6", "libhidapi-hidraw0", "qt6-qpa-plugins"})
         EXPECT_TRUE(depends.out.contains(library)) << library << " not in: " << depends.out.toStdString();
+    // Qt's own dialogs in the loader's languages.
+    const ProgramRun recommends = RunProgram("dpkg-deb", {"-f", deb, "Recommends"}, QProcessEnvironment::systemEnvironment());
+    EXPECT_TRUE(recommends.out.contains("qt6-translations-l10n")) << recommends.out.toStdString();
 
     // The maintainer scripts run with a udevadm that only notes how it was called.
     const QString control = work->filePath("control"), bin = work->filePath("fakebin"), log = work->filePath("udevadm.log");
@@ -217,8 +227,11 @@ TEST_F(PackageTest, DesktopEntriesAndMetainfoValidateAndNameInstalledFiles)
         const QString exec = DesktopValue(entry, "Exec").section(' ', 0, 0);
         EXPECT_TRUE(QFileInfo(installed("usr/bin/" + exec)).isExecutable()) << name.toStdString() << ": " << exec.toStdString();
         EXPECT_TRUE(DesktopValue(entry, "Path").isEmpty()) << name.toStdString();
+        for (const char *key : {"GenericName[ru]", "GenericName[lt]", "Comment[ru]", "Comment[lt]"})
+            EXPECT_FALSE(DesktopValue(entry, QRegularExpression::escape(key)).isEmpty()) << name.toStdString() << ' ' << key;
         const QString icon = DesktopValue(entry, "Icon");
         for (const QString &file : {"usr/share/icons/hicolor/scalable/apps/" + icon + ".svg",
+                                    "usr/share/icons/hicolor/48x48/apps/" + icon + ".png",
                                     "usr/share/icons/hicolor/128x128/apps/" + icon + ".png"})
             EXPECT_GT(QFileInfo(installed(file)).size(), 0) << file.toStdString();
 
@@ -246,29 +259,29 @@ TEST_F(PackageTest, LoaderStartedElsewhereReadsTheVirtualModuleIntoItsTree)
     const QString dataFolder = env.value("XDG_DATA_HOME") + "/RZ4M Loader";
     QDir().mkpath(dataFolder); // where the language choice is stored once comps.txt has been read
 
-    QProcess loader;
-    loader.setProcessEnvironment(env);
-    loader.setWorkingDirectory(folder);
-    loader.start(installed("usr/bin/RZ4M"), {"--simulate"});
-    ASSERT_TRUE(loader.waitForStarted());
-    QString err;
-    QElapsedTimer clock;
-    clock.start();
-    while (!err.contains("parameter tree filled") && loader.state() == QProcess::Running && clock.elapsed() < 40000) {
-        loader.waitForReadyRead(500);
-        err += QString::fromLocal8Bit(loader.readAllStandardError());
-    }
-    const bool stillRunning = loader.state() == QProcess::Running;
-    loader.kill();
-    loader.waitForFinished();
-    err += QString::fromLocal8Bit(loader.readAllStandardError());
-
+    const ProgramRun run = RunUntilSaid(installed("usr/bin/RZ4M"), {"--simulate"}, env, folder, "parameter tree filled", 40000);
+    const bool stillRunning = run.finished;
+    const QString &err = run.err;
     EXPECT_TRUE(stillRunning) << err.toStdString();
     EXPECT_TRUE(err.contains("settings description " + installed("usr/share/rz4m/Functions.csv"))) << err.toStdString();
     EXPECT_TRUE(err.contains("module read; parameter tree filled")) << err.toStdString();
     EXPECT_TRUE(ReadText(dataFolder + "/Settings.ini").contains("Language=English"))
         << "comps.txt was not read: " << err.toStdString();
+    const QString log = ReadText(dataFolder + "/RZ4M.log");
+    EXPECT_TRUE(log.contains(" info rz4m.settings: reading done: ")) << log.toStdString();
     EXPECT_TRUE(QDir(folder).isEmpty()) << "the loader wrote into its working directory";
+}
+
+// What a Debian reviewer runs first: errors fail, warnings and notes are only shown.
+TEST_F(PackageTest, LintianFindsNoErrors)
+{
+    if (QStandardPaths::findExecutable("lintian").isEmpty())
+        GTEST_SKIP() << "lintian is not installed";
+    const ProgramRun r = RunProgram("lintian", {"--fail-on", "error", deb}, QProcessEnvironment::systemEnvironment(),
+                                    QString(), 150000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QRegularExpression("^E: ", QRegularExpression::MultilineOption))) << r.out.toStdString();
 }
 
 TEST_F(PackageTest, PhrasePadAndToolStartedElsewhereUseTheInstalledFiles)

@@ -6,6 +6,10 @@
 #include "WindowLayout.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -146,6 +150,31 @@ TEST(SingleInstance, SecondStartWakesTheFirstAndGivesWay)
         EXPECT_TRUE(second.RaisedRunning());
     }
     EXPECT_TRUE(raised.count() > 0 || raised.wait(5000));
+}
+
+// Another user can put any file into /tmp, but not into this user's runtime folder.
+TEST(SingleInstance, LockLivesInTheUsersRuntimeFolder)
+{
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    // What a stranger could plant under the old, predictable name.
+    QFile planted(QDir::temp().filePath(SingleInstance::DefaultKey() + "-" + qEnvironmentVariable("USER") + ".lock"));
+    const bool planting = !planted.exists() && planted.open(QIODevice::WriteOnly);
+    if (planting) {
+        planted.write("99999\nother\nhost\n");
+        planted.close();
+    }
+    {
+        EXPECT_EQ(SingleInstance::DefaultFolder(), runtime.path());
+        SingleInstance first(SingleInstance::DefaultKey());
+        EXPECT_TRUE(first.Acquire());
+        EXPECT_TRUE(QFileInfo::exists(runtime.filePath(SingleInstance::DefaultKey() + ".lock")));
+    }
+    if (planting)
+        planted.remove();
+    qputenv("XDG_RUNTIME_DIR", previous);
 }
 
 TEST(WindowGeometry, KeptPlaceIsRestoredOnlyWhenItFitsTheScreen)

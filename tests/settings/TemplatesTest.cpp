@@ -196,9 +196,48 @@ TEST_F(SettingsTemplates, PickersUseTheLanguagesFileTypeAndTheLastFolderUsed)
     EXPECT_EQ(dialogs.fileQuestions[0].title, WideMess(49));
     EXPECT_EQ(dialogs.fileQuestions[1].folder, QFileInfo(Path("kept/a.tpl")).absolutePath());
     EXPECT_EQ(dialogs.fileQuestions[1].title, WideMess(50));
-    // A remembered folder that is gone falls back to the program's.
+    // A remembered folder that is gone falls back to Folder.
     QDir(Path("kept")).removeRecursively();
     EXPECT_EQ(templates->DialogFolder(), Path(""));
+}
+
+// Never the program's folder (not writable once installed): templates/ in the data folder, made
+// when the first dialog opens.
+TEST_F(SettingsTemplates, DialogsStartInTheDataFoldersTemplates)
+{
+    TTemplates fresh(trees, dialogs, capture, nullptr);
+    const QString folder = GetDataFolder() + "templates";
+    QDir(folder).removeRecursively();
+    dialogs.fileAnswers = {};
+    fresh.SaveTemplate();
+    ASSERT_EQ(dialogs.fileQuestions.size(), 1);
+    EXPECT_EQ(dialogs.fileQuestions[0].folder, folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// The PIN is in the file with "Save PIN to template", and as the values of the entries written
+// as 0xFF whenever the map holds it: such a file is the owner's alone, also when it replaces a
+// file that others could read.
+TEST_F(SettingsTemplates, FilesHoldingAPinAreTheOwnersOnly)
+{
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const QString path = Path("pin.tpl");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    old.setPermissions(ownerOnly | QFile::ReadGroup | QFile::ReadOther);
+    for (bool savePin : {true, false}) {
+        templates->SetSavePin(savePin);
+        SaveAndReadPlain(path);
+        EXPECT_FALSE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther)) << savePin;
+    }
+    // No PIN digits in the map: nothing to hide.
+    for (int i = 0; i < 4; ++i)
+        trees.FnMap[i] = {};
+    templates->SetSavePin(false);
+    const QString plain = Path("plain.tpl");
+    SaveAndReadPlain(plain);
+    EXPECT_TRUE(QFile::permissions(plain) & QFile::ReadOther);
 }
 
 TEST_F(SettingsTemplates, UnwritableFileIsNamedInTheError)
