@@ -442,4 +442,41 @@ TEST(WriteCommand, BacksUpFirstAndKeepsTheSettingsOfAWriteCutShort)
         EXPECT_EQ(unwritten.value(fn), written.value(fn)) << fn;
 }
 
+// --sim-state: a write in one run and a read in the next see the same module, directly and
+// through the base; the profile itself stays as written, and a state that cannot be kept fails
+// the run with the reason.
+TEST(SimState, AWriteIsReadBackInTheNextRun)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(ModuleEntry("RZ4M v6.05", 10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    const struct {
+        const char *name;
+        QByteArray profile;
+    } cases[] = {{"direct", DirectProfile(ModuleEntry("RZ4M v6.05", 50))}, {"through the base", BaseProfile(50)}};
+    for (const auto &c : cases) {
+        const QString profile = s.write(QStringLiteral("%1.json").arg(c.name), c.profile);
+        const QString state = s.path(QStringLiteral("%1-state.json").arg(c.name));
+        const auto fn12 = [&](const QStringList &extra) {
+            const ToolRun r = RunToolWith(QStringList{"read", "--simulate", profile, "--json"} + extra);
+            EXPECT_EQ(r.code, ExitOk) << c.name << ": " << r.err.toStdString();
+            const QJsonObject read = QJsonDocument::fromJson(r.out.toUtf8()).object();
+            const int at = int(read["fn"].toArray().toVariantList().indexOf(0x12));
+            return read["value"].toArray()[at].toInt();
+        };
+        const ToolRun w = RunToolWith({"write", saved, "--simulate", profile, "--sim-state", state});
+        ASSERT_EQ(w.code, ExitOk) << c.name << ": " << w.err.toStdString();
+        EXPECT_EQ(fn12({"--sim-state", state}), 45) << c.name << ": the template's value, kept";
+        EXPECT_EQ(fn12({}), 85) << c.name << ": the profile is not changed";
+        // A remembered state is a profile: the simulation reads it as one.
+        QString error;
+        ASSERT_TRUE(StartSimulation(state, &error)) << error.toStdString();
+        StopSimulation();
+    }
+    const ToolRun lost = RunToolWith({"read", "--simulate", s.write("p.json", DirectProfile(ModuleEntry("RZ4M v6.05", 50))),
+                                      "--sim-state", s.path("missing-folder/state.json")});
+    EXPECT_EQ(lost.code, ExitRefused);
+    EXPECT_TRUE(lost.err.contains("Cannot write the simulation state")) << lost.err.toStdString();
+}
+
 } // namespace

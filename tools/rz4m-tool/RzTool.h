@@ -38,6 +38,8 @@ struct ToolArgs {
     bool hasPassPhrase = false;
     QString simulate;
     bool hasSimulate = false;
+    QString simState;
+    bool hasSimState = false;
     bool dryRun = false;
 };
 
@@ -66,6 +68,9 @@ int TemplateEncodeCommand(const ToolArgs &args, ToolIo &io);
 int TraceCommand(const ToolArgs &args, ToolIo &io);
 int ReadCommand(const ToolArgs &args, ToolIo &io);
 int WriteCommand(const ToolArgs &args, ToolIo &io);
+// Why the virtual devices of the last run could not be written back to --sim-state's file;
+// empty when they were (or there was none). Cleared by the call.
+QString TakeSimulationStateError();
 
 // The JSON form of a template (as "template decode --json" prints it) back into plain template
 // bytes; false with *error when it does not describe one.
