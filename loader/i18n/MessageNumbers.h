@@ -46,4 +46,6 @@ enum LoaderMessage : int {
     NoBackupsMessage = 294,
     UnwrittenBackupMark = 295,
     OtherModuleBackupMark = 296,    // %1: the other module's serial
+    // A reading interrupted by the module's own messages, also when read again
+    ReadingInterruptedMessage = 297,
 };
