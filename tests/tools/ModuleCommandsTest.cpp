@@ -103,6 +103,14 @@ TEST(ReadCommand, RefusesWhenTheReadingCannotBeDone)
         {"module falls silent", DirectProfile(ModuleEntry("RZ4M v6.05", 10, {{"silentAfterRequests", 3}})),
          ToolMessage(33)},
         {"profile that is no profile", "{\"modules\": 3", QString()},
+        {"own messages in every reading",
+         [] {
+             QJsonObject m = ModuleEntry("RZ4M v6.05", 10);
+             m["messages"] = QJsonArray{QJsonObject{{"code", "0x81"}, {"text", "internet"}}};
+             m["timing"] = QJsonObject{{"settingsDelayMs", 100}, {"settingsIntervalMs", 100}};
+             return DirectProfile(m);
+         }(),
+         ToolMessage(ReadingInterruptedMessage)},
     };
     for (const auto &c : cases) {
         Scratch s;
@@ -112,6 +120,17 @@ TEST(ReadCommand, RefusesWhenTheReadingCannotBeDone)
         EXPECT_FALSE(r.err.isEmpty()) << c.name;
         EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << r.err.toStdString();
     }
+}
+
+// The module's own message cut into the reading: it is read once more, and the run succeeds.
+TEST(ReadCommand, OwnMessageInTheReadingIsReadAgain)
+{
+    Scratch s;
+    QJsonObject m = ModuleEntry("RZ4M v6.05", 10, {{"messagesAtRequest", 6}});
+    m["messages"] = QJsonArray{QJsonObject{{"code", "0x81"}, {"text", "internet"}}};
+    const ToolRun r = RunToolWith({"read", "--simulate", s.write("p.json", DirectProfile(m))});
+    EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("  FN12 = 45\n")) << r.out.toStdString();
 }
 
 // A module unplugged at any point of its reading: the reading fails, and nothing of a
