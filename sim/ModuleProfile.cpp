@@ -247,7 +247,9 @@ bool ModuleProfile::FromJson(const QJsonObject &json, ModuleProfile &p, QString 
     const QJsonObject timing = json.value(QLatin1String("timing")).toObject();
     if (!r.Optional(timing, "frameIntervalMs", 0, 60000, p.FrameIntervalMs)
         || !r.Optional(timing, "traceIntervalMs", 0, 60000, p.TraceIntervalMs)
-        || !r.Optional(timing, "settingsDelayMs", -1, 60000, p.SettingsDelayMs))
+        || !r.Optional(timing, "answerDelayMs", 0, 60000, p.AnswerDelayMs)
+        || !r.Optional(timing, "settingsDelayMs", -1, 60000, p.SettingsDelayMs)
+        || !r.Optional(timing, "settingsIntervalMs", 0, 600000, p.SettingsIntervalMs))
         return false;
     if (timing.contains(QLatin1String("holdOwnMessages")))
         p.HoldOwnMessages = timing.value(QLatin1String("holdOwnMessages")).toBool();

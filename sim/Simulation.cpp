@@ -1,4 +1,5 @@
 #include "Simulation.h"
+#include "FileUtil.h"
 #include "HidController.h"
 #include "VirtualBase.h"
 #include "VirtualModule.h"
@@ -36,11 +37,14 @@ void StopSimulation()
     sim = Simulation();
 }
 
-bool StartSimulation(const QString &profilePath, QString *error)
+bool StartSimulation(const QString &profilePath, QString *error, const QString &statePath)
 {
     QString ignored;
     QString &why = error ? *error : ignored;
-    const QString path = profilePath.isEmpty() ? DefaultSimProfilePath() : profilePath;
+    // A remembered state is a profile of its own; without one the devices start afresh.
+    const QString path = !statePath.isEmpty() && QFile::exists(statePath) ? statePath
+                         : profilePath.isEmpty()                          ? DefaultSimProfilePath()
+                                                                          : profilePath;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         why = QStringLiteral("Cannot open the simulation profile %1: %2").arg(path, file.errorString());
@@ -91,5 +95,70 @@ bool StartSimulation(const QString &profilePath, QString *error)
         CurrentSimulation().OtherDevices.append(base);
         SimBus::Instance().Plug(base);
     }
+    CurrentSimulation().Source = doc.object();
+    CurrentSimulation().StatePath = statePath;
     return true;
+}
+
+namespace {
+// The profile's function entries with the values the module holds now; everything else of the
+// entry (its default, the slot order) stays as written.
+QJsonArray FunctionsNow(const QJsonArray &entries, const VirtualModule &module)
+{
+    QJsonArray out;
+    for (int i = 0; i < entries.size(); ++i) {
+        QJsonObject entry = entries[i].toObject();
+        if (i < int(module.Profile().FunctionList.size()))
+            entry[QLatin1String("value")] = int(module.FunctionValue(module.Profile().FunctionList[size_t(i)]));
+        out.append(entry);
+    }
+    return out;
+}
+
+void StoreMemory(QJsonObject &entry, const VirtualModule &module)
+{
+    entry[QLatin1String("functions")] = FunctionsNow(entry.value(QLatin1String("functions")).toArray(), module);
+}
+} // namespace
+
+QJsonObject SimulationStateJson()
+{
+    Simulation &sim = CurrentSimulation();
+    QJsonObject state = sim.Source;
+    QJsonArray modules = state.value(QLatin1String("modules")).toArray();
+    for (int i = 0; i < modules.size() && i < sim.Modules.size(); ++i) {
+        QJsonObject entry = modules[i].toObject();
+        StoreMemory(entry, *sim.Modules[i]);
+        modules[i] = entry;
+    }
+    if (!modules.isEmpty())
+        state[QLatin1String("modules")] = modules;
+    for (VirtualHidDevice *device : sim.OtherDevices) {
+        auto *base = qobject_cast<VirtualBase *>(device);
+        if (!base || !state.value(QLatin1String("base")).isObject())
+            continue;
+        QJsonObject baseEntry = state.value(QLatin1String("base")).toObject();
+        QJsonArray behind = baseEntry.value(QLatin1String("modules")).toArray();
+        for (int i = 0; i < behind.size() && i < base->Modules().size(); ++i) {
+            QJsonObject entry = behind[i].toObject();
+            StoreMemory(entry, *base->Modules()[i].Module);
+            behind[i] = entry;
+        }
+        baseEntry[QLatin1String("modules")] = behind;
+        state[QLatin1String("base")] = baseEntry;
+    }
+    return state;
+}
+
+bool SaveSimulationState(QString *error)
+{
+    const QString path = CurrentSimulation().StatePath;
+    if (path.isEmpty())
+        return true;
+    QString why;
+    if (WriteFileAtomically(path, QJsonDocument(SimulationStateJson()).toJson(QJsonDocument::Indented), &why))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write the simulation state %1: %2").arg(path, why);
+    return false;
 }

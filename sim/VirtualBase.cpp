@@ -70,6 +70,12 @@ VirtualBase *VirtualBase::FromJson(const QJsonValue &value, QString *error, QObj
         base->AddModule(uint32_t(address), uint8_t(major), uint8_t(minor), std::make_shared<VirtualModule>(profile));
         base->m_modules.last().AnswersPings = m.value(QStringLiteral("answersPings")).toBool(true);
     }
+    const QJsonValue relay = json.value(QStringLiteral("relayMs"));
+    if (!relay.isUndefined()) {
+        if (!relay.isDouble() || relay.toDouble() != double(relay.toInt()) || relay.toInt() < 0 || relay.toInt() > 60000)
+            return fail(QStringLiteral("\"relayMs\" must be a whole number from 0 to 60000"));
+        base->RelayMs = relay.toInt();
+    }
     const QJsonObject faults = json.value(QStringLiteral("faults")).toObject();
     base->m_faults.RefuseNext = faults.value(QStringLiteral("refuseNext")).toInt(0);
     base->m_faults.BusyMs = faults.value(QStringLiteral("busyMs")).toInt(0);
@@ -174,8 +180,19 @@ void VirtualBase::goBusy(int ms, QList<Answer> held)
 {
     m_busy = true;
     m_held += held;
-    emitStatus();
     m_busyTimer.start(ms);
+    QTimer::singleShot(0, this, [this] {
+        if (m_busy)
+            emitStatus();
+    });
+}
+
+void VirtualBase::emitLater(QList<Answer> answers)
+{
+    QTimer::singleShot(0, this, [this, answers] {
+        for (const Answer &a : answers)
+            emitAnswer(a);
+    });
 }
 
 void VirtualBase::SendCardData(uint64_t number, bool badBattery)
@@ -221,7 +238,7 @@ void VirtualBase::OutputReport(const QByteArray &report)
             --m_faults.RefuseNext;
         ByteVector refusal(ReportSize, 0);
         refusal[0] = 0x40;
-        emitReport(refusal);
+        emitLater({Answer{refusal}});
         return;
     }
     const bool error = strikes(m_faults.ErrorAtRequest, "error");
@@ -245,23 +262,22 @@ void VirtualBase::OutputReport(const QByteArray &report)
         const int n = std::min<int>(frame[1], ReportSize - 2);
         int workMs = 0;
         answers = handleBusCommand(ByteVector(frame.begin() + 2, frame.begin() + 2 + n), error, &workMs);
-        busyMs = std::max({busyMs, workMs, m_faults.BusyMs});
+        // Busy while the command travels to the module and its answer back.
+        busyMs = std::max({busyMs, RelayMs + workMs, m_faults.BusyMs});
+        if (frame[2] == 0x14 && m_writes == m_faults.BusyAfterWrites && m_faults.BusyAfterWritesMs > 0) {
+            // A short spell that the write itself waits out, a free report with its answer, then
+            // the long one, which the next write of the loader finds.
+            m_nextSpells = {m_faults.BusyAfterWritesMs};
+            busyMs = std::max(busyMs, kLeadingSpellMs);
+        }
     }
     if (answers.isEmpty())
         answers << Answer{ByteVector(ReportSize, 0)};
     answers.first().Damage = std::max(answers.first().Damage, damage);
-    if (busyMs > 0) {
+    if (busyMs > 0)
         goBusy(busyMs, answers);
-        return;
-    }
-    for (const Answer &a : answers)
-        emitAnswer(a);
-    if (bus && frame[2] == 0x14 && m_writes == m_faults.BusyAfterWrites && m_faults.BusyAfterWritesMs > 0) {
-        // A short spell that the write itself waits out, a free report, then the long one, which
-        // the next write of the loader finds.
-        m_nextSpells = {m_faults.BusyAfterWritesMs};
-        QTimer::singleShot(1, this, [this] { goBusy(kLeadingSpellMs, {}); });
-    }
+    else
+        emitLater(answers);
 }
 
 QList<VirtualBase::Reach *> VirtualBase::addressed()
@@ -338,9 +354,11 @@ QList<VirtualBase::Answer> VirtualBase::handleBusCommand(const ByteVector &comma
             default:
                 // Everything else is the module's own bus command; the base passes its answer on.
                 if (!got.Reply) {
-                    a = ByteVector{0x00, 0x3F, code};
-                    if (code == 0x14)
+                    // Function writes are acknowledged; a PIN or a car leaves only the status.
+                    if (code == 0x14) {
+                        a = ByteVector{0x00, 0x3F, code};
                         ++m_writes;
+                    }
                     break;
                 }
                 a = reply(got.Reply->Code);
@@ -351,6 +369,8 @@ QList<VirtualBase::Answer> VirtualBase::handleBusCommand(const ByteVector &comma
                 break;
             }
         }
+        if (a.empty())
+            a = ByteVector(ReportSize, 0);
         answers << Answer{a, got.What == RelayedReply::Bad     ? Answer::Bad
                              : got.What == RelayedReply::Short ? Answer::Short
                                                                : Answer::None};

@@ -76,6 +76,9 @@ public:
 
     QString Product = QStringLiteral("RZ4M Base");
     QString Serial = QStringLiteral("HF000001");
+    // How long it stays busy carrying a bus command to the module and its answer back, besides
+    // the module's own work.
+    int RelayMs = 20;
 
 signals:
     // A fault switched on for a request number took effect (for tests and the fault matrix).
@@ -95,6 +98,8 @@ private:
     void emitReport(ByteVector report);
     void emitAnswer(const Answer &answer);
     void emitStatus();
+    // What answers a frame leaves the base after the host's write has returned.
+    void emitLater(QList<Answer> answers);
     uint8_t statusByte() const;
     void goBusy(int ms, QList<Answer> held);
     bool strikes(int at, const char *what);

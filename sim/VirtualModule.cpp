@@ -31,7 +31,7 @@ VirtualModule::VirtualModule(const ModuleProfile &profile, QObject *parent)
     m_workTimer.setTimerType(Qt::PreciseTimer);   // a busy spell lasts as long as it says
     connect(&m_workTimer, &QTimer::timeout, this, &VirtualModule::FinishWork);
     m_settingsTimer.setSingleShot(true);
-    connect(&m_settingsTimer, &QTimer::timeout, this, &VirtualModule::SendOwnMessages);
+    connect(&m_settingsTimer, &QTimer::timeout, this, &VirtualModule::OwnMessagesDue);
 }
 
 VirtualModule::~VirtualModule()
@@ -62,6 +62,7 @@ void VirtualModule::Opened()
     m_error = false;
     m_passwordAccepted = false;
     m_working = false;
+    m_quiet = false;
     m_pending.clear();
     m_messages.clear();
     m_traceIndex = 0;
@@ -71,6 +72,11 @@ void VirtualModule::Opened()
     if (m_profile.Monitoring && !m_profile.Trace.isEmpty() && m_profile.TraceIntervalMs > 0)
         m_traceTimer.start(m_profile.TraceIntervalMs);
     Emit(Frame());
+    // It reports its settings when it comes up, on its own clock, whoever listens.
+    if (!m_profile.HoldOwnMessages && m_profile.SettingsDelayMs == 0)
+        OwnMessagesDue();
+    else if (!m_profile.HoldOwnMessages && m_profile.SettingsDelayMs > 0)
+        m_settingsTimer.start(m_profile.SettingsDelayMs);
 }
 
 void VirtualModule::Closed()
@@ -82,6 +88,7 @@ void VirtualModule::Closed()
     m_pending.clear();
     m_messages.clear();
     m_working = false;
+    m_quiet = false;
 }
 
 bool VirtualModule::Silent() const
@@ -164,9 +171,10 @@ void VirtualModule::Damaged(QByteArray &report, Damage damage)
     }
 }
 
+// Busy or not, a frame every interval: while it works on a command the frames say busy.
 void VirtualModule::SendIdleFrame()
 {
-    if (!m_working)
+    if (!m_quiet)
         Emit(Frame());
 }
 
@@ -174,7 +182,7 @@ void VirtualModule::NextTraceLine()
 {
     m_traceIndex = (m_traceIndex + 1) % std::max<int>(1, int(m_profile.Trace.size()));
     m_traceToggle = (m_traceToggle + 1) & 3;
-    if (!m_working)
+    if (!m_quiet)
         Emit(Frame());
 }
 
@@ -201,6 +209,13 @@ void VirtualModule::SendOwnMessages()
         QueueMessage(message.Code, message.Payload);
 }
 
+void VirtualModule::OwnMessagesDue()
+{
+    SendOwnMessages();
+    if (!m_profile.HoldOwnMessages && m_profile.SettingsIntervalMs > 0)
+        m_settingsTimer.start(m_profile.SettingsIntervalMs);
+}
+
 void VirtualModule::AppendOwnMessages()
 {
     if (!m_profile.EngineStart.empty())
@@ -215,6 +230,7 @@ void VirtualModule::FinishWork()
 {
     const bool hadWork = m_working;
     m_working = false;
+    m_quiet = false;
     m_damage = std::exchange(m_damageAnswer, Damage::None);
     if (std::exchange(m_messagesAfterWork, false))
         AppendOwnMessages();
@@ -230,7 +246,9 @@ void VirtualModule::FinishWork()
         m_messageToggle = (m_messageToggle + 1) & 3;
         QByteArray frame(kReportLength, 0);
         frame[0] = 0x20;
-        frame[2] = char(StatusByte());   // no state block: the message starts at d[3]
+        // In monitoring the status keeps its state-block bit on a message frame too; the message
+        // takes the place of the block at d[3].
+        frame[2] = char(StatusByte() | (m_profile.Monitoring ? 0x20 : 0));
         frame[3] = char(message.Code);
         for (int i = 0; i < int(message.Payload.size()) && 4 + i < kReportLength; ++i)
             frame[4 + i] = char(message.Payload[i]);
@@ -311,13 +329,16 @@ void VirtualModule::OutputReport(const QByteArray &report)
 {
     m_received.append(report);
     m_receivedAt.append(m_clock.nsecsElapsed());
+    if (m_working) {
+        // Busy with the last command: this one is lost, as its frames said it would be.
+        ++m_requests;
+        return;
+    }
     if (!TakeRequest())
         return;
     const ModuleFaults &faults = m_profile.Faults;
-    if (faults.StayBusy) {
-        Emit(Frame());
-        return;
-    }
+    if (faults.StayBusy)
+        return;   // its frames say busy; nothing is ever answered
     ByteVector r(65, 0);
     for (int i = 0; i < 65 && i < report.size(); ++i)
         r[i] = quint8(report[i]);
@@ -329,9 +350,11 @@ void VirtualModule::OutputReport(const QByteArray &report)
     } else if (r[1] == 0x10) {
         if (!Locked()) {
             const ByteVector command(r.begin() + 3, r.begin() + 13);
+            if (!LengthFits(command, r[2]))
+                m_refuse = m_error = true;
             std::optional<BusReply> reply;
             if (!m_refuse)
-                reply = HandleBusCommand(command);
+                reply = HandleBusCommand(command, r[2]);
             else if (Answers(command[0]))
                 reply = ErrorReply(command[0]);
             if (reply)
@@ -353,15 +376,28 @@ void VirtualModule::OutputReport(const QByteArray &report)
     if (!zonePoll && m_settingsTimer.isActive() && m_profile.HoldOwnMessages)
         m_settingsTimer.start();
 
+    // The answer comes on the module's own time, never inside the host's write; a busy spell
+    // says so at once and in every frame until it ends.
     m_working = true;
-    if (const int workMs = WorkMs(); workMs > 0) {
-        Emit(Frame());
-        m_workTimer.start(workMs);
-    } else if (m_profile.Faults.ReplyDelayMs > 0) {
-        m_workTimer.start(m_profile.Faults.ReplyDelayMs);
-    } else {
-        FinishWork();
-    }
+    const int workMs = WorkMs();
+    m_quiet = workMs == 0 && faults.ReplyDelayMs > 0;
+    m_workTimer.start(std::max(0, m_profile.AnswerDelayMs) + std::max(workMs, faults.ReplyDelayMs));
+    if (workMs > 0)
+        QTimer::singleShot(0, this, [this] {
+            if (m_working)
+                Emit(Frame());
+        });
+}
+
+bool VirtualModule::LengthFits(const ByteVector &command, int length)
+{
+    if (length < 0)
+        return true;
+    // Restoring the defaults and resetting the car are writes of 0x99 := 1 and 0x59 := 2 in the
+    // short form; the same bytes in the long form are plain writes.
+    const bool shortCommand = command.size() >= 3 && command[0] == 0x14
+                              && ((command[1] == 0x99 && command[2] == 0x01) || (command[1] == 0x59 && command[2] == 0x02));
+    return length == 3 ? shortCommand : length == 63;
 }
 
 void VirtualModule::HandleSettingsBlock(const ByteVector &block)
@@ -380,7 +416,7 @@ void VirtualModule::HandleSettingsBlock(const ByteVector &block)
     }
     case 0x41:     // end of batch
         ++m_endOfBatchCount;
-        if (m_profile.SettingsDelayMs >= 0)
+        if (m_profile.HoldOwnMessages && m_profile.SettingsDelayMs >= 0)
             m_settingsTimer.start(m_profile.SettingsDelayMs);
         break;
     case 0x9F: {   // parameters page: 32 values of the function list
@@ -400,7 +436,7 @@ void VirtualModule::HandleSettingsBlock(const ByteVector &block)
     }
 }
 
-std::optional<BusReply> VirtualModule::HandleBusCommand(const ByteVector &command)
+std::optional<BusReply> VirtualModule::HandleBusCommand(const ByteVector &command, int length)
 {
     ByteVector c(10, 0);
     CopyBytes(c, command, 0, 10, 0);
@@ -459,9 +495,10 @@ std::optional<BusReply> VirtualModule::HandleBusCommand(const ByteVector &comman
     }
     case 0x14: {   // set a function; two values are commands
         const quint8 fn = c[1], value = c[2];
-        if (fn == 0x99 && value == 1) {
+        const bool commandForm = length < 0 || length == 3;
+        if (commandForm && fn == 0x99 && value == 1) {
             p.Values = p.Defaults;
-        } else if (fn == 0x59 && value == 2) {
+        } else if (commandForm && fn == 0x59 && value == 2) {
             p.Values[0x59] = 2;   // forget the learned car, learn it again
             p.Values[0x06] = 0xFF;
             p.Values[0x07] = 0xFF;

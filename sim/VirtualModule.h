@@ -32,7 +32,7 @@ struct ModuleFaults {
     int SilentAfterRequests = -1;   // stop answering (and sending anything) after N output reports
     int UnplugAfterRequests = -1;   // unplug from the bus after N output reports
     int BusyMs = 0;                 // report busy this long after each command before answering
-    int ReplyDelayMs = 0;           // answer this long after each command, saying nothing meanwhile
+    int ReplyDelayMs = 0;           // answer this long after each command, sending no frame meanwhile
     bool StayBusy = false;          // never leave busy: every frame says busy, nothing is answered
     int ShortReportEvery = 0;       // every Nth report sent is cut short (0: never)
     int RandomReportEvery = 0;      // every Nth report sent is random bytes (0: never)
@@ -62,20 +62,23 @@ struct ModuleProfile {
     QList<QPair<quint8, quint8>> Programs;   // group, subgroup
     ByteVector FN57List;
     ByteVector EngineStart;                   // 48 bytes of message 0xA1; empty: not reported
-    QList<ModuleMessage> Messages;           // settings messages sent on its own after a reading
+    QList<ModuleMessage> Messages;           // settings messages it sends on its own
     quint8 MC55iFlags = 0, MC55iCR = 0, MC55iSR = 0;   // state block
     quint16 TCPSR = 0;
     quint8 OutBufMessCount = 0, SentCounter = 0;
     quint32 ZoneStatus = 0;
     bool Monitoring = true;                  // frames carry state blocks
     QList<ModuleTraceLine> Trace;            // cycled, one new line per trace interval
-    int FrameIntervalMs = 100;               // idle status frames
+    int FrameIntervalMs = 100;               // a status frame this often, busy or not
     int TraceIntervalMs = 400;
-    int SettingsDelayMs = 500;               // quiet time after a reading before its own messages
-    // True: every request but a zone poll starts the quiet time again, so its own messages never
-    // cut into the loader's traffic. False: they go out SettingsDelayMs after the end mark,
-    // whatever the loader is sending then.
-    bool HoldOwnMessages = true;
+    int AnswerDelayMs = 5;                   // from a command to its answer; it says busy meanwhile
+    // Its own messages: SettingsDelayMs after it is opened (-1: never), then every
+    // SettingsIntervalMs (0: not again), whatever the loader is sending then.
+    int SettingsDelayMs = 0;
+    int SettingsIntervalMs = 0;
+    // True: they go out only SettingsDelayMs after a reading's end mark, and every request but a
+    // zone poll starts that quiet time again, so they never cut into the loader's traffic.
+    bool HoldOwnMessages = false;
     ModuleFaults Faults;
 
     // Fills a profile from one entry of a profile's "modules" list; false with a reason on error.
@@ -115,8 +118,12 @@ public:
     void Closed() override;
 
     // The module's side of a bus command (code first), also used by a base that relays to it.
-    // Empty when the command has no reply; writes change the memory.
-    std::optional<BusReply> HandleBusCommand(const ByteVector &command);
+    // Empty when the command has no reply; writes change the memory. length: the frame's length
+    // byte on USB (63, or 3 for the defaults and car reset commands); -1: relayed by a base,
+    // whose frame gives no such mark.
+    std::optional<BusReply> HandleBusCommand(const ByteVector &command, int length = -1);
+    // A bus command on USB whose length byte does not fit it is not carried out.
+    static bool LengthFits(const ByteVector &command, int length);
     // A bus command that a base relays: a request like any other, so the module's faults hold.
     RelayedReply Relay(const ByteVector &command);
     // Out of reach: unplugged, or behind a base after its unplug fault.
@@ -160,6 +167,7 @@ private:
     void NextTraceLine();
     void FinishWork();
     void SendOwnMessages();
+    void OwnMessagesDue();
     QByteArray Frame() const;
     quint8 StatusByte() const;
     bool Silent() const;
@@ -173,6 +181,7 @@ private:
     std::deque<QByteArray> m_pending;       // answers held back while busy
     std::deque<ModuleMessage> m_messages;   // messages not sent yet
     bool m_working = false;
+    bool m_quiet = false;                   // a reply delay fault: no frame until the answer
     bool m_gone = false;
     bool m_error = false;                   // status bit 6: the last request was refused
     bool m_refuse = false;                  // the request being handled is refused

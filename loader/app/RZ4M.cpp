@@ -60,6 +60,12 @@ int main(int argc, char **argv)
         QStringLiteral("simulate"), QStringLiteral("Work with virtual devices instead of USB: the built-in module, "
                                                    "or those of the profile given."));
     commandLine.parser.addOption(simulateOption);
+    const QCommandLineOption simStateOption(
+        QStringLiteral("sim-state"),
+        QStringLiteral("With --simulate: the virtual devices start from FILE when it exists and are written back to it "
+                       "at exit, so they remember their settings between runs."),
+        QStringLiteral("FILE"));
+    commandLine.parser.addOption(simStateOption);
     commandLine.parser.addPositionalArgument(QStringLiteral("profile"),
                                              QStringLiteral("Simulation profile (JSON), only with --simulate."),
                                              QStringLiteral("[profile]"));
@@ -93,6 +99,10 @@ int main(int argc, char **argv)
     if (positional.size() > (simulate ? 1 : 0))
         return commandLine.usageError(simulate ? QStringLiteral("one simulation profile at most")
                                                : QStringLiteral("a profile is given only with --simulate"));
+    const QString simState = commandLine.parser.value(simStateOption);
+    if (commandLine.parser.isSet(simStateOption) && (!simulate || simState.isEmpty()))
+        return commandLine.usageError(simulate ? QStringLiteral("--sim-state needs a file name")
+                                               : QStringLiteral("--sim-state is given only with --simulate"));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("RZ4M"));
@@ -127,7 +137,7 @@ int main(int argc, char **argv)
     if (simulate) {
         const QString profile = positional.value(0);
         QString error;
-        if (!StartSimulation(profile, &error)) {
+        if (!StartSimulation(profile, &error, simState)) {
             QMessageBox::critical(nullptr, QStringLiteral("RZ4M"), error);
             return 1;
         }
@@ -152,5 +162,11 @@ int main(int argc, char **argv)
     form.show();
     // What start-up had to say (a faulty Functions.csv) appears over the window, once it is up.
     QTimer::singleShot(0, &form, [&late] { late.showPending(); });
-    return app.exec();
+    const int code = app.exec();
+    // The virtual devices remember what was written to them.
+    if (QString error; !SaveSimulationState(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return code == 0 ? 1 : code;
+    }
+    return code;
 }

@@ -255,9 +255,13 @@ void TRZ4M::ProcessReportUnguarded(const ByteVector &d)
     }
 
     if (d[0] == 0x20) {
-        if (m_monitoring)
-            ParseStateBlock(d);
         const quint8 toggle = status & 3;
+        // A new toggle marks a message frame: in monitoring its status keeps the state-block bit,
+        // but the message holds d[3] on, and read as a state block it would give a false state
+        // and a trace line of message bytes.
+        const bool messageFrame = toggle != m_lastMessageToggle && !m_firstReportPending;
+        if (m_monitoring && !messageFrame)
+            ParseStateBlock(d);
         if (toggle != m_lastMessageToggle) {
             m_lastMessageToggle = toggle;
             if (!m_firstReportPending)
@@ -392,6 +396,7 @@ void TRZ4M::ParseBusReply(const ByteVector &d)
 void TRZ4M::StartReadSequence()
 {
     m_sequenceFailed = false;
+    m_sequenceInterrupted = false;
     m_sequenceActive = true;
     AnnounceChanges();
     RestartWatchdog();
@@ -409,6 +414,7 @@ void TRZ4M::ResetSequenceFlags()
 {
     m_sequenceActive = false;
     m_sequenceFailed = false;
+    m_sequenceInterrupted = false;
     AnnounceChanges();
 }
 
@@ -429,6 +435,7 @@ void TRZ4M::SequenceStep(quint8 code, quint8 idx)
     }
     if (row < 0) {
         m_sequenceFailed = true;
+        m_sequenceInterrupted = true;
         m_sequenceActive = false;
         AnnounceChanges();
         return;

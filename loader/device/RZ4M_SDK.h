@@ -65,6 +65,9 @@ public:
     // The connect-time read sequence runs; it ended by a fault (watchdog, stray message, unplug).
     bool sequenceActive() const { return m_sequenceActive; }
     bool sequenceFailed() const { return m_sequenceFailed; }
+    // A settings message of the module's own failed the reading (not a fault of the link: the
+    // module spoke while it was being read).
+    bool sequenceInterrupted() const { return m_sequenceInterrupted; }
     // Connected, and no report in yet: the first one only primes the message toggle.
     bool firstReportPending() const { return m_firstReportPending; }
     quint8 lastMessageToggle() const { return m_lastMessageToggle; }
@@ -242,6 +245,7 @@ private:
     bool m_replyError = false;
     bool m_sequenceActive = false;
     bool m_sequenceFailed = false;
+    bool m_sequenceInterrupted = false;
     bool m_firstReportPending = false;
     quint8 m_lastMessageToggle = 0;
     quint8 m_lastUsartToggle = 0;

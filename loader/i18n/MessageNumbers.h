@@ -84,4 +84,6 @@ enum LoaderMessage : int {
     BackupDamagedMessage = 329,      // %1: the file
     UnsavedEditsMessage = 330,
     DiscardButtonMessage = 331,
+    // A reading interrupted by the module's own messages, also when read again
+    ReadingInterruptedMessage = 332,
 };

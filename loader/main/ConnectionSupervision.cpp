@@ -234,16 +234,28 @@ void ConnectionSupervisor::MonitorReading()
     const bool linkLost = readingLinkLost || links.Active() != readingLink;
     const bool failed = linkLost || links.AnyReadingFailed() || readOut.ReadOutFailed;
     readingMonitorTimer->stop();
-    ShowProgress(false);
     if (failed) {
+        // A module sends its own settings messages when it likes; one that cut into the reading
+        // is no fault of the link, so the module is read once more before the failure is told.
+        const bool interrupted = !linkLost && readingLink && readingLink->LinkKind() == ModuleLink::Kind::Direct
+                                 && device.sequenceInterrupted();
         links.ResetReadingFlags();
+        if (interrupted && !readingRetried) {
+            readingRetried = true;
+            connectReadTimer->start();
+            return;
+        }
+        readingRetried = false;
+        ShowProgress(false);
         ShowSettingsControls(false);
         // A module that went away is told as such, not as a reading that failed on its own.
-        TranslatedMessageBox(dialogs, WideMess(linkLost ? int(ModuleDisconnectedMessage) : 33), Dialogs::Kind::Error,
-                             Dialogs::Ok);
+        const int message = linkLost ? int(ModuleDisconnectedMessage) : interrupted ? int(ReadingInterruptedMessage) : 33;
+        TranslatedMessageBox(dialogs, WideMess(message), Dialogs::Kind::Error, Dialogs::Ok);
         emit readingFailed();
         return;
     }
+    readingRetried = false;
+    ShowProgress(false);
     ShowSettingsControls(true);
     emit readingSucceeded();
 }

@@ -115,6 +115,8 @@ private:
     // The link the running reading started on, and whether the module went away during it.
     ModuleLink *readingLink = nullptr;
     bool readingLinkLost = false;
+    // The reading now running is the second after the module's own message cut into the first.
+    bool readingRetried = false;
     static constexpr int FirstReportWaitMs = 1000;
     QElapsedTimer firstReportWait;
 };

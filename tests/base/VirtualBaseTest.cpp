@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QJsonDocument>
 #include <QTemporaryFile>
 #include <functional>
@@ -282,7 +283,10 @@ void ExpectFaultOnTheSecondRequest(BaseRig &rig, Faults &faults, int Faults::*fi
     for (int i = 0; i < 3; ++i) {
         sent.clear();
         rig.base->OutputReport(BaseBusFrame({0x38, 0x12, 0}));
-        got << BaseKinds(sent);
+        PumpedSleep(rig.base->RelayMs + 60);   // its answer follows its relay time, or never comes
+        QStringList kinds = BaseKinds(sent);
+        kinds.removeAll(QStringLiteral("busy"));   // while it relays
+        got << kinds;
     }
     faults.*field = -1;
     EXPECT_EQ(got, (QList<QStringList>{{"answer"}, c.Second, c.Third})) << c.Name;
@@ -315,7 +319,7 @@ TEST(VirtualBase, FaultAtARequestNumberHitsThatFrameAndNoOther)
     QElapsedTimer clock;
     clock.start();
     rig.base->OutputReport(BaseBusFrame({0x38, 0x12, 0}));
-    EXPECT_EQ(BaseKinds(sent), QStringList{"busy"});
+    EXPECT_TRUE(sent.isEmpty()) << "inside the host's write";
     ASSERT_TRUE(WaitForSignal(rig.base.get(), &VirtualHidDevice::InputReport, [&] { return sent.size() == 2; }, 3000));
     EXPECT_GE(clock.elapsed(), 290);
     EXPECT_EQ(BaseKinds(sent), (QStringList{"busy", "answer"}));
@@ -325,6 +329,43 @@ TEST(VirtualBase, FaultAtARequestNumberHitsThatFrameAndNoOther)
     rig.base->OutputReport(BaseBusFrame({0x38, 0x12, 0}));
     EXPECT_FALSE(SimBus::Instance().Devices().contains(rig.base.get()));
     EXPECT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::connectedChanged, [&rig] { return !rig.hf->isConnected(); }, 2000));
+}
+
+// The base is busy while a command travels to the module and back, answers after the host's
+// write, and acknowledges function writes only (0x3F): a PIN or a car gets its status.
+TEST(VirtualBase, BusyWhileItRelaysAndAcknowledgesOnlyFunctionWrites)
+{
+    BaseRig rig({ReachEntry(0x123456, 6, 5)});
+    Address(*rig.hf, 0x123456);
+    rig.base->RelayMs = 80;
+    QList<QByteArray> sent;
+    QObject::connect(rig.base.get(), &VirtualHidDevice::InputReport, [&](const QByteArray &r) { sent << r; });
+    const struct {
+        const char *Name;
+        std::initializer_list<uint8_t> Command;
+        QString Answer;
+    } cases[] = {
+        {"read", {0x38, 0x12, 0}, "answer"},
+        {"function write", {0x14, 0x12, 9}, "0x3F 0x14"},
+        {"defaults", {0x14, 0x99, 1}, "0x3F 0x14"},
+        {"PIN", {0x3A, 1, 2, 3, 4}, "status"},
+        {"car", {0x50, 12, 3}, "status"},
+    };
+    for (const auto &c : cases) {
+        sent.clear();
+        QElapsedTimer clock;
+        clock.start();
+        rig.base->OutputReport(BaseBusFrame(c.Command));
+        EXPECT_TRUE(sent.isEmpty()) << c.Name << ": inside the host's write";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sent.size() == 2; }, 2000)) << c.Name;
+        EXPECT_GE(clock.elapsed(), 75) << c.Name;
+        EXPECT_EQ(BaseKinds({sent[0]}), QStringList{"busy"}) << c.Name;
+        const QByteArray &a = sent[1];
+        const QString answer = quint8(a[1]) == 0x3F ? QStringLiteral("0x3F 0x%1").arg(quint8(a[2]), 2, 16).toUpper().replace("0X", "0x")
+                                                    : BaseKinds({a}).value(0);
+        EXPECT_EQ(answer, c.Answer) << c.Name;
+        EXPECT_EQ(quint8(a[0]) & 0x80, 0) << c.Name << ": free again with the answer";
+    }
 }
 
 TEST(VirtualBase, ModuleBehindItMeetsItsOwnFaults)

@@ -40,7 +40,6 @@ protected:
         links = &side->Links;
         readOut = &side->Flows.ReadOut;
         writeAll = &side->Flows.Writer;
-        ASSERT_TRUE(WaitUntil([&] { return device->isConnected(); }, 5000));
         carHost = std::make_unique<TreesCarPageHost>(trees);
         carFlow = std::make_unique<CarSelectionFlow>(view, *links, *carHost);
         carStep.page = carFlow.get();
@@ -53,7 +52,12 @@ protected:
         TRZ4M *d = device;
         QObject::connect(d, &TRZ4M::OnAutoStartParameters, &engine, &EngineStartPage::OnAutoStartParameters);
         QObject::connect(readOut, &TReadOut::finished, [this](bool ok) { readResults.append(ok); });
+        // The module reports its own settings as it comes up (the profile's last is the APN); a
+        // reading started before that would meet them and fail, as the window's would.
+        QObject::connect(d, &TRZ4M::OnAPN, [this] { moduleReported = true; });
+        ASSERT_TRUE(WaitUntil([&] { return device->isConnected() && moduleReported; }, 5000));
     }
+    bool moduleReported = false;
     void TearDown() override
     {
         carStep.page = nullptr;

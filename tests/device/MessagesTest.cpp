@@ -220,11 +220,14 @@ TEST_F(Receiving, TraceLineIsCutAtTheEndOfTheReport)
     EXPECT_EQ(events[1], "OnUsart('" + QString::fromLatin1(Seq('A', 52)) + "',true)");
 }
 
-TEST_F(Receiving, StateBlockFrameDoesNotHideAMessageToggle)
+TEST_F(Receiving, StateBlockBitDoesNotHideAMessageToggle)
 {
-    // Both start at d[3]: a frame with a state block and a new toggle is read both ways.
+    // Both start at d[3]: in monitoring a message frame keeps the state-block bit, and its new
+    // toggle tells that d[3] on is the message; the next frame, same toggle, is a state block.
     Rz.ProcessReport(ScriptedDevice::Frame(0x21, Bytes({0x95, 0x00, 0x07})));
-    EXPECT_EQ(Log.Take(), (QStringList{"OnState(149,0,7,0,0,0)", "OnHeartBeatEventId(7)"}));
+    EXPECT_EQ(Log.Take(), (QStringList{"OnHeartBeatEventId(7)"}));
+    Rz.ProcessReport(ScriptedDevice::Frame(0x21, Bytes({0x4F, 0x02, 0x02})));
+    EXPECT_EQ(Log.Take(), (QStringList{"OnState(79,2,2,0,0,0)"}));
 }
 
 QByteArray BusReply(int code, const QByteArray &data, int mark)

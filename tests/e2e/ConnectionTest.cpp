@@ -182,6 +182,44 @@ TEST_F(LoaderTest, SilentModuleEndsTheReadingWithMessage33)
     EXPECT_EQ(Dialogs.messages.size(), 1);
 }
 
+// The module's own settings messages end a reading they cut into; the loader reads once more,
+// and says so only when that reading meets one too.
+struct OwnMessagesCase {
+    const char *name;
+    int messagesAtRequest;   // -1: none at a request
+    int intervalMs;          // 0: none on its clock
+    bool read;
+};
+
+class OwnMessagesInAReading : public LoaderTest, public ::testing::WithParamInterface<OwnMessagesCase> {};
+
+TEST_P(OwnMessagesInAReading, AreReadAgainOnce)
+{
+    const OwnMessagesCase c = GetParam();
+    TForm1 &form = Start([&c](ModuleProfile &p) {
+        p.Faults.MessagesAtRequest = c.messagesAtRequest;
+        if (c.intervalMs > 0)
+            p.SettingsDelayMs = p.SettingsIntervalMs = c.intervalMs;
+    });
+    ASSERT_TRUE(WaitForReadingEnd(30000));
+    int readings = 0;   // each starts with the first page of the function list
+    for (const QByteArray &r : Module->Received())
+        readings += r.size() > 4 && quint8(r[1]) == 0x10 && quint8(r[3]) == 0x39 && r[4] == 0;
+    EXPECT_EQ(readings, 2);
+    EXPECT_EQ(form.pageControl->isVisible(), c.read);
+    if (c.read) {
+        EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
+    } else {
+        ASSERT_EQ(Dialogs.messages.size(), 1);
+        EXPECT_EQ(Dialogs.messages[0].text, WideMess(ReadingInterruptedMessage));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnMessagesInAReading,
+    ::testing::Values(OwnMessagesCase{"InTheSequence", 6, 0, true}, OwnMessagesCase{"InTheReadOut", 30, 0, true},
+                      OwnMessagesCase{"InEveryReading", -1, 150, false}),
+    [](const ::testing::TestParamInfo<OwnMessagesCase> &info) { return std::string(info.param.name); });
+
 TEST_F(LoaderTest, StateBlocksLightTheLampsAndUnplugDarkensThem)
 {
     TForm1 &form = Start([](ModuleProfile &p) {

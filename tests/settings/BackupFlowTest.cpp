@@ -225,8 +225,9 @@ TEST_P(CutShort, UnplugKeepsTheSettingsToWriteAndTheNextReadingOffersThemOnce)
 
     // The same module again: asked once (No keeps the file), never again.
     module->SetFaults(ModuleFaults{});
+    moduleReported = false;
     SimBus::Instance().Plug(module);
-    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return rz->isConnected(); }, 3000));
+    ASSERT_TRUE(WaitUntil([this] { return rz->isConnected() && moduleReported; }, 3000));
     ASSERT_TRUE(ReadAll());
     const uint8_t held = module->FunctionValue(EditedFn);
     dialogs.messageAnswers = {Dialogs::No};

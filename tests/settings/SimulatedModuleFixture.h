@@ -34,6 +34,7 @@ protected:
     ModuleLinks *links = nullptr;
     TSettingsFlows *flows = nullptr;
     int readingsStarted = 0;
+    bool moduleReported = false;
     int readOutsFinished = 0;
     bool lastReadOutOk = false;
 
@@ -63,7 +64,10 @@ protected:
             ++readOutsFinished;
             lastReadOutOk = ok;
         });
-        ASSERT_TRUE(WaitUntil([this] { return rz->isConnected(); }, 3000));
+        // The module reports its own settings as it comes up (the profile's last is the APN); a
+        // reading started before that would meet them and fail, as the window's would.
+        QObject::connect(rz, &TRZ4M::OnAPN, [this] { moduleReported = true; });
+        ASSERT_TRUE(WaitUntil([this] { return rz->isConnected() && moduleReported; }, 3000));
     }
 
     void TearDown() override

@@ -3,6 +3,7 @@
 #include "../device/ModuleFixture.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -143,6 +144,48 @@ TEST_F(Profiles, WritesChangeTheModulesMemory)
 
 using ThroughTheLoader = ModuleTest;
 
+QByteArray BusCommand(std::initializer_list<quint8> command, quint8 length = 0x3F);
+
+// On USB the length byte tells restoring the defaults and resetting the car (short form) from
+// plain writes of the same bytes; a length that fits no command is not carried out.
+TEST_F(Profiles, LengthByteDecidesWhatAWriteDoes)
+{
+    const struct {
+        const char *Name;
+        std::initializer_list<quint8> Command;
+        quint8 Length;
+        int Fn, Value;   // afterwards
+    } cases[] = {
+        {"defaults, short form", {0x14, 0x99, 0x01}, 3, 0x57, 1},
+        {"0x99 := 1, long form", {0x14, 0x99, 0x01}, 63, 0x57, 4},
+        {"0x99 := 1, long form, stored", {0x14, 0x99, 0x01}, 63, 0x99, 1},
+        {"car reset, short form", {0x14, 0x59, 0x02}, 3, 0x06, 0xFF},
+        {"0x59 := 2, long form", {0x14, 0x59, 0x02}, 63, 0x06, 12},
+        {"0x59 := 2, long form, stored", {0x14, 0x59, 0x02}, 63, 0x59, 2},
+        {"plain write, short form", {0x14, 0x13, 0x05}, 3, 0x13, 30},
+        {"plain write, other length", {0x14, 0x13, 0x05}, 10, 0x13, 30},
+        {"plain write", {0x14, 0x13, 0x05}, 63, 0x13, 5},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(StartSimulation(QString(), nullptr));
+        VirtualModule &m = *CurrentSimulation().Modules[0];
+        m.OutputReport(BusCommand(c.Command, c.Length));
+        EXPECT_EQ(m.FunctionValue(quint8(c.Fn)), c.Value) << c.Name;
+    }
+}
+
+// Output report of a bus command, as the loader writes it; length 63 but for the short form.
+QByteArray BusCommand(std::initializer_list<quint8> command, quint8 length)
+{
+    QByteArray report(65, 0);
+    report[1] = 0x10;
+    report[2] = char(length);
+    int i = 3;
+    for (quint8 b : command)
+        report[i++] = char(b);
+    return report;
+}
+
 TEST_F(ThroughTheLoader, WrittenValueIsReadBack)
 {
     TRZ4M &rz = Start();
@@ -152,14 +195,18 @@ TEST_F(ThroughTheLoader, WrittenValueIsReadBack)
     EXPECT_EQ(Module->FunctionValue(0x13), 77);
 }
 
-TEST_F(ThroughTheLoader, AfterAReadingItSendsItsOwnSettingsMessages)
+// Its own messages come on its own clock: after it is opened and then at its interval, with no
+// end mark from the loader.
+TEST_F(ThroughTheLoader, ItSendsItsOwnSettingsMessagesOnItsOwnClock)
 {
-    TRZ4M &rz = Start([](ModuleProfile &p) { p.SettingsDelayMs = 30; });
-    Log->Take();
-    rz.SendEndOfBatch();
-    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::OnAPN, [this] { return Only(Log->Events, {"OnAPN"}).size() == 1; }, 2000));
+    TRZ4M &rz = Start([](ModuleProfile &p) {
+        p.SettingsDelayMs = 30;
+        p.SettingsIntervalMs = 150;
+    });
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::OnAPN, [this] { return Only(Log->Events, {"OnAPN"}).size() == 2; }, 2000));
+    EXPECT_EQ(Module->EndOfBatchCount(), 0);
     const QStringList events = Only(Log->Take(), {"OnAutoStartParameters", "OnAPN"});
-    ASSERT_EQ(events.size(), 2);
+    ASSERT_EQ(events.size(), 4);
     // periodic, low temperature and alarm clock on; 15 min every 6 h; 10 min at -10 °C;
     // 10 min at 11.8 V; alarm 20 min, 07:30 Monday to Thursday, 07:15 Friday, weekend off.
     EXPECT_EQ(events[0], "OnAutoStartParameters([0B 00 00 00 0F 06 00 00 0A F6 00 00 0A 76 00 00 14 07 1E 07 1E 07 1E "
@@ -192,29 +239,32 @@ TEST_F(ThroughTheLoader, ZonePollAndParametersPage)
     EXPECT_TRUE(events[1].startsWith("OnParametersMap(0,[01 02 03 04 0C 04 01 00 03 1E"));
 }
 
-TEST_F(ThroughTheLoader, BusyWhileItWorksThenTheAnswer)
+// A busy spell says so at once and in every frame until the answer; nothing reaches the host
+// inside its write; a command that comes while it is busy is lost.
+TEST_F(ThroughTheLoader, BusyFramesRepeatUntilTheAnswerAndACommandMeanwhileIsLost)
 {
-    TRZ4M &rz = Start([](ModuleProfile &p) { p.Faults.BusyMs = 50; p.FrameIntervalMs = 0; });
-    QList<quint8> kinds;
-    QObject::connect(Module, &VirtualHidDevice::InputReport, [&](const QByteArray &r) {
-        kinds << (quint8(r[0]) == 0x20 ? quint8(r[2]) & 0x80 : quint8(r[0]));
+    Start([](ModuleProfile &p) {
+        p.Faults.BusyMs = 200;
+        p.FrameIntervalMs = 30;
+        p.Monitoring = false;
+        p.SettingsDelayMs = -1;
     });
-    rz.GetFNandNN(0x57, 0);
-    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::OnFNandNN, [this] { return Log->Events.contains("OnFNandNN(87,4)"); }, 2000));
-    EXPECT_EQ(kinds, (QList<quint8>{0x80, 0x10}));
+    QStringList kinds;
+    QObject::connect(Module, &VirtualHidDevice::InputReport, [&](const QByteArray &r) {
+        kinds << (quint8(r[0]) == 0x20 ? (quint8(r[2]) & 0x80 ? "busy" : "free") : QStringLiteral("answer %1").arg(quint8(r[3]), 0, 16));
+    });
+    Module->OutputReport(BusCommand({0x38, 0x57}));
+    EXPECT_TRUE(kinds.isEmpty()) << "inside the host's write";
+    PumpedSleep(100);
+    Module->OutputReport(BusCommand({0x38, 0x13}));   // while busy
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kinds.contains("answer 57"); }, 2000));
+    PumpedSleep(300);   // no second answer comes
+    EXPECT_GE(kinds.indexOf("answer 57"), 5) << kinds.join(' ').toStdString();
+    EXPECT_EQ(kinds.mid(0, kinds.indexOf("answer 57")).filter("busy").size(), kinds.indexOf("answer 57"));
+    EXPECT_FALSE(kinds.contains("answer 13"));
+    EXPECT_EQ(Module->RequestCount(), 2);
 }
 
-// Output report of a bus command, as the loader writes it.
-QByteArray BusCommand(std::initializer_list<quint8> command)
-{
-    QByteArray report(65, 0);
-    report[1] = 0x10;
-    report[2] = 0x3F;
-    int i = 3;
-    for (quint8 b : command)
-        report[i++] = char(b);
-    return report;
-}
 
 // What the module sent, one word per report.
 QStringList Kinds(const QList<QByteArray> &reports, const QByteArray &answer)
@@ -268,6 +318,7 @@ TEST_F(ThroughTheLoader, FaultAtARequestNumberHitsThatRequestAndNoOther)
         for (int i = 0; i < 3; ++i) {
             sent.clear();
             Module->OutputReport(BusCommand({0x38, 0x57}));
+            PumpedSleep(40);   // its answer comes after its answer delay, or never
             got << Kinds(sent, answer);
         }
         EXPECT_EQ(got, (QList<QStringList>{{"answer"}, c.Second, c.Third})) << c.Name;
@@ -321,6 +372,7 @@ TEST_F(ThroughTheLoader, OwnMessagesWaitForAQuietLoaderOnlyWhenHeldBack)
     for (const bool hold : {true, false}) {
         TRZ4M &rz = Start([hold](ModuleProfile &p) {
             p.SettingsDelayMs = 100;
+            p.SettingsIntervalMs = 100;
             p.HoldOwnMessages = hold;
         });
         rz.SendEndOfBatch();
@@ -330,7 +382,10 @@ TEST_F(ThroughTheLoader, OwnMessagesWaitForAQuietLoaderOnlyWhenHeldBack)
         clock.start();
         while (clock.elapsed() < 400)
             rz.GetFNandNN(0x57, 0);
-        EXPECT_EQ(Only(Log->Events, {"OnAPN"}).size(), hold ? 0 : 1) << hold;
+        if (hold)
+            EXPECT_TRUE(Only(Log->Events, {"OnAPN"}).isEmpty());
+        else
+            EXPECT_GE(Only(Log->Events, {"OnAPN"}).size(), 2);
         if (hold) {
             EXPECT_TRUE(WaitForSignal(rz, &TRZ4M::OnAPN, [this] { return !Only(Log->Events, {"OnAPN"}).isEmpty(); }, 2000));
         }

@@ -40,6 +40,8 @@ TEST(ToolCommandLine, UsageErrorsExitWithTwo)
         {"unknown option", {"lang", "comps.txt", "--fast"}},
         {"option without value", {"template", "decode", "x.tpl", "--pass-phrase"}},
         {"simulate for a file command", {"cars", "a.csv", "--simulate", "p.json"}},
+        {"sim-state without simulate", {"read", "--sim-state", "s.json"}},
+        {"sim-state without a file", {"read", "--simulate", "p.json", "--sim-state="}},
     };
     for (const UsageCase &c : cases) {
         const ToolRun r = RunToolWith(c.args);

@@ -104,6 +104,14 @@ TEST(ReadCommand, RefusesWhenTheReadingCannotBeDone)
         {"module falls silent", DirectProfile(ModuleEntry("RZ4M v6.05", 10, {{"silentAfterRequests", 3}})),
          ToolMessage(33)},
         {"profile that is no profile", "{\"modules\": 3", QString()},
+        {"own messages in every reading",
+         [] {
+             QJsonObject m = ModuleEntry("RZ4M v6.05", 10);
+             m["messages"] = QJsonArray{QJsonObject{{"code", "0x81"}, {"text", "internet"}}};
+             m["timing"] = QJsonObject{{"settingsDelayMs", 100}, {"settingsIntervalMs", 100}};
+             return DirectProfile(m);
+         }(),
+         ToolMessage(ReadingInterruptedMessage)},
     };
     for (const auto &c : cases) {
         Scratch s;
@@ -113,6 +121,17 @@ TEST(ReadCommand, RefusesWhenTheReadingCannotBeDone)
         EXPECT_FALSE(r.err.isEmpty()) << c.name;
         EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << r.err.toStdString();
     }
+}
+
+// The module's own message cut into the reading: it is read once more, and the run succeeds.
+TEST(ReadCommand, OwnMessageInTheReadingIsReadAgain)
+{
+    Scratch s;
+    QJsonObject m = ModuleEntry("RZ4M v6.05", 10, {{"messagesAtRequest", 6}});
+    m["messages"] = QJsonArray{QJsonObject{{"code", "0x81"}, {"text", "internet"}}};
+    const ToolRun r = RunToolWith({"read", "--simulate", s.write("p.json", DirectProfile(m))});
+    EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("  FN12 = 45\n")) << r.out.toStdString();
 }
 
 // A module unplugged at any point of its reading: the reading fails, and nothing of a
@@ -551,6 +570,43 @@ TEST(RestoreCommand, WritesTheBackupKeepingTheCarAndThePinOfThisModule)
         EXPECT_TRUE(o["state"] == "kept" || o["state"] == "superseded");
     }
     EXPECT_EQ(QDir::fromNativeSeparators(files.last()["file"].toString()).section(u'/', -1).isEmpty(), false);
+}
+
+// --sim-state: a write in one run and a read in the next see the same module, directly and
+// through the base; the profile itself stays as written, and a state that cannot be kept fails
+// the run with the reason.
+TEST(SimState, AWriteIsReadBackInTheNextRun)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(ModuleEntry("RZ4M v6.05", 10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    const struct {
+        const char *name;
+        QByteArray profile;
+    } cases[] = {{"direct", DirectProfile(ModuleEntry("RZ4M v6.05", 50))}, {"through the base", BaseProfile(50)}};
+    for (const auto &c : cases) {
+        const QString profile = s.write(QStringLiteral("%1.json").arg(c.name), c.profile);
+        const QString state = s.path(QStringLiteral("%1-state.json").arg(c.name));
+        const auto fn12 = [&](const QStringList &extra) {
+            const ToolRun r = RunToolWith(QStringList{"read", "--simulate", profile, "--json"} + extra);
+            EXPECT_EQ(r.code, ExitOk) << c.name << ": " << r.err.toStdString();
+            const QJsonObject read = QJsonDocument::fromJson(r.out.toUtf8()).object();
+            const int at = int(read["fn"].toArray().toVariantList().indexOf(0x12));
+            return read["value"].toArray()[at].toInt();
+        };
+        const ToolRun w = RunToolWith({"write", saved, "--simulate", profile, "--sim-state", state});
+        ASSERT_EQ(w.code, ExitOk) << c.name << ": " << w.err.toStdString();
+        EXPECT_EQ(fn12({"--sim-state", state}), 45) << c.name << ": the template's value, kept";
+        EXPECT_EQ(fn12({}), 85) << c.name << ": the profile is not changed";
+        // A remembered state is a profile: the simulation reads it as one.
+        QString error;
+        ASSERT_TRUE(StartSimulation(state, &error)) << error.toStdString();
+        StopSimulation();
+    }
+    const ToolRun lost = RunToolWith({"read", "--simulate", s.write("p.json", DirectProfile(ModuleEntry("RZ4M v6.05", 50))),
+                                      "--sim-state", s.path("missing-folder/state.json")});
+    EXPECT_EQ(lost.code, ExitRefused);
+    EXPECT_TRUE(lost.err.contains("Cannot write the simulation state")) << lost.err.toStdString();
 }
 
 } // namespace

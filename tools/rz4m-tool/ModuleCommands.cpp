@@ -20,20 +20,30 @@ namespace {
 
 constexpr const char *UsbPasswordVariable = "RZ4M_USB_PASSWORD";
 
-// Starts the virtual devices when asked to, and stops them with the run.
+QString &SimulationStateError()
+{
+    static QString error;
+    return error;
+}
+
+// Starts the virtual devices when asked to, and stops them with the run; with --sim-state they
+// start from that file and are written back to it.
 class SimulationScope {
 public:
     bool start(const ToolArgs &args, QString *error)
     {
         if (!args.hasSimulate)
             return true;
-        started_ = StartSimulation(args.simulate, error);
+        started_ = StartSimulation(args.simulate, error, args.simState);
         return started_;
     }
     ~SimulationScope()
     {
-        if (started_)
-            StopSimulation();
+        if (!started_)
+            return;
+        if (QString why; !SaveSimulationState(&why))
+            SimulationStateError() = why;
+        StopSimulation();
     }
 
 private:
@@ -126,6 +136,11 @@ QString ReadText(const ModuleSession &s)
 }
 
 } // namespace
+
+QString TakeSimulationStateError()
+{
+    return std::exchange(SimulationStateError(), QString());
+}
 
 int ReadCommand(const ToolArgs &args, ToolIo &io)
 {

@@ -39,15 +39,18 @@ QString ToolUsage()
         "  template encode JSON OUT [--pass-phrase TEXT]\n"
         "                                     write a template from its JSON form\n"
         "  trace                              decode trace lines (\">line\" or \"<line\") from standard input\n"
-        "  read [--simulate PROFILE] [--json] read the settings of the first module\n"
-        "  write TEMPLATE [--simulate PROFILE] [--dry-run]\n"
+        "  read [--simulate PROFILE [--sim-state FILE]] [--json]\n"
+        "                                     read the settings of the first module\n"
+        "  write TEMPLATE [--simulate PROFILE [--sim-state FILE]] [--dry-run]\n"
         "                                     write a template to the first module and check it;\n"
         "                                     --dry-run lists what would change and writes nothing\n"
-        "  restore FILE [--with-pin] [--simulate PROFILE] [--dry-run]\n"
+        "  restore FILE [--with-pin] [--simulate PROFILE [--sim-state FILE]] [--dry-run]\n"
         "                                     write a backup or the settings of an interrupted write\n"
         "                                     back and check it; --with-pin also writes the PIN of\n"
         "                                     another module's backup\n"
         "  backups [--json]                   list the backups and unwritten settings, newest first\n"
+        "  --sim-state FILE: the virtual devices start from FILE when it exists and are written\n"
+        "                    back to it at the end, so the next run finds what this one wrote\n"
         "Exit status: 0 done, 1 input refused (the reason on standard error), 2 usage error.\n");
 }
 
@@ -109,6 +112,9 @@ bool ParseToolArgs(const QStringList &args, ToolArgs &parsed, QString *error)
         } else if (a == "--simulate" || a.startsWith("--simulate=")) {
             if (!value("--simulate", parsed.simulate, parsed.hasSimulate))
                 return false;
+        } else if (a == "--sim-state" || a.startsWith("--sim-state=")) {
+            if (!value("--sim-state", parsed.simState, parsed.hasSimState))
+                return false;
         } else if (a.startsWith('-') && a.size() > 1) {
             *error = "unknown option " + a;
             return false;
@@ -160,6 +166,10 @@ int RunTool(const QStringList &args, ToolIo &io)
             problem = QStringLiteral("--pass-phrase does not apply here");
         else if (own.hasSimulate && !c.simulate)
             problem = QStringLiteral("--simulate does not apply here");
+        else if (own.hasSimState && !own.hasSimulate)
+            problem = QStringLiteral("--sim-state is given only with --simulate");
+        else if (own.hasSimState && own.simState.isEmpty())
+            problem = QStringLiteral("--sim-state needs a file name");
         else if (own.dryRun && !c.dryRun)
             problem = QStringLiteral("--dry-run does not apply here");
         else if (own.withPin && c.run != RestoreCommand)
@@ -169,7 +179,12 @@ int RunTool(const QStringList &args, ToolIo &io)
                           problem + "\n" + ToolUsage());
             return ExitUsage;
         }
-        return c.run(own, io);
+        const int code = c.run(own, io);
+        if (const QString lost = TakeSimulationStateError(); !lost.isEmpty()) {
+            io.printError(lost + '\n');
+            return code == ExitOk ? int(ExitRefused) : code;
+        }
+        return code;
     }
     io.printError(parsed.command.isEmpty() ? QStringLiteral("rz4m-tool: no command given\n")
                                            : "rz4m-tool: unknown command " + (parsed.command + ' ' +

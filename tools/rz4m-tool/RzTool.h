@@ -38,6 +38,8 @@ struct ToolArgs {
     bool hasPassPhrase = false;
     QString simulate;
     bool hasSimulate = false;
+    QString simState;
+    bool hasSimState = false;
     bool dryRun = false;
     bool withPin = false;
 };
@@ -69,6 +71,9 @@ int ReadCommand(const ToolArgs &args, ToolIo &io);
 int WriteCommand(const ToolArgs &args, ToolIo &io);
 int RestoreCommand(const ToolArgs &args, ToolIo &io);
 int BackupsCommand(const ToolArgs &args, ToolIo &io);
+// Why the virtual devices of the last run could not be written back to --sim-state's file;
+// empty when they were (or there was none). Cleared by the call.
+QString TakeSimulationStateError();
 
 // The JSON form of a template (as "template decode --json" prints it) back into plain template
 // bytes; false with *error when it does not describe one.
