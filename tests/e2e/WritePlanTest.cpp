@@ -218,10 +218,14 @@ const PlanCase Cases[] = {
      }},
     {"CheckComparesEveryFunctionWithThePlan",
      [](WritePlanPaths &t, TForm1 &) {
-         // A backup that holds FN59 = 2: the module forgets its car while the plan keeps it.
-         t.StoreFile(t.Serial(), false, [](TFnMap &m) { m.SetMapValue(0x59, 2); });
+         // The module forgets its learned car on its own while it is written: FN06/07 are never
+         // sent, so only a check of every function against the plan sees it.
+         t.StoreFile(t.Serial(), false, [](TFnMap &m) { m.SetMapValue(SirenFn, 14); });
          const qsizetype shown = t.Dialogs.progress.size();
          t.Restore(0);
+         ASSERT_TRUE(WaitUntil([&] { return t.Received({0x3F, 0x14, 0x11, 0x01}) > 0; }, 20000));
+         t.Module->Profile().Values[0x06] = 255;
+         t.Module->Profile().Values[0x07] = 255;
          ASSERT_TRUE(t.WaitForCheck(shown));
          EXPECT_FALSE(t.Passed());
          ASSERT_EQ(t.Dialogs.tables.size(), 2);

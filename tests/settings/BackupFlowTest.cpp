@@ -193,8 +193,10 @@ TEST_F(BackupFlow, PlanForAnotherModuleIsNotWritten)
     SimBus::Instance().Unplug(module);
     ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return !rz->isConnected(); }, 3000));
     module->Profile().Serial = "RZ4M99999";
+    moduleReported = false;
     SimBus::Instance().Plug(module);
-    ASSERT_TRUE(WaitForSignal(*rz, &TRZ4M::connectedChanged, [this] { return rz->isConnected(); }, 3000));
+    // The module reports its own settings as it comes up; a reading before that would meet them.
+    ASSERT_TRUE(WaitUntil([this] { return rz->isConnected() && moduleReported; }, 3000));
     ASSERT_TRUE(ReadAll());
     module->ClearReceived();
     EXPECT_FALSE(flows->Writer.Write(plan));
