@@ -15,3 +15,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcMain)      // rz4m.main
 Q_DECLARE_LOGGING_CATEGORY(lcStart)     // rz4m.start: start-up milestones, info level off by default
 Q_DECLARE_LOGGING_CATEGORY(lcPhrasePad) // rz4m.phrasepad
 Q_DECLARE_LOGGING_CATEGORY(lcTool)      // rz4m.tool
+Q_DECLARE_LOGGING_CATEGORY(lcHistory)   // rz4m.history: the job history

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-          libhidapi-dev libudev-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          libhidapi-dev libudev-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libqt6sql6-sqlite poppler-utils)
 # Building the .deb (dpkg-shlibdeps) and checking the desktop files: test.sh and package.sh.
 PACKAGING=(dpkg-dev desktop-file-utils appstream)
 

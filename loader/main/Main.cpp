@@ -33,6 +33,7 @@
 #include "Templates.h"
 #include "CarPageUpdateHost.h"
 #include "WriteAll.h"
+#include "WindowHistory.h"
 #include "WriteReview.h"
 
 #include <QApplication>
@@ -420,6 +421,7 @@ void TForm1::CreateSettingsFlows()
     Templates = &Settings->Templates;
     Templates->Folder = QCoreApplication::applicationDirPath();
     Settings->ConnectTemplatesPage(templatesPage);
+    new WindowHistory(*this, *templatesPage);
 
     // The read-out's progress lines.
     connect(ReadOut, &TReadOut::requestShown, requestLabel, &QLabel::setText);

@@ -150,6 +150,7 @@ bool TTemplates::LoadTemplateFile(const QString &fileName, bool announce)
     trees_.ResetTrees();
     if (!TemplateFromBytes(plain))
         return false;
+    emit templateLoaded(fileName);
     if (announce)
         TranslatedMessageBox(dialogs_, WideMess(56), Dialogs::Kind::Information, Dialogs::Ok);
     return true;

@@ -51,6 +51,10 @@ public:
     // The folder of the last template picked (kept in Settings.ini), else Folder.
     QString DialogFolder() const;
 
+signals:
+    // A template file was loaded into the trees (for the job history: where a write came from).
+    void templateLoaded(const QString &fileName);
+
 public slots:
     // "Save PIN to template"
     void SetSavePin(bool on) { savePin_ = on; }

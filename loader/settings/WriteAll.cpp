@@ -91,6 +91,7 @@ void TWriteAll::WriteAll(bool fromDefaults)
     links_.ResetReadingFlags();
     window_.SetWindowEnabled(false);
     if (!capturing) {
+        emit writeStarted(fromDefaults);
         window_.SetProgressTitle(WideMess(47));
         dialogs_.showProgress(true);
     }
@@ -125,6 +126,8 @@ void TWriteAll::WriteAll(bool fromDefaults)
     if (!capturing)
         dialogs_.showProgress(false);
     window_.SetWindowEnabled(true);
+    if (!capturing)
+        emit writeEnded(fromDefaults, cutShort);
     if (cutShort) {
         if (pinSent)
             for (uint8_t i = 0; i < 4; ++i)

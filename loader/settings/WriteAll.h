@@ -51,6 +51,10 @@ public:
 signals:
     // A "Save" write-all sent everything and starts the reading that checks it (LastWrite).
     void writtenForCheck();
+    // A write to the module begins (its backup is made) and ends: for the job history. Neither
+    // while capturing a template. cutShort: the module went or stopped taking values.
+    void writeStarted(bool fromDefaults);
+    void writeEnded(bool fromDefaults, bool cutShort);
 
 private:
     // The digits sent, if any.

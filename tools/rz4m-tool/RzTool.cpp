@@ -43,6 +43,7 @@ QString ToolUsage()
         "  write TEMPLATE [--simulate PROFILE] [--dry-run]\n"
         "                                     write a template to the first module and check it;\n"
         "                                     --dry-run lists what would change and writes nothing\n"
+        "  history [--serial S] [--json]      the job history (readings and writes), newest first\n"
         "Exit status: 0 done, 1 input refused (the reason on standard error), 2 usage error.\n");
 }
 
@@ -54,6 +55,7 @@ struct CommandSpec {
     int positional;  // FILE arguments after the command words
     bool json, passPhrase, simulate, dryRun;
     int (*run)(const ToolArgs &, ToolIo &);
+    bool serial = false;
 };
 
 const CommandSpec Commands[] = {
@@ -65,6 +67,7 @@ const CommandSpec Commands[] = {
     {"trace", nullptr, 0, false, false, false, false, TraceCommand},
     {"read", nullptr, 0, true, false, true, false, ReadCommand},
     {"write", nullptr, 1, false, false, true, true, WriteCommand},
+    {"history", nullptr, 0, true, false, false, false, HistoryCommand, true},
 };
 
 } // namespace
@@ -99,6 +102,9 @@ bool ParseToolArgs(const QStringList &args, ToolArgs &parsed, QString *error)
                 return false;
         } else if (a == "--simulate" || a.startsWith("--simulate=")) {
             if (!value("--simulate", parsed.simulate, parsed.hasSimulate))
+                return false;
+        } else if (a == "--serial" || a.startsWith("--serial=")) {
+            if (!value("--serial", parsed.serial, parsed.hasSerial))
                 return false;
         } else if (a.startsWith('-') && a.size() > 1) {
             *error = "unknown option " + a;
@@ -153,6 +159,8 @@ int RunTool(const QStringList &args, ToolIo &io)
             problem = QStringLiteral("--simulate does not apply here");
         else if (own.dryRun && !c.dryRun)
             problem = QStringLiteral("--dry-run does not apply here");
+        else if (own.hasSerial && !c.serial)
+            problem = QStringLiteral("--serial does not apply here");
         if (!problem.isEmpty()) {
             io.printError("rz4m-tool " + parsed.command + (c.sub ? QString(' ') + c.sub : QString()) + ": " +
                           problem + "\n" + ToolUsage());

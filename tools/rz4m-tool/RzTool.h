@@ -39,6 +39,8 @@ struct ToolArgs {
     QString simulate;
     bool hasSimulate = false;
     bool dryRun = false;
+    QString serial;
+    bool hasSerial = false;
 };
 
 // Parses the command line (without the program name); false with *error on a usage error.
@@ -66,6 +68,7 @@ int TemplateEncodeCommand(const ToolArgs &args, ToolIo &io);
 int TraceCommand(const ToolArgs &args, ToolIo &io);
 int ReadCommand(const ToolArgs &args, ToolIo &io);
 int WriteCommand(const ToolArgs &args, ToolIo &io);
+int HistoryCommand(const ToolArgs &args, ToolIo &io);
 
 // The JSON form of a template (as "template decode --json" prints it) back into plain template
 // bytes; false with *error when it does not describe one.
