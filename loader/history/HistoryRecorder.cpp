@@ -35,7 +35,7 @@ void HistoryRecorder::templateLoaded(const QString &fileName)
 {
     sourceFile_ = QFileInfo(fileName).fileName();
     const std::optional<TBackupFile> backup = Backups::Describe(fileName);
-    if (backup && QFileInfo(fileName).absolutePath() == QFileInfo(Backups::Folder() + u'x').absolutePath())
+    if (backup && QFileInfo(fileName).absolutePath() == QDir(Backups::Folder()).absolutePath())
         source_ = backup->Unwritten ? QStringLiteral("unwritten") : QStringLiteral("backup");
     else
         source_ = QStringLiteral("template");

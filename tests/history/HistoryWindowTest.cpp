@@ -1,9 +1,11 @@
 // The history in the window: a "Save" is recorded with its change and check; the Templates
 // page's "History" lists the connected module's jobs first with their changes, and "Write these
-// settings again" writes a record's settings back through the change list. Pictures of the
-// dialog in English and Russian with RZ4M_SHOT_DIR=folder.
+// settings again" writes a record's settings back through the change list; a restored backup
+// is recorded as a restore from that file. Pictures of the dialog in English and Russian with
+// RZ4M_SHOT_DIR=folder.
 #include "LoaderFixture.h"
 
+#include "Backups.h"
 #include "History.h"
 #include "HistoryDialog.h"
 #include "MessageNumbers.h"
@@ -131,6 +133,19 @@ TEST_F(HistoryWindowTest, SaveIsRecordedAndWriteAgainGoesThroughTheChangeList)
     EXPECT_EQ(again.Source, "history");
     EXPECT_EQ(again.SourceFile, QStringLiteral("#%1").arg(write.Id));
     EXPECT_TRUE(again.Checked);
+
+    // "Restore backup" of the newest backup (the settings before that write): a restore from it.
+    const QString newest = Backups::List(serial).value(0).Path;
+    ASSERT_FALSE(newest.isEmpty());
+    const int before = ReadingsEnded();
+    Dialogs.backupAnswers = {0};
+    form.findChild<QPushButton *>(QStringLiteral("RestoreBackupButton"))->click();
+    ASSERT_TRUE(WaitUntil([&] { return ReadingsEnded() > before && !form.Review->CheckPending(); }, 20000));
+    EXPECT_EQ(Module->FunctionValue(EditedFn), 10);
+    const JobRecord restore = history.Records({serial, true, 1}).value(0);
+    EXPECT_EQ(restore.JobKind, JobRecord::Kind::Restore);
+    EXPECT_EQ(restore.Source, "backup");
+    EXPECT_EQ(restore.SourceFile, QFileInfo(newest).fileName());
 }
 
 TEST_F(HistoryWindowTest, DialogSpeaksTheLanguageChosen)
