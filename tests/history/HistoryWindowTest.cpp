@@ -98,6 +98,9 @@ TEST_F(HistoryWindowTest, SaveIsRecordedAndWriteAgainGoesThroughTheChangeList)
         }
     }
     EXPECT_EQ(edits, 1);
+    // The settings kept with the record never hold the PIN (functions 1 to 4).
+    for (const auto &[fn, value] : write.Settings)
+        EXPECT_GT(fn, 4);
 
     // The module is set back behind our back; the history writes the record's settings again.
     ASSERT_TRUE(SaveWith(form, EditedFn, 10));
@@ -146,6 +149,33 @@ TEST_F(HistoryWindowTest, SaveIsRecordedAndWriteAgainGoesThroughTheChangeList)
     EXPECT_EQ(restore.JobKind, JobRecord::Kind::Restore);
     EXPECT_EQ(restore.Source, "backup");
     EXPECT_EQ(restore.SourceFile, QFileInfo(newest).fileName());
+}
+
+// "Set default": what it changed shows in the reading after it, and is recorded so.
+TEST_F(HistoryWindowTest, SetDefaultIsRecordedWithWhatItChanged)
+{
+    TForm1 &form = Start([](ModuleProfile &p) {
+        p.Values = p.Defaults;
+        p.Values[EditedFn] = 10;
+        p.Defaults[EditedFn] = 8;
+    });
+    ASSERT_TRUE(WaitForReadingEnd());
+    const int readings = ReadingsEnded();
+    form.defaultsButton->click(); // the question: Yes
+    // The write's progress box, then the reading's.
+    ASSERT_TRUE(WaitUntil([&] { return ReadingsEnded() >= readings + 2 && !Dialogs.progressVisible; }, 20000));
+    ASSERT_EQ(Module->FunctionValue(EditedFn), 8);
+    const JobRecord r = form.Stack->JobHistory.Records({form.Device->serialNumber(), true, 1}).value(0);
+    EXPECT_EQ(r.JobKind, JobRecord::Kind::Defaults);
+    EXPECT_EQ(r.Source, "defaults");
+    EXPECT_EQ(r.JobResult, JobRecord::Result::Done);
+    QList<JobChange> edited;
+    for (const JobChange &c : r.Changes)
+        if (c.Fn == EditedFn)
+            edited << c;
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited[0].Before, 10);
+    EXPECT_EQ(edited[0].After, 8);
 }
 
 TEST_F(HistoryWindowTest, DialogSpeaksTheLanguageChosen)
