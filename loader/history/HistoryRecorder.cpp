@@ -104,6 +104,7 @@ bool HistoryRecorder::save(JobRecord &r)
 void HistoryRecorder::writeStarted(bool fromDefaults)
 {
     JobRecord r;
+    checking_.reset();
     if (!describeModule(r)) {
         writing_.reset();
         return;
@@ -121,8 +122,17 @@ void HistoryRecorder::writeStarted(bool fromDefaults)
     if (car_)
         r.CarStep = car_->CarStepText();
     before_ = trees_.ModuleMapValid ? trees_.ModuleMap : TFnMap{};
+    // Recorded before anything is sent, as not finished: a program that ends during the write
+    // leaves a record of what it was writing. The end of the write completes it.
+    r.JobResult = JobRecord::Result::Incomplete;
+    if (!fromDefaults) {
+        const TFnMap intended = trees_.StoredMap();
+        r.Changes = Changes(trees_, before_, intended);
+        r.Settings = SettingsOf(intended);
+        r.Verdict = QStringLiteral("not checked");
+    }
+    save(r);
     writing_ = r;
-    checking_.reset();
 }
 
 void HistoryRecorder::writeEnded(bool fromDefaults, bool cutShort)

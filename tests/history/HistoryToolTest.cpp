@@ -1,11 +1,15 @@
 // The history as the tool writes and shows it: a write to a virtual module gives one record with
 // exactly its changes and the check's verdict; a write cut short says how far it got and what it
-// meant to change.
+// meant to change; a tool killed during a write leaves that write's record.
 #include "ToolRun.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +135,40 @@ TEST(HistoryThroughTheTool, CutShortWriteSaysHowFarItGotAndWhatItMeant)
     const CapturedRun text = RunToolCaptured({"history", "--serial", "RZ4M-0000042"});
     EXPECT_TRUE(text.out.contains(QStringLiteral("of 5 written"))) << text.out.toStdString();
     EXPECT_TRUE(text.out.contains(QStringLiteral("FN12"))) << text.out.toStdString();
+}
+
+// The tool killed (SIGKILL) while it writes to a module that fell silent: the database opens and
+// says which write was under way and what it meant to change.
+TEST(HistoryThroughTheTool, KilledDuringAWriteLeavesItsRecord)
+{
+    Scratch files;
+    const QString saved = SaveTemplateFrom(files, Direct(Module(10)));
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    const int before = HistoryJson().size();
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QCoreApplication::applicationDirPath() + "/rz4m-tool",
+               {"write", saved, "--simulate",
+                files.write("target.json", Direct(Module(50, {{"silentAfterRequests", 32}})))});
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    // The reading, then the write that waits for the silent module: its record is there first.
+    const auto writeRecorded = [&] {
+        const QJsonArray all = HistoryJson();
+        return all.size() > before && all[0]["kind"] == "write";
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!writeRecorded() && clock.elapsed() < 20000 && tool.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_EQ(tool.state(), QProcess::Running) << "the tool ended before it was killed";
+    tool.kill();
+    ASSERT_TRUE(tool.waitForFinished(5000));
+
+    const QJsonObject write = HistoryJson("RZ4M-0000042")[0].toObject();
+    EXPECT_EQ(write["kind"], "write");
+    EXPECT_EQ(write["result"], "incomplete");
+    EXPECT_EQ(write["checked"], false);
+    EXPECT_EQ(ChangesOf(write), ExpectedChanges());
 }
 
 } // namespace
