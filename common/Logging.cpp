@@ -11,6 +11,7 @@ Q_LOGGING_CATEGORY(lcMain, "rz4m.main", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcStart, "rz4m.start", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcPhrasePad, "rz4m.phrasepad", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcTool, "rz4m.tool", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcHistory, "rz4m.history", QtInfoMsg)
 
 #include <QDateTime>
 #include <QFile>

@@ -15,6 +15,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcMain)      // rz4m.main
 Q_DECLARE_LOGGING_CATEGORY(lcStart)     // rz4m.start: start-up milestones, info level off by default
 Q_DECLARE_LOGGING_CATEGORY(lcPhrasePad) // rz4m.phrasepad
 Q_DECLARE_LOGGING_CATEGORY(lcTool)      // rz4m.tool
+Q_DECLARE_LOGGING_CATEGORY(lcHistory)   // rz4m.history: the job history
 
 // The log file: every message that passes the categories' filters also goes, one line each
 // (time, level, category, text), into a file, so that what happened in a car can be looked at

@@ -33,6 +33,7 @@
 #include "Templates.h"
 #include "CarPageUpdateHost.h"
 #include "WriteAll.h"
+#include "WindowHistory.h"
 #include "WriteReview.h"
 
 #include <QApplication>
@@ -462,6 +463,7 @@ void TForm1::CreateSettingsFlows()
     Writer = &Settings->Writer;
     Templates = &Settings->Templates;
     Settings->ConnectTemplatesPage(templatesPage);
+    new WindowHistory(*this, *templatesPage);
 
     // The read-out's progress lines, and how far a reading or a write is in the progress box.
     const auto showStep = [this](const QString &step) {

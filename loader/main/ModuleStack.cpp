@@ -4,7 +4,8 @@ ModuleStack::ModuleStack(TParameterTrees &trees, Dialogs &dialogs, WriteAllWindo
                          CarWriteStep &car, std::unique_ptr<ConnectionWindow> window, QObject *parent)
     : DeviceSide(trees, dialogs, settingsWindow, car, nullptr, parent), baseHost_(DirectModule, Links, Flows.ReadOut),
       BaseFlow(Base, dialogs, baseHost_, this),
-      Connection(Device, Links, Flows.ReadOut, trees, dialogs, std::move(window), this)
+      Connection(Device, Links, Flows.ReadOut, trees, dialogs, std::move(window), this),
+      Recorder(JobHistory, trees, Links, Flows.ReadOut, Flows.Writer, Flows.Templates, this)
 {
     setObjectName(QStringLiteral("ModuleStack"));
     baseHost_.Attach(BaseFlow, BaseModule, Connection);

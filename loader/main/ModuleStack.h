@@ -7,6 +7,8 @@
 #include "BaseLinkFlow.h"
 #include "ConnectionSupervision.h"
 #include "DeviceSide.h"
+#include "History.h"
+#include "HistoryRecorder.h"
 #include "LinkedBaseHost.h"
 
 #include <QObject>
@@ -27,4 +29,7 @@ public:
     // Built after the base, which supervision stops the base flow's pings of.
     BaseLinkFlow BaseFlow;
     ConnectionSupervisor Connection;
+    // The job history in the data folder, fed by the settings flows' readings and writes.
+    History JobHistory;
+    HistoryRecorder Recorder;
 };

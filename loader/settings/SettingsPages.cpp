@@ -164,6 +164,8 @@ TemplatesPage::TemplatesPage(TParameterTrees &trees, QWidget *parent) : QWidget(
     savePin_->setEnabled(trees.SavePinEnabled);
     restore_ = new QPushButton("Restore backup", this);
     restore_->setObjectName("RestoreBackupButton");
+    history_ = new QPushButton("History", this);
+    history_->setObjectName("HistoryButton");
 
     auto *layout = new QVBoxLayout(this);
     for (QWidget *w : {static_cast<QWidget *>(save_), static_cast<QWidget *>(load_), static_cast<QWidget *>(savePin_)})
@@ -171,11 +173,13 @@ TemplatesPage::TemplatesPage(TParameterTrees &trees, QWidget *parent) : QWidget(
     // Apart from the template buttons: it writes to the module at once.
     layout->addSpacing(12);
     layout->addWidget(restore_, 0, Qt::AlignLeft);
+    layout->addWidget(history_, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
     connect(save_, &QPushButton::clicked, this, &TemplatesPage::saveTemplateClicked);
     connect(load_, &QPushButton::clicked, this, &TemplatesPage::loadTemplateClicked);
     connect(restore_, &QPushButton::clicked, this, &TemplatesPage::restoreBackupClicked);
+    connect(history_, &QPushButton::clicked, this, &TemplatesPage::historyClicked);
     connect(&trees, &TParameterTrees::pinFieldChanged, this,
             [this, &trees] { savePin_->setEnabled(trees.SavePinEnabled); });
 }

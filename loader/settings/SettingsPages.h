@@ -60,15 +60,18 @@ public:
     QPushButton *loadButton() const { return load_; }
     QCheckBox *savePinBox() const { return savePin_; }
     QPushButton *restoreButton() const { return restore_; }
+    QPushButton *historyButton() const { return history_; }
 
 signals:
     void saveTemplateClicked();
     void loadTemplateClicked();
     void restoreBackupClicked();
+    void historyClicked();
 
 private:
     QPushButton *save_;
     QPushButton *load_;
     QPushButton *restore_;
+    QPushButton *history_;
     QCheckBox *savePin_;
 };

@@ -167,6 +167,7 @@ bool TTemplates::LoadTemplateFile(const QString &fileName, bool announce)
         return false;
     trees_.SourceFile = fileName;
     qCInfo(lcSettings, "template %s loaded", qUtf8Printable(fileName));
+    emit templateLoaded(fileName);
     if (announce)
         TranslatedMessageBox(dialogs_, WideMess(56), Dialogs::Kind::Information, Dialogs::Ok);
     return true;

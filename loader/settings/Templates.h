@@ -54,6 +54,10 @@ public:
     // Whether the folder of a template picked is kept in Settings.ini: the window's, not the tool's.
     bool KeepFolder = true;
 
+signals:
+    // A template file was loaded into the trees (for the job history: where a write came from).
+    void templateLoaded(const QString &fileName);
+
 public slots:
     // "Save PIN to template"
     void SetSavePin(bool on) { savePin_ = on; }

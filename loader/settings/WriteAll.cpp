@@ -145,6 +145,7 @@ bool TWriteAll::Write(WritePlan plan)
     links_.ResetReadingFlags();
     window_.SetWindowEnabled(false);
     if (!capturing) {
+        emit writeStarted(fromDefaults);
         window_.SetProgressTitle(WideMess(47));
         dialogs_.showProgress(true);
     }
@@ -191,6 +192,8 @@ bool TWriteAll::Write(WritePlan plan)
     if (!capturing && !plan.restoresDefaults)
         qCInfo(lcSettings, "write %s: %d of %d settings sent%s", written ? "done" : "cut short", SettingsWritten,
                SettingsToWrite, pinSent ? ", PIN sent" : "");
+    if (!capturing)
+        emit writeEnded(fromDefaults, cutShort);
     if (cutShort) {
         // One box: why it stopped (a module gone before the map began is disconnected too), how
         // far it got, and where its settings were kept.

@@ -245,23 +245,6 @@ TEST(ReadCommand, PasswordFromTheEnvironmentOrTheTerminal)
     }
 }
 
-// "Save New Template" of the loader, on a module of the profile.
-QString SaveTemplateFrom(const Scratch &s, const QByteArray &profile)
-{
-    QString error;
-    if (!StartSimulation(s.write("source.json", profile), &error))
-        return error;
-    const QString path = s.path("saved.tpl");
-    bool saved = false;
-    {
-        ConsoleDialogs dialogs;
-        ModuleSession session(dialogs);
-        saved = session.ConnectAndRead(&error) && session.SaveTemplate(path, &error);
-    }
-    StopSimulation();
-    return saved ? path : error;
-}
-
 TEST(WriteCommand, TemplateSavedByTheWindowRoundTripsOnAnotherModule)
 {
     Scratch s;

@@ -1,6 +1,9 @@
 #pragma once
 // Runs rz4m-tool in-process with buffers for its streams.
+#include "ConsoleDialogs.h"
+#include "ModuleSession.h"
 #include "RzTool.h"
+#include "Simulation.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,3 +29,20 @@ struct Scratch {
     }
     QString path(const QString &name) const { return dir.filePath(name); }
 };
+
+// "Save New Template" of the loader, on a module of the profile: the file's path, or why not.
+inline QString SaveTemplateFrom(const Scratch &s, const QByteArray &profile)
+{
+    QString error;
+    if (!StartSimulation(s.write("source.json", profile), &error))
+        return error;
+    const QString path = s.path("saved.tpl");
+    bool saved = false;
+    {
+        ConsoleDialogs dialogs;
+        ModuleSession session(dialogs);
+        saved = session.ConnectAndRead(&error) && session.SaveTemplate(path, &error);
+    }
+    StopSimulation();
+    return saved ? path : error;
+}

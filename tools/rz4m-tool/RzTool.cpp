@@ -49,6 +49,7 @@ QString ToolUsage()
         "                                     back and check it; --with-pin also writes the PIN of\n"
         "                                     another module's backup\n"
         "  backups [--json]                   list the backups and unwritten settings, newest first\n"
+        "  history [--serial S] [--json]      the job history (readings and writes), newest first\n"
         "  --sim-state FILE: the virtual devices start from FILE when it exists and are written\n"
         "                    back to it at the end, so the next run finds what this one wrote\n"
         "Exit status: 0 done, 1 input refused (the reason on standard error), 2 usage error.\n");
@@ -62,6 +63,7 @@ struct CommandSpec {
     int positional;  // FILE arguments after the command words
     bool json, passPhrase, simulate, dryRun;
     int (*run)(const ToolArgs &, ToolIo &);
+    bool serial = false;
 };
 
 const CommandSpec Commands[] = {
@@ -75,6 +77,7 @@ const CommandSpec Commands[] = {
     {"write", nullptr, 1, false, false, true, true, WriteCommand},
     {"restore", nullptr, 1, false, false, true, true, RestoreCommand},
     {"backups", nullptr, 0, true, false, false, false, BackupsCommand},
+    {"history", nullptr, 0, true, false, false, false, HistoryCommand, true},
 };
 
 } // namespace
@@ -114,6 +117,9 @@ bool ParseToolArgs(const QStringList &args, ToolArgs &parsed, QString *error)
                 return false;
         } else if (a == "--sim-state" || a.startsWith("--sim-state=")) {
             if (!value("--sim-state", parsed.simState, parsed.hasSimState))
+                return false;
+        } else if (a == "--serial" || a.startsWith("--serial=")) {
+            if (!value("--serial", parsed.serial, parsed.hasSerial))
                 return false;
         } else if (a.startsWith('-') && a.size() > 1) {
             *error = "unknown option " + a;
@@ -174,6 +180,8 @@ int RunTool(const QStringList &args, ToolIo &io)
             problem = QStringLiteral("--dry-run does not apply here");
         else if (own.withPin && c.run != RestoreCommand)
             problem = QStringLiteral("--with-pin does not apply here");
+        else if (own.hasSerial && !c.serial)
+            problem = QStringLiteral("--serial does not apply here");
         if (!problem.isEmpty()) {
             io.printError("rz4m-tool " + parsed.command + (c.sub ? QString(' ') + c.sub : QString()) + ": " +
                           problem + "\n" + ToolUsage());

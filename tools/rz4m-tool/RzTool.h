@@ -42,6 +42,8 @@ struct ToolArgs {
     bool hasSimState = false;
     bool dryRun = false;
     bool withPin = false;
+    QString serial;
+    bool hasSerial = false;
 };
 
 // Parses the command line (without the program name); false with *error on a usage error.
@@ -74,6 +76,7 @@ int BackupsCommand(const ToolArgs &args, ToolIo &io);
 // Why the virtual devices of the last run could not be written back to --sim-state's file;
 // empty when they were (or there was none). Cleared by the call.
 QString TakeSimulationStateError();
+int HistoryCommand(const ToolArgs &args, ToolIo &io);
 
 // The JSON form of a template (as "template decode --json" prints it) back into plain template
 // bytes; false with *error when it does not describe one.

@@ -1,0 +1,80 @@
+#include "WindowHistory.h"
+#include "CarPageView.h"
+#include "CarSelection.h"
+#include "HistoryDialog.h"
+#include "HistoryTexts.h"
+#include "LanguageEngine.h"
+#include "Main.h"
+#include "MessageNumbers.h"
+#include "ModuleLinks.h"
+#include "ModuleStack.h"
+#include "ParameterTrees.h"
+#include "SettingsPages.h"
+#include "Templates.h"
+
+#include <QComboBox>
+#include <QLocale>
+#include <QPushButton>
+
+WindowHistory::WindowHistory(TForm1 &window, TemplatesPage &page) : QObject(&window), window_(window)
+{
+    window_.Stack->Recorder.SetCarStep(this);
+    connect(&page, &TemplatesPage::historyClicked, this, &WindowHistory::Open);
+}
+
+QString WindowHistory::CarStepText() const
+{
+    if (!window_.Car)
+        return {};
+    const CarSelectionFlow::PlannedStep plan = window_.Car->Plan();
+    switch (plan.command) {
+    case CarSelectionFlow::PlannedStep::NoCar:
+        return {};
+    case CarSelectionFlow::PlannedStep::ResetCar:
+        return WideMess(CarAutoMessage);
+    case CarSelectionFlow::PlannedStep::SetCar:
+        break;
+    }
+    const CarPageView &view = window_.Car->View();
+    const QString name = QStringList{view.MakeComboBox->currentText(), view.ModelComboBox->currentText(),
+                                     view.YearComboBox->currentText()}
+                             .join(u' ')
+                             .simplified();
+    const QString pair = QString::number(plan.group) + u'/' + QString::number(plan.subgroup);
+    return name.isEmpty() ? pair : name + QStringLiteral(" (") + pair + u')';
+}
+
+SettingsSheet WindowHistory::CurrentSheet() const
+{
+    const ModuleLink *link = window_.Links->Active();
+    SettingsSheet::About about;
+    about.module = link ? link->Identity() : QString();
+    about.firmware = link && link->FirmwareVersion() ? QString::number(*link->FirmwareVersion()) : QString();
+    about.date = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    // The car the module has learned, as the car page's "Btr:" label shows it.
+    about.car = window_.Trees->LearnedValid ? window_.Trees->LearnedText : CarStepText();
+    return SettingsSheet::Make(*window_.Trees, window_.Trees->ModuleMap, {}, about);
+}
+
+void WindowHistory::Open()
+{
+    const ModuleLink *link = window_.Links->Active();
+    std::optional<SettingsSheet> current;
+    if (link && window_.Trees->ModuleMapValid)
+        current = CurrentSheet();
+    HistoryDialog dialog(window_.Stack->JobHistory, *window_.Trees, window_.Dlg(), link ? link->SerialNumber() : QString(),
+                         current, &window_);
+    connect(&dialog, &HistoryDialog::writeAgainRequested, this, &WindowHistory::WriteAgain);
+    dialog.exec();
+}
+
+void WindowHistory::WriteAgain(const JobRecord &record)
+{
+    // As a template would load them, without the PIN; then "Save" with its change list.
+    window_.Trees->ResetTrees();
+    if (!window_.Templates->TemplateFromBytes(
+            AppendMapToTemplate(EmptyTemplateImage(), HistoryTexts::SettingsMap(record), false)))
+        return;
+    window_.Stack->Recorder.NoteHistorySource(record.Id);
+    window_.saveButton->click();
+}
