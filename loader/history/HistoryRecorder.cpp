@@ -101,8 +101,34 @@ bool HistoryRecorder::save(JobRecord &r)
     return false;
 }
 
-void HistoryRecorder::writeStarted(bool fromDefaults)
+// The car step as the record shows it: nothing when the module keeps its car.
+static QString CarStepOf(const WritePlan &plan)
 {
+    switch (plan.car) {
+    case WritePlan::CarStep::Keep: return {};
+    case WritePlan::CarStep::Reset: return WideMess(CarAutoMessage);
+    case WritePlan::CarStep::SetCar: break;
+    }
+    const QString pair = QString::number(plan.group) + u'/' + QString::number(plan.subgroup);
+    return plan.carName.isEmpty() ? pair : plan.carName + QStringLiteral(" (") + pair + u')';
+}
+
+// The plan's own word for where it came from; "history" when a record was written again.
+static QString SourceName(const WritePlan &plan, const QString &noted)
+{
+    switch (plan.source) {
+    case WritePlan::Source::Template: return QStringLiteral("template");
+    case WritePlan::Source::Backup: return QStringLiteral("backup");
+    case WritePlan::Source::Unwritten: return QStringLiteral("unwritten");
+    case WritePlan::Source::Defaults: return QStringLiteral("defaults");
+    case WritePlan::Source::Edits: break;
+    }
+    return noted == QLatin1String("history") ? noted : QStringLiteral("edits");
+}
+
+void HistoryRecorder::writeStarted(const WritePlan &plan)
+{
+    const bool fromDefaults = plan.restoresDefaults;
     JobRecord r;
     checking_.reset();
     if (!describeModule(r)) {
@@ -113,20 +139,20 @@ void HistoryRecorder::writeStarted(bool fromDefaults)
         r.JobKind = JobRecord::Kind::Defaults;
         r.Source = QStringLiteral("defaults");
     } else {
-        r.Source = source_;
-        r.SourceFile = sourceFile_;
-        const bool restore = source_ == QLatin1String("backup") || source_ == QLatin1String("unwritten") ||
-                             source_ == QLatin1String("history");
+        r.Source = SourceName(plan, source_);
+        r.SourceFile = plan.sourceFile.isEmpty() ? (r.Source == QLatin1String("history") ? sourceFile_ : QString())
+                                                 : QFileInfo(plan.sourceFile).fileName();
+        const bool restore = r.Source == QLatin1String("backup") || r.Source == QLatin1String("unwritten") ||
+                             r.Source == QLatin1String("history");
         r.JobKind = restore ? JobRecord::Kind::Restore : JobRecord::Kind::Write;
     }
-    if (car_)
-        r.CarStep = car_->CarStepText();
-    before_ = trees_.ModuleMapValid ? trees_.ModuleMap : TFnMap{};
+    r.CarStep = CarStepOf(plan);
+    before_ = plan.reading;
     // Recorded before anything is sent, as not finished: a program that ends during the write
     // leaves a record of what it was writing. The end of the write completes it.
     r.JobResult = JobRecord::Result::Incomplete;
     if (!fromDefaults) {
-        const TFnMap intended = trees_.StoredMap();
+        const TFnMap &intended = plan.map;
         r.Changes = Changes(trees_, before_, intended);
         r.Settings = SettingsOf(intended);
         r.Verdict = QStringLiteral("not checked");
@@ -135,19 +161,19 @@ void HistoryRecorder::writeStarted(bool fromDefaults)
     writing_ = r;
 }
 
-void HistoryRecorder::writeEnded(bool fromDefaults, bool cutShort)
+void HistoryRecorder::writeEnded(const WritePlan &plan, bool cutShort)
 {
+    const bool fromDefaults = plan.restoresDefaults;
     if (!writing_)
         return;
     JobRecord r = *std::exchange(writing_, std::nullopt);
     source_ = QStringLiteral("edits");
     sourceFile_.clear();
     if (!fromDefaults) {
-        // What the write meant to send (a cut-short one too): the trees and the car choice as stored.
-        const TFnMap intended = trees_.FnMap;
+        // What the plan meant to send (a cut-short write too).
+        const TFnMap &intended = plan.map;
         r.Changes = Changes(trees_, before_, intended);
-        const std::optional<std::array<uint8_t, 4>> pin = writer_.LastWrite.Pin;
-        if (pin && WritePreview::PinChanges(pin, before_))
+        if (plan.pin && PinOf(before_) != plan.pin)
             r.Changes << JobChange{0, true, WideMess(PinMessage), std::nullopt, std::nullopt};
         r.Settings = SettingsOf(intended);
         r.Written = writer_.SettingsWritten;
@@ -168,7 +194,7 @@ void HistoryRecorder::writeEnded(bool fromDefaults, bool cutShort)
         return;
     if (!cutShort) {
         checking_ = r;
-        written_ = writer_.LastWrite;
+        written_ = plan;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "FnMap.h"
 #include "JobRecord.h"
 #include "ReadBackCheck.h"
+#include "WritePlan.h"
 
 #include <QObject>
 #include <optional>
@@ -46,8 +47,8 @@ signals:
     void recorded(qint64 id);
 
 private:
-    void writeStarted(bool fromDefaults);
-    void writeEnded(bool fromDefaults, bool cutShort);
+    void writeStarted(const WritePlan &plan);
+    void writeEnded(const WritePlan &plan, bool cutShort);
     void readingEnded(bool ok);
     void templateLoaded(const QString &fileName);
     bool save(JobRecord &record);
@@ -66,5 +67,5 @@ private:
     TFnMap before_;
     // A write whose check (the next reading) is still to come.
     std::optional<JobRecord> checking_;
-    WrittenSettings written_;
+    WritePlan written_;
 };

@@ -26,22 +26,13 @@ QString WindowHistory::CarStepText() const
 {
     if (!window_.Car)
         return {};
-    const CarSelectionFlow::PlannedStep plan = window_.Car->Plan();
-    switch (plan.command) {
-    case CarSelectionFlow::PlannedStep::NoCar:
-        return {};
-    case CarSelectionFlow::PlannedStep::ResetCar:
+    const CarChoice choice = window_.Car->Choice();
+    if (choice.mode == CarChoice::Mode::Auto)
         return WideMess(CarAutoMessage);
-    case CarSelectionFlow::PlannedStep::SetCar:
-        break;
-    }
-    const CarPageView &view = window_.Car->View();
-    const QString name = QStringList{view.MakeComboBox->currentText(), view.ModelComboBox->currentText(),
-                                     view.YearComboBox->currentText()}
-                             .join(u' ')
-                             .simplified();
-    const QString pair = QString::number(plan.group) + u'/' + QString::number(plan.subgroup);
-    return name.isEmpty() ? pair : name + QStringLiteral(" (") + pair + u')';
+    if (choice.mode != CarChoice::Mode::Manual || !choice.program)
+        return {};
+    const QString pair = QString::number(choice.program->first) + u'/' + QString::number(choice.program->second);
+    return choice.carName.isEmpty() ? pair : choice.carName + QStringLiteral(" (") + pair + u')';
 }
 
 SettingsSheet WindowHistory::CurrentSheet() const

@@ -145,7 +145,7 @@ bool TWriteAll::Write(WritePlan plan)
     links_.ResetReadingFlags();
     window_.SetWindowEnabled(false);
     if (!capturing) {
-        emit writeStarted(fromDefaults);
+        emit writeStarted(plan);
         window_.SetProgressTitle(WideMess(47));
         dialogs_.showProgress(true);
     }
@@ -193,7 +193,7 @@ bool TWriteAll::Write(WritePlan plan)
         qCInfo(lcSettings, "write %s: %d of %d settings sent%s", written ? "done" : "cut short", SettingsWritten,
                SettingsToWrite, pinSent ? ", PIN sent" : "");
     if (!capturing)
-        emit writeEnded(fromDefaults, cutShort);
+        emit writeEnded(plan, cutShort);
     if (cutShort) {
         // One box: why it stopped (a module gone before the map began is disconnected too), how
         // far it got, and where its settings were kept.

@@ -62,8 +62,8 @@ signals:
     void progressShown(const QString &text);
     // A write to the module begins (its backup is made) and ends: for the job history. Neither
     // while capturing a template. cutShort: the module went or stopped taking values.
-    void writeStarted(bool fromDefaults);
-    void writeEnded(bool fromDefaults, bool cutShort);
+    void writeStarted(const WritePlan &plan);
+    void writeEnded(const WritePlan &plan, bool cutShort);
 
 private:
     // Decides the PIN at sending: an invalid field is said so, a typed PIN asked for. The

@@ -59,8 +59,8 @@ TEST(SettingsSheet, PdfHoldsEverySettingsNameAndValueOnAtMostTwoPages)
     } cases[] = {{"English", 0}, {"Russian", 1}};
     for (const auto &c : cases) {
         LanguageEngine::Reset();
-        QByteArray problem;
-        ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &problem)) << problem.constData();
+        LanguageFileError problem;
+        ASSERT_TRUE(LanguageEngine::LoadLanguageFile(RZ4M_SOURCE_DIR "/data/comps.txt", &problem)) << problem.Text().toStdString();
         LanguageEngine::SetLanguagesLoaded(true);
         ASSERT_TRUE(LanguageEngine::SelectLanguage(c.language));
         TParameterTrees trees;
