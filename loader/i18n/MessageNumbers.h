@@ -46,4 +46,27 @@ enum LoaderMessage : int {
     NoBackupsMessage = 294,
     UnwrittenBackupMark = 295,
     OtherModuleBackupMark = 296,    // %1: the other module's serial
+    // Failure causes
+    FailedStepMessage = 297, // %1 and %2: step and what happened
+    StepListPageMessage = 298, // %1: page
+    StepFn57ListMessage = 299, // %1: part
+    StepProgramCountMessage = 300,
+    StepValueMessage = 301, // %1: function number
+    StepProgramPageMessage = 302, // %1: page, %2: pages
+    StepWriteFnMessage = 303, // %1: function number, %2: value
+    StepPinMessage = 304,
+    StepEndMarkMessage = 305,
+    StepFn57PreStepMessage = 306,
+    StepReadBackMessage = 307,
+    CauseSilentMessage = 308, // %1: seconds
+    CauseBusyMessage = 309, // %1: seconds
+    CauseRefusedMessage = 310,
+    CauseGarbledMessage = 311,
+    CauseDisconnectedMessage = 312,
+    CauseOwnMessageMessage = 313,
+    CauseBaseSilentMessage = 314, // %1: seconds
+    CauseBaseBusyMessage = 315, // %1: seconds
+    ReadingChangedNothingMessage = 316,
+    EndMarkNotTakenMessage = 317, // %1: settings written
+    WrittenNotCheckedMessage = 318, // %1: settings written
 };

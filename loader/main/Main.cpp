@@ -425,11 +425,15 @@ void TForm1::CreateSettingsFlows()
     connect(ReadOut, &TReadOut::requestShown, requestLabel, &QLabel::setText);
     connect(ReadOut, &TReadOut::answerShown, answerLabel, &QLabel::setText);
 
+    // One operation at a time on the link: a click during a poll, a ping or a reading is taken
+    // once it is over, the change list first.
     connect(saveButton, &QPushButton::clicked, this, [this] {
-        if (!Review->ConfirmSave())
-            return;
-        Latcher->ClearDiagnosticLines();
-        Writer->WriteAll(false);
+        Links->Operations().WhenFree([this] {
+            if (!Review->ConfirmSave())
+                return;
+            Latcher->ClearDiagnosticLines();
+            Writer->WriteAll(false);
+        });
     });
     connect(defaultsButton, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
 }

@@ -1,5 +1,6 @@
 #include "WriteAll.h"
 #include "Backups.h"
+#include "FailureText.h"
 #include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
@@ -18,20 +19,41 @@ TWriteAll::TWriteAll(TParameterTrees &trees, ModuleLinks &links, Dialogs &dialog
     TimeOutTimer.setObjectName("TimeOutTimer");
     TimeOutTimer.setSingleShot(true);
     TimeOutTimer.setInterval(1000);
+    TimeOutTimer.setTimerType(Qt::PreciseTimer);
 }
 
-void TWriteAll::sendFn57PreStep()
+void TWriteAll::noteSendFailure(ModuleLink *link, LinkFailure::Step step, int a, int b)
 {
-    if (ModuleLink *l = links_.Active(); l && l->SendsFn57PreStep())
-        l->SetFN_NN(0x57, 1);
+    LinkFailure f = link ? link->SendFailure() : LinkFailure{};
+    if (!link || links_.Active() != link || !link->Connected())
+        f.what = LinkFailure::What::Disconnected;
+    if (!f.Known())
+        f.what = LinkFailure::What::Silent, f.limitMs = 5000;
+    f.step = step;
+    f.a = a;
+    f.b = b;
+    WriteFailureCause = f;
 }
 
-void TWriteAll::sendWriteEndMark()
+bool TWriteAll::sendFn57PreStep()
 {
-    if (ModuleLink *l = links_.Active(); l && l->SendsWriteEndMark()) {
-        l->SetFN_NN(ReadBackCheck::EndMarkFn, 1);
-        LastWrite.EndMark = true;
-    }
+    ModuleLink *l = links_.Active();
+    if (!l || !l->SendsFn57PreStep() || l->SetFN_NN(0x57, 1))
+        return true;
+    noteSendFailure(l, LinkFailure::Step::Fn57PreStep);
+    return false;
+}
+
+bool TWriteAll::sendWriteEndMark()
+{
+    ModuleLink *l = links_.Active();
+    if (!l || !l->SendsWriteEndMark())
+        return true;
+    LastWrite.EndMark = true;
+    if (l->SetFN_NN(ReadBackCheck::EndMarkFn, 1))
+        return true;
+    noteSendFailure(l, LinkFailure::Step::EndMark);
+    return false;
 }
 
 void TWriteAll::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
@@ -82,7 +104,21 @@ void TWriteAll::pause(int ms) const
 
 void TWriteAll::WriteAll(bool fromDefaults)
 {
+    // One operation at a time on the link: asked for during a poll, a ping or a reading, the
+    // write follows it, and never runs inside its waits.
+    LinkOperations &operations = links_.Operations();
+    if (!operations.Free()) {
+        operations.WhenFree([this, fromDefaults] { WriteAll(fromDefaults); });
+        return;
+    }
+    const LinkOperations::Scope write(operations, LinkOperations::Kind::Write);
+    writeAll(fromDefaults);
+}
+
+void TWriteAll::writeAll(bool fromDefaults)
+{
     LastWrite = {};
+    WriteFailureCause = {};
     const bool capturing = capture_.Capturing();
     // "Set default" backed the settings up before its own command.
     if (!capturing && !fromDefaults && !safety_.BackUpBeforeWrite())
@@ -97,16 +133,27 @@ void TWriteAll::WriteAll(bool fromDefaults)
     trees_.VT.endEdit();
     trees_.VST2.endEdit();
 
+    bool preStepTaken = true;
     if (car_.AutoSelected()) {
-        sendFn57PreStep();
+        preStepTaken = sendFn57PreStep();
         pause(20);
     }
 
     bool written = true;
     bool cutShort = false;
+    bool endMarkLost = false;
     TFnMap intended;
     std::optional<std::array<uint8_t, 4>> pinSent;
-    if (!capturing && !fromDefaults) {
+    if (!preStepTaken && !capturing) {
+        // A module that did not take the pre-step takes nothing after it: the write stops here.
+        SettingsToWrite = int(std::count_if(trees_.FnMap.Entries.begin(), trees_.FnMap.Entries.end(),
+                                             [](const TFnMapEntry &e) { return WrittenFromMap(e.Fn); }));
+        SettingsWritten = 0;
+        trees_.StoreTreesToMap();
+        intended = trees_.FnMap;
+        written = false;
+        cutShort = true;
+    } else if (!capturing && !fromDefaults) {
         pinSent = sendPin();
         trees_.StoreTreesToMap();
         car_.ApplyCarChoice();
@@ -119,8 +166,10 @@ void TWriteAll::WriteAll(bool fromDefaults)
 
     // A module that went or fell silent during the map gets no end mark: it would only wait out
     // the same limit once more.
-    if (written)
-        sendWriteEndMark();
+    if (written && !sendWriteEndMark()) {
+        written = false;
+        endMarkLost = true;
+    }
 
     if (!capturing)
         dialogs_.showProgress(false);
@@ -131,12 +180,21 @@ void TWriteAll::WriteAll(bool fromDefaults)
                 intended.SetMapValue(uint8_t(i + 1), (*pinSent)[i]);
         // One box: why it stopped (a module gone before the map began is disconnected too), how
         // far it got, and where its settings were kept.
-        QString text = WideMess(WriteFailure ? WriteFailure : int(ModuleDisconnectedMessage)) + u'\n' +
-                       WideMess(WriteIncompleteMessage).arg(SettingsWritten).arg(SettingsToWrite);
+        // The step and what happened there, where it is known; else the old headline.
+        QString text = WriteFailureCause.Known()
+                           ? FailureText(WriteFailureCause)
+                           : WideMess(WriteFailure ? WriteFailure : int(ModuleDisconnectedMessage));
+        // A module that went away is told as such first.
+        if (WriteFailureCause.what == LinkFailure::What::Disconnected)
+            text = WideMess(ModuleDisconnectedMessage) + u'\n' + text;
+        text += u'\n' + WideMess(WriteIncompleteMessage).arg(SettingsWritten).arg(SettingsToWrite);
         if (const QString kept = safety_.WriteCutShort(intended, pinSent.has_value()); !kept.isEmpty())
             text += u'\n' + kept;
         TranslatedMessageBox(dialogs_, text, Dialogs::Kind::Error, Dialogs::Ok);
     }
+    if (endMarkLost)
+        TranslatedMessageBox(dialogs_, FailureText(WriteFailureCause) + u'\n' + WideMess(EndMarkNotTakenMessage).arg(SettingsWritten),
+                             Dialogs::Kind::Error, Dialogs::Ok);
     if (!capturing && written) {
         if (!fromDefaults)
             emit writtenForCheck();
@@ -147,6 +205,7 @@ void TWriteAll::WriteAll(bool fromDefaults)
 bool TWriteAll::WriteMapToModule()
 {
     WriteFailure = 0;
+    WriteFailureCause = {};
     SettingsToWrite = int(std::count_if(trees_.FnMap.Entries.begin(), trees_.FnMap.Entries.end(),
                                          [](const TFnMapEntry &e) { return WrittenFromMap(e.Fn); }));
     SettingsWritten = 0;
@@ -158,6 +217,14 @@ bool TWriteAll::WriteMapToModule()
         WriteFailure = message;
         return false;
     };
+    const auto failAt = [&](const TFnMapEntry &e) {
+        noteSendFailure(link, LinkFailure::Step::WriteFn, e.Fn, e.Value);
+        const bool baseAtFault = WriteFailureCause.what == LinkFailure::What::BaseBusy
+                                 || WriteFailureCause.what == LinkFailure::What::BaseSilent;
+        return fail(WriteFailureCause.what == LinkFailure::What::Disconnected ? int(ModuleDisconnectedMessage)
+                    : baseAtFault                                            ? 66
+                                                                             : 33);
+    };
     const auto linkGone = [&] { return links_.Active() != link || !link->Connected(); };
     // The map as it was when the write began: the sends pump events, and a function list that
     // arrives meanwhile (another module) rebuilds the map under the loop.
@@ -166,19 +233,26 @@ bool TWriteAll::WriteMapToModule()
         const TFnMapEntry e = map[i];
         if (!WrittenFromMap(e.Fn))
             continue;
-        if (linkGone())
+        if (linkGone()) {
+            noteSendFailure(link, LinkFailure::Step::WriteFn, e.Fn, e.Value);
             return fail(ModuleDisconnectedMessage);
-        // A link that reports itself busy gets TimeOutTimer's time to become free.
-        if (link->Busy()) {
+        }
+        // A link that reports itself busy gets TimeOutTimer's time to become free; the wait
+        // ends on the busy change, not on a polling pause.
+        if (link->Busy() && !capture_.Capturing()) {
             TimeOutTimer.start();
-            while (link->Busy() && TimeOutTimer.isActive())
-                pause(1);
+            WaitUntil([&] { return !link->Busy() || linkGone() || !TimeOutTimer.isActive(); }, TimeOutTimer.interval());
             TimeOutTimer.stop();
-            if (link->Busy())
+            if (linkGone())
+                return failAt(e);
+            if (link->Busy()) {
+                WriteFailureCause = {LinkFailure::Step::WriteFn, e.Fn, e.Value, LinkFailure::What::BaseBusy,
+                                     TimeOutTimer.interval()};
                 return fail(66);
+            }
         }
         if (!link->SetFN_NN(e.Fn, e.Value))
-            return fail(linkGone() ? int(ModuleDisconnectedMessage) : link->WriteFailedMessage());
+            return failAt(e);
         LastWrite.Map[i] = e;
         ++SettingsWritten;
         pause(10);
@@ -195,9 +269,21 @@ void TWriteAll::RestoreDefaults()
         return;
     if (!safety_.BackUpBeforeWrite())
         return;
-    window_.SetWindowEnabled(false);
-    if (ModuleLink *l = links_.Active())
-        l->RestoreRZ4MDefaults();
-    window_.SetWindowEnabled(true);
+    if (!links_.Operations().Free()) {
+        links_.Operations().WhenFree([this] { restoreDefaults(); });
+        return;
+    }
+    restoreDefaults();
+}
+
+void TWriteAll::restoreDefaults()
+{
+    {
+        const LinkOperations::Scope write(links_.Operations(), LinkOperations::Kind::Write);
+        window_.SetWindowEnabled(false);
+        if (ModuleLink *l = links_.Active())
+            l->RestoreRZ4MDefaults();
+        window_.SetWindowEnabled(true);
+    }
     WriteAll(true);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "LinkFailure.h"
 // "Save" and "Set default": the PIN, the trees and the car choice into the map, the map to the
 // module, the end mark, and a new reading.
 #include "ReadBackCheck.h"
@@ -10,6 +11,7 @@
 #include <optional>
 
 class Dialogs;
+class ModuleLink;
 class ModuleLinks;
 class TParameterTrees;
 class TWriteSafety;
@@ -35,6 +37,8 @@ public:
     int SettingsWritten = 0;
     // The message number of why it stopped short; 0 when it did not.
     int WriteFailure = 0;
+    // The step it stopped at and what happened there; What::None when it did not.
+    LinkFailure WriteFailureCause;
     // "Set default"
     void RestoreDefaults();
     // SetPIN on the active link; nothing without one.
@@ -55,9 +59,14 @@ signals:
 private:
     // The digits sent, if any.
     std::optional<std::array<uint8_t, 4>> sendPin();
-    // The pre-step and the end mark, on a link that sends them.
-    void sendFn57PreStep();
-    void sendWriteEndMark();
+    // The pre-step and the end mark, on a link that sends them; false when the module did not
+    // take it (WriteFailureCause says why).
+    bool sendFn57PreStep();
+    bool sendWriteEndMark();
+    void writeAll(bool fromDefaults);
+    void restoreDefaults();
+    // Why a send of this step failed, from the link (or that it went).
+    void noteSendFailure(ModuleLink *link, LinkFailure::Step step, int a = 0, int b = 0);
     // A pause with events running; none while capturing.
     void pause(int ms) const;
 

@@ -3,6 +3,7 @@
 #include "BaseRig.h"
 #include "ConnectionWidgets.h"
 #include "LanguageEngine.h"
+#include "MessageNumbers.h"
 #include "ModuleStack.h"
 #include "ParameterTrees.h"
 #include "TestSettingsWindow.h"
@@ -234,7 +235,13 @@ TEST(ThroughBase, BaseBusyBeyondTheLimitStopsTheWriteWithMessage66)
     rig.writeAll->WriteAll(false);
     ASSERT_EQ(rig.dialogs.messages.size(), 1);
     EXPECT_EQ(rig.dialogs.messages[0].kind, Dialogs::Kind::Error);
-    EXPECT_TRUE(rig.dialogs.messages[0].text.startsWith(WideMess(66) + u'\n'));
+    // The base is at fault, and the box says so, with the write it stopped at.
+    const QString text = rig.dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith(WideMess(FailedStepMessage)
+                                    .arg(WideMess(StepWriteFnMessage).arg("13").arg(0xEE),
+                                         WideMess(CauseBaseBusyMessage).arg(1))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(WideMess(WriteIncompleteMessage).arg(3).arg(13))) << text.toStdString();
     EXPECT_EQ(rig.BusFrames(0x14).size(), 3);
     EXPECT_EQ(rig.Module(0).FunctionValue(0x12), 0xEE);
     EXPECT_NE(rig.Module(0).FunctionValue(0x13), 0xEE);
@@ -273,7 +280,12 @@ TEST(ThroughBase, SilenceDuringTheWriteStopsItWithinTheWatchdog)
         EXPECT_GE(sinceSilence.elapsed(), 4500) << c.name;
         EXPECT_LT(sinceSilence.elapsed(), 8000) << c.name;
         ASSERT_EQ(rig.dialogs.messages.size(), 1) << c.name;
-        EXPECT_TRUE(rig.dialogs.messages[0].text.startsWith(WideMess(66) + u'\n')) << c.name;
+        // The write it stopped at and that nothing answered within the watchdog; a base that
+        // sends nothing at all is the one told as silent.
+        const QString text = rig.dialogs.messages[0].text;
+        EXPECT_TRUE(text.contains(WideMess(StepWriteFnMessage).section(u'%', 0, 0))) << text.toStdString();
+        EXPECT_TRUE(text.contains(WideMess(CauseBaseSilentMessage).arg(5)) || (c.behindTheBase && text.contains(WideMess(CauseSilentMessage).arg(5))))
+            << text.toStdString();
         EXPECT_NE(rig.Module(0).FunctionValue(0x1C), 0xEE) << c.name;
         EXPECT_EQ(rig.readAllStarts, 0) << c.name;
     }
@@ -304,7 +316,9 @@ TEST(ThroughBase, LostModuleFailsTheReadOut)
     });
     ASSERT_TRUE(ScanAndChoose(*rig.flow));
     ASSERT_TRUE(WaitUntil([&] { return !rig.dialogs.messages.isEmpty(); }, 8000));
-    EXPECT_EQ(rig.dialogs.messages[0].text, WideMess(33));
+    const QString text = rig.dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith(WideMess(33) + u'\n')) << text.toStdString();
+    EXPECT_TRUE(text.contains(WideMess(CauseBaseSilentMessage).arg(5))) << text.toStdString();
     EXPECT_FALSE(rig.pageControl.isVisible());
     EXPECT_TRUE(rig.readOutResults.isEmpty());
 }
