@@ -228,6 +228,8 @@ void TRZ4M::ProcessReport(const QByteArray &data)
         if (m_sequenceActive && m_awaitedStepCode) {
             if (!m_stepResent) {
                 m_stepResent = true;
+                // It was the answer, spoilt: the module is done with the request.
+                m_busy = false;
                 RestartWatchdog();
                 QTimer::singleShot(0, this, [this, code = m_awaitedStepCode, idx = m_awaitedStepIndex] {
                     if (m_sequenceActive && code == m_awaitedStepCode && idx == m_awaitedStepIndex)
