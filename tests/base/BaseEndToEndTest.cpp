@@ -332,3 +332,46 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// The module behind the base falls silent at the base reading's FN57 step or its program count,
+// after the function list started the read-out: the reading still ends within the base's
+// watchdog + 1 s, and the box names the step.
+TEST(ThroughBase, SilenceAtTheReadingsLastStepsEndsItAndNamesTheStep)
+{
+    const struct {
+        const char *name;
+        bool atProgramCount;
+        int step; // the step's message
+    } cases[] = {{"FN57 list", false, StepFn57ListMessage}, {"program count", true, StepProgramCountMessage}};
+    for (const auto &c : cases) {
+        ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
+        ASSERT_TRUE(rig.ChooseAndRead()) << c.name;
+        VirtualModule &module = rig.Module(0);
+        const auto silenceNow = [&module] {
+            if (module.Faults().SilentAfterRequests < 0)
+                module.Faults().SilentAfterRequests = module.RequestCount();
+        };
+        if (c.atProgramCount)
+            QObject::connect(&rig.stack->Base, &THFLatcher::OnWriteProg, &module, silenceNow);
+        else
+            QObject::connect(&rig.stack->Base, &THFLatcher::OnHFRZ4MFNMap, &module, [&](int count, int idx) {
+                if (idx + 1 == (count + 5) / 6)
+                    silenceNow();
+            });
+        QElapsedTimer sinceSilence;
+        QObject::connect(&module, &VirtualModule::FaultStruck, [&] {
+            if (!sinceSilence.isValid())
+                sinceSilence.start();
+        });
+        rig.connection->StartReadAll();
+        ASSERT_TRUE(WaitUntil([&] { return !rig.dialogs.messages.isEmpty(); }, 10000)) << c.name;
+        ASSERT_TRUE(sinceSilence.isValid()) << c.name;
+        EXPECT_GE(sinceSilence.elapsed(), 4500) << c.name;
+        EXPECT_LT(sinceSilence.elapsed(), 6000) << c.name;
+        const QString text = rig.dialogs.messages[0].text;
+        EXPECT_TRUE(text.startsWith(WideMess(33) + u'\n')) << text.toStdString();
+        EXPECT_TRUE(text.contains(WideMess(c.step).section(u'%', 0, 0).trimmed())) << text.toStdString();
+        EXPECT_FALSE(rig.dialogs.progressVisible) << c.name;
+        EXPECT_FALSE(rig.connection->readingMonitorTimer->isActive()) << c.name;
+    }
+}
