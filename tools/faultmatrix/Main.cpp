@@ -95,7 +95,7 @@ void RunJobs(QList<Job> &jobs, const QString &templatePath, int parallel, bool p
             auto *killer = new QTimer(process);
             killer->setSingleShot(true);
             QObject::connect(killer, &QTimer::timeout, process, [process] { process->kill(); });
-            QObject::connect(process, &QProcess::finished, process, [&, process, &job = job] {
+            const auto finished = [&, process, &job = job] {
                 const QList<QByteArray> lines = process->readAllStandardOutput().split('\n');
                 job.result = PointResult();
                 job.result.Hang = true;   // killed, or no word from it
@@ -112,6 +112,14 @@ void RunJobs(QList<Job> &jobs, const QString &templatePath, int parallel, bool p
                     loop.quit();
                 else
                     startMore();
+            };
+            QObject::connect(process, &QProcess::finished, process, finished);
+            // A child that never started sends no finished signal: the run would wait for ever.
+            QObject::connect(process, &QProcess::errorOccurred, process, [process, finished](QProcess::ProcessError e) {
+                if (e == QProcess::FailedToStart) {
+                    process->disconnect();
+                    finished();
+                }
             });
             process->setProcessChannelMode(QProcess::SeparateChannels);
             process->setStandardErrorFile(QProcess::nullDevice());
