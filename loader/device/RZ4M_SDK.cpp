@@ -389,6 +389,11 @@ void TRZ4M::ParseBusReply(const ByteVector &d)
 {
     m_replyError = d[11] == 0x65;
     const quint8 code = d[2];
+    // A step of the reading refused: what is read after it is not whole.
+    if (m_replyError && m_sequenceActive && code == m_awaitedStepCode && !m_sequenceFailure.Known()) {
+        m_sequenceFailure = SequenceStepFailure();
+        m_sequenceFailure.what = LinkFailure::What::Refused;
+    }
     if (code == 0x39 && Assigned(&TRZ4M::OnRZ4MFNMemoryMap)) {
         const quint8 idx = d[11] & 0x7F;
         emit OnRZ4MFNMemoryMap(idx, Slice(d, 3, 8));
@@ -461,9 +466,11 @@ void TRZ4M::SequenceStep(quint8 code, quint8 idx)
         }
     }
     if (row < 0) {
-        // The module's own message inside a reading ends it.
+        // The module's own message ends a reading, its read-out as well.
         if (m_sequenceActive)
             FailSequence(LinkFailure::What::OwnMessage);
+        else if (!m_sequenceFailure.Known())
+            m_sequenceFailure.what = LinkFailure::What::OwnMessage;
         m_sequenceFailed = true;
         m_sequenceActive = false;
         AnnounceChanges();
