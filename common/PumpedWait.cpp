@@ -43,7 +43,9 @@ bool WaitUntil(const std::function<bool()> &condition, QDeadlineTimer deadline)
             const qint64 ns = deadline.remainingTimeNSecs();
             wake.start(std::chrono::milliseconds(std::max<qint64>(0, ns / 1000000)));
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // Timers, device reports and unplugs are handled; clicks and keys wait for the event loop
+        // at the top, so no user action runs inside a wait (the window still repaints).
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one way the program waits: block on events (timers, device reports, unplug) with a
 // precise timer for the deadline, so the event loop keeps running and nothing sleeps a turn.
+// User input is not handled inside a wait: it waits for the event loop at the top.
 //
 // Deadlines nest: a wait never outlives any wait or operation deadline that encloses it, so a
 // fault inside a handler that runs during a wait cannot hold the outer caller past its limit.

@@ -11,6 +11,7 @@ BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, BaseLinkHost &host,
     RZ4MPingTimer.setInterval(ScanPingMs);
     RZ4MTimeOutTimer.setObjectName(QStringLiteral("RZ4MTimeOutTimer"));
     RZ4MTimeOutTimer.setInterval(PingTimeOutMs);
+    RZ4MTimeOutTimer.setTimerType(Qt::PreciseTimer);
     BaseSelectTimer.setObjectName(QStringLiteral("BaseSelectTimer"));
     BaseSelectTimer.setInterval(1);
     BaseSelectTimer.setSingleShot(true);
@@ -74,6 +75,10 @@ void BaseLinkFlow::RZ4MPingTimerTimer()
     if (m_host.ReadingRuns() || m_host.ReadOutActive() || !m_host.WindowEnabled())
         return;
     // Enabling a running time-out leaves it running: it counts from the first unanswered ping.
+    // A reading, a write or another send runs: this ping is skipped, never run inside it.
+    const LinkOperations::Scope ping(m_host.Operations(), LinkOperations::Kind::Ping);
+    if (!ping.Started())
+        return;
     if (m_state->moduleSelected() && !RZ4MTimeOutTimer.isActive())
         RZ4MTimeOutTimer.start();
     m_hf.Ping();
@@ -121,6 +126,10 @@ void BaseLinkFlow::HFLatcherData(const ByteVector &Data)
 void BaseLinkFlow::BaseSelectTimerTimer()
 {
     BaseSelectTimer.stop();
+    if (!m_host.Operations().Free()) {
+        m_host.Operations().WhenFree([this] { BaseSelectTimerTimer(); });
+        return;
+    }
     if (Found.isEmpty()) {
         setSelecting(false);
         return;
@@ -150,10 +159,13 @@ void BaseLinkFlow::BaseSelectTimerTimer()
     }
     emit tooOldShown(false);
     m_state->setModuleSelected(true);
-    // The base takes the address one byte up: a zero byte, then the serial number.
-    m_hf.SetBaseSerNum(module.SerialNo << 8);
-    m_host.PauseMs(20);
-    m_hf.UseCommonAddress(false);
+    {
+        const LinkOperations::Scope addressing(m_host.Operations(), LinkOperations::Kind::Scan);
+        // The base takes the address one byte up: a zero byte, then the serial number.
+        m_hf.SetBaseSerNum(module.SerialNo << 8);
+        m_host.PauseMs(20);
+        m_hf.UseCommonAddress(false);
+    }
     RZ4MPingTimer.stop();
     m_host.StartConnectReading();
     RZ4MPingTimer.setInterval(WatchPingMs);

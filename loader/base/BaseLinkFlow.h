@@ -4,6 +4,7 @@
 // around it comes through BaseLinkHost; what it shows, it announces with signals.
 #include "BaseLinkState.h"
 #include "HFLatcherSDK.h"
+#include "LinkOperations.h"
 
 #include <QList>
 #include <QObject>
@@ -39,6 +40,8 @@ public:
     // A cancelled choice leaves no module in use: the one read before is no longer addressed.
     virtual void ModuleDropped() = 0;
     virtual void PauseMs(int ms) = 0;
+    // One operation at a time on the links: a ping is one, and so is addressing the chosen module.
+    virtual LinkOperations &Operations() = 0;
 };
 
 class BaseLinkFlow : public QObject {

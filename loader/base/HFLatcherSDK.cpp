@@ -1,9 +1,11 @@
 #include "HFLatcherSDK.h"
 #include "Logging.h"
+#include "LinkOperations.h"
 #include "PumpedWait.h"
 
 #include <QMetaMethod>
 #include <exception>
+#include <optional>
 
 namespace {
 // The base's reading sequence: code and last index of each row, in order.
@@ -23,9 +25,11 @@ THFLatcher::THFLatcher(QObject *parent) : QObject(parent)
 {
     m_resendTimer.setSingleShot(true);
     m_resendTimer.setInterval(ResendMs);
+    m_resendTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_resendTimer, &QTimer::timeout, this, &THFLatcher::resendTimerTimer);
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(WatchdogMs);
+    m_watchdog.setTimerType(Qt::PreciseTimer);
     connect(&m_watchdog, &QTimer::timeout, this, &THFLatcher::watchdogTimer);
 
     m_controller = new HidController(this);
@@ -162,12 +166,36 @@ void THFLatcher::runDeferred()
 void THFLatcher::busyLimitPassed()
 {
     // A base busy past its limit has lost the command: a reading fails now rather than creep on.
-    if (m_reading) {
-        m_watchdog.stop();
-        setReadingFailed(true);
-        setReading(false);
-    }
+    sendFailed(LinkFailure::What::BaseBusy, BusyLimitMs);
+    if (m_reading)
+        failReading(LinkFailure::What::BaseBusy, BusyLimitMs);
     emit BusyLimitPassed();
+}
+
+void THFLatcher::sendFailed(LinkFailure::What what, int limitMs)
+{
+    m_sendFailure = {};
+    m_sendFailure.what = linkGone() ? LinkFailure::What::Disconnected : what;
+    m_sendFailure.limitMs = limitMs;
+}
+
+void THFLatcher::failReading(LinkFailure::What what, int limitMs)
+{
+    m_watchdog.stop();
+    if (!m_readingFailure.Known()) {
+        LinkFailure f;
+        switch (m_stepCode) {
+        case 0x3E: f.step = LinkFailure::Step::ListPage; f.a = m_stepIndex + 1; break;
+        case 0x3B: f.step = LinkFailure::Step::Fn57List; f.a = m_stepIndex + 1; break;
+        case 0x3C: f.step = LinkFailure::Step::ProgramCount; break;
+        default: break;
+        }
+        f.what = linkGone() ? LinkFailure::What::Disconnected : what;
+        f.limitMs = limitMs;
+        m_readingFailure = f;
+    }
+    setReadingFailed(true);
+    setReading(false);
 }
 
 bool THFLatcher::writeFrame(const ByteVector &frame)
@@ -185,6 +213,9 @@ bool THFLatcher::writeFrame(const ByteVector &frame)
     qCDebug(lcBase).noquote() << "out" << report.toHex(' ');
     if (m_device && !m_device->WriteReport(report)) {
         qCWarning(lcBase) << "HID write to the base failed";
+        sendFailed(LinkFailure::What::Disconnected, 0);
+        if (m_reading)
+            failReading(LinkFailure::What::Disconnected);
         busyLimitPassed(); // the frame is lost as surely as to a base busy past its limit
         return false;
     }
@@ -199,6 +230,7 @@ bool THFLatcher::Send(const ByteVector &frame)
     if (deferIfSending([this, frame] { Send(frame); }))
         return m_connected;
     ++m_sendDepth;
+    const LinkOperations::SendScope sending;
     writeFrame(frame);
     --m_sendDepth;
     runDeferred();
@@ -212,6 +244,7 @@ bool THFLatcher::SendRZCommand(const ByteVector &data, uint8_t n, bool longForm,
     if (deferIfSending([this, data, n, longForm, again] { SendRZCommand(data, n, longForm, again); }))
         return true;
     ++m_sendDepth;
+    std::optional<LinkOperations::SendScope> sending(std::in_place);
     bool carried = false;
     const ByteVector frame = RZCommandFrame(data, n, longForm);
     m_resendTimer.stop();
@@ -232,11 +265,14 @@ bool THFLatcher::SendRZCommand(const ByteVector &data, uint8_t n, bool longForm,
         if (!free)
             busyLimitPassed();
         carried = free && !m_refused && !linkGone();
+        if (free && !carried)
+            sendFailed(LinkFailure::What::Refused, 0);
         if (again && (m_refused || !m_connected) && attempts < MaxAttempts && !m_closing)
             continue;
         break;
     }
     --m_sendDepth;
+    sending.reset();
     runDeferred();
     return carried;
 }
@@ -287,6 +323,7 @@ void THFLatcher::ProcessReport(const ByteVector &report)
 
 void THFLatcher::processReportBody(const ByteVector &b)
 {
+    ++m_reportsSeen;
     // Refused first: who follows the busy bit sees both of this report.
     m_refused = b[0] & 0x40;
     setBusy(b[0] & 0x80);
@@ -366,10 +403,11 @@ void THFLatcher::processReportBody(const ByteVector &b)
 
 void THFLatcher::StartReading()
 {
+    m_readingFailure = {};
     setReadingFailed(false);
     setReading(true);
     restartWatchdog();
-    sendLong({0x3E, 0}, true);
+    sendStep(0x3E, 0);
 }
 
 void THFLatcher::ResetFlags()
@@ -394,6 +432,8 @@ void THFLatcher::step(uint8_t code, uint8_t index)
             break;
         }
     if (row < 0) {
+        if (m_reading)
+            failReading(LinkFailure::What::OwnMessage);
         setReadingFailed(true);
         setReading(false);
         return;
@@ -415,14 +455,19 @@ void THFLatcher::step(uint8_t code, uint8_t index)
 
 void THFLatcher::sendStep(uint8_t code, uint8_t index)
 {
-    sendLong({code, index}, true);
+    m_stepCode = code;
+    m_stepIndex = index;
+    m_reportsAtStep = m_reportsSeen;
+    // Refused at every attempt: nothing will answer, the reading fails now.
+    if (!sendLong({code, index}, true) && m_reading && m_sendFailure.what == LinkFailure::What::Refused)
+        failReading(LinkFailure::What::Refused);
 }
 
 void THFLatcher::watchdogTimer()
 {
-    m_watchdog.stop();
-    setReadingFailed(true);
-    setReading(false);
+    // The base kept sending its frames: the module behind it said nothing; none: the base is silent.
+    failReading(m_reportsSeen > m_reportsAtStep ? LinkFailure::What::Silent : LinkFailure::What::BaseSilent,
+                WatchdogMs);
 }
 
 // ---------------------------------------------------------------- diagnostic list

@@ -4,6 +4,7 @@
 #include "ByteHelpers.h"
 #include "ChangeSignal.h"
 #include "HidController.h"
+#include "LinkFailure.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -52,6 +53,11 @@ public:
 
     bool ReadingRuns() const { return m_reading; }
     bool ReadingFailed() const { return m_readingFailed; }
+    // Where and why the last reading failed; why the last send that failed did.
+    const LinkFailure &ReadingFailure() const { return m_readingFailure; }
+    const LinkFailure &SendFailure() const { return m_sendFailure; }
+    // Reports the base sent since it was created: a base that sends none has fallen silent.
+    quint64 ReportsSeen() const { return m_reportsSeen; }
 
     // Transport.
     bool Send(const ByteVector &frame);
@@ -146,6 +152,8 @@ private:
     void runDeferred();
     void busyLimitPassed();
     void watchdogTimer();
+    void failReading(LinkFailure::What what, int limitMs = 0);
+    void sendFailed(LinkFailure::What what, int limitMs);
     bool sendLong(const ByteVector &data, bool again);
     template <typename Signal> bool assigned(Signal signal) const;
 
@@ -165,6 +173,11 @@ private:
     quint64 m_replies = 0;        // replies seen, so a late resend knows its reply came
     bool m_reading = false;
     bool m_readingFailed = false;
+    LinkFailure m_readingFailure;
+    LinkFailure m_sendFailure;
+    uint8_t m_stepCode = 0, m_stepIndex = 0;   // the reading's request in flight
+    quint64 m_reportsSeen = 0;
+    quint64 m_reportsAtStep = 0;
     QStringList m_diagnosticLines;
     QTimer m_resendTimer;
     QTimer m_watchdog;

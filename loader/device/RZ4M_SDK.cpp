@@ -1,6 +1,8 @@
 #include "RZ4M_SDK.h"
 #include "Logging.h"
+#include "LinkOperations.h"
 #include "PumpedWait.h"
+#include <optional>
 #include <QMetaMethod>
 #include <climits>
 #include <exception>
@@ -73,6 +75,7 @@ TRZ4M::TRZ4M(QObject *owner) : QObject(owner)
     m_watchdog = new QTimer(this);
     m_watchdog->setSingleShot(true);
     m_watchdog->setInterval(SequenceTimeoutMs);
+    m_watchdog->setTimerType(Qt::PreciseTimer);
     connect(m_watchdog, &QTimer::timeout, this, &TRZ4M::WatchdogExpired);
     m_outboxTimer = new QTimer(this);
     m_outboxTimer->setSingleShot(true);
@@ -206,10 +209,38 @@ int TRZ4M::FirmwareVersionOf(const QString &productName)
 
 // ---------------------------------------------------------------- receiving
 
+bool TRZ4M::Garbled(const QByteArray &data)
+{
+    if (data.size() < InputDataLength)
+        return !(data.size() >= 3 && quint8(data[0]) == 0x20);
+    const quint8 b0 = quint8(data[0]), b1 = quint8(data[1]), b2 = quint8(data[2]);
+    return !(b0 == 0x20 || (b0 == 0x10 && b1 == 0x64) || (b0 == 0x40 && b1 == 0x25 && b2 == 0x64));
+}
+
 void TRZ4M::ProcessReport(const QByteArray &data)
 {
     m_sinceTraffic.start();
+    m_sinceReport.start();
     qCDebug(lcDevice).noquote() << "in " << data.toHex(' ');
+    if (Garbled(data)) {
+        // The answer the reading waits for may be this one, spoilt: asked once more, as the base
+        // link resends; a second spoilt answer at the same step fails the reading.
+        if (m_sequenceActive && m_awaitedStepCode) {
+            if (!m_stepResent) {
+                m_stepResent = true;
+                // It was the answer, spoilt: the module is done with the request.
+                m_busy = false;
+                RestartWatchdog();
+                QTimer::singleShot(0, this, [this, code = m_awaitedStepCode, idx = m_awaitedStepIndex] {
+                    if (m_sequenceActive && code == m_awaitedStepCode && idx == m_awaitedStepIndex)
+                        RequestNext(code, idx);
+                });
+            } else {
+                FailSequence(LinkFailure::What::Garbled);
+            }
+        }
+        emit garbledReport();
+    }
     try {
         if (data.size() >= InputDataLength) {
             ByteVector d(InputDataLength);
@@ -362,6 +393,11 @@ void TRZ4M::ParseBusReply(const ByteVector &d)
 {
     m_replyError = d[11] == 0x65;
     const quint8 code = d[2];
+    // A step of the reading refused: what is read after it is not whole.
+    if (m_replyError && m_sequenceActive && code == m_awaitedStepCode && !m_sequenceFailure.Known()) {
+        m_sequenceFailure = SequenceStepFailure();
+        m_sequenceFailure.what = LinkFailure::What::Refused;
+    }
     if (code == 0x39 && Assigned(&TRZ4M::OnRZ4MFNMemoryMap)) {
         const quint8 idx = d[11] & 0x7F;
         emit OnRZ4MFNMemoryMap(idx, Slice(d, 3, 8));
@@ -395,6 +431,7 @@ void TRZ4M::ParseBusReply(const ByteVector &d)
 
 void TRZ4M::StartReadSequence()
 {
+    m_sequenceFailure = {};
     m_sequenceFailed = false;
     m_sequenceInterrupted = false;
     m_sequenceActive = true;
@@ -405,6 +442,7 @@ void TRZ4M::StartReadSequence()
 
 void TRZ4M::RequestSequenceStep(quint8 code, quint8 idx)
 {
+    m_stepResent = false;
     m_awaitedStepCode = code;
     m_awaitedStepIndex = idx;
     RequestNext(code, idx);
@@ -434,6 +472,11 @@ void TRZ4M::SequenceStep(quint8 code, quint8 idx)
         }
     }
     if (row < 0) {
+        // The module's own message ends a reading, its read-out as well.
+        if (m_sequenceActive)
+            FailSequence(LinkFailure::What::OwnMessage);
+        else if (!m_sequenceFailure.Known())
+            m_sequenceFailure.what = LinkFailure::What::OwnMessage;
         m_sequenceFailed = true;
         m_sequenceInterrupted = true;
         m_sequenceActive = false;
@@ -465,11 +508,39 @@ void TRZ4M::SequenceStep(quint8 code, quint8 idx)
 
 void TRZ4M::WatchdogExpired()
 {
+    if (!m_sequenceActive) {
+        m_watchdog->stop();
+        return;
+    }
+    // Reports that kept coming with the busy bit: busy past the limit; none: silent.
+    const bool busy = m_busy && m_sinceTraffic.isValid() && m_sinceTraffic.elapsed() < 1000;
+    FailSequence(busy ? LinkFailure::What::Busy : LinkFailure::What::Silent, SequenceTimeoutMs);
+    SendEndOfBatch();
+}
+
+LinkFailure TRZ4M::SequenceStepFailure() const
+{
+    LinkFailure f;
+    switch (m_awaitedStepCode) {
+    case 0x39: f.step = LinkFailure::Step::ListPage; f.a = m_awaitedStepIndex + 1; f.b = 16; break;
+    case 0x3B: f.step = LinkFailure::Step::Fn57List; f.a = m_awaitedStepIndex + 1; break;
+    case 0x3C: f.step = LinkFailure::Step::ProgramCount; break;
+    default: break;
+    }
+    return f;
+}
+
+void TRZ4M::FailSequence(LinkFailure::What what, int limitMs)
+{
     m_watchdog->stop();
+    if (!m_sequenceFailure.Known()) {
+        m_sequenceFailure = SequenceStepFailure();
+        m_sequenceFailure.what = what;
+        m_sequenceFailure.limitMs = limitMs;
+    }
     m_sequenceFailed = true;
     m_sequenceActive = false;
     AnnounceChanges();
-    SendEndOfBatch();
 }
 
 // ---------------------------------------------------------------- sending
@@ -492,12 +563,8 @@ void TRZ4M::WriteReport(const QByteArray &report)
         qCWarning(lcDevice) << "HID write to the module failed";
         // Nothing will answer the lost report: a reading fails now, not at the watchdog. Other
         // sends see it as the time-out of their answer.
-        if (m_sequenceActive) {
-            m_watchdog->stop();
-            m_sequenceActive = false;
-            m_sequenceFailed = true;
-            AnnounceChanges();
-        }
+        if (m_sequenceActive)
+            FailSequence(LinkFailure::What::Disconnected);
     }
 }
 
@@ -555,13 +622,19 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
     // A send from a handler that runs inside another send's wait only queues its report: the
     // wait below it writes it in turn, so the stack does not grow with every reply.
     const bool nested = m_sendsWaiting > 0;
-    if (awaitAnswer && !nested)
+    if (nested && awaitAnswer) {
+        // Its answer could not be told from the outer send's: never queued as if it were taken.
+        qCWarning(lcDevice) << "a send that waits for its answer was asked for inside another send: refused";
+        return false;
+    }
+    if (awaitAnswer)
         m_awaitedTicket = ticket;
     m_outbox.push_back({ticket, std::move(report), twoReportRule, m_reportsSeen});
     PumpOutbox();
     if (nested)
         return m_connected && !m_closing;
     ++m_sendsWaiting;
+    std::optional<LinkOperations::SendScope> sending(std::in_place);
     const bool done = WaitUntil(
         [this, ticket] {
             if (!m_connected || m_closing)
@@ -574,22 +647,36 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
         },
         SendLimitMs);
     --m_sendsWaiting;
+    sending.reset();
+    const auto failed = [this](LinkFailure::What what, int limitMs) {
+        m_sendFailure = {};
+        m_sendFailure.what = !m_connected || m_closing ? LinkFailure::What::Disconnected : what;
+        m_sendFailure.limitMs = limitMs;
+        return false;
+    };
     if (!done) {
         // Never written in time: it must not go out later, out of its caller's sight.
         std::erase_if(m_outbox, [ticket](const OutgoingReport &r) { return r.Ticket == ticket; });
-        return false;
+        return failed(m_busy && !BusyIsStale() ? LinkFailure::What::Busy : LinkFailure::What::Silent, SendLimitMs);
     }
     if (!m_connected || m_closing)
-        return false;
+        return failed(LinkFailure::What::Disconnected, 0);
     if (!awaitAnswer)
         return true;
     // The module answers every command with a report (the frame that clears busy, if nothing
     // else); none within the watchdog: it has fallen silent, and the send has failed.
     ++m_sendsWaiting;
+    sending.emplace();
+    // Silence counts from the module's last report, not from this write: a module that fell
+    // silent before it (its busy mark went stale first) has had most of its watchdog already.
+    const qint64 quietMs = m_sinceReport.isValid() ? m_sinceReport.elapsed() : 0;
+    const int answerLimitMs = int(std::max<qint64>(1000, SequenceTimeoutMs - quietMs));
     const bool answered = WaitUntil(
-        [this] { return !m_connected || m_closing || m_reportsSeen > m_reportsAtAwaitedWrite; }, SequenceTimeoutMs);
+        [this] { return !m_connected || m_closing || m_reportsSeen > m_reportsAtAwaitedWrite; }, answerLimitMs);
     --m_sendsWaiting;
-    return answered && m_connected && !m_closing;
+    if (!answered || !m_connected || m_closing)
+        return failed(LinkFailure::What::Silent, SequenceTimeoutMs);
+    return true;
 }
 
 void TRZ4M::SendBlock(ByteVector &block)

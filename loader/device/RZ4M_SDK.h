@@ -4,6 +4,7 @@
 // events, runs the connect-time read sequence and captures templates.
 #include "ByteHelpers.h"
 #include "HidController.h"
+#include "LinkFailure.h"
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -68,6 +69,10 @@ public:
     // A settings message of the module's own failed the reading (not a fault of the link: the
     // module spoke while it was being read).
     bool sequenceInterrupted() const { return m_sequenceInterrupted; }
+    // Where and why the last read sequence failed.
+    const LinkFailure &sequenceFailure() const { return m_sequenceFailure; }
+    // Why the last send that failed did (its step is the caller's to tell).
+    const LinkFailure &sendFailure() const { return m_sendFailure; }
     // Connected, and no report in yet: the first one only primes the message toggle.
     bool firstReportPending() const { return m_firstReportPending; }
     quint8 lastMessageToggle() const { return m_lastMessageToggle; }
@@ -92,7 +97,8 @@ public:
     // Writes one report carrying the bytes after the report ID; not captured in template mode.
     // False when it was not written: no module, Closing, or the module kept it off the wire for
     // SendLimitMs. With awaitAnswer, also false when the module sent no report within the
-    // watchdog after it (silent). A send inside another send's wait only queues: true.
+    // watchdog after it (silent). A send inside another send's wait only queues (true), unless
+    // it waits for its answer: that one is refused (false).
     bool SendRaw(const ByteVector &bytes, bool awaitAnswer = false);
     // Wraps a bus command (code and up to 9 bytes) in its frame and sends it with SendRaw.
     bool SendRZCommand(const ByteVector &data, bool awaitAnswer = false);
@@ -163,6 +169,8 @@ signals:
     // as the main window connects every one it uses.
     void OnConnect();
     void OnDisconnect();
+    // A report that is no module frame, bus reply or zone reply (line noise, cut short).
+    void garbledReport();
     void OnState(quint8 MC55iFlags, quint8 MC55iCR, quint8 MC55iSR, quint16 TCPSR,
                  quint8 OutBufMessCount, quint8 SentCounter);
     void OnUsart(const QByteArray &Output, bool OutGoing);
@@ -222,6 +230,9 @@ private:
     // Sends a request of the read sequence and notes it as the one whose answer moves it on.
     void RequestSequenceStep(quint8 code, quint8 idx);
     void WatchdogExpired();
+    void FailSequence(LinkFailure::What what, int limitMs = 0);
+    LinkFailure SequenceStepFailure() const;
+    static bool Garbled(const QByteArray &data);
     void RestartWatchdog();
     void WriteReport(const QByteArray &report);
     // Queues one output report and, unless a send of this module already waits further up the
@@ -270,6 +281,7 @@ private:
     QTimer *m_watchdog = nullptr;
     bool m_creating = true;
     QElapsedTimer m_sinceTraffic;   // since the last report or write
+    QElapsedTimer m_sinceReport;    // since the last report
     std::deque<OutgoingReport> m_outbox;
     quint64 m_nextTicket = 1;
     quint64 m_lastWrittenTicket = 0;
@@ -281,4 +293,8 @@ private:
     QTimer *m_outboxTimer = nullptr;
     quint8 m_awaitedStepCode = 0;
     quint8 m_awaitedStepIndex = 0;
+    // The awaited step was asked for again after a garbled reply: a second one fails it.
+    bool m_stepResent = false;
+    LinkFailure m_sequenceFailure;
+    LinkFailure m_sendFailure;
 };

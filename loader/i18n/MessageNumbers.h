@@ -127,4 +127,27 @@ enum LoaderMessage : int {
     PdfNotWrittenMessage = 370,
     HistoryUnavailableMessage = 371,
     NoHistoryMessage = 372,
+    // Failure causes
+    FailedStepMessage = 373, // %1 and %2: step and what happened
+    StepListPageMessage = 374, // %1: page
+    StepFn57ListMessage = 375, // %1: part
+    StepProgramCountMessage = 376,
+    StepValueMessage = 377, // %1: function number
+    StepProgramPageMessage = 378, // %1: page, %2: pages
+    StepWriteFnMessage = 379, // %1: function number, %2: value
+    StepPinMessage = 380,
+    StepEndMarkMessage = 381,
+    StepFn57PreStepMessage = 382,
+    StepReadBackMessage = 383,
+    CauseSilentMessage = 384, // %1: seconds
+    CauseBusyMessage = 385, // %1: seconds
+    CauseRefusedMessage = 386,
+    CauseGarbledMessage = 387,
+    CauseDisconnectedMessage = 388,
+    CauseOwnMessageMessage = 389,
+    CauseBaseSilentMessage = 390, // %1: seconds
+    CauseBaseBusyMessage = 391, // %1: seconds
+    ReadingChangedNothingMessage = 392,
+    EndMarkNotTakenMessage = 393, // %1: settings written
+    WrittenNotCheckedMessage = 394, // %1: settings written
 };

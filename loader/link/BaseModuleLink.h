@@ -56,6 +56,8 @@ public:
     void ReadOutEnded() override { emit PingAgain(); }
     // The base did not carry the write: "the base stays busy".
     int WriteFailedMessage() const override { return 66; }
+    LinkFailure ReadingFailure() const override;
+    LinkFailure SendFailure() const override { return sendFailure_; }
 
 signals:
     // After a read-out: the base link flow pings the module again.
@@ -63,4 +65,5 @@ signals:
 
 private:
     THFLatcher &base_;
+    LinkFailure sendFailure_;
 };

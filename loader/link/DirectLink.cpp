@@ -13,7 +13,11 @@ DirectLink::DirectLink(TRZ4M &device, QObject *parent) : ModuleLink(parent), dev
     connect(&device, &TRZ4M::OnWriteProg, this, &ModuleLink::WriteProg);
     connect(&device, &TRZ4M::OnZoneStatus, this, &ModuleLink::ZoneStatus);
     connect(&device, &TRZ4M::OnParametersMap, this, &ModuleLink::ParametersMap);
+    connect(&device, &TRZ4M::garbledReport, this, &ModuleLink::garbledReply);
 }
+
+LinkFailure DirectLink::ReadingFailure() const { return device_.sequenceFailure(); }
+LinkFailure DirectLink::SendFailure() const { return device_.sendFailure(); }
 
 bool DirectLink::Connected() const { return device_.isConnected(); }
 

@@ -51,6 +51,8 @@ public:
     void ReadOutEnded() override {}
     // The module fell silent: the message of a reading that failed.
     int WriteFailedMessage() const override { return 33; }
+    LinkFailure ReadingFailure() const override;
+    LinkFailure SendFailure() const override;
 
 private:
     TRZ4M &device_;

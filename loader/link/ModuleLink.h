@@ -3,6 +3,7 @@
 // sits behind the programming base (BaseModuleLink). Where the two kinds differ, the difference
 // is a property of the link, so the flows never ask which kind they hold.
 #include "ByteHelpers.h"
+#include "LinkFailure.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -37,8 +38,8 @@ public:
     virtual void GetWriteProg(uint8_t idx) = 0;
     virtual void GetGrPgr(uint16_t first) = 0;
     // True when the module took the value: false when the link went, or the module (or the
-    // base) did not take it within the protocol's limits. A send asked for inside another send's
-    // wait queues behind it and answers true.
+    // base) did not take it within the protocol's limits, or it was asked for inside another
+    // send's wait (one operation at a time: nothing is sent then).
     virtual bool SetFN_NN(uint8_t fn, uint8_t value) = 0;
     virtual void SetPIN(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4) = 0;
     virtual void RestoreRZ4MDefaults() = 0;
@@ -90,6 +91,12 @@ public:
     // The message (number) of a write the link still carries but the module did not take.
     virtual int WriteFailedMessage() const = 0;
 
+    // --- why it failed ---
+    // Where and why the last connect-time reading failed (nothing known: What::None).
+    virtual LinkFailure ReadingFailure() const { return {}; }
+    // Why the last SetFN_NN that returned false failed; the step is the caller's.
+    virtual LinkFailure SendFailure() const { return {}; }
+
 signals:
     // The replies the flows use.
     void FunctionListChunk(int idx, const ByteVector &data, bool last);
@@ -101,4 +108,6 @@ signals:
     void ParametersMap(uint8_t idx, const ByteVector &data);
     // Busy() changed; a link that is never busy never sends it.
     void busyChanged(bool busy);
+    // A reply came spoilt (line noise, cut short): the request it answered may be asked again.
+    void garbledReply();
 };

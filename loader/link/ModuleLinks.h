@@ -2,6 +2,7 @@
 // The one place that chooses the link in use: a module plugged in directly wins; otherwise the
 // module behind the base, once "Select base" chose it and while it answers the pings.
 #include "BaseLinkState.h"
+#include "LinkOperations.h"
 #include "ModuleLink.h"
 
 #include <QList>
@@ -16,6 +17,9 @@ public:
     // The base link's state, kept by the base link flow: a module was chosen, its pings are lost.
     BaseLinkState &baseState() { return baseState_; }
     const BaseLinkState &baseState() const { return baseState_; }
+
+    // One operation at a time over every link.
+    LinkOperations &Operations() const { return operations_; }
 
     // The link in use, nullptr without one.
     ModuleLink *Active() const;
@@ -34,4 +38,5 @@ private:
     ModuleLink &direct_;
     ModuleLink *throughBase_;
     BaseLinkState baseState_;
+    mutable LinkOperations operations_;
 };

@@ -2,6 +2,7 @@
 
 #include "DeviceInstallWait.h"
 #include "Dialogs.h"
+#include "FailureText.h"
 #include "LanguageEngine.h"
 #include "MessageNumbers.h"
 #include "ModuleLinks.h"
@@ -11,6 +12,7 @@
 #include "ReadOut.h"
 
 #include <QTimer>
+#include <utility>
 
 namespace {
 QTimer *NewTimer(QObject *parent, const char *name, int interval, bool singleShot)
@@ -33,11 +35,21 @@ ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, TR
     lampTimer = NewTimer(this, "Timer1", 200, false);
     connectReadTimer = NewTimer(this, "Timer2", 1, true);
     readingMonitorTimer = NewTimer(this, "Timer4", 100, false);
+    readingMonitorTimer->setTimerType(Qt::PreciseTimer);
     installWaitTimer = NewTimer(this, "Timer5", 100, false);
     connect(lampTimer, &QTimer::timeout, this, &ConnectionSupervisor::PollLampsAndZones);
     connect(connectReadTimer, &QTimer::timeout, this, &ConnectionSupervisor::ConnectReadingDue);
     connect(readingMonitorTimer, &QTimer::timeout, this, &ConnectionSupervisor::MonitorReading);
     connect(installWaitTimer, &QTimer::timeout, this, &ConnectionSupervisor::CheckDeviceInstall);
+    // The reading ends with the read-out's last answer, not at the monitor's next tick; the tick
+    // stays for what ends without a signal (a link gone, a device's watchdog).
+    connect(&readOut, &TReadOut::finished, this, [this] {
+        if (readingMonitorTimer->isActive())
+            QTimer::singleShot(0, Qt::PreciseTimer, this, [this] {
+                if (readingMonitorTimer->isActive())
+                    MonitorReading();
+            });
+    });
 }
 
 ConnectionSupervisor::~ConnectionSupervisor() = default;
@@ -156,6 +168,17 @@ void ConnectionSupervisor::OnDisconnect()
 void ConnectionSupervisor::ConnectReadingDue()
 {
     connectReadTimer->stop();
+    // A write, a poll or a ping runs: the reading follows it, never inside its waits.
+    if (!links.Operations().Free()) {
+        if (!readingQueued) {
+            readingQueued = true;
+            links.Operations().WhenFree([this] {
+                readingQueued = false;
+                ConnectReadingDue();
+            });
+        }
+        return;
+    }
     readOut.ReadOutFailed = false;
     const bool readOnConnect = !window || window->ReadOnConnect();
     ModuleLink *link = links.Active();
@@ -194,6 +217,7 @@ void ConnectionSupervisor::ConnectReadingDue()
             // The monitor runs first: the sends pump the event loop, so the whole reading can
             // happen inside StartReading, and the monitor must watch it from there.
             StartMonitor(link);
+            links.Operations().Begin(LinkOperations::Kind::Reading);
             link->StartReading();
         }
     } else {
@@ -213,6 +237,7 @@ void ConnectionSupervisor::ShowProgress(bool visible)
 
 void ConnectionSupervisor::StartMonitor(ModuleLink *link)
 {
+    readingBackOf = std::exchange(readBackOf, -1);
     readingLink = link;
     readingLinkLost = false;
     // Counted as failed until the read-out completes for this reading: a sequence that ends
@@ -223,41 +248,65 @@ void ConnectionSupervisor::StartMonitor(ModuleLink *link)
 
 void ConnectionSupervisor::MonitorReading()
 {
-    if (links.ActiveReadingRuns() || readOut.ReadOutActive) {
-        if (!progressShowing)
-            ShowProgress(true);
-        return;
-    }
     // A link that dropped (unplug, base gone, ping time-out) ends the reading as well, without
     // any flag of the device or the read-out: that is a failure, never a success with the
     // values of a half-read module.
     const bool linkLost = readingLinkLost || links.Active() != readingLink;
+    // The link's own reading failed: the read-out has nothing more to come and ends with it.
+    const bool linkFailed = links.AnyReadingFailed() && !links.AnyReadingRuns();
+    if (!linkLost && !linkFailed && (links.ActiveReadingRuns() || (readOut.ReadOutActive && !readOut.Stalled()))) {
+        if (!progressShowing)
+            ShowProgress(true);
+        return;
+    }
+    if (readOut.ReadOutActive)
+        readOut.Abort();
     const bool failed = linkLost || links.AnyReadingFailed() || readOut.ReadOutFailed;
     readingMonitorTimer->stop();
+    links.Operations().End(LinkOperations::Kind::Reading);
+    ShowProgress(false);
     if (failed) {
-        // A module sends its own settings messages when it likes; one that cut into the reading
-        // is no fault of the link, so the module is read once more before the failure is told.
-        const bool interrupted = !linkLost && readingLink && readingLink->LinkKind() == ModuleLink::Kind::Direct
-                                 && device.sequenceInterrupted();
+        const bool ownMessage = !linkLost && readingLink
+                                && readingLink->ReadingFailure().what == LinkFailure::What::OwnMessage;
+        lastFailureText = FailureText(linkLost);
         links.ResetReadingFlags();
-        if (interrupted && !readingRetried) {
-            readingRetried = true;
-            connectReadTimer->start();
+        // The module sent a message of its own in the middle: that is no fault of the module or
+        // the link, so it is read once more before the reading counts as failed.
+        if (ownMessage && !readAgainDone) {
+            readAgainDone = true;
+            readBackOf = readingBackOf;
+            StartReadAll();
             return;
         }
-        readingRetried = false;
-        ShowProgress(false);
+        readAgainDone = false;
         ShowSettingsControls(false);
-        // A module that went away is told as such, not as a reading that failed on its own.
-        const int message = linkLost ? int(ModuleDisconnectedMessage) : interrupted ? int(ReadingInterruptedMessage) : 33;
-        TranslatedMessageBox(dialogs, WideMess(message), Dialogs::Kind::Error, Dialogs::Ok);
+        TranslatedMessageBox(dialogs, lastFailureText, Dialogs::Kind::Error, Dialogs::Ok);
         emit readingFailed();
         return;
     }
-    readingRetried = false;
-    ShowProgress(false);
+    readAgainDone = false;
+    lastFailureText.clear();
     ShowSettingsControls(true);
     emit readingSucceeded();
+}
+
+QString ConnectionSupervisor::FailureText(bool linkLost) const
+{
+    // A module that went away is told as such, not as a reading that failed on its own.
+    QString text = WideMess(linkLost ? int(ModuleDisconnectedMessage) : 33);
+    LinkFailure cause = readingLink ? readingLink->ReadingFailure() : LinkFailure{};
+    if (!cause.Known())
+        cause = readOut.Failure();
+    if (linkLost && cause.what != LinkFailure::What::Disconnected) {
+        cause.what = LinkFailure::What::Disconnected;
+        cause.limitMs = 0;
+    }
+    if (const QString why = ::FailureText(cause); !why.isEmpty())
+        text += u'\n' + why;
+    // What it means for the module: a write it checks was made, or nothing was changed.
+    text += u'\n' + (readingBackOf >= 0 ? WideMess(WrittenNotCheckedMessage).arg(readingBackOf)
+                                        : WideMess(ReadingChangedNothingMessage));
+    return text;
 }
 
 void ConnectionSupervisor::PollLampsAndZones()
@@ -281,7 +330,9 @@ void ConnectionSupervisor::PollLampsAndZones()
     if (link && !link->ReadingRuns() && !readOut.ReadOutActive && trees.TreeLoaded && ZonePollCounter >= 5
         && WindowEnabled()) {
         ZonePollCounter = 0;
-        if (!link->Busy())
+        // Skipped while another operation runs; the next tick asks again.
+        const LinkOperations::Scope poll(links.Operations(), LinkOperations::Kind::ZonePoll);
+        if (poll.Started() && !link->Busy())
             link->GetZoneStatus();
     }
     ++ZonePollCounter;

@@ -74,6 +74,10 @@ public:
     void ShowIdentity();
     // Without a window nothing holds back what waits for the window to take input.
     bool WindowEnabled() const;
+    // The next reading reads back a write of this many settings.
+    void ExpectReadBack(int settingsWritten) { readBackOf = settingsWritten; }
+    // Why the last reading failed, in the chosen language (empty after a success).
+    QString LastFailureText() const { return lastFailureText; }
 
 signals:
     // A module with a firmware that is read was plugged in directly: it wins over the base.
@@ -115,8 +119,15 @@ private:
     // The link the running reading started on, and whether the module went away during it.
     ModuleLink *readingLink = nullptr;
     bool readingLinkLost = false;
-    // The reading now running is the second after the module's own message cut into the first.
-    bool readingRetried = false;
+    // A reading asked for while another operation ran waits for its turn.
+    bool readingQueued = false;
+    // Settings written by the write this reading checks; -1: a plain reading.
+    int readBackOf = -1;
+    int readingBackOf = -1;
+    // The module's own message ended a reading: it is read once more before it counts as failed.
+    bool readAgainDone = false;
+    QString lastFailureText;
+    QString FailureText(bool linkLost) const;
     static constexpr int FirstReportWaitMs = 1000;
     QElapsedTimer firstReportWait;
 };

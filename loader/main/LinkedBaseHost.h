@@ -40,6 +40,7 @@ public:
     // of them can reach another module.
     void ModuleDropped() override { m_connection->OnDisconnect(); }
     void PauseMs(int ms) override { m_connection->PauseMs(ms); }
+    LinkOperations &Operations() override { return m_links.Operations(); }
 
 private:
     DirectLink &m_direct;

@@ -475,7 +475,9 @@ void TForm1::CreateSettingsFlows()
     connect(ReadOut, &TReadOut::requestShown, requestLabel, &QLabel::setText);
     connect(ReadOut, &TReadOut::answerShown, answerLabel, &QLabel::setText);
 
-    connect(saveButton, &QPushButton::clicked, this, &TForm1::SaveSettings);
+    // One operation at a time on the link: a click during a poll, a ping or a reading is taken
+    // once it is over, the change list first.
+    connect(saveButton, &QPushButton::clicked, this, [this] { Links->Operations().WhenFree([this] { SaveSettings(); }); });
     connect(defaultsButton, &QPushButton::clicked, this, [this] { Writer->RestoreDefaults(); });
 }
 

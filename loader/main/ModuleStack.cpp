@@ -11,6 +11,9 @@ ModuleStack::ModuleStack(TParameterTrees &trees, Dialogs &dialogs, WriteAllWindo
     baseHost_.Attach(BaseFlow, BaseModule, Connection);
     connect(&Device, &TRZ4M::OnConnect, &Connection, &ConnectionSupervisor::OnConnect);
     connect(&Device, &TRZ4M::OnDisconnect, &Connection, &ConnectionSupervisor::OnDisconnect);
+    // The reading after a write reads it back: its failure says the settings were written.
+    connect(&Flows.Writer, &TWriteAll::writtenForCheck, &Connection,
+            [this] { Connection.ExpectReadBack(Flows.Writer.SettingsWritten); });
     // Lamps and the zone poll run from the start.
     Connection.lampTimer->start();
 }

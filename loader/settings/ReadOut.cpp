@@ -24,6 +24,8 @@ TReadOut::TReadOut(TParameterTrees &trees, ModuleLinks &links, QObject *parent)
     replyTimeoutTimer.setObjectName("NuskaitymoKlaidosTimer");
     replyTimeoutTimer.setSingleShot(true);
     replyTimeoutTimer.setInterval(3000);
+    replyTimeoutTimer.setTimerType(Qt::PreciseTimer);
+    readStepTimer.setTimerType(Qt::PreciseTimer);
     connect(&readStepTimer, &QTimer::timeout, this, &TReadOut::ReadStepDue);
     connect(&replyTimeoutTimer, &QTimer::timeout, this, &TReadOut::ReplyTimedOut);
     for (ModuleLink *link : links.All()) {
@@ -36,11 +38,59 @@ TReadOut::TReadOut(TParameterTrees &trees, ModuleLinks &links, QObject *parent)
         connect(link, &ModuleLink::WriteProg, this, &TReadOut::OnWriteProg);
         connect(link, &ModuleLink::ParametersMap, this, &TReadOut::OnParametersMap);
         connect(link, &ModuleLink::ZoneStatus, this, &TReadOut::OnZoneStatus);
+        connect(link, &ModuleLink::garbledReply, this, &TReadOut::replyGarbled);
     }
+}
+
+void TReadOut::request(std::function<void()> send)
+{
+    lastRequest_ = std::move(send);
+    resent_ = false;
+    garbled_ = false;
+    lastRequest_();
+}
+
+void TReadOut::replyGarbled()
+{
+    if (!ReadOutActive || awaited_.kind == Awaited::None)
+        return;
+    garbled_ = true;
+    if (resent_ || !lastRequest_)
+        return;
+    // One resend of the request whose answer came spoilt, as the base link does; from the event
+    // loop, not from inside the report that brought it.
+    resent_ = true;
+    startReplyTimeout();
+    const Awaited asked = awaited_;
+    QTimer::singleShot(0, this, [this, asked] {
+        if (ReadOutActive && awaited_.kind == asked.kind && awaited_.key == asked.key && lastRequest_)
+            lastRequest_();
+    });
+}
+
+LinkFailure TReadOut::awaitedStep() const
+{
+    LinkFailure f;
+    switch (awaited_.kind) {
+    case Awaited::Fn57Chunk: f.step = LinkFailure::Step::Fn57List; f.a = awaited_.key + 1; f.b = WriteProgChunkCount; break;
+    case Awaited::Value: f.step = LinkFailure::Step::Value; f.a = awaited_.key; break;
+    case Awaited::ProgramPage: f.step = LinkFailure::Step::ProgramPage; f.a = awaited_.key / 4 + 1; f.b = ProgramPageCount; break;
+    case Awaited::None: break;
+    }
+    return f;
+}
+
+void TReadOut::Abort()
+{
+    readStepTimer.stop();
+    replyTimeoutTimer.stop();
+    if (ReadOutActive)
+        fail();
 }
 
 void TReadOut::StartReadOut()
 {
+    failure_ = {};
     ReadOutActive = true;
     Fn57Phase = ValuesPhase = ProgramsPhase = Phase{true, false};
     ReadOutPos = 0;
@@ -78,6 +128,11 @@ void TReadOut::ReadStepDue()
         readStepTimer.start();
         return;
     }
+    // The module's own reading failed: its map and counts are not whole, nothing is read on.
+    if (ReadOutActive && links_.AnyReadingFailed()) {
+        fail();
+        return;
+    }
     const bool showRequests = link->ShowsReadOutRequests();
 
     if (Fn57Phase.pending && !Fn57Phase.done && WriteProgChunkCount > 0) {
@@ -89,7 +144,7 @@ void TReadOut::ReadStepDue()
                 emit requestShown(Hex2(ReadOutPos));
             awaited_ = Awaited{Awaited::Fn57Chunk, i};
             fn57Requested_ = true;
-            link->GetWriteProg(uint8_t(i));
+            request([link, i] { link->GetWriteProg(uint8_t(i)); });
             return;
         }
         Fn57Phase.done = true;
@@ -107,7 +162,7 @@ void TReadOut::ReadStepDue()
                 emit requestShown(Hex2(e.Fn));
             showValueProgress(e.Fn);
             awaited_ = Awaited{Awaited::Value, e.Fn};
-            link->GetFNandNN(e.Fn, e.Value);
+            request([link, e] { link->GetFNandNN(e.Fn, e.Value); });
             return;
         }
         ValuesPhase.done = true;
@@ -125,7 +180,7 @@ void TReadOut::ReadStepDue()
             if (showRequests)
                 emit requestShown("GR - PGR " + Hex2(ReadOutPos));
             awaited_ = Awaited{Awaited::ProgramPage, first};
-            link->GetGrPgr(uint16_t(first));
+            request([link, first] { link->GetGrPgr(uint16_t(first)); });
             return;
         }
         ProgramsPhase.done = true;
@@ -151,6 +206,14 @@ void TReadOut::ReplyTimedOut()
 {
     readStepTimer.stop();
     replyTimeoutTimer.stop();
+    failure_ = awaitedStep();
+    failure_.what = garbled_ ? LinkFailure::What::Garbled : LinkFailure::What::Silent;
+    failure_.limitMs = replyTimeoutTimer.interval();
+    // A base still busy with the request is at fault, not the module behind it.
+    if (const ModuleLink *link = links_.Active(); !link || !link->Connected())
+        failure_.what = LinkFailure::What::Disconnected;
+    else if (!garbled_ && link->Busy())
+        failure_.what = LinkFailure::What::BaseBusy;
     qCInfo(lcSettings, "reading failed: no answer at step %d", ReadOutPos);
     fail();
 }

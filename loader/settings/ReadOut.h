@@ -2,6 +2,9 @@
 // Program read-out: after the function list is complete, asks one request at a time for the
 // FN57 chunks, every function value and every program page, then rebuilds the trees.
 #include "ByteHelpers.h"
+#include "LinkFailure.h"
+
+#include <functional>
 
 class ModuleLink;
 class ModuleLinks;
@@ -31,6 +34,12 @@ public:
     QTimer replyTimeoutTimer;   // reply time-out, 3000 ms
 
     void StartReadOut();
+    // Active, and nothing will move it on: no tick due and no reply awaited.
+    bool Stalled() const { return ReadOutActive && !readStepTimer.isActive() && !replyTimeoutTimer.isActive(); }
+    // Ends a read-out whose reading failed elsewhere (the link's own reading, the link gone).
+    void Abort();
+    // Where and why the last read-out failed.
+    const LinkFailure &Failure() const { return failure_; }
 
 public slots:
     void ReadStepDue();
@@ -80,6 +89,14 @@ private:
     bool fn57Requested_ = false; // the read-out has asked for FN57 chunks itself
     void fail();
     void showValueProgress(uint8_t fn);
+    // Sends a request of the read-out and keeps it for one resend after a garbled reply.
+    void request(std::function<void()> send);
+    void replyGarbled();
+    LinkFailure awaitedStep() const;
+    std::function<void()> lastRequest_;
+    bool resent_ = false;
+    bool garbled_ = false;
+    LinkFailure failure_;
 
     TParameterTrees &trees_;
     ModuleLinks &links_;

@@ -1,6 +1,6 @@
 #include "WriteAll.h"
-#include "Logging.h"
 #include "Backups.h"
+#include "FailureText.h"
 #include "LanguageEngine.h"
 #include "Logging.h"
 #include "MessageNumbers.h"
@@ -20,6 +20,20 @@ TWriteAll::TWriteAll(TParameterTrees &trees, ModuleLinks &links, Dialogs &dialog
     TimeOutTimer.setObjectName("TimeOutTimer");
     TimeOutTimer.setSingleShot(true);
     TimeOutTimer.setInterval(1000);
+    TimeOutTimer.setTimerType(Qt::PreciseTimer);
+}
+
+void TWriteAll::noteSendFailure(ModuleLink *link, LinkFailure::Step step, int a, int b)
+{
+    LinkFailure f = link ? link->SendFailure() : LinkFailure{};
+    if (!link || links_.Active() != link || !link->Connected())
+        f.what = LinkFailure::What::Disconnected;
+    if (!f.Known())
+        f.what = LinkFailure::What::Silent, f.limitMs = 5000;
+    f.step = step;
+    f.a = a;
+    f.b = b;
+    WriteFailureCause = f;
 }
 
 QString TWriteAll::ActiveSerial() const
@@ -57,18 +71,24 @@ WritePlan TWriteAll::DefaultsPlan()
     return BuildWritePlan(r);
 }
 
-void TWriteAll::sendFn57PreStep()
+bool TWriteAll::sendFn57PreStep()
 {
-    if (ModuleLink *l = links_.Active(); l && l->SendsFn57PreStep())
-        l->SetFN_NN(0x57, 1);
+    ModuleLink *l = links_.Active();
+    if (!l || !l->SendsFn57PreStep() || l->SetFN_NN(0x57, 1))
+        return true;
+    noteSendFailure(l, LinkFailure::Step::Fn57PreStep);
+    return false;
 }
 
-bool TWriteAll::sendWriteEndMark()
+bool TWriteAll::sendWriteEndMark(bool &sent)
 {
-    if (ModuleLink *l = links_.Active(); l && l->SendsWriteEndMark()) {
-        l->SetFN_NN(ReadBackCheck::EndMarkFn, 1);
+    ModuleLink *l = links_.Active();
+    sent = l && l->SendsWriteEndMark();
+    if (!sent)
         return true;
-    }
+    if (l->SetFN_NN(ReadBackCheck::EndMarkFn, 1))
+        return true;
+    noteSendFailure(l, LinkFailure::Step::EndMark);
     return false;
 }
 
@@ -130,6 +150,17 @@ void TWriteAll::WriteAll(bool fromDefaults)
 bool TWriteAll::Write(WritePlan plan)
 {
     const bool capturing = capture_.Capturing();
+    // One operation at a time on the link: asked for during a poll, a ping or a reading, the
+    // write follows it, and never runs inside its waits.
+    LinkOperations &operations = links_.Operations();
+    if (!capturing && !operations.Free()) {
+        operations.WhenFree([this, plan] { Write(plan); });
+        return false;
+    }
+    std::optional<LinkOperations::Scope> scope;
+    if (!capturing)
+        scope.emplace(operations, LinkOperations::Kind::Write);
+    WriteFailureCause = {};
     // A plan is for the module it was made for: another one plugged in meanwhile (while the
     // change list was open) gets nothing of it.
     if (!capturing && links_.Active() && plan.serial != ActiveSerial()) {
@@ -155,15 +186,23 @@ bool TWriteAll::Write(WritePlan plan)
 
     if (!capturing && plan.restoresDefaults && link)
         link->RestoreRZ4MDefaults();
+    bool preStepTaken = true;
     if (plan.fn57PreStep) {
-        sendFn57PreStep();
+        preStepTaken = sendFn57PreStep();
         pause(20);
     }
 
     bool written = true;
     bool cutShort = false;
+    bool endMarkLost = false;
     std::optional<PinDigits> pinSent;
-    if (!capturing && !plan.restoresDefaults) {
+    if (!preStepTaken && !capturing) {
+        // A module that did not take the pre-step takes nothing after it: the write stops here.
+        SettingsToWrite = int(plan.Sends().size());
+        SettingsWritten = 0;
+        written = false;
+        cutShort = true;
+    } else if (!capturing && !plan.restoresDefaults) {
         pinSent = confirmPin(plan);
         if (pinSent)
             SetPINOnLink((*pinSent)[0], (*pinSent)[1], (*pinSent)[2], (*pinSent)[3]);
@@ -182,8 +221,10 @@ bool TWriteAll::Write(WritePlan plan)
 
     // A module that went or fell silent during the map gets no end mark: it would only wait out
     // the same limit once more.
-    if (written)
-        plan.endMarkSent = sendWriteEndMark();
+    if (written && !sendWriteEndMark(plan.endMarkSent)) {
+        written = false;
+        endMarkLost = true;
+    }
 
     if (!capturing)
         dialogs_.showProgress(false);
@@ -197,18 +238,30 @@ bool TWriteAll::Write(WritePlan plan)
     if (cutShort) {
         // One box: why it stopped (a module gone before the map began is disconnected too), how
         // far it got, and where its settings were kept.
-        QString text = WideMess(WriteFailure ? WriteFailure : int(ModuleDisconnectedMessage)) + u'\n' +
-                       WideMess(WriteIncompleteMessage).arg(SettingsWritten).arg(SettingsToWrite);
+        // The step and what happened there, where it is known; else the old headline.
+        QString text = WriteFailureCause.Known()
+                           ? FailureText(WriteFailureCause)
+                           : WideMess(WriteFailure ? WriteFailure : int(ModuleDisconnectedMessage));
+        // A module that went away is told as such first.
+        if (WriteFailureCause.what == LinkFailure::What::Disconnected)
+            text = WideMess(ModuleDisconnectedMessage) + u'\n' + text;
+        text += u'\n' + WideMess(WriteIncompleteMessage).arg(SettingsWritten).arg(SettingsToWrite);
         if (const QString kept = safety_.WriteCutShort(plan); !kept.isEmpty())
             text += u'\n' + kept;
         TranslatedMessageBox(dialogs_, text, Dialogs::Kind::Error, Dialogs::Ok);
     }
+    if (endMarkLost)
+        TranslatedMessageBox(dialogs_,
+                             FailureText(WriteFailureCause) + u'\n' + WideMess(EndMarkNotTakenMessage).arg(SettingsWritten),
+                             Dialogs::Kind::Error, Dialogs::Ok);
     if (capturing || !written)
         return false;
     if (link)
         safety_.WriteCompleted(plan.serial);
     if (plan.Checkable())
         emit writtenForCheck();
+    // Queued behind this write, which is over once the scope ends.
+    scope.reset();
     window_.StartConnectReading();
     return true;
 }
@@ -216,6 +269,7 @@ bool TWriteAll::Write(WritePlan plan)
 bool TWriteAll::WriteMapToModule(const TFnMap &planned)
 {
     WriteFailure = 0;
+    WriteFailureCause = {};
     SettingsToWrite = int(std::count_if(planned.Entries.begin(), planned.Entries.end(),
                                          [](const TFnMapEntry &e) { return WrittenFromMap(e.Fn); }));
     SettingsWritten = 0;
@@ -227,6 +281,14 @@ bool TWriteAll::WriteMapToModule(const TFnMap &planned)
         WriteFailure = message;
         return false;
     };
+    const auto failAt = [&](const TFnMapEntry &e) {
+        noteSendFailure(link, LinkFailure::Step::WriteFn, e.Fn, e.Value);
+        const bool baseAtFault = WriteFailureCause.what == LinkFailure::What::BaseBusy
+                                 || WriteFailureCause.what == LinkFailure::What::BaseSilent;
+        return fail(WriteFailureCause.what == LinkFailure::What::Disconnected ? int(ModuleDisconnectedMessage)
+                    : baseAtFault                                            ? 66
+                                                                             : 33);
+    };
     const auto linkGone = [&] { return links_.Active() != link || !link->Connected(); };
     // A copy: the sends pump events, and nothing that arrives meanwhile changes what is sent.
     const TFnMap map = planned;
@@ -234,23 +296,30 @@ bool TWriteAll::WriteMapToModule(const TFnMap &planned)
         const TFnMapEntry e = map[i];
         if (!WrittenFromMap(e.Fn))
             continue;
-        if (linkGone())
+        if (linkGone()) {
+            noteSendFailure(link, LinkFailure::Step::WriteFn, e.Fn, e.Value);
             return fail(ModuleDisconnectedMessage);
-        // A link that reports itself busy gets TimeOutTimer's time to become free.
-        if (link->Busy()) {
+        }
+        // A link that reports itself busy gets TimeOutTimer's time to become free; the wait
+        // ends on the busy change, not on a polling pause.
+        if (link->Busy() && !capture_.Capturing()) {
             TimeOutTimer.start();
-            while (link->Busy() && TimeOutTimer.isActive())
-                pause(1);
+            WaitUntil([&] { return !link->Busy() || linkGone() || !TimeOutTimer.isActive(); }, TimeOutTimer.interval());
             TimeOutTimer.stop();
-            if (link->Busy())
+            if (linkGone())
+                return failAt(e);
+            if (link->Busy()) {
+                WriteFailureCause = {LinkFailure::Step::WriteFn, e.Fn, e.Value, LinkFailure::What::BaseBusy,
+                                     TimeOutTimer.interval()};
                 return fail(66);
+            }
         }
         emit progressShown(WideMess(SettingCountMessage)
                                .arg(QString::asprintf("FN%02X", e.Fn))
                                .arg(SettingsWritten + 1)
                                .arg(SettingsToWrite));
         if (!link->SetFN_NN(e.Fn, e.Value))
-            return fail(linkGone() ? int(ModuleDisconnectedMessage) : link->WriteFailedMessage());
+            return failAt(e);
         ++SettingsWritten;
         pause(10);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "LinkFailure.h"
 // Writes a write plan: the backup first, then the FN57 pre-step, the defaults, the PIN, the car
 // step, the map and the end mark, and a new reading that the check compares with the plan.
 #include "ReadBackCheck.h"
@@ -11,6 +12,7 @@
 #include <optional>
 
 class Dialogs;
+class ModuleLink;
 class ModuleLinks;
 class TParameterTrees;
 class TWriteSafety;
@@ -45,6 +47,8 @@ public:
     int SettingsWritten = 0;
     // The message number of why it stopped short; 0 when it did not.
     int WriteFailure = 0;
+    // The step it stopped at and what happened there; What::None when it did not.
+    LinkFailure WriteFailureCause;
     // "Set default": asks (No is the default answer), then writes its plan.
     void RestoreDefaults();
     // SetPIN on the active link; nothing without one.
@@ -69,9 +73,13 @@ private:
     // Decides the PIN at sending: an invalid field is said so, a typed PIN asked for. The
     // digits to send, if any.
     std::optional<PinDigits> confirmPin(const WritePlan &plan);
-    void sendFn57PreStep();
-    bool sendWriteEndMark();
+    // The pre-step and the end mark, on a link that sends them; false when the module did not
+    // take it (WriteFailureCause says why). sent: the link sends an end mark.
+    bool sendFn57PreStep();
+    bool sendWriteEndMark(bool &sent);
     void sendCarStep(const WritePlan &plan);
+    // Why a send of this step failed, from the link (or that it went).
+    void noteSendFailure(ModuleLink *link, LinkFailure::Step step, int a = 0, int b = 0);
     // A pause with events running; none while capturing.
     void pause(int ms) const;
 

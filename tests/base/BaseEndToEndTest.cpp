@@ -3,6 +3,7 @@
 #include "BaseRig.h"
 #include "ConnectionWidgets.h"
 #include "LanguageEngine.h"
+#include "MessageNumbers.h"
 #include "ModuleStack.h"
 #include "ParameterTrees.h"
 #include "TestSettingsWindow.h"
@@ -234,7 +235,13 @@ TEST(ThroughBase, BaseBusyBeyondTheLimitStopsTheWriteWithMessage66)
     rig.writeAll->WriteAll(false);
     ASSERT_EQ(rig.dialogs.messages.size(), 1);
     EXPECT_EQ(rig.dialogs.messages[0].kind, Dialogs::Kind::Error);
-    EXPECT_TRUE(rig.dialogs.messages[0].text.startsWith(WideMess(66) + u'\n'));
+    // The base is at fault, and the box says so, with the write it stopped at.
+    const QString text = rig.dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith(WideMess(FailedStepMessage)
+                                    .arg(WideMess(StepWriteFnMessage).arg("13").arg(0xEE),
+                                         WideMess(CauseBaseBusyMessage).arg(1))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(WideMess(WriteIncompleteMessage).arg(3).arg(13))) << text.toStdString();
     EXPECT_EQ(rig.BusFrames(0x14).size(), 3);
     EXPECT_EQ(rig.Module(0).FunctionValue(0x12), 0xEE);
     EXPECT_NE(rig.Module(0).FunctionValue(0x13), 0xEE);
@@ -273,7 +280,12 @@ TEST(ThroughBase, SilenceDuringTheWriteStopsItWithinTheWatchdog)
         EXPECT_GE(sinceSilence.elapsed(), 4500) << c.name;
         EXPECT_LT(sinceSilence.elapsed(), 8000) << c.name;
         ASSERT_EQ(rig.dialogs.messages.size(), 1) << c.name;
-        EXPECT_TRUE(rig.dialogs.messages[0].text.startsWith(WideMess(66) + u'\n')) << c.name;
+        // The write it stopped at and that nothing answered within the watchdog; a base that
+        // sends nothing at all is the one told as silent.
+        const QString text = rig.dialogs.messages[0].text;
+        EXPECT_TRUE(text.contains(WideMess(StepWriteFnMessage).section(u'%', 0, 0))) << text.toStdString();
+        EXPECT_TRUE(text.contains(WideMess(CauseBaseSilentMessage).arg(5)) || (c.behindTheBase && text.contains(WideMess(CauseSilentMessage).arg(5))))
+            << text.toStdString();
         EXPECT_NE(rig.Module(0).FunctionValue(0x1C), 0xEE) << c.name;
         EXPECT_EQ(rig.readAllStarts, 0) << c.name;
     }
@@ -304,7 +316,9 @@ TEST(ThroughBase, LostModuleFailsTheReadOut)
     });
     ASSERT_TRUE(ScanAndChoose(*rig.flow));
     ASSERT_TRUE(WaitUntil([&] { return !rig.dialogs.messages.isEmpty(); }, 8000));
-    EXPECT_EQ(rig.dialogs.messages[0].text, WideMess(33));
+    const QString text = rig.dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith(WideMess(33) + u'\n')) << text.toStdString();
+    EXPECT_TRUE(text.contains(WideMess(CauseBaseSilentMessage).arg(5))) << text.toStdString();
     EXPECT_FALSE(rig.pageControl.isVisible());
     EXPECT_TRUE(rig.readOutResults.isEmpty());
 }
@@ -317,4 +331,47 @@ int main(int argc, char **argv)
     HidController::useSimulatedBackend();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The module behind the base falls silent at the base reading's FN57 step or its program count,
+// after the function list started the read-out: the reading still ends within the base's
+// watchdog + 1 s, and the box names the step.
+TEST(ThroughBase, SilenceAtTheReadingsLastStepsEndsItAndNamesTheStep)
+{
+    const struct {
+        const char *name;
+        bool atProgramCount;
+        int step; // the step's message
+    } cases[] = {{"FN57 list", false, StepFn57ListMessage}, {"program count", true, StepProgramCountMessage}};
+    for (const auto &c : cases) {
+        ThroughBase rig({ReachEntry(0x123456, 6, 5, 13)});
+        ASSERT_TRUE(rig.ChooseAndRead()) << c.name;
+        VirtualModule &module = rig.Module(0);
+        const auto silenceNow = [&module] {
+            if (module.Faults().SilentAfterRequests < 0)
+                module.Faults().SilentAfterRequests = module.RequestCount();
+        };
+        if (c.atProgramCount)
+            QObject::connect(&rig.stack->Base, &THFLatcher::OnWriteProg, &module, silenceNow);
+        else
+            QObject::connect(&rig.stack->Base, &THFLatcher::OnHFRZ4MFNMap, &module, [&](int count, int idx) {
+                if (idx + 1 == (count + 5) / 6)
+                    silenceNow();
+            });
+        QElapsedTimer sinceSilence;
+        QObject::connect(&module, &VirtualModule::FaultStruck, [&] {
+            if (!sinceSilence.isValid())
+                sinceSilence.start();
+        });
+        rig.connection->StartReadAll();
+        ASSERT_TRUE(WaitUntil([&] { return !rig.dialogs.messages.isEmpty(); }, 10000)) << c.name;
+        ASSERT_TRUE(sinceSilence.isValid()) << c.name;
+        EXPECT_GE(sinceSilence.elapsed(), 4500) << c.name;
+        EXPECT_LT(sinceSilence.elapsed(), 6000) << c.name;
+        const QString text = rig.dialogs.messages[0].text;
+        EXPECT_TRUE(text.startsWith(WideMess(33) + u'\n')) << text.toStdString();
+        EXPECT_TRUE(text.contains(WideMess(c.step).section(u'%', 0, 0).trimmed())) << text.toStdString();
+        EXPECT_FALSE(rig.dialogs.progressVisible) << c.name;
+        EXPECT_FALSE(rig.connection->readingMonitorTimer->isActive()) << c.name;
+    }
 }

@@ -104,6 +104,8 @@ struct FlowRig : BaseRig, BaseLinkHost {
     void StartConnectReading() override { ++timer2Starts; }
     void ModuleDropped() override {}
     void PauseMs(int ms) override { PumpedSleep(ms); }
+    LinkOperations &Operations() override { return operations; }
+    LinkOperations operations;
 
     bool Scan() { return ScanAndChoose(*flow); }
 };

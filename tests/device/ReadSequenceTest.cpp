@@ -78,6 +78,42 @@ TEST_F(ModuleTest, RepeatedPageAnswerDoesNotRequestThePagesTwice)
     EXPECT_EQ(Requests(device.Written), FullSequenceRequests());
 }
 
+// A spoilt answer to a page is asked for once more, as the base link resends; spoilt twice, the
+// reading fails at that page and says the reply came garbled.
+class GarbledPage : public ModuleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GarbledPage, IsAskedForOnceMore)
+{
+    const int spoilt = GetParam();
+    ScriptedDevice device;
+    AnswerLikeTheModule(device, [](quint8 page) { return page; });
+    int left = spoilt;
+    const auto answer = device.OnWrite;
+    device.OnWrite = [&device, &left, answer](const QByteArray &r) {
+        if (quint8(r[1]) == 0x10 && quint8(r[3]) == 0x39 && quint8(r[4]) == 4 && left > 0) {
+            --left;
+            device.Send(QByteArray(64, char(0x5A)));
+            return;
+        }
+        answer(r);
+    };
+    TRZ4M &rz = ConnectTo(device);
+    EventLog log(rz); // the pages are parsed for a listener only
+    rz.StartReadSequence();
+    ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::sequenceActiveChanged, [&rz] { return !rz.sequenceActive(); }, 3000));
+    const bool fails = spoilt > 1;
+    EXPECT_EQ(rz.sequenceFailed(), fails) << Requests(device.Written).join(" ").toStdString();
+    EXPECT_EQ(Requests(device.Written).count("39:04"), 2) << Requests(device.Written).join(" ").toStdString();
+    if (fails) {
+        EXPECT_EQ(rz.sequenceFailure().step, LinkFailure::Step::ListPage);
+        EXPECT_EQ(rz.sequenceFailure().a, 5);
+        EXPECT_EQ(int(rz.sequenceFailure().what), int(LinkFailure::What::Garbled));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoilt, GarbledPage, ::testing::Values(1, 2),
+                         [](const auto &info) { return info.param == 1 ? "Once" : "Twice"; });
+
 TEST_F(ModuleTest, SettingsMessageDuringTheSequenceEndsItAsFailed)
 {
     TRZ4M &rz = Start();

@@ -14,28 +14,12 @@
 
 class BaseWindowTest : public LoaderTest {
 protected:
-    TForm1 &StartWithBase()
-    {
-        QString error;
-        EXPECT_TRUE(StartSimulation(QStringLiteral(RZ4M_SOURCE_DIR "/data/sim/base-two-modules.json"), &error))
-            << error.toStdString();
-        Base = qobject_cast<VirtualBase *>(CurrentSimulation().OtherDevices.value(0));
-        TForm1::Options options;
-        options.screenHeight = 800;
-        options.languageFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt");
-        options.functionsFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/Functions.csv");
-        Form = std::make_unique<TForm1>(Dialogs, options);
-        Form->show();
-        EXPECT_TRUE(WaitForSignal(Form->Language, &LanguageFlow::startUpFinished, [] { return LanguageEngine::LanguagesLoaded(); }, 3000));
-        return *Form;
-    }
     // Until the link through the base is the one in use: the scan's choice makes it so.
     static bool WaitUntilModuleChosen(TForm1 &form)
     {
         return WaitForSignal(&form.BaseFlow->state(), &BaseLinkState::moduleSelectedChanged,
                             [&form] { return form.Connection->ConnectionMode() == 2; }, 10000);
     }
-    VirtualBase *Base = nullptr;
 };
 
 TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)

@@ -174,7 +174,12 @@ TEST_F(LoaderTest, SilentModuleEndsTheReadingWithMessage33)
     unplug.start(50);
     ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty() && !form.Device->isConnected(); }, 15000));
     EXPECT_EQ(Dialogs.messages[0].kind, Dialogs::Kind::Error);
-    EXPECT_EQ(Dialogs.messages[0].text, WideMess(33));
+    // Which step, what happened there, and that nothing in the module changed.
+    const QString text = Dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith(WideMess(33) + u'\n')) << text.toStdString();
+    EXPECT_TRUE(text.contains(WideMess(StepListPageMessage).section(u'%', 0, 0))) << text.toStdString();
+    EXPECT_TRUE(text.contains(WideMess(CauseSilentMessage).arg(5))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(WideMess(ReadingChangedNothingMessage))) << text.toStdString();
     EXPECT_EQ(Dialogs.messages[0].title, WideMess(34));
     EXPECT_FALSE(Dialogs.progressVisible);
     EXPECT_FALSE(form.pageControl->isVisible());

@@ -14,6 +14,7 @@
 #include "ScriptedDialogs.h"
 #include "SignalWait.h"
 #include "Simulation.h"
+#include "VirtualBase.h"
 #include "VirtualModule.h"
 
 #include <QDir>
@@ -62,6 +63,24 @@ protected:
         return *Form;
     }
 
+    // The programming base with two modules in its reach, no module plugged in.
+    TForm1 &StartWithBase()
+    {
+        QString error;
+        EXPECT_TRUE(StartSimulation(QStringLiteral(RZ4M_SOURCE_DIR "/data/sim/base-two-modules.json"), &error))
+            << error.toStdString();
+        Base = qobject_cast<VirtualBase *>(CurrentSimulation().OtherDevices.value(0));
+        TForm1::Options options;
+        options.screenHeight = 800;
+        options.languageFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/comps.txt");
+        options.functionsFile = FunctionsFile;
+        Form = std::make_unique<TForm1>(Dialogs, options);
+        Form->show();
+        EXPECT_TRUE(WaitForSignal(Form->Language, &LanguageFlow::startUpFinished,
+                                  [] { return LanguageEngine::LanguagesLoaded(); }, 3000));
+        return *Form;
+    }
+
     bool WaitForReadingEnd(int limitMs = 15000)
     {
         return WaitUntil(
@@ -76,6 +95,7 @@ protected:
     ScriptedDialogs Dialogs;
     std::unique_ptr<TForm1> Form;
     VirtualModule *Module = nullptr;
+    VirtualBase *Base = nullptr;
 };
 
 // With an empty backups folder before and after.

@@ -222,8 +222,13 @@ TEST_P(CutShort, UnplugKeepsTheSettingsToWriteAndTheNextReadingOffersThemOnce)
     ExpectSameSettings(Decoded(kept), intended, false);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
-    EXPECT_EQ(dialogs.messages[0].text, WideMess(ModuleDisconnectedMessage) + "\n" + WideMess(WriteIncompleteMessage).arg(completed).arg(MapWrites(intended)) +
-                                            "\n" + WideMess(UnwrittenKeptMessage).arg(QDir::toNativeSeparators(kept)));
+    // Disconnected, at which write, how far it got, and where the rest was kept.
+    const QStringList lines = dialogs.messages[0].text.split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(lines[0], WideMess(ModuleDisconnectedMessage));
+    EXPECT_TRUE(lines[1].endsWith(WideMess(CauseDisconnectedMessage) + u'.')) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], WideMess(WriteIncompleteMessage).arg(completed).arg(MapWrites(intended)));
+    EXPECT_EQ(lines[3], WideMess(UnwrittenKeptMessage).arg(QDir::toNativeSeparators(kept)));
 
     // The same module again: asked once (No keeps the file), never again.
     module->SetFaults(ModuleFaults{});

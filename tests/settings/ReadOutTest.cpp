@@ -287,7 +287,8 @@ TEST_F(SettingsWriteAll, SetDefaultIsIgnoredWhileReading)
 struct BrokenWriteCase {
     const char *name;
     void (*fault)(ModuleFaults &, int requestsSoFar);
-    int message;
+    int firstLine;      // the message the box begins with; 0: the step it stopped at
+    QString (*cause)(); // what happened there
     int minMs, maxMs;   // from the fault to the end of the write
 };
 
@@ -315,8 +316,12 @@ TEST_P(BrokenWrite, StopsAtTheFirstValueNotTaken)
     EXPECT_GE(took, c.minMs);
     EXPECT_LT(took, c.maxMs);
     ASSERT_EQ(dialogs.messages.size(), 1);
-    // Why it stopped first, then how far it got.
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(WideMess(c.message) + u'\n')) << dialogs.messages[0].text.toStdString();
+    // Why it stopped first (the step and what happened there), then how far it got.
+    const QString text = dialogs.messages[0].text;
+    const QString stopped = WideMess(FailedStepMessage).arg(WideMess(StepWriteFnMessage), c.cause()).section(u'%', 0, 0);
+    EXPECT_TRUE(text.startsWith(c.firstLine ? WideMess(c.firstLine) + u'\n' + stopped : stopped)) << text.toStdString();
+    EXPECT_TRUE(text.contains(c.cause() + QStringLiteral(".\n") + WideMess(WriteIncompleteMessage).arg(2).arg(flows->Writer.SettingsToWrite)))
+        << text.toStdString();
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
     // Two values taken, the third sent and not taken, nothing after it: no end mark either.
     const auto sets = BusCommands(0x14);
@@ -330,9 +335,10 @@ TEST_P(BrokenWrite, StopsAtTheFirstValueNotTaken)
 INSTANTIATE_TEST_SUITE_P(
     Settings, BrokenWrite,
     ::testing::Values(
-        BrokenWriteCase{"Silent", [](ModuleFaults &f, int n) { f.SilentAfterRequests = n; }, 33, 4500, 8000},
+        BrokenWriteCase{"Silent", [](ModuleFaults &f, int n) { f.SilentAfterRequests = n; }, 0,
+                        [] { return WideMess(CauseSilentMessage).arg(5); }, 4500, 6000},
         BrokenWriteCase{"Unplugged", [](ModuleFaults &f, int n) { f.UnplugAfterRequests = n; },
-                        ModuleDisconnectedMessage, 0, 1000}),
+                        ModuleDisconnectedMessage, [] { return WideMess(CauseDisconnectedMessage); }, 0, 1000}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The sends pump events: a function list that arrives meanwhile (here: the map wiped) must not

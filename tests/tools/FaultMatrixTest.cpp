@@ -10,9 +10,11 @@ TEST(FaultMatrix, JudgesEachOutcomeAgainstTheKindsLimit)
     const FaultKind silent = *KindNamed("module-silent");
     const FaultKind busyEachFrame = *KindNamed("base-busy-each-1100");
     const FaultKind unplug = *KindNamed("base-unplug");
-    const auto result = [](bool hang, int exit, bool dataOk, qint64 total, qint64 afterFault, bool said = false) {
+    const auto result = [](bool hang, int exit, bool dataOk, qint64 total, qint64 afterFault, bool said = false,
+                           bool why = true) {
         PointResult r;
         r.SaysDisconnected = said;
+        r.NamesCause = why;
         r.Hang = hang;
         r.Exit = exit;
         r.DataOk = dataOk;
@@ -38,6 +40,8 @@ TEST(FaultMatrix, JudgesEachOutcomeAgainstTheKindsLimit)
         {"unplug told as disconnected", unplug, result(false, 1, false, 900, 5, true), Verdict::FailedInTime},
         {"unplug told as anything else", unplug, result(false, 1, false, 900, 5, false), Verdict::FailedUnsaid},
         {"unplug told late", unplug, result(false, 1, false, 9000, UnplugLimitMs + 1, true), Verdict::FailedLate},
+        {"fails in time without naming why", silent, result(false, 1, false, 9000, 5000, false, false),
+         Verdict::FailedUnclear},
     };
     for (const auto &c : cases)
         EXPECT_EQ(VerdictName(Judge(c.Kind, c.Result)), VerdictName(c.Expected)) << c.Name;
@@ -62,4 +66,14 @@ TEST(FaultMatrix, PointIdsRoundTripAndBadOnesAreRefused)
     EXPECT_EQ(p.Id(), "base-silent:write:17");
     for (const char *bad : {"no-such-kind:read:1", "base-silent:erase:1", "base-silent:read", "base-silent:read:x"})
         EXPECT_FALSE(Point::Parse(bad, p)) << bad;
+}
+
+TEST(FaultMatrix, AFailureNamesItsCauseOnlyWithTheWordsOfOne)
+{
+    EXPECT_TRUE(NamesCause("Stopped while reading FN24: the module gave no answer within 3 s."));
+    EXPECT_TRUE(NamesCause("Stopped while writing FN10 = 5: the base stayed busy past the limit of 3 s."));
+    EXPECT_FALSE(NamesCause("Reading the module's settings failed. Reconnect the module and try again."));
+    for (const Verdict v : {Verdict::Hang, Verdict::FalseSuccess, Verdict::FailedLate, Verdict::FailedUnclear})
+        EXPECT_TRUE(FailsTheRun(v)) << VerdictName(v).toStdString();
+    EXPECT_FALSE(FailsTheRun(Verdict::FailedInTime));
 }

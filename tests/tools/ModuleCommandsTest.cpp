@@ -373,7 +373,10 @@ TEST(WriteCommand, ModuleLostWhileWritingStopsTheWriteWithTheReason)
         int minMs, maxMs;   // the whole run: reading, then the write up to the fault and its limit
     } cases[] = {
         {"unplugged", {{"unplugAfterRequests", 32}}, ToolMessage(ModuleDisconnectedMessage), 0, 8000},
-        {"silent", {{"silentAfterRequests", 32}}, ToolMessage(33), 5000, 12000},
+        // Which write it stopped at and what happened there.
+        {"silent", {{"silentAfterRequests", 32}},
+         ToolMessage(FailedStepMessage).arg(ToolMessage(StepWriteFnMessage), ToolMessage(CauseSilentMessage)).section(u'%', 0, 0),
+         5000, 12000},
     };
     for (const auto &c : cases) {
         QElapsedTimer clock;

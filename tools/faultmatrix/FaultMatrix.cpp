@@ -84,7 +84,7 @@ QJsonObject PointResult::ToJson() const
 {
     return {{"hang", Hang},         {"exit", Exit},        {"totalMs", TotalMs},   {"afterFaultMs", AfterFaultMs},
             {"dataOk", DataOk},     {"message", Message},  {"requests", Requests}, {"moduleRequests", ModuleRequests},
-            {"saysDisconnected", SaysDisconnected}};
+            {"saysDisconnected", SaysDisconnected}, {"namesCause", NamesCause}};
 }
 
 PointResult PointResult::FromJson(const QJsonObject &json)
@@ -99,6 +99,7 @@ PointResult PointResult::FromJson(const QJsonObject &json)
     r.Requests = json["requests"].toInt();
     r.ModuleRequests = json["moduleRequests"].toInt();
     r.SaysDisconnected = json["saysDisconnected"].toBool();
+    r.NamesCause = json["namesCause"].toBool();
     return r;
 }
 
@@ -116,7 +117,27 @@ Verdict Judge(const FaultKind &kind, const PointResult &r)
         return Verdict::FailedLate;
     // A device pulled out is told as such, not as a reading that failed on its own.
     const bool unplug = kind.AtRequest && QLatin1String(kind.AtRequest) == QLatin1String("unplugAfterRequests");
-    return unplug && r.AfterFaultMs >= 0 && !r.SaysDisconnected ? Verdict::FailedUnsaid : Verdict::FailedInTime;
+    if (unplug && r.AfterFaultMs >= 0 && !r.SaysDisconnected)
+        return Verdict::FailedUnsaid;
+    return r.NamesCause ? Verdict::FailedInTime : Verdict::FailedUnclear;
+}
+
+bool FailsTheRun(Verdict v)
+{
+    return v == Verdict::Hang || v == Verdict::FalseSuccess || v == Verdict::FailedUnsaid || v == Verdict::FailedLate
+           || v == Verdict::FailedUnclear;
+}
+
+bool NamesCause(const QString &err)
+{
+    for (int n : {int(CauseSilentMessage), int(CauseBusyMessage), int(CauseRefusedMessage), int(CauseGarbledMessage),
+                  int(CauseDisconnectedMessage), int(CauseOwnMessageMessage), int(CauseBaseSilentMessage),
+                  int(CauseBaseBusyMessage), int(ModuleDisconnectedMessage)}) {
+        const QString words = ToolMessage(n).section(u'%', 0, 0).trimmed();
+        if (!words.isEmpty() && err.contains(words, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 QString VerdictName(Verdict v)
@@ -127,6 +148,7 @@ QString VerdictName(Verdict v)
     case Verdict::FailedLate: return QStringLiteral("failed late");
     case Verdict::FailedShouldComplete: return QStringLiteral("failed, should complete");
     case Verdict::FailedUnsaid: return QStringLiteral("failed without saying disconnected");
+    case Verdict::FailedUnclear: return QStringLiteral("failed without naming the cause");
     case Verdict::Hang: return QStringLiteral("HANG");
     case Verdict::FalseSuccess: return QStringLiteral("FALSE SUCCESS");
     }
@@ -326,6 +348,13 @@ PointResult RunPoint(const Point &point, const QString &templatePath, const QStr
     fprintf(stderr, "%s%s", qPrintable(run.out), qPrintable(run.err));
     result.Message = run.err.trimmed().section(u'\n', 0, 0);
     result.SaysDisconnected = run.err.contains(ToolMessage(ModuleDisconnectedMessage));
+    result.NamesCause = NamesCause(run.err);
+    // The first line that says what happened, for the table's details.
+    for (const QString &line : run.err.split(u'\n'))
+        if (NamesCause(line)) {
+            result.Message = line.trimmed();
+            break;
+        }
     result.Requests = base ? base->RequestCount() : module->RequestCount();
     result.ModuleRequests = module->RequestCount();
     if (result.Exit == ExitOk)

@@ -68,13 +68,20 @@ struct PointResult {
     int Requests = 0;        // requests the faulted device received (probes use it)
     int ModuleRequests = 0;  // requests the module behind the base received
     bool SaysDisconnected = false; // the tool's error output carries the loader's disconnected message
+    bool NamesCause = false; // the error output says what happened (silence, busy, refusal, ...)
 
     QJsonObject ToJson() const;
     static PointResult FromJson(const QJsonObject &json);
 };
 
 // FailedUnsaid: an unplug failed in time, but without saying the module was disconnected.
-enum class Verdict { Completed, FailedInTime, FailedLate, FailedShouldComplete, FailedUnsaid, Hang, FalseSuccess };
+// FailedUnclear: a failure in time whose message does not say what happened.
+enum class Verdict { Completed, FailedInTime, FailedLate, FailedShouldComplete, FailedUnsaid, FailedUnclear, Hang, FalseSuccess };
+// What fails the run: a hang, a false success, a late failure, an unplug not told, a failure
+// that names no cause.
+bool FailsTheRun(Verdict verdict);
+// The error output names what happened.
+bool NamesCause(const QString &errorOutput);
 Verdict Judge(const FaultKind &kind, const PointResult &result);
 QString VerdictName(Verdict verdict);
 

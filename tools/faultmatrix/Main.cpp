@@ -4,8 +4,8 @@
 //
 //   rz4m-faultmatrix [--ci] [--jobs N] [--positions N] [--kinds a,b,...]
 //     --ci         the subset CTest runs: the kinds marked for it, two positions per operation
-//   The exit code is 1 when a point hangs, reports a false success, or fails an unplug without
-//   saying the module was disconnected.
+//   The exit code is 1 when a point hangs, reports a false success, fails later than its limit,
+//   fails an unplug without saying the module was disconnected, or fails without naming why.
 //     --positions  request positions per operation (default 6)
 //   rz4m-faultmatrix --point KIND:read|write:POSITION --template FILE --deadline-ms MS
 //     one point in this process; prints its result as one JSON line
@@ -95,7 +95,7 @@ void RunJobs(QList<Job> &jobs, const QString &templatePath, int parallel, bool p
             auto *killer = new QTimer(process);
             killer->setSingleShot(true);
             QObject::connect(killer, &QTimer::timeout, process, [process] { process->kill(); });
-            QObject::connect(process, &QProcess::finished, process, [&, process, &job = job] {
+            const auto finished = [&, process, &job = job] {
                 const QList<QByteArray> lines = process->readAllStandardOutput().split('\n');
                 job.result = PointResult();
                 job.result.Hang = true;   // killed, or no word from it
@@ -112,6 +112,14 @@ void RunJobs(QList<Job> &jobs, const QString &templatePath, int parallel, bool p
                     loop.quit();
                 else
                     startMore();
+            };
+            QObject::connect(process, &QProcess::finished, process, finished);
+            // A child that never started sends no finished signal: the run would wait for ever.
+            QObject::connect(process, &QProcess::errorOccurred, process, [process, finished](QProcess::ProcessError e) {
+                if (e == QProcess::FailedToStart) {
+                    process->disconnect();
+                    finished();
+                }
             });
             process->setProcessChannelMode(QProcess::SeparateChannels);
             process->setStandardErrorFile(QProcess::nullDevice());
@@ -206,11 +214,12 @@ int RunDriver(bool ci, int jobsAtOnce, int positions, const QStringList &only)
 
     // The table: one row per kind and operation.
     const QList<Verdict> columns = {Verdict::Completed, Verdict::FailedInTime, Verdict::FailedLate,
-                                    Verdict::FailedShouldComplete, Verdict::FailedUnsaid, Verdict::Hang,
-                                    Verdict::FalseSuccess};
-    Out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10  %11\n")
+                                    Verdict::FailedShouldComplete, Verdict::FailedUnsaid, Verdict::FailedUnclear,
+                                    Verdict::Hang, Verdict::FalseSuccess};
+    Out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11  %12\n")
                  .arg("kind", -21).arg("op", -5).arg("points", 6).arg("done", 5).arg("fail", 5).arg("late", 5)
-                 .arg("!done", 5).arg("!said", 5).arg("hang", 5).arg("false", 5).arg("worst ms after fault");
+                 .arg("!done", 5).arg("!said", 5).arg("!why", 5).arg("hang", 5).arg("false", 5)
+                 .arg("worst ms after fault");
     std::map<Verdict, int> totals;
     QStringList details;
     bool asserted = true;
@@ -235,7 +244,9 @@ int RunDriver(bool ci, int jobsAtOnce, int positions, const QStringList &only)
                                    .arg(j.result.TotalMs)
                                    .arg(j.result.AfterFaultMs)
                                    .arg(j.result.Message.left(100));
-                if (v == Verdict::Hang || v == Verdict::FalseSuccess || v == Verdict::FailedUnsaid)
+                // The CI subset holds the line on hangs, false successes, late and unsaid
+                // failures; a failure that names no cause fails the full run.
+                if (FailsTheRun(v) && !(ci && v == Verdict::FailedUnclear))
                     asserted = false;
             }
             if (n == 0)
