@@ -116,6 +116,9 @@ static QString CarStepOf(const WritePlan &plan)
 // The plan's own word for where it came from; "history" when a record was written again.
 static QString SourceName(const WritePlan &plan, const QString &noted)
 {
+    // "Write these settings again" loads the record's settings as a template would.
+    if (noted == QLatin1String("history"))
+        return noted;
     switch (plan.source) {
     case WritePlan::Source::Template: return QStringLiteral("template");
     case WritePlan::Source::Backup: return QStringLiteral("backup");
@@ -123,7 +126,7 @@ static QString SourceName(const WritePlan &plan, const QString &noted)
     case WritePlan::Source::Defaults: return QStringLiteral("defaults");
     case WritePlan::Source::Edits: break;
     }
-    return noted == QLatin1String("history") ? noted : QStringLiteral("edits");
+    return QStringLiteral("edits");
 }
 
 void HistoryRecorder::writeStarted(const WritePlan &plan)
@@ -140,8 +143,9 @@ void HistoryRecorder::writeStarted(const WritePlan &plan)
         r.Source = QStringLiteral("defaults");
     } else {
         r.Source = SourceName(plan, source_);
-        r.SourceFile = plan.sourceFile.isEmpty() ? (r.Source == QLatin1String("history") ? sourceFile_ : QString())
-                                                 : QFileInfo(plan.sourceFile).fileName();
+        r.SourceFile = r.Source == QLatin1String("history") ? sourceFile_
+                       : plan.sourceFile.isEmpty()           ? QString()
+                                                             : QFileInfo(plan.sourceFile).fileName();
         const bool restore = r.Source == QLatin1String("backup") || r.Source == QLatin1String("unwritten") ||
                              r.Source == QLatin1String("history");
         r.JobKind = restore ? JobRecord::Kind::Restore : JobRecord::Kind::Write;

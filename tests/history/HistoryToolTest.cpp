@@ -62,11 +62,19 @@ QJsonArray HistoryJson(const QString &serial = {})
 
 // The changes a write of template base 10 over a module of base 50 means: functions 0x10 and up
 // whose values differ (FN11 is 0 on both; the PIN is not in the template).
+// As text, so that a difference reads in the failure.
+std::string Compact(const QJsonArray &a)
+{
+    return QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
+}
+
 QJsonArray ExpectedChanges()
 {
     QJsonArray changes;
-    for (int fn : {0x12, 0x19, 0x2A, 0x57})
+    for (int fn : {0x12, 0x19, 0x2A})
         changes.append(QJsonArray{fn, ValueOf(fn, 50), ValueOf(fn, 10)});
+    // A template resets the learned car, and the car step stages FN57 := 1 ("Auto").
+    changes.append(QJsonArray{0x57, ValueOf(0x57, 50), 1});
     return changes;
 }
 
@@ -105,7 +113,7 @@ TEST(HistoryThroughTheTool, WriteGivesOneRecordWithExactlyItsChangesDirectAndThr
         EXPECT_EQ(write["sourceFile"], "saved.tpl") << c.link;
         EXPECT_EQ(write["result"], "done") << c.link;
         EXPECT_EQ(write["checked"], true) << c.link;
-        EXPECT_EQ(ChangesOf(write), ExpectedChanges()) << c.link;
+        EXPECT_EQ(Compact(ChangesOf(write)), Compact(ExpectedChanges())) << c.link;
         EXPECT_GE(QDateTime::fromString(write["time"].toString(), Qt::ISODate), QDateTime::fromString(read["time"].toString(), Qt::ISODate));
         // --serial keeps this module's records only.
         for (const QJsonValue &v : HistoryJson(c.serial))
@@ -129,7 +137,7 @@ TEST(HistoryThroughTheTool, CutShortWriteSaysHowFarItGotAndWhatItMeant)
     EXPECT_LT(write["written"].toInt(), 5);
     EXPECT_EQ(write["result"], write["written"].toInt() > 0 ? "incomplete" : "failed");
     EXPECT_FALSE(write["failure"].toString().isEmpty());
-    EXPECT_EQ(ChangesOf(write), ExpectedChanges());
+    EXPECT_EQ(Compact(ChangesOf(write)), Compact(ExpectedChanges()));
 
     // The text form says the same in a line a person reads.
     const CapturedRun text = RunToolCaptured({"history", "--serial", "RZ4M-0000042"});
@@ -168,7 +176,7 @@ TEST(HistoryThroughTheTool, KilledDuringAWriteLeavesItsRecord)
     EXPECT_EQ(write["kind"], "write");
     EXPECT_EQ(write["result"], "incomplete");
     EXPECT_EQ(write["checked"], false);
-    EXPECT_EQ(ChangesOf(write), ExpectedChanges());
+    EXPECT_EQ(Compact(ChangesOf(write)), Compact(ExpectedChanges()));
 }
 
 } // namespace

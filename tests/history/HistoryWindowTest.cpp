@@ -83,7 +83,7 @@ TEST_F(HistoryWindowTest, SaveIsRecordedAndWriteAgainGoesThroughTheChangeList)
     ASSERT_EQ(Module->FunctionValue(EditedFn), 12);
     const JobRecord write = history.Records({serial, true, 1}).value(0);
     EXPECT_EQ(write.JobKind, JobRecord::Kind::Write);
-    EXPECT_EQ(write.Source, "edits");
+    EXPECT_EQ(write.Source, "template"); // SaveWith loads its values as a template
     EXPECT_TRUE(write.Checked);
     // The edit, and what the car page stages at every write (FN57, FN82-FN84, FN59) aside.
     const auto carPage = [](uint8_t fn) { return fn == 0x57 || fn == 0x59 || (fn >= 0x82 && fn <= 0x84); };
@@ -189,7 +189,7 @@ TEST_F(HistoryWindowTest, DialogSpeaksTheLanguageChosen)
     } cases[] = {{"English", "History", "Write these settings again"},
                  {"Russian", "История работ", "Записать эти настройки снова"}};
     for (const auto &c : cases) {
-        form.languageCombo->setCurrentIndex(form.languageCombo->findText(QString::fromLatin1(c.language)));
+        form.languageCombo->setCurrentIndex(form.languageCombo->findData(QString::fromLatin1(c.language)));
         form.Language->LanguageChosen(false);
         ASSERT_TRUE(WaitForReadingEnd());
         auto *button = form.findChild<QPushButton *>(QStringLiteral("HistoryButton"));
