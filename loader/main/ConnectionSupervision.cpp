@@ -264,10 +264,10 @@ void ConnectionSupervisor::MonitorReading()
     const bool failed = linkLost || links.AnyReadingFailed() || readOut.ReadOutFailed;
     readingMonitorTimer->stop();
     links.Operations().End(LinkOperations::Kind::Reading);
-    ShowProgress(false);
     if (failed) {
         const bool ownMessage = !linkLost && readingLink
-                                && readingLink->ReadingFailure().what == LinkFailure::What::OwnMessage;
+                                && (readingLink->ReadingFailure().what == LinkFailure::What::OwnMessage
+                                    || (readingLink->LinkKind() == ModuleLink::Kind::Direct && device.sequenceInterrupted()));
         lastFailureText = FailureText(linkLost);
         links.ResetReadingFlags();
         // The module sent a message of its own in the middle: that is no fault of the module or
@@ -279,6 +279,11 @@ void ConnectionSupervisor::MonitorReading()
             return;
         }
         readAgainDone = false;
+        // Read twice, and the module spoke into both readings.
+        if (ownMessage)
+            lastFailureText += u'\n' + WideMess(ReadingInterruptedMessage);
+        // The progress box closes before the cause is shown (it stays up for a second reading).
+        ShowProgress(false);
         ShowSettingsControls(false);
         TranslatedMessageBox(dialogs, lastFailureText, Dialogs::Kind::Error, Dialogs::Ok);
         emit readingFailed();
@@ -286,6 +291,7 @@ void ConnectionSupervisor::MonitorReading()
     }
     readAgainDone = false;
     lastFailureText.clear();
+    ShowProgress(false);
     ShowSettingsControls(true);
     emit readingSucceeded();
 }

@@ -195,6 +195,10 @@ struct OwnMessagesCase {
     int intervalMs;          // 0: none on its clock
     bool read;
 };
+void PrintTo(const OwnMessagesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class OwnMessagesInAReading : public LoaderTest, public ::testing::WithParamInterface<OwnMessagesCase> {};
 
@@ -216,7 +220,9 @@ TEST_P(OwnMessagesInAReading, AreReadAgainOnce)
         EXPECT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
     } else {
         ASSERT_EQ(Dialogs.messages.size(), 1);
-        EXPECT_EQ(Dialogs.messages[0].text, WideMess(ReadingInterruptedMessage));
+        // The cause of the second reading's end, then that the module spoke into both.
+        EXPECT_TRUE(Dialogs.messages[0].text.contains(WideMess(CauseOwnMessageMessage))) << Dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(Dialogs.messages[0].text.endsWith(WideMess(ReadingInterruptedMessage))) << Dialogs.messages[0].text.toStdString();
     }
 }
 INSTANTIATE_TEST_SUITE_P(

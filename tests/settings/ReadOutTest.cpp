@@ -203,6 +203,9 @@ TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)
 
 TEST_F(SettingsReadOut, EmptyMapEndsWithoutValueRequests)
 {
+    // No reading ran: the module's messages at start-up marked one failed, which a read-out
+    // started by hand must not take as its own.
+    links->ResetReadingFlags();
     flows->ReadOut.StartReadOut();
     flows->ReadOut.ProgramPageCount = 0;
     flows->ReadOut.WriteProgChunkCount = 0;

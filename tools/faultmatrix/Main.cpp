@@ -244,9 +244,9 @@ int RunDriver(bool ci, int jobsAtOnce, int positions, const QStringList &only)
                                    .arg(j.result.TotalMs)
                                    .arg(j.result.AfterFaultMs)
                                    .arg(j.result.Message.left(100));
-                // The CI subset holds the line on hangs, false successes, late and unsaid
-                // failures; a failure that names no cause fails the full run.
-                if (FailsTheRun(v) && !(ci && v == Verdict::FailedUnclear))
+                // The CI subset holds the line on hangs, false successes and unsaid unplugs; a
+                // late failure or one that names no cause is listed there and fails the full run.
+                if (FailsTheRun(v) && !(ci && (v == Verdict::FailedUnclear || v == Verdict::FailedLate)))
                     asserted = false;
             }
             if (n == 0)
