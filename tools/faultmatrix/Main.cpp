@@ -5,7 +5,8 @@
 //   rz4m-faultmatrix [--ci] [--jobs N] [--positions N] [--kinds a,b,...]
 //     --ci         the subset CTest runs: the kinds marked for it, two positions per operation
 //   The exit code is 1 when a point hangs, reports a false success, fails later than its limit,
-//   fails an unplug without saying the module was disconnected, or fails without naming why.
+//   fails an unplug without saying the module was disconnected, or fails without naming why
+//   (with --ci only the first, second and fourth: late and unclear points are listed).
 //     --positions  request positions per operation (default 6)
 //   rz4m-faultmatrix --point KIND:read|write:POSITION --template FILE --deadline-ms MS
 //     one point in this process; prints its result as one JSON line
