@@ -50,6 +50,13 @@ bool StartSimulation(const QString &profilePath, QString *error, const QString &
         why = QStringLiteral("Cannot open the simulation profile %1: %2").arg(path, file.errorString());
         return false;
     }
+    // A profile describes a few modules; the JSON tree of a huge file would take many times its
+    // size in memory, so such a file is refused before it is read.
+    constexpr qint64 MaxProfileBytes = 8 * 1024 * 1024;
+    if (file.size() > MaxProfileBytes) {
+        why = QStringLiteral("The simulation profile %1 is larger than %2 MB").arg(path).arg(MaxProfileBytes >> 20);
+        return false;
+    }
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
     if (doc.isNull() || !doc.isObject()) {

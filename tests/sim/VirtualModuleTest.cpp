@@ -47,10 +47,11 @@ TEST_F(Profiles, BadProfilesAreRefusedWithTheReasonAndPlugNothing)
         {R"({"modules": [{"faults": {"busyMs": -5}}]})", "busyMs must be a number"},
         {R"({"modules": [{"faults": {"refuseAtRequest": "x"}}]})", "refuseAtRequest must be a number"},
         {R"({"modules": [{"faults": {"keepsOldValue": [300]}}]})", "keepsOldValue[0] must be a number from 0 to 255"},
+        {"{\"modules\": []" + QByteArray(8 * 1024 * 1024, ' ') + "}", "is larger than 8 MB"},
     };
     for (const auto &c : cases) {
         QString error;
-        EXPECT_FALSE(StartSimulation(Write(c.Content), &error)) << c.Content.constData();
+        EXPECT_FALSE(StartSimulation(Write(c.Content), &error)) << c.Content.left(80).constData();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.Reason))) << error.toStdString();
         EXPECT_TRUE(SimBus::Instance().Devices().isEmpty());
     }
