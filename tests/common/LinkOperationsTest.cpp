@@ -23,7 +23,7 @@ TEST(LinkOperations, ASecondOperationIsRefusedAndAQueuedOneRunsAfterTheFirst)
         EXPECT_FALSE(LinkOperations::Scope(ops, Kind::Write).Started());
         ops.WhenFree([&] { ran << "write"; });
         ops.WhenFree([&] { ran << "reading"; });
-        PumpedSleep(5);
+        PumpedSleep(5); // the event loop runs, and nothing queued may start meanwhile
         EXPECT_TRUE(ran.isEmpty()) << "nothing runs inside the poll";
         EXPECT_EQ(ops.Current(), Kind::ZonePoll);
     }
@@ -36,7 +36,7 @@ TEST(LinkOperations, ASecondOperationIsRefusedAndAQueuedOneRunsAfterTheFirst)
         EXPECT_FALSE(ops.Free());
         EXPECT_FALSE(ops.Begin(Kind::ZonePoll));
         ops.WhenFree([&] { ran << "after the send"; });
-        PumpedSleep(5);
+        PumpedSleep(5); // as above: nothing starts while the send waits
         EXPECT_EQ(ran.size(), 2);
     }
     EXPECT_TRUE(WaitUntil([&] { return ran.size() == 3; }, 1000));

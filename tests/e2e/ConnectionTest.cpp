@@ -446,7 +446,7 @@ TEST_F(LoaderTest, PagePictures)
     spin->selectAll();
     QTest::keyClicks(spin, "99");
     QTest::keyClick(spin, Qt::Key_Return);
-    PumpedSleep(100);
+    PumpedSleep(100); // a picture only: the refusal's box and the red editor are painted
     form.grab().save(QStringLiteral("%1/edited.png").arg(folder));
 }
 

@@ -332,7 +332,7 @@ TEST_F(WritePlanPictures, ChangeListsOfEveryPath)
     WriteSetting(QStringLiteral("Settings"), QStringLiteral("Language"), language);
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
-    PumpedSleep(200);
+    PumpedSleep(200); // pictures only: the car page's deferred refresh has painted
     StoreFile(Serial(), false, [](TFnMap &m) {
         m.SetMapValue(SirenFn, 14);
         m.SetMapValue(0x12, 1);

@@ -256,7 +256,7 @@ TEST_F(ThroughTheLoader, BusyFramesRepeatUntilTheAnswerAndACommandMeanwhileIsLos
     });
     Module->OutputReport(BusCommand({0x38, 0x57}));
     EXPECT_TRUE(kinds.isEmpty()) << "inside the host's write";
-    PumpedSleep(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kinds.contains("busy"); }, 2000));
     Module->OutputReport(BusCommand({0x38, 0x13}));   // while busy
     ASSERT_TRUE(QTest::qWaitFor([&] { return kinds.contains("answer 57"); }, 2000));
     PumpedSleep(300);   // no second answer comes
