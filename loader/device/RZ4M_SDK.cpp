@@ -433,7 +433,6 @@ void TRZ4M::StartReadSequence()
 {
     m_sequenceFailure = {};
     m_sequenceFailed = false;
-    m_sequenceInterrupted = false;
     m_sequenceActive = true;
     AnnounceChanges();
     RestartWatchdog();
@@ -452,7 +451,6 @@ void TRZ4M::ResetSequenceFlags()
 {
     m_sequenceActive = false;
     m_sequenceFailed = false;
-    m_sequenceInterrupted = false;
     AnnounceChanges();
 }
 
@@ -478,7 +476,6 @@ void TRZ4M::SequenceStep(quint8 code, quint8 idx)
         else if (!m_sequenceFailure.Known())
             m_sequenceFailure.what = LinkFailure::What::OwnMessage;
         m_sequenceFailed = true;
-        m_sequenceInterrupted = true;
         m_sequenceActive = false;
         AnnounceChanges();
         return;

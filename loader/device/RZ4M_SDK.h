@@ -66,9 +66,6 @@ public:
     // The connect-time read sequence runs; it ended by a fault (watchdog, stray message, unplug).
     bool sequenceActive() const { return m_sequenceActive; }
     bool sequenceFailed() const { return m_sequenceFailed; }
-    // A settings message of the module's own failed the reading (not a fault of the link: the
-    // module spoke while it was being read).
-    bool sequenceInterrupted() const { return m_sequenceInterrupted; }
     // Where and why the last read sequence failed.
     const LinkFailure &sequenceFailure() const { return m_sequenceFailure; }
     // Why the last send that failed did (its step is the caller's to tell).
@@ -256,7 +253,6 @@ private:
     bool m_replyError = false;
     bool m_sequenceActive = false;
     bool m_sequenceFailed = false;
-    bool m_sequenceInterrupted = false;
     bool m_firstReportPending = false;
     quint8 m_lastMessageToggle = 0;
     quint8 m_lastUsartToggle = 0;

@@ -266,8 +266,7 @@ void ConnectionSupervisor::MonitorReading()
     links.Operations().End(LinkOperations::Kind::Reading);
     if (failed) {
         const bool ownMessage = !linkLost && readingLink
-                                && (readingLink->ReadingFailure().what == LinkFailure::What::OwnMessage
-                                    || (readingLink->LinkKind() == ModuleLink::Kind::Direct && device.sequenceInterrupted()));
+                                && readingLink->ReadingFailure().what == LinkFailure::What::OwnMessage;
         lastFailureText = FailureText(linkLost);
         links.ResetReadingFlags();
         // The module sent a message of its own in the middle: that is no fault of the module or
