@@ -52,23 +52,14 @@ QList<std::pair<uint8_t, uint8_t>> HistoryRecorder::SettingsOf(const TFnMap &map
 
 QList<JobChange> HistoryRecorder::Changes(const TParameterTrees &trees, const TFnMap &before, const TFnMap &after)
 {
-    // The last entry of a function is the value the module keeps.
-    std::map<uint8_t, uint8_t> sent;
-    for (const TFnMapEntry &e : after.Entries)
-        if (WrittenFromMap(e.Fn))
-            sent[e.Fn] = e.Value;
     const SettingTexts texts(trees);
     QList<JobChange> changes;
-    for (const auto &[fn, value] : sent) {
-        const int was = before.find(fn);
-        const std::optional<uint8_t> old = was >= 0 ? std::optional<uint8_t>(before[was].Value) : std::nullopt;
-        if (old == value)
-            continue;
+    for (const ValueChange &c : ChangesFrom(before, SentValues(after))) {
         QStringList names;
-        for (const SettingRow &row : texts.Rows(fn, old, value))
+        for (const SettingRow &row : texts.Rows(c.fn, c.before, c.after))
             if (!row.Name.isEmpty() && !names.contains(row.Name))
                 names << row.Name;
-        changes << JobChange{fn, false, names.join(QStringLiteral(", ")), old, value};
+        changes << JobChange{c.fn, false, names.join(QStringLiteral(", ")), c.before, c.after};
     }
     return changes;
 }

@@ -145,13 +145,30 @@ std::optional<PinDigits> PinOf(const TFnMap &map)
     return d;
 }
 
-std::map<uint8_t, uint8_t> WritePlan::Sends() const
+std::map<uint8_t, uint8_t> SentValues(const TFnMap &map)
 {
     std::map<uint8_t, uint8_t> sent;
     for (const TFnMapEntry &e : map.Entries)
         if (WrittenFromMap(e.Fn))
             sent[e.Fn] = e.Value;
     return sent;
+}
+
+QList<ValueChange> ChangesFrom(const TFnMap &reading, const std::map<uint8_t, uint8_t> &sends)
+{
+    QList<ValueChange> changes;
+    for (const auto &[fn, value] : sends) {
+        const int was = reading.find(fn);
+        const std::optional<uint8_t> old = was >= 0 ? std::optional<uint8_t>(reading[was].Value) : std::nullopt;
+        if (old != value)
+            changes << ValueChange{fn, old, value};
+    }
+    return changes;
+}
+
+std::map<uint8_t, uint8_t> WritePlan::Sends() const
+{
+    return SentValues(map);
 }
 
 std::optional<std::pair<uint8_t, uint8_t>> WritePlan::LearnedCar() const

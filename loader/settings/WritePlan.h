@@ -7,6 +7,7 @@
 #include "FnMap.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <array>
 #include <map>
@@ -75,6 +76,18 @@ struct WritePlan {
     // The module's learned car (FN06, FN07) in the reading; nothing when it has none.
     std::optional<std::pair<uint8_t, uint8_t>> LearnedCar() const;
 };
+
+// Function -> value of what a map sends (a later entry of a function wins).
+std::map<uint8_t, uint8_t> SentValues(const TFnMap &map);
+
+// A function whose sent value differs from the one in a reading (nothing: the reading lacks it).
+struct ValueChange {
+    uint8_t fn = 0;
+    std::optional<uint8_t> before;
+    uint8_t after = 0;
+};
+// In function order.
+QList<ValueChange> ChangesFrom(const TFnMap &reading, const std::map<uint8_t, uint8_t> &sends);
 
 // The PIN functions 1 to 4 of a map; nothing when it lacks one (or holds 0xFF for one).
 std::optional<PinDigits> PinOf(const TFnMap &map);

@@ -164,12 +164,8 @@ WritePreview::WritePreview(const TParameterTrees &trees, const WritePlan &plan) 
                                   plan.carName.isEmpty() ? pair : plan.carName + " (" + pair + ')'};
     }
     const SettingTexts texts(trees);
-    for (const auto &[fn, value] : plan.Sends()) {
-        const int was = plan.reading.find(fn);
-        const std::optional<uint8_t> old = was >= 0 ? std::optional<uint8_t>(plan.reading[was].Value) : std::nullopt;
-        if (old != value)
-            Changes << texts.Rows(fn, old, value);
-    }
+    for (const ValueChange &c : ChangesFrom(plan.reading, plan.Sends()))
+        Changes << texts.Rows(c.fn, c.before, c.after);
     if (plan.pin)
         Changes << SettingRow{QString(), WideMess(PinChangesMessage), QString(), QString()};
 }
