@@ -72,6 +72,18 @@ void PlanCar(WritePlan &plan, const CarChoice &car)
     }
 }
 
+void PlanCarOfFile(WritePlan &plan, const TFnMap &file)
+{
+    const std::optional<uint8_t> group = ValueOf(file, LearnedGroupFn), subgroup = ValueOf(file, LearnedSubgroupFn);
+    if (!group || *group == 0xFF || !subgroup || *subgroup == 0xFF)
+        return;
+    if (plan.LearnedCar() == std::make_pair(*group, *subgroup))
+        return;
+    plan.car = WritePlan::CarStep::SetCar;
+    plan.group = *group;
+    plan.subgroup = *subgroup;
+}
+
 void PlanPin(WritePlan &plan, const PlanRequest &r)
 {
     const std::optional<PinDigits> modulePin = PinOf(r.reading);
@@ -232,9 +244,12 @@ WritePlan BuildWritePlan(const PlanRequest &r)
             if (now.Fn == plan.map[i].Fn && then.Fn == now.Fn && now.Value != then.Value)
                 plan.map[i].Value = now.Value;
         }
-    // A backup or the settings of an interrupted write restore this module: its learned car stays.
+    // A backup or the settings of an interrupted write restore this module: its learned car stays,
+    // or comes back when it was forgotten or changed since (a template's car reset in between).
     if (r.source == WritePlan::Source::Edits || r.source == WritePlan::Source::Template)
         PlanCar(plan, r.car);
+    else if (r.sourceSerial == Backups::SafeSerial(r.serial))
+        PlanCarOfFile(plan, r.sourceMap);
     PlanPin(plan, r);
     return plan;
 }

@@ -218,7 +218,7 @@ TEST(ThroughBase, SaveWritesTheMapIntoTheModuleAndReadsAgain)
     EXPECT_TRUE(rig.dialogs.messages.isEmpty());
 
     rig.writeAll->SetPINOnLink(1, 2, 3, 4);
-    PumpedSleep(100);
+    ASSERT_TRUE(WaitUntil([&] { return !rig.BusFrames(0x3A).isEmpty(); }, 1000));
     EXPECT_EQ(rig.BusFrames(0x3A).first(), (ByteVector{0x3A, 1, 2, 3, 4}));
     EXPECT_EQ(rig.Module(0).FunctionValue(3), 3);
 }

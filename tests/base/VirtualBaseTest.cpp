@@ -61,7 +61,8 @@ TEST(VirtualBase, CommonAddressReachesEveryModuleAndAnAddressOnlyOne)
     answers.clear();
     Address(*rig.hf, 0x0A0B0C);
     rig.hf->Ping();
-    PumpedSleep(100);
+    ASSERT_TRUE(WaitForSignal(rig.hf.get(), &THFLatcher::OnData, [&] { return !answers.isEmpty(); }, 1000));
+    PumpedSleep(100); // the other module, were it addressed too, would answer within this
     ASSERT_EQ(answers.size(), 1);
     EXPECT_EQ(answers[0][1], 0x0C);
 }
@@ -96,7 +97,7 @@ TEST(VirtualBase, RelaysCommandsToTheAddressedModule)
     // PIN and the car apply step's commands.
     rig.hf->SetPIN(1, 2, 3, 4);
     rig.hf->SetCar(12, 4);
-    PumpedSleep(100);
+    ASSERT_TRUE(WaitUntil([&] { return rig.Module(1).FunctionValue(0x07) == 4; }, 1000));
     EXPECT_EQ(rig.Module(1).FunctionValue(1), 1);
     EXPECT_EQ(rig.Module(1).FunctionValue(4), 4);
     EXPECT_EQ(rig.Module(1).FunctionValue(0x06), 12);

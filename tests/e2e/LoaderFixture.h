@@ -30,6 +30,8 @@ protected:
     {
         QDir().mkpath(GetDataFolder());
         QFile::remove(SettingsFilePath());
+        // The window's update check asks this machine, never the real update host.
+        WriteSetting("Settings", "UpdateBaseUrl", "http://127.0.0.1:9/files/HJ9Loader/");
     }
     void TearDown() override
     {

@@ -558,6 +558,40 @@ TEST(RestoreCommand, WritesTheBackupKeepingTheCarAndThePinOfThisModule)
     EXPECT_EQ(QDir::fromNativeSeparators(files.last()["file"].toString()).section(u'/', -1).isEmpty(), false);
 }
 
+// restore with --sim-state: the next run reads what the backup held, its PIN and its learned car
+// too (forgotten by the template written in between), not only what the restore said it wrote.
+TEST(RestoreCommand, TheNextReadingHoldsTheBackup)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, DirectProfile(LearnedCarEntry(10)));
+    QJsonObject module = LearnedCarEntry(50);
+    module["programs"] = QJsonArray{QJsonArray{12, 4}, QJsonArray{13, 1}}; // its learned car among them
+    const QString profile = s.write("module.json", DirectProfile(module));
+    const QString state = s.path("state.json");
+    const auto reading = [&] {
+        const ToolRun r = RunToolWith({"read", "--simulate", profile, "--sim-state", state, "--json"});
+        EXPECT_EQ(r.code, ExitOk) << r.err.toStdString();
+        const QJsonObject read = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QMap<int, int> values;
+        for (int i = 0; i < read["fn"].toArray().size(); ++i)
+            if (const int fn = read["fn"].toArray()[i].toInt(); fn != 0)
+                values[fn] = read["value"].toArray()[i].toInt();
+        return values;
+    };
+    const QMap<int, int> original = reading();
+    const ToolRun w = RunToolWith({"write", saved, "--simulate", profile, "--sim-state", state});
+    ASSERT_EQ(w.code, ExitOk) << w.err.toStdString();
+    const QString backup = w.out.section(u'\n', 0, 0).section(QStringLiteral(": "), 1);
+    ASSERT_TRUE(QFileInfo::exists(backup)) << w.out.toStdString();
+    ASSERT_NE(reading(), original) << "the template changed the module";
+
+    const ToolRun r = RunToolWith({"restore", backup, "--simulate", profile, "--sim-state", state});
+    ASSERT_EQ(r.code, ExitOk) << r.err.toStdString();
+    const QMap<int, int> restored = reading();
+    for (int fn : {0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x12, 0x19, 0x2A})
+        EXPECT_EQ(restored.value(fn), original.value(fn)) << "FN" << fn;
+}
+
 // --sim-state: a write in one run and a read in the next see the same module, directly and
 // through the base; the profile itself stays as written, and a state that cannot be kept fails
 // the run with the reason.
