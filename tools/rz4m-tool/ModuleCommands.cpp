@@ -226,6 +226,7 @@ int PlanCommand(const ToolArgs &args, ToolIo &io,
         return ExitRefused;
     Run run(io);
     ModuleSession &s = *run.session;
+    s.Flows.Writer.SetChangedOnly(args.changedOnly);
     QString error;
     std::optional<WritePlan> plan;
     if (s.ConnectAndRead(&error))

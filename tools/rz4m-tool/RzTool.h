@@ -42,6 +42,8 @@ struct ToolArgs {
     bool hasSimState = false;
     bool dryRun = false;
     bool withPin = false;
+    bool changedOnly = false;
+    bool each = false;
     QString serial;
     bool hasSerial = false;
 };
