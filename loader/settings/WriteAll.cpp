@@ -10,7 +10,12 @@
 #include "PumpedWait.h"
 #include "WritePreview.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
+
+namespace {
+constexpr int SendSpacingMs = 10;
+}
 
 TWriteAll::TWriteAll(TParameterTrees &trees, ModuleLinks &links, Dialogs &dialogs, TWriteSafety &safety,
                      WriteAllWindow &window, CarWriteStep &car, const TemplateCapture &capture, QObject *parent)
@@ -322,10 +327,14 @@ bool TWriteAll::WriteMapToModule(const TFnMap &planned)
                                .arg(QString::asprintf("FN%02X", e.Fn))
                                .arg(SettingsWritten + 1)
                                .arg(SettingsToWrite));
+        // 10 ms from one send to the next: a send that waited out the link's own pause after
+        // its report has already spent them.
+        QElapsedTimer sendTime;
+        sendTime.start();
         if (!link->SetFN_NN(e.Fn, e.Value))
             return failAt(e);
         ++SettingsWritten;
-        pause(10);
+        pause(int(std::max<qint64>(0, SendSpacingMs - sendTime.elapsed())));
     }
     return true;
 }
