@@ -4,7 +4,7 @@
 // and the end mark). The backup before it and the reading after it are not part of it.
 #include "Backups.h"
 #include "DeviceSide.h"
-#include "Dialogs.h"
+#include "BenchSupport.h"
 #include "ParameterTrees.h"
 #include "PumpedWait.h"
 #include "Simulation.h"
@@ -17,27 +17,6 @@
 #include <memory>
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    int messageBox(Kind, const QString &, const QString &, int buttons, const QString &, const QString &,
-                   const QString &) override
-    {
-        return buttons & Ok ? Ok : Cancel;
-    }
-    std::optional<QString> askText(const QString &, const QString &, const QString &) override { return {}; }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    int chooseModule(const QStringList &) override { return -1; }
-    void showProgress(bool) override {}
-};
-
-struct NoWindow : WriteAllWindow, CarWriteStep {
-    void SetWindowEnabled(bool) override {}
-    void SetProgressTitle(const QString &) override {}
-    void StartConnectReading() override {}
-    CarChoice Choice() const override { return {}; }
-};
 
 // No backup file: the disk is not part of the write's time.
 struct NoBackup : TWriteSafety {
