@@ -43,9 +43,8 @@ int WriteEachCommand(const ToolArgs &args, ToolIo &io)
     SimulationScope sim;
     if (!Prepare(args, io, sim))
         return ExitRefused;
-    Run run(io);
+    Run run(args, io);
     ModuleSession &s = *run.session;
-    s.Flows.Writer.SetChangedOnly(args.changedOnly);
     ConsoleEachView view(io);
     EachModuleRun each(s.Stack, s.Trees, view, QFileInfo(args.positional[0]).absoluteFilePath());
     s.Dialogs.choose = [&each](const QStringList &captions) { return each.ChooseNext(captions); };

@@ -64,7 +64,7 @@ int ReadCommand(const ToolArgs &args, ToolIo &io)
     SimulationScope sim;
     if (!Prepare(args, io, sim))
         return ExitRefused;
-    Run run(io);
+    Run run(args, io);
     QString error;
     if (!run.session->ConnectAndRead(&error)) {
         io.printError(error + '\n');
@@ -141,9 +141,8 @@ int PlanCommand(const ToolArgs &args, ToolIo &io,
     SimulationScope sim;
     if (!Prepare(args, io, sim))
         return ExitRefused;
-    Run run(io);
+    Run run(args, io);
     ModuleSession &s = *run.session;
-    s.Flows.Writer.SetChangedOnly(args.changedOnly);
     QString error;
     std::optional<WritePlan> plan;
     if (s.ConnectAndRead(&error))

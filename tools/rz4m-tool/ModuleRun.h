@@ -74,9 +74,10 @@ struct Run {
     ConsoleDialogs dialogs;
     std::unique_ptr<ModuleSession> session;
 
-    explicit Run(ToolIo &io)
+    Run(const ToolArgs &args, ToolIo &io)
     {
         session = std::make_unique<ModuleSession>(dialogs);
+        session->Flows.Writer.SetChangedOnly(args.changedOnly);
         dialogs.password = PasswordSource(io);
         if (io.errIsTerminal)
             session->onProgress = [&io](const QString &title, const QString &detail) {
