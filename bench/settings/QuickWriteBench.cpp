@@ -1,7 +1,9 @@
 // A quick write ("Write only the settings that change") of 3 changed settings to the virtual
 // module plugged in directly, from the first report sent to the write's end, side by side with
 // its protocol floor in the same run: 20 ms after every report the write sends (the 3 settings
-// and the end mark). The backup before it and the reading after it are not part of it.
+// and the end mark). The write's own 10 ms after each setting's answer (the base's status needs
+// it) is printed as a second reference, floor_with_pauses_ms. The backup before it and the
+// reading after it are not part of it.
 #include "Backups.h"
 #include "DeviceSide.h"
 #include "BenchSupport.h"
@@ -29,7 +31,7 @@ struct NoBackup : TWriteSafety {
 
 static void BM_QuickWriteOf3(benchmark::State &state)
 {
-    double wallMs = 0, floorMs = 0;
+    double wallMs = 0, floorMs = 0, pausesMs = 0;
     int reports = 0, runs = 0;
     for (auto _ : state) {
         TParameterTrees trees;
@@ -84,6 +86,7 @@ static void BM_QuickWriteOf3(benchmark::State &state)
         }
         wallMs += elapsed;
         floorMs += double(TRZ4M::WritePauseMs) * sent;
+        pausesMs += 10.0 * flows.Writer.SettingsWritten;
         reports += sent;
         ++runs;
         state.SetIterationTime(elapsed / 1000.0);
@@ -96,6 +99,8 @@ static void BM_QuickWriteOf3(benchmark::State &state)
         state.counters["floor_ms"] = floorMs / runs;
         state.counters["reports"] = double(reports) / runs;
         state.counters["ratio"] = wallMs / floorMs;
+        state.counters["floor_with_pauses_ms"] = (floorMs + pausesMs) / runs;
+        state.counters["ratio_with_pauses"] = wallMs / (floorMs + pausesMs);
     }
 }
 BENCHMARK(BM_QuickWriteOf3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

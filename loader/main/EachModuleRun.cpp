@@ -115,7 +115,12 @@ void EachModuleRun::writeModule()
     state_ = State::Checking;
     if (!flows.Writer.Write(plan)) {
         const LinkFailure &cause = flows.Writer.WriteFailureCause;
-        moduleDone(Verdict::Failed, cause.Known() ? FailureText(cause) : WideMess(ModuleDisconnectedMessage));
+        // Without a cause: the module went, or the write stopped before sending anything (no
+        // backup, another module plugged in meanwhile).
+        const bool gone = !stack_.Links.Active();
+        moduleDone(Verdict::Failed, cause.Known() ? FailureText(cause)
+                                    : gone        ? WideMess(ModuleDisconnectedMessage)
+                                                  : WideMess(ReadingChangedNothingMessage));
     }
 }
 

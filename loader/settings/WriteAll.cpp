@@ -10,11 +10,10 @@
 #include "PumpedWait.h"
 #include "WritePreview.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 
 namespace {
-constexpr int SendSpacingMs = 10;
+constexpr int SendPauseMs = 10;
 }
 
 TWriteAll::TWriteAll(TParameterTrees &trees, ModuleLinks &links, Dialogs &dialogs, TWriteSafety &safety,
@@ -327,14 +326,11 @@ bool TWriteAll::WriteMapToModule(const TFnMap &planned)
                                .arg(QString::asprintf("FN%02X", e.Fn))
                                .arg(SettingsWritten + 1)
                                .arg(SettingsToWrite));
-        // 10 ms from one send to the next: a send that waited out the link's own pause after
-        // its report has already spent them.
-        QElapsedTimer sendTime;
-        sendTime.start();
         if (!link->SetFN_NN(e.Fn, e.Value))
             return failAt(e);
         ++SettingsWritten;
-        pause(int(std::max<qint64>(0, SendSpacingMs - sendTime.elapsed())));
+        // After the answer, so that the base's next status (busy again) is in before the next send.
+        pause(SendPauseMs);
     }
     return true;
 }
