@@ -3,7 +3,7 @@
 // the same run: 20 ms after every written report, plus the 1 ms connect timer (connectReadTimer) and the
 // read-out's last 10 ms step, which ends without a request.
 #include "DeviceSide.h"
-#include "Dialogs.h"
+#include "BenchSupport.h"
 #include "ParameterTrees.h"
 #include "PumpedWait.h"
 #include "Simulation.h"
@@ -14,29 +14,6 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
-
-// Nobody answers questions during the benchmark.
-class SilentDialogs : public Dialogs {
-public:
-    int messageBox(Kind, const QString &, const QString &, int buttons, const QString &, const QString &,
-                   const QString &) override
-    {
-        return buttons & Ok ? Ok : Cancel;
-    }
-    std::optional<QString> askText(const QString &, const QString &, const QString &) override { return {}; }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    int chooseModule(const QStringList &) override { return -1; }
-    void showProgress(bool) override {}
-};
-
-// A reading writes nothing: the window and the car page are never asked.
-struct NoWindow : WriteAllWindow, CarWriteStep {
-    void SetWindowEnabled(bool) override {}
-    void SetProgressTitle(const QString &) override {}
-    void StartConnectReading() override {}
-    CarChoice Choice() const override { return {}; }
-};
 
 static void BM_ReadAll(benchmark::State &state)
 {

@@ -150,4 +150,13 @@ enum LoaderMessage : int {
     ReadingChangedNothingMessage = 392,
     EndMarkNotTakenMessage = 393, // %1: settings written
     WrittenNotCheckedMessage = 394, // %1: settings written
+    // Writing one template to each module plugged in.
+    EachModuleWaitingMessage = 395,
+    EachModuleCheckedMessage = 396, // %1: module
+    EachModuleCheckFailedMessage = 397, // %1: module
+    EachModuleFailedMessage = 398, // %1: module, %2: why
+    EachModuleNothingMessage = 399, // %1: module
+    EachModuleSummaryMessage = 400, // %1: count
+    EachModuleStoppingMessage = 401,
+    EachModuleWritingMessage = 402, // %1: module
 };

@@ -1,6 +1,7 @@
 #include "WindowHistory.h"
 #include "CarPageView.h"
 #include "CarSelection.h"
+#include "EachModuleDialog.h"
 #include "HistoryDialog.h"
 #include "HistoryTexts.h"
 #include "LanguageEngine.h"
@@ -20,6 +21,18 @@ WindowHistory::WindowHistory(TForm1 &window, TemplatesPage &page) : QObject(&win
 {
     window_.Stack->Recorder.SetCarStep(this);
     connect(&page, &TemplatesPage::historyClicked, this, &WindowHistory::Open);
+    connect(&page, &TemplatesPage::eachModuleClicked, this, &WindowHistory::WriteToEachModule);
+}
+
+void WindowHistory::WriteToEachModule()
+{
+    const QString path = window_.Templates->PickTemplate();
+    if (path.isEmpty())
+        return;
+    auto *dialog = new EachModuleDialog(*window_.Stack, *window_.Trees, path, &window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->Run.Start();
 }
 
 QString WindowHistory::CarStepText() const

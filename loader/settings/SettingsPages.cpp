@@ -3,6 +3,7 @@
 #include "ParameterTrees.h"
 #include "SettingsFlows.h"
 #include "LanguageEngine.h"
+#include "Logging.h"
 #include "MessageNumbers.h"
 
 #include <QCheckBox>
@@ -166,6 +167,10 @@ TemplatesPage::TemplatesPage(TParameterTrees &trees, QWidget *parent) : QWidget(
     restore_->setObjectName("RestoreBackupButton");
     history_ = new QPushButton("History", this);
     history_->setObjectName("HistoryButton");
+    changedOnly_ = new QCheckBox("Write only the settings that change", this);
+    changedOnly_->setObjectName("WriteChangedOnlyCheckBox");
+    eachModule_ = new QPushButton("Write this template to each module plugged in", this);
+    eachModule_->setObjectName("EachModuleButton");
 
     auto *layout = new QVBoxLayout(this);
     for (QWidget *w : {static_cast<QWidget *>(save_), static_cast<QWidget *>(load_), static_cast<QWidget *>(savePin_)})
@@ -174,12 +179,16 @@ TemplatesPage::TemplatesPage(TParameterTrees &trees, QWidget *parent) : QWidget(
     layout->addSpacing(12);
     layout->addWidget(restore_, 0, Qt::AlignLeft);
     layout->addWidget(history_, 0, Qt::AlignLeft);
+    layout->addSpacing(12);
+    layout->addWidget(changedOnly_, 0, Qt::AlignLeft);
+    layout->addWidget(eachModule_, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
     connect(save_, &QPushButton::clicked, this, &TemplatesPage::saveTemplateClicked);
     connect(load_, &QPushButton::clicked, this, &TemplatesPage::loadTemplateClicked);
     connect(restore_, &QPushButton::clicked, this, &TemplatesPage::restoreBackupClicked);
     connect(history_, &QPushButton::clicked, this, &TemplatesPage::historyClicked);
+    connect(eachModule_, &QPushButton::clicked, this, &TemplatesPage::eachModuleClicked);
     connect(&trees, &TParameterTrees::pinFieldChanged, this,
             [this, &trees] { savePin_->setEnabled(trees.SavePinEnabled); });
 }
@@ -192,4 +201,11 @@ void TSettingsFlows::ConnectTemplatesPage(TemplatesPage *page)
     connect(page, &TemplatesPage::restoreBackupClicked, &Backups, &TBackupFlow::RestoreBackup);
     Templates.SetSavePin(page->savePinBox()->isChecked());
     connect(page->savePinBox(), &QCheckBox::toggled, &Templates, &TTemplates::SetSavePin);
+    page->changedOnlyBox()->setChecked(TWriteAll::ChangedOnlySetting());
+    Writer.SetChangedOnly(page->changedOnlyBox()->isChecked());
+    connect(page->changedOnlyBox(), &QCheckBox::toggled, &Writer, [this](bool on) {
+        Writer.SetChangedOnly(on);
+        if (QString why; !TWriteAll::StoreChangedOnlySetting(on, &why))
+            qCWarning(lcSettings, "WriteChangedOnly could not be stored: %s", qUtf8Printable(why));
+    });
 }

@@ -61,12 +61,15 @@ public:
     QCheckBox *savePinBox() const { return savePin_; }
     QPushButton *restoreButton() const { return restore_; }
     QPushButton *historyButton() const { return history_; }
+    QCheckBox *changedOnlyBox() const { return changedOnly_; }
+    QPushButton *eachModuleButton() const { return eachModule_; }
 
 signals:
     void saveTemplateClicked();
     void loadTemplateClicked();
     void restoreBackupClicked();
     void historyClicked();
+    void eachModuleClicked();
 
 private:
     QPushButton *save_;
@@ -74,4 +77,6 @@ private:
     QPushButton *restore_;
     QPushButton *history_;
     QCheckBox *savePin_;
+    QCheckBox *changedOnly_;
+    QPushButton *eachModule_;
 };

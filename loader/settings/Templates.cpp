@@ -132,13 +132,19 @@ void TTemplates::SaveTemplate()
     TranslatedMessageBox(dialogs_, WideMess(53), Dialogs::Kind::Information, Dialogs::Ok);
 }
 
-void TTemplates::LoadTemplate()
+QString TTemplates::PickTemplate()
 {
     const QString fileName = dialogs_.openFileName(WideMess(50), DialogFolder(), TemplateFilter());
-    if (fileName.isEmpty())
-        return;
-    RememberFolder(fileName);
-    LoadTemplateFile(fileName);
+    if (!fileName.isEmpty())
+        RememberFolder(fileName);
+    return fileName;
+}
+
+void TTemplates::LoadTemplate()
+{
+    const QString fileName = PickTemplate();
+    if (!fileName.isEmpty())
+        LoadTemplateFile(fileName);
 }
 
 bool TTemplates::LoadTemplateFile(const QString &fileName, bool announce)

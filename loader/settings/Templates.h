@@ -39,6 +39,8 @@ public:
 
     void SaveTemplate();
     void LoadTemplate();
+    // The file picker of "Load Template"; empty when cancelled.
+    QString PickTemplate();
     // "Load Template" on a file already chosen; announce: the box that says it loaded. False
     // when it did not load (the reason was shown).
     bool LoadTemplateFile(const QString &fileName, bool announce = true);

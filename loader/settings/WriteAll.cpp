@@ -1,4 +1,5 @@
 #include "WriteAll.h"
+#include "AppSettings.h"
 #include "Backups.h"
 #include "FailureText.h"
 #include "LanguageEngine.h"
@@ -10,6 +11,10 @@
 #include "WritePreview.h"
 
 #include <algorithm>
+
+namespace {
+constexpr int SendPauseMs = 10;
+}
 
 TWriteAll::TWriteAll(TParameterTrees &trees, ModuleLinks &links, Dialogs &dialogs, TWriteSafety &safety,
                      WriteAllWindow &window, CarWriteStep &car, const TemplateCapture &capture, QObject *parent)
@@ -182,7 +187,10 @@ bool TWriteAll::Write(WritePlan plan)
     }
     trees_.VT.endEdit();
     trees_.VST2.endEdit();
-    qCInfo(lcSettings, "writing %d settings to %s", int(plan.Sends().size()), qUtf8Printable(plan.serial));
+    plan.changedOnly = changedOnly_ && !capturing && !plan.restoresDefaults;
+    const TFnMap toSend = plan.MapToSend();
+    qCInfo(lcSettings, "writing %d settings to %s%s", int(SentValues(toSend).size()), qUtf8Printable(plan.serial),
+           plan.changedOnly ? " (only those that change)" : "");
 
     if (!capturing && plan.restoresDefaults && link)
         link->RestoreRZ4MDefaults();
@@ -198,7 +206,7 @@ bool TWriteAll::Write(WritePlan plan)
     std::optional<PinDigits> pinSent;
     if (!preStepTaken && !capturing) {
         // A module that did not take the pre-step takes nothing after it: the write stops here.
-        SettingsToWrite = int(plan.Sends().size());
+        SettingsToWrite = int(SentValues(toSend).size());
         SettingsWritten = 0;
         written = false;
         cutShort = true;
@@ -207,7 +215,7 @@ bool TWriteAll::Write(WritePlan plan)
         if (pinSent)
             SetPINOnLink((*pinSent)[0], (*pinSent)[1], (*pinSent)[2], (*pinSent)[3]);
         sendCarStep(plan);
-        written = WriteMapToModule(plan.map);
+        written = WriteMapToModule(toSend);
         // The module may have gone before the map began (while the PIN or the car went).
         cutShort = link && (!written || links_.Active() != link);
         written = written && !cutShort;
@@ -321,9 +329,22 @@ bool TWriteAll::WriteMapToModule(const TFnMap &planned)
         if (!link->SetFN_NN(e.Fn, e.Value))
             return failAt(e);
         ++SettingsWritten;
-        pause(10);
+        // After the answer, so that the base's next status (busy again) is in before the next send.
+        pause(SendPauseMs);
     }
     return true;
+}
+
+bool TWriteAll::ChangedOnlySetting()
+{
+    return ReadSetting(QStringLiteral("Settings"), QStringLiteral("WriteChangedOnly"), QStringLiteral("0"))
+           == QLatin1String("1");
+}
+
+bool TWriteAll::StoreChangedOnlySetting(bool on, QString *error)
+{
+    return WriteSetting(QStringLiteral("Settings"), QStringLiteral("WriteChangedOnly"),
+                        on ? QStringLiteral("1") : QStringLiteral("0"), error);
 }
 
 void TWriteAll::RestoreDefaults()

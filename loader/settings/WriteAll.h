@@ -51,6 +51,14 @@ public:
     LinkFailure WriteFailureCause;
     // "Set default": asks (No is the default answer), then writes its plan.
     void RestoreDefaults();
+    // "Write only the settings that change": a write then sends the plan's changes and the end
+    // mark only (a template's capture and "Set default" still everything). Off by default.
+    void SetChangedOnly(bool on) { changedOnly_ = on; }
+    bool ChangedOnly() const { return changedOnly_; }
+    // Its key in Settings.ini, "1" for on.
+    static bool ChangedOnlySetting();
+    static bool StoreChangedOnlySetting(bool on, QString *error = nullptr);
+
     // SetPIN on the active link; nothing without one.
     void SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4);
 
@@ -90,4 +98,5 @@ private:
     WriteAllWindow &window_;
     CarWriteStep &car_;
     const TemplateCapture &capture_;
+    bool changedOnly_ = false;
 };

@@ -4,6 +4,8 @@
 #include "ParameterTrees.h"
 #include "WritePreview.h"
 
+#include <set>
+
 namespace {
 
 constexpr uint8_t LearnedGroupFn = 0x06, LearnedSubgroupFn = 0x07, CarResetFn = 0x59, Fn57 = 0x57;
@@ -181,6 +183,25 @@ QList<ValueChange> ChangesFrom(const TFnMap &reading, const std::map<uint8_t, ui
 std::map<uint8_t, uint8_t> WritePlan::Sends() const
 {
     return SentValues(map);
+}
+
+TFnMap WritePlan::MapToSend() const
+{
+    if (!changedOnly)
+        return map;
+    std::set<uint8_t> send;
+    for (const ValueChange &c : ChangesFrom(reading, Sends()))
+        send.insert(c.fn);
+    // The module's value after these steps is not the reading's: the map's value goes again.
+    if (fn57PreStep)
+        send.insert(Fn57);
+    if (car == CarStep::Reset)
+        send.insert(CarResetFn);
+    TFnMap sent = map;
+    for (TFnMapEntry &e : sent.Entries)
+        if (WrittenFromMap(e.Fn) && !send.count(e.Fn))
+            e.Fn = 0;
+    return sent;
 }
 
 std::optional<std::pair<uint8_t, uint8_t>> WritePlan::LearnedCar() const

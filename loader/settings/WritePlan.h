@@ -65,9 +65,16 @@ struct WritePlan {
 
     // Set by the writer: the end mark (function 0x11 := 1) followed the map.
     bool endMarkSent = false;
+    // Set by the writer: only what changes was sent ("Write only the settings that change").
+    // The check still compares every function, so a setting not sent must already hold.
+    bool changedOnly = false;
 
     // Function -> value of what the map sends (a later entry of a function wins).
     std::map<uint8_t, uint8_t> Sends() const;
+    // The entries of map that a write sends: all of them, or with changedOnly those of the
+    // functions whose value differs from the reading and of those a step before the map may
+    // change (the FN57 pre-step, the car reset), whatever their value.
+    TFnMap MapToSend() const;
     // Every function the module is to hold after the write: its reading, then the car step's
     // effect (a reset forgets the learned car, SetCar learns the chosen one), the PIN, what the
     // map sends, the end mark. Empty after "Set default": the module's defaults are its own.

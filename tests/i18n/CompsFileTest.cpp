@@ -78,7 +78,7 @@ TEST_F(CompsFile, NamesTheLoaderForms)
     QSet<QByteArray> forms;
     for (const FormRecord &f : languages[0].Forms)
         forms << f.Name;
-    EXPECT_EQ(forms, (QSet<QByteArray>{"Form1", "ProgressForm", "Form7", "RestoreForm", "DownloadForm"}));
+    EXPECT_EQ(forms, (QSet<QByteArray>{"Form1", "ProgressForm", "Form7", "RestoreForm", "DownloadForm", "EachModuleForm"}));
     QSet<QByteArray> components;
     for (const ComponentRecord &k : languages[0].Forms[0].Components)
         components << k.Name;

@@ -281,4 +281,43 @@ TEST(WritePlanBuilder, DecidesPinCarAndValuesForEveryPath)
     }
 }
 
+// "Write only the settings that change": what goes to the module is what differs from its
+// reading, plus what a step before the map may have changed on it; the check expects the same
+// whatever was sent.
+TEST(QuickWrite, SendsWhatChangesAndWhatAStepBeforeTheMapTouched)
+{
+    const Entries module{{0x06, 12}, {0x07, 4}, {0x11, 1}, {0x24, 10}, {0x25, 6}, {0x57, 1}, {0x59, 1}};
+    const struct {
+        const char *name;
+        Entries map;
+        bool changedOnly;
+        std::function<void(WritePlan &)> step;
+        std::vector<int> sent;
+    } cases[] = {
+        {"NothingChanges", module, true, {}, {}},
+        {"OneChange", {{0x11, 1}, {0x24, 12}, {0x25, 6}, {0x57, 1}}, true, {}, {0x24}},
+        {"OptionOffSendsEverything", {{0x11, 1}, {0x24, 12}, {0x25, 6}}, false, {}, {0x11, 0x24, 0x25}},
+        {"FunctionTheModuleLacks", {{0x24, 10}, {0x30, 3}}, true, {}, {0x30}},
+        // FN57 := 1 before the map: the map's own FN57 goes again though the reading holds it.
+        {"Fn57PreStep", {{0x24, 10}, {0x57, 1}}, true, [](WritePlan &p) { p.fn57PreStep = true; }, {0x57}},
+        // A car reset sets 0x59 to 2 on the module: the map's value has to follow it.
+        {"CarReset", {{0x24, 10}, {0x59, 1}}, true, [](WritePlan &p) { p.car = WritePlan::CarStep::Reset; }, {0x59}},
+        // Of two entries of a function the later wins, in the check as in what is sent.
+        {"LaterEntryWins", {{0x24, 12}, {0x25, 6}, {0x24, 10}}, true, {}, {}},
+    };
+    for (const auto &c : cases) {
+        WritePlan plan = PlanOf(module, c.map);
+        plan.changedOnly = c.changedOnly;
+        if (c.step)
+            c.step(plan);
+        std::vector<int> sent;
+        for (auto [fn, v] : SentValues(plan.MapToSend()))
+            sent.push_back(fn);
+        EXPECT_EQ(sent, c.sent) << c.name;
+        const std::map<uint8_t, uint8_t> expected = plan.Expected();
+        plan.changedOnly = !plan.changedOnly;
+        EXPECT_EQ(plan.Expected(), expected) << c.name << ": the check does not depend on what was sent";
+    }
+}
+
 } // namespace

@@ -21,6 +21,8 @@ public:
     std::function<QString()> saveFile;      // the file "Save New Template" writes
     std::function<void(bool visible)> onProgress;
     std::function<void(const Shown &)> onMessage;
+    // The base's choice of module; without it, the first module found.
+    std::function<int(const QStringList &captions)> choose;
 
     QStringList texts() const
     {
@@ -62,7 +64,12 @@ public:
     {
         return saveFile ? saveFile() : QString();
     }
-    int chooseModule(const QStringList &captions) override { return captions.isEmpty() ? -1 : 0; }
+    int chooseModule(const QStringList &captions) override
+    {
+        if (choose)
+            return choose(captions);
+        return captions.isEmpty() ? -1 : 0;
+    }
     void showProgress(bool visible) override
     {
         if (onProgress)

@@ -3,6 +3,7 @@
 #include "Backups.h"
 #include "LanguageEngine.h"
 #include "MessageNumbers.h"
+#include "ModuleRun.h"
 #include "ModuleSession.h"
 #include "ReadBackCheck.h"
 #include "RzTool.h"
@@ -16,93 +17,9 @@
 #include <functional>
 #include <utility>
 
+using namespace ModuleRun;
+
 namespace {
-
-constexpr const char *UsbPasswordVariable = "RZ4M_USB_PASSWORD";
-
-QString &SimulationStateError()
-{
-    static QString error;
-    return error;
-}
-
-// Starts the virtual devices when asked to, and stops them with the run; with --sim-state they
-// start from that file and are written back to it.
-class SimulationScope {
-public:
-    bool start(const ToolArgs &args, QString *error)
-    {
-        if (!args.hasSimulate)
-            return true;
-        started_ = StartSimulation(args.simulate, error, args.simState);
-        return started_;
-    }
-    ~SimulationScope()
-    {
-        if (!started_)
-            return;
-        if (QString why; !SaveSimulationState(&why))
-            SimulationStateError() = why;
-        StopSimulation();
-    }
-
-private:
-    bool started_ = false;
-};
-
-// The module's USB password: from the environment (benches), else asked on the terminal without
-// echo. The environment's is given once and the terminal asked three times, so a wrong password
-// ends the run instead of asking for ever. Never printed.
-std::function<std::optional<QString>()> PasswordSource(ToolIo &io)
-{
-    const QString fromEnvironment = qEnvironmentVariable(UsbPasswordVariable);
-    if (!fromEnvironment.isEmpty())
-        return [fromEnvironment, given = false]() mutable -> std::optional<QString> {
-            if (std::exchange(given, true))
-                return std::nullopt;
-            return fromEnvironment;
-        };
-    if (!io.readSecret)
-        return {};
-    return [&io, asked = 0]() mutable -> std::optional<QString> {
-        if (++asked > 3)
-            return std::nullopt;
-        QString prompt = WideMess(65).isEmpty() ? QStringLiteral("USB password:") : WideMess(65).trimmed();
-        if (!prompt.endsWith(u':'))
-            prompt += u':';
-        return io.readSecret(QStringLiteral("\r\x1b[K") + prompt + u' ');
-    };
-}
-
-// A session with its progress shown as one updating line on a terminal.
-struct Run {
-    ConsoleDialogs dialogs;
-    std::unique_ptr<ModuleSession> session;
-
-    explicit Run(ToolIo &io)
-    {
-        session = std::make_unique<ModuleSession>(dialogs);
-        dialogs.password = PasswordSource(io);
-        if (io.errIsTerminal)
-            session->onProgress = [&io](const QString &title, const QString &detail) {
-                io.printError(QStringLiteral("\r\x1b[K") + title + (detail.isEmpty() ? QString() : ' ' + detail));
-            };
-        for (const QString &problem : session->DescriptionProblems)
-            io.printError("Functions.csv: " + problem + '\n');
-    }
-};
-
-// Loader messages first; then the devices, before any component looks for them.
-bool Prepare(const ToolArgs &args, ToolIo &io, SimulationScope &sim)
-{
-    LoadToolMessages();
-    QString error;
-    if (!sim.start(args, &error)) {
-        io.printError(error + '\n');
-        return false;
-    }
-    return true;
-}
 
 QJsonObject ReadJson(const ModuleSession &s)
 {
@@ -147,7 +64,7 @@ int ReadCommand(const ToolArgs &args, ToolIo &io)
     SimulationScope sim;
     if (!Prepare(args, io, sim))
         return ExitRefused;
-    Run run(io);
+    Run run(args, io);
     QString error;
     if (!run.session->ConnectAndRead(&error)) {
         io.printError(error + '\n');
@@ -224,7 +141,7 @@ int PlanCommand(const ToolArgs &args, ToolIo &io,
     SimulationScope sim;
     if (!Prepare(args, io, sim))
         return ExitRefused;
-    Run run(io);
+    Run run(args, io);
     ModuleSession &s = *run.session;
     QString error;
     std::optional<WritePlan> plan;
@@ -246,6 +163,8 @@ int PlanCommand(const ToolArgs &args, ToolIo &io,
 
 int WriteCommand(const ToolArgs &args, ToolIo &io)
 {
+    if (args.each)
+        return WriteEachCommand(args, io);
     return PlanCommand(args, io, [&args](ModuleSession &s, QString *error) -> std::optional<WritePlan> {
         if (!s.LoadTemplate(args.positional[0], error))
             return std::nullopt;

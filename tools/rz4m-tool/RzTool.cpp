@@ -41,15 +41,19 @@ QString ToolUsage()
         "  trace                              decode trace lines (\">line\" or \"<line\") from standard input\n"
         "  read [--simulate PROFILE [--sim-state FILE]] [--json]\n"
         "                                     read the settings of the first module\n"
-        "  write TEMPLATE [--simulate PROFILE [--sim-state FILE]] [--dry-run]\n"
+        "  write TEMPLATE [--simulate PROFILE [--sim-state FILE]] [--dry-run] [--changed-only] [--each]\n"
         "                                     write a template to the first module and check it;\n"
-        "                                     --dry-run lists what would change and writes nothing\n"
-        "  restore FILE [--with-pin] [--simulate PROFILE [--sim-state FILE]] [--dry-run]\n"
+        "                                     --dry-run lists what would change and writes nothing;\n"
+        "                                     --each writes it to every module plugged in after it,\n"
+        "                                     one after another, until Ctrl+C\n"
+        "  restore FILE [--with-pin] [--simulate PROFILE [--sim-state FILE]] [--dry-run] [--changed-only]\n"
         "                                     write a backup or the settings of an interrupted write\n"
         "                                     back and check it; --with-pin also writes the PIN of\n"
         "                                     another module's backup\n"
         "  backups [--json]                   list the backups and unwritten settings, newest first\n"
         "  history [--serial S] [--json]      the job history (readings and writes), newest first\n"
+        "  --changed-only: sends only the settings that change (and the end mark); the check\n"
+        "                  after it still compares every setting\n"
         "  --sim-state FILE: the virtual devices start from FILE when it exists and are written\n"
         "                    back to it at the end, so the next run finds what this one wrote\n"
         "Exit status: 0 done, 1 input refused (the reason on standard error), 2 usage error.\n");
@@ -107,6 +111,10 @@ bool ParseToolArgs(const QStringList &args, ToolArgs &parsed, QString *error)
             parsed.dryRun = true;
         } else if (a == "--with-pin") {
             parsed.withPin = true;
+        } else if (a == "--changed-only") {
+            parsed.changedOnly = true;
+        } else if (a == "--each") {
+            parsed.each = true;
         } else if (a == "--version") {
             parsed.version = true;
         } else if (a == "--pass-phrase" || a.startsWith("--pass-phrase=")) {
@@ -180,6 +188,12 @@ int RunTool(const QStringList &args, ToolIo &io)
             problem = QStringLiteral("--dry-run does not apply here");
         else if (own.withPin && c.run != RestoreCommand)
             problem = QStringLiteral("--with-pin does not apply here");
+        else if (own.changedOnly && !c.dryRun)
+            problem = QStringLiteral("--changed-only does not apply here");
+        else if (own.each && c.run != WriteCommand)
+            problem = QStringLiteral("--each does not apply here");
+        else if (own.each && own.dryRun)
+            problem = QStringLiteral("--each writes: --dry-run does not apply with it");
         else if (own.hasSerial && !c.serial)
             problem = QStringLiteral("--serial does not apply here");
         if (!problem.isEmpty()) {

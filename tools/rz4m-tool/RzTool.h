@@ -42,6 +42,8 @@ struct ToolArgs {
     bool hasSimState = false;
     bool dryRun = false;
     bool withPin = false;
+    bool changedOnly = false;
+    bool each = false;
     QString serial;
     bool hasSerial = false;
 };
@@ -71,6 +73,8 @@ int TemplateEncodeCommand(const ToolArgs &args, ToolIo &io);
 int TraceCommand(const ToolArgs &args, ToolIo &io);
 int ReadCommand(const ToolArgs &args, ToolIo &io);
 int WriteCommand(const ToolArgs &args, ToolIo &io);
+// write TEMPLATE --each: the template to every module plugged in, one after another.
+int WriteEachCommand(const ToolArgs &args, ToolIo &io);
 int RestoreCommand(const ToolArgs &args, ToolIo &io);
 int BackupsCommand(const ToolArgs &args, ToolIo &io);
 // Why the virtual devices of the last run could not be written back to --sim-state's file;

@@ -1,0 +1,179 @@
+// write TEMPLATE --each: three virtual modules one after another through the base, and directly
+// with the person unplugging one and plugging in the next; every module's change list, verdict
+// and history record, and Ctrl+C ending the run after the module being written.
+#include "MessageNumbers.h"
+#include "Simulation.h"
+#include "ToolRun.h"
+#include "EachModuleRun.h"
+#include "PumpedWait.h"
+#include "VirtualBase.h"
+#include "VirtualHid.h"
+#include "WritePreview.h"
+#include "VirtualModule.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const int Fns[] = {0x01, 0x02, 0x03, 0x04, 0x11, 0x12, 0x19, 0x2A, 0x57};
+
+QJsonArray Functions(int base)
+{
+    QJsonArray list;
+    for (int i = 0; i < int(std::size(Fns)); ++i)
+        list.append(QJsonObject{{"fn", Fns[i]}, {"value", Fns[i] == 0x11 ? 0 : (base + 7 * i) % 100}});
+    return list;
+}
+
+QJsonObject Module(int base, const QString &serial)
+{
+    return QJsonObject{{"product", "RZ4M v6.05"}, {"serial", serial}, {"functions", Functions(base)},
+                       {"programs", QJsonArray{QJsonArray{12, 3}}}, {"fn57", QJsonArray{0, 1, 2}}};
+}
+
+QByteArray BaseWithThree()
+{
+    QJsonArray reach;
+    for (int k = 0; k < 3; ++k) {
+        QJsonObject m = Module(50 + k, QString());
+        m.remove("product");
+        m.remove("serial");
+        m.insert("address", 0x123450 + k);
+        m.insert("major", 6);
+        m.insert("minor", 5);
+        reach.append(m);
+    }
+    return QJsonDocument(QJsonObject{{"modules", QJsonArray{}},
+                                     {"base", QJsonObject{{"product", "RZ4M Base"}, {"serial", "HF-1"}, {"modules", reach}}}})
+        .toJson();
+}
+
+QJsonArray History()
+{
+    return QJsonDocument::fromJson(RunToolWith({"history", "--json"}).out.toUtf8()).array();
+}
+
+// The writes of the run, newest first: their serials.
+QStringList WrittenSerials(const QJsonArray &history, int count)
+{
+    QStringList serials;
+    for (const QJsonValue &v : history)
+        if (v["kind"] == "write" && serials.size() < count) {
+            EXPECT_EQ(v["result"], "done") << v["serial"].toString().toStdString();
+            EXPECT_EQ(v["checked"], true) << v["serial"].toString().toStdString();
+            EXPECT_EQ(v["source"], "template");
+            serials.prepend(v["serial"].toString());
+        }
+    return serials;
+}
+
+TEST(EachModule, ThreeModulesThroughTheBaseOneAfterAnother)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, QJsonDocument(QJsonObject{{"modules", QJsonArray{Module(10, "RZ4M-1")}}}).toJson());
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    LoadToolMessages();
+    const int before = History().size();
+    const ToolRun r = RunToolWith({"write", saved, "--each", "--changed-only", "--simulate", s.write("base.json", BaseWithThree())});
+    EXPECT_EQ(r.code, ExitOk) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(ToolMessage(EachModuleSummaryMessage).arg(3))) << r.out.toStdString();
+    EXPECT_EQ(r.out.count(ToolMessage(EachModuleCheckedMessage).section(u':', 1).trimmed()), 6) << "a verdict per module, and again in the summary";
+    // Each module's change list before it is written.
+    EXPECT_EQ(r.out.count(ToolMessage(WritePreviewTextMessage)), 3) << r.out.toStdString();
+    const QJsonArray history = History();
+    EXPECT_EQ(history.size(), before + 6) << "a reading and a write per module";
+    EXPECT_EQ(WrittenSerials(history, 3), (QStringList{QString::number(0x123450), QString::number(0x123451), QString::number(0x123452)}));
+}
+
+// Ctrl+C while the first module is written: that module is finished and checked, and the run
+// ends there with its summary.
+TEST(EachModule, CtrlCEndsAfterTheModuleBeingWritten)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, QJsonDocument(QJsonObject{{"modules", QJsonArray{Module(10, "RZ4M-1")}}}).toJson());
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    LoadToolMessages();
+    QString error;
+    ASSERT_TRUE(StartSimulation(s.write("base.json", BaseWithThree()), &error)) << error.toStdString();
+    auto *base = qobject_cast<VirtualBase *>(CurrentSimulation().OtherDevices.value(0));
+    ASSERT_NE(base, nullptr);
+    const int before = History().size();
+    // The template's FN12 (45) reaching a module: its write is under way.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (const VirtualBase::Reach &m : base->Modules())
+            if (m.Module->FunctionValue(0x12) == 45) {
+                watch.stop();
+                std::raise(SIGINT);
+            }
+    });
+    watch.start(1);
+    const ToolRun r = RunToolWith({"write", saved, "--each"});
+    StopSimulation();
+    EXPECT_EQ(r.code, ExitOk) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(ToolMessage(EachModuleStoppingMessage))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(ToolMessage(EachModuleSummaryMessage).arg(1))) << r.out.toStdString();
+    const QJsonArray history = History();
+    ASSERT_EQ(history.size(), before + 2) << "the first module's reading and write only";
+    EXPECT_EQ(WrittenSerials(history, 1).size(), 1);
+}
+
+class RecordingView : public EachModuleView {
+public:
+    QStringList lines, changeLists;
+    void ShowChangeList(const QString &module, const WritePreview &) override { changeLists << module; }
+    void ShowLine(const QString &text) override { lines << text; }
+};
+
+// Directly: a module is done once it is unplugged, and the next one plugged in is written.
+TEST(EachModule, DirectlyEachModulePluggedInAfterTheLast)
+{
+    Scratch s;
+    const QString saved = SaveTemplateFrom(s, QJsonDocument(QJsonObject{{"modules", QJsonArray{Module(10, "RZ4M-1")}}}).toJson());
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    LoadToolMessages();
+    QJsonArray modules;
+    for (int k = 0; k < 3; ++k)
+        modules.append(Module(50 + k, QStringLiteral("RZ4M-10%1").arg(k)));
+    QString error;
+    ASSERT_TRUE(StartSimulation(s.write("three.json", QJsonDocument(QJsonObject{{"modules", modules}}).toJson()), &error))
+        << error.toStdString();
+    const QList<VirtualModule *> plugged = CurrentSimulation().Modules;
+    ASSERT_EQ(plugged.size(), 3);
+    SimBus::Instance().Unplug(plugged[1]);
+    SimBus::Instance().Unplug(plugged[2]);
+    const int before = History().size();
+    {
+        ConsoleDialogs dialogs;
+        ModuleSession session(dialogs);
+        ASSERT_TRUE(session.ConnectAndRead(&error)) << error.toStdString();
+        RecordingView view;
+        EachModuleRun run(session.Stack, session.Trees, view, saved);
+        run.Start();
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(WaitUntil([&] { return run.Results().size() == k + 1; }, 30000)) << k << view.lines.join('\n').toStdString();
+            // Still plugged in: it is not written twice, however long it stays.
+            EXPECT_FALSE(WaitUntil([&] { return run.Results().size() > k + 1; }, 300));
+            if (k < 2) {
+                SimBus::Instance().Unplug(plugged[k]);
+                SimBus::Instance().Plug(plugged[k + 1]);
+            }
+        }
+        run.Stop();
+        EXPECT_FALSE(run.Running());
+        for (const EachModuleRun::Result &r : run.Results())
+            EXPECT_EQ(r.verdict, EachModuleRun::Verdict::Checked) << r.module.toStdString();
+        EXPECT_EQ(view.changeLists.size(), 3);
+        EXPECT_TRUE(view.lines.contains(ToolMessage(EachModuleSummaryMessage).arg(3))) << view.lines.join('\n').toStdString();
+    }
+    StopSimulation();
+    EXPECT_EQ(WrittenSerials(History(), 3), (QStringList{"RZ4M-100", "RZ4M-101", "RZ4M-102"}));
+    EXPECT_EQ(History().size(), before + 6);
+}
+
+} // namespace
