@@ -1,6 +1,7 @@
 // The two module links give the flows the same: one module, plugged in directly or reached
 // through the base, reads the same through the read-out and takes the same commands.
 #include "BaseModuleLink.h"
+#include "ModuleOverUsb.h"
 #include "BaseRig.h"
 #include "DirectLink.h"
 #include "ModuleLinks.h"
@@ -47,10 +48,10 @@ struct DirectRig : LinkRig {
         profile.Defaults[0x12] = kDefault12;
         module = std::make_unique<VirtualModule>(profile);
         SimBus::Instance().Plug(module.get());
-        device = std::make_unique<TRZ4M>();
+        device = std::make_unique<TRZ4M>(ModuleOverUsb());
         WaitForSignal(*device, &TRZ4M::connectedChanged, [this] { return device->isConnected(); }, 3000);
         link = std::make_unique<DirectLink>(*device);
-        links = std::make_unique<ModuleLinks>(*link);
+        links = std::make_unique<ModuleLinks>(QList<ModuleLink *>{link.get()});
     }
     ~DirectRig() override
     {
@@ -66,9 +67,9 @@ struct DirectRig : LinkRig {
 struct BaseLinkRig : LinkRig {
     FlowRig rig{QJsonArray{ModuleEntry()}};
     BaseModuleLink link{*rig.hf};
-    TRZ4M device; // nothing plugged in directly
+    TRZ4M device{ModuleOverUsb()}; // nothing plugged in directly
     DirectLink direct{device};
-    ModuleLinks links{direct, &link};
+    ModuleLinks links{{&direct, &link}};
 
     BaseLinkRig()
     {
