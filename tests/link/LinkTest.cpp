@@ -9,6 +9,7 @@
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "ReadOut.h"
+#include "RecordingLink.h"
 #include "SignalWait.h"
 
 #include <QApplication>
@@ -199,4 +200,26 @@ int main(int argc, char **argv)
     HidController::useSimulatedBackend();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The list decides by order: the first link that is connected and, if a scan chooses its module,
+// chosen and still answering; a third kind of link needs nothing but its place in the list.
+TEST(ModuleLinksList, TheFirstUsableLinkInTheListIsInUse)
+{
+    using Kind = ModuleLink::Kind;
+    RecordingLink first{Kind::Direct}, scanned{Kind::ThroughBase}, other{Kind::Direct};
+    ModuleLinks links{{&first, &scanned, &other}};
+    EXPECT_EQ(links.Active(), nullptr);
+    EXPECT_EQ(links.ThroughBase(), &scanned);
+    scanned.connected = other.connected = true;
+    EXPECT_EQ(links.Active(), &other) << "the scanned link waits for its scan";
+    links.baseState().setModuleSelected(true);
+    EXPECT_EQ(links.Active(), &scanned);
+    links.baseState().setPingTimedOut(true);
+    EXPECT_EQ(links.Active(), &other);
+    first.connected = true;
+    EXPECT_EQ(links.Active(), &first);
+    other.reading = true;
+    EXPECT_TRUE(links.AnyReadingRuns());
+    EXPECT_FALSE(links.ActiveReadingRuns());
 }
