@@ -237,9 +237,10 @@ bool ModuleSession::SaveTemplate(const QString &path, QString *error)
 
 QString ModuleSession::Identity() const
 {
-    if (Device.isConnected())
-        return Device.productName() + QStringLiteral(" SN:") + Device.serialNumber();
-    // The choice of "Select base" is always the first module found.
+    // A link that names its module says it; the module behind the base is named by the base's
+    // scan (the choice of "Select base" is always the first module found).
+    if (const ModuleLink *link = Links.Active(); link && !link->Identity().isEmpty())
+        return link->Identity();
     return baseFlow_.Found.isEmpty() ? QString() : baseFlow_.Found.first().Caption;
 }
 
