@@ -2,6 +2,7 @@
 // latency (until StartReadSequence has returned), next to what the protocol itself mandates:
 // a 20 ms pause after every written report. write_span_ms: first write to end of the last pause.
 #include "PumpedWait.h"
+#include "HidTransport.h"
 #include "RZ4M_SDK.h"
 #include "Simulation.h"
 #include "VirtualModule.h"
@@ -17,7 +18,7 @@ static void BM_ReadSequence(benchmark::State &state)
     }
     VirtualModule *module = CurrentSimulation().Modules[0];
     module->Profile().SettingsDelayMs = -1;   // its own messages would end the next sequence
-    TRZ4M rz;
+    TRZ4M rz(new HidTransport(TRZ4M::VendorID, TRZ4M::ProductID));
     // The sequence steps only on events that have a handler, as the main window's do.
     QObject::connect(&rz, &TRZ4M::OnRZ4MFNMemoryMap, [] {});
     QObject::connect(&rz, &TRZ4M::OnWriteProg, [] {});

@@ -2,6 +2,7 @@
 // the floor: a plain loop that only reads the same status bits. Argument 1: a handler listens
 // to every state signal, as a test's spy does; 0: nobody does, as in the window.
 #include "RZ4M_SDK.h"
+#include "HidTransport.h"
 #include <QList>
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,7 @@ QList<QByteArray> FlippingFrames()
 void BM_StatusFrames(benchmark::State &state)
 {
     const QList<QByteArray> frames = FlippingFrames();
-    TRZ4M rz;   // no module: the frames are handed in directly and nothing is written
+    TRZ4M rz(new HidTransport(TRZ4M::VendorID, TRZ4M::ProductID));   // no module: the frames are handed in directly and nothing is written
     int changes = 0;
     if (state.range(0)) {
         for (auto changed : {&TRZ4M::connectedChanged, &TRZ4M::busyChanged, &TRZ4M::moduleErrorChanged,

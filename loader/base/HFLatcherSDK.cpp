@@ -21,7 +21,7 @@ constexpr uint8_t kReplyMark = 0x64;
 constexpr size_t kReportFloor = 21;
 } // namespace
 
-THFLatcher::THFLatcher(QObject *parent) : QObject(parent)
+THFLatcher::THFLatcher(ReportTransport *transport, QObject *parent) : QObject(parent), m_transport(transport)
 {
     m_resendTimer.setSingleShot(true);
     m_resendTimer.setInterval(ResendMs);
@@ -32,17 +32,18 @@ THFLatcher::THFLatcher(QObject *parent) : QObject(parent)
     m_watchdog.setTimerType(Qt::PreciseTimer);
     connect(&m_watchdog, &QTimer::timeout, this, &THFLatcher::watchdogTimer);
 
-    m_controller = new HidController(this);
-    connect(m_controller, &HidController::DeviceChange, this, &THFLatcher::deviceChanged);
-    connect(m_controller, &HidController::DeviceUnplug, this, &THFLatcher::deviceUnplugged);
-    deviceChanged();
+    m_transport->setParent(this);
+    connect(m_transport, &ReportTransport::Opened, this, &THFLatcher::connectBase);
+    connect(m_transport, &ReportTransport::Unplugged, this, &THFLatcher::disconnectBase);
+    connect(m_transport, &ReportTransport::InputReport, this, &THFLatcher::inputReport);
+    m_transport->Open();
 }
 
 THFLatcher::~THFLatcher()
 {
     m_resendTimer.stop();
     m_watchdog.stop();
-    detachDevice();
+    disconnect(m_transport, nullptr, this, nullptr);
 }
 
 template <typename Signal> bool THFLatcher::assigned(Signal signal) const
@@ -83,53 +84,17 @@ ByteVector THFLatcher::UseCommonAddressFrame(bool on)
 
 // ---------------------------------------------------------------- device handling
 
-// Every device change enumerates again, so a base in use connects again too.
-void THFLatcher::deviceChanged()
-{
-    m_controller->Enumerate([this](const HidDeviceInfo &info) { return enumerateDevice(info); });
-}
-
-bool THFLatcher::enumerateDevice(const HidDeviceInfo &info)
-{
-    if (info.VendorID != VendorId || info.ProductID != ProductId)
-        return true;
-    if (m_device && m_device->Info().Path == info.Path) {
-        connectBase();
-        return true;
-    }
-    HidDevice *device = m_controller->CheckOut(info);
-    if (!device)
-        return true;
-    detachDevice();
-    m_device = device;
-    connect(device, &HidDevice::InputReport, this, &THFLatcher::inputReport);
-    connectBase();
-    return true;
-}
-
 void THFLatcher::connectBase()
 {
     setConnected(true);
     emit OnConnect();
 }
 
-void THFLatcher::deviceUnplugged(const HidDeviceInfo &info)
+void THFLatcher::disconnectBase()
 {
-    if (info.VendorID != VendorId || info.ProductID != ProductId)
-        return;
     setConnected(false);
     m_deferred.clear();
     emit OnDisconnect();
-    detachDevice();
-}
-
-void THFLatcher::detachDevice()
-{
-    if (!m_device)
-        return;
-    HidDevice *device = std::exchange(m_device, nullptr);
-    disconnect(device, nullptr, this, nullptr);
-    m_controller->CheckIn(device);
 }
 
 void THFLatcher::inputReport(const QByteArray &data)
@@ -211,7 +176,7 @@ bool THFLatcher::writeFrame(const ByteVector &frame)
     for (int i = 0; i < FrameSize && i < int(frame.size()); ++i)
         report[1 + i] = char(frame[i]);
     qCDebug(lcBase).noquote() << "out" << report.toHex(' ');
-    if (m_device && !m_device->WriteReport(report)) {
+    if (m_transport->IsOpen() && !m_transport->WriteReport(report)) {
         qCWarning(lcBase) << "HID write to the base failed";
         sendFailed(LinkFailure::What::Disconnected, 0);
         if (m_reading)

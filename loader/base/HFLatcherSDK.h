@@ -3,7 +3,7 @@
 // module whose serial number it was given, and relays the module's answers back.
 #include "ByteHelpers.h"
 #include "ChangeSignal.h"
-#include "HidController.h"
+#include "ReportTransport.h"
 #include "LinkFailure.h"
 
 #include <QByteArray>
@@ -33,7 +33,8 @@ public:
     static constexpr int WatchdogMs = 5000;
     static constexpr int MaxAttempts = 3;     // writes of one refused frame
 
-    explicit THFLatcher(QObject *parent = nullptr);
+    // Takes the transport (parented to the base) and opens it.
+    explicit THFLatcher(ReportTransport *transport, QObject *parent = nullptr);
     ~THFLatcher() override;
 
     // The base is plugged in.
@@ -101,7 +102,7 @@ public:
     static ByteVector SetBaseSerNumFrame(uint64_t value);
     static ByteVector UseCommonAddressFrame(bool on);
 
-    HidController *Controller() const { return m_controller; }
+    ReportTransport *Transport() const { return m_transport; }
 
 signals:
     void OnConnect();
@@ -125,11 +126,8 @@ signals:
     void readingFailedChanged(bool failed); // ReadingFailed
 
 private:
-    void deviceChanged();
-    bool enumerateDevice(const HidDeviceInfo &info);
     void connectBase();
-    void deviceUnplugged(const HidDeviceInfo &info);
-    void detachDevice();
+    void disconnectBase();
     void inputReport(const QByteArray &data);
     void processReportBody(const ByteVector &b);
     void replyArrived();
@@ -181,6 +179,5 @@ private:
     QStringList m_diagnosticLines;
     QTimer m_resendTimer;
     QTimer m_watchdog;
-    HidController *m_controller = nullptr;
-    HidDevice *m_device = nullptr;
+    ReportTransport *m_transport = nullptr;
 };

@@ -66,11 +66,12 @@ ByteVector NewBlock(quint8 code)
 
 } // namespace
 
-TRZ4M::TRZ4M(QObject *owner) : QObject(owner)
+TRZ4M::TRZ4M(ReportTransport *transport, QObject *owner) : QObject(owner), m_transport(transport)
 {
-    m_controller = new HidController(this);
-    connect(m_controller, &HidController::DeviceChange, this, &TRZ4M::DeviceChanged);
-    connect(m_controller, &HidController::DeviceUnplug, this, &TRZ4M::DeviceUnplugged);
+    m_transport->setParent(this);
+    connect(m_transport, &ReportTransport::Opened, this, &TRZ4M::Connect);
+    connect(m_transport, &ReportTransport::Unplugged, this, &TRZ4M::Disconnect);
+    connect(m_transport, &ReportTransport::InputReport, this, &TRZ4M::ProcessReport);
 
     m_watchdog = new QTimer(this);
     m_watchdog->setSingleShot(true);
@@ -81,13 +82,14 @@ TRZ4M::TRZ4M(QObject *owner) : QObject(owner)
     m_outboxTimer->setSingleShot(true);
     m_outboxTimer->setTimerType(Qt::PreciseTimer);
     connect(m_outboxTimer, &QTimer::timeout, this, &TRZ4M::PumpOutbox);
-    m_creating = false;
+    m_transport->Open();
 }
 
 TRZ4M::~TRZ4M()
 {
     m_watchdog->stop();
-    DetachDevice();
+    // No report or unplug reaches a module half destroyed.
+    disconnect(m_transport, nullptr, this, nullptr);
 }
 
 template <typename Signal>
@@ -118,58 +120,19 @@ void TRZ4M::AnnounceChanges()
 
 // ---------------------------------------------------------------- connecting
 
-void TRZ4M::DeviceChanged()
-{
-    if (m_creating || m_device)
-        return;
-    m_controller->Enumerate([this](const HidDeviceInfo &info) { return EnumerateDevice(info); });
-}
-
-bool TRZ4M::EnumerateDevice(const HidDeviceInfo &info)
-{
-    if (info.VendorID != VendorID || info.ProductID != ProductID)
-        return true;
-    HidDevice *device = m_controller->CheckOut(info);
-    if (!device)
-        return true;
-    // A second matching device takes over; the first goes back so that it can be found again.
-    DetachDevice();
-    m_device = device;
-    Connect();
-    AttachDevice(device);
-    return true;
-}
-
 void TRZ4M::Connect()
 {
     m_connected = true;
     m_firstReportPending = true;
-    m_serialNumber = TrimBlanks(m_device->Info().SerialNumber);
-    m_productName = m_device->Info().ProductName;
+    m_serialNumber = TrimBlanks(m_transport->SerialNumber());
+    m_productName = m_transport->ProductName();
     m_firmwareVersion = FirmwareVersionOf(m_productName);
     AnnounceChanges();
     emit OnConnect();
 }
 
-void TRZ4M::AttachDevice(HidDevice *device)
+void TRZ4M::Disconnect()
 {
-    connect(device, &HidDevice::InputReport, this, &TRZ4M::ProcessReport);
-}
-
-void TRZ4M::DetachDevice()
-{
-    if (!m_device)
-        return;
-    HidDevice *device = m_device;
-    m_device = nullptr;
-    disconnect(device, nullptr, this, nullptr);
-    m_controller->CheckIn(device);
-}
-
-void TRZ4M::DeviceUnplugged(const HidDeviceInfo &info)
-{
-    if (info.VendorID != VendorID || info.ProductID != ProductID)
-        return;
     m_connected = false;
     m_monitoring = false;
     m_moduleError = false;
@@ -186,7 +149,6 @@ void TRZ4M::DeviceUnplugged(const HidDeviceInfo &info)
     }
     AnnounceChanges();
     emit OnDisconnect();
-    DetachDevice();
 }
 
 int TRZ4M::FirmwareVersionOf(const QString &productName)
@@ -556,7 +518,7 @@ void TRZ4M::WriteReport(const QByteArray &report)
 {
     m_sinceTraffic.start();
     qCDebug(lcDevice).noquote() << "out" << report.toHex(' ');
-    if (m_device && !m_device->WriteReport(report)) {
+    if (m_transport->IsOpen() && !m_transport->WriteReport(report)) {
         qCWarning(lcDevice) << "HID write to the module failed";
         // Nothing will answer the lost report: a reading fails now, not at the watchdog. Other
         // sends see it as the time-out of their answer.

@@ -1,9 +1,9 @@
 #pragma once
-// TRZ4M: the loader's link to an RZ4M module on USB. Finds and checks out the module, keeps
-// its status, writes command blocks paced by the module's busy bit, turns input reports into
+// TRZ4M: the loader's link to an RZ4M module over a report transport (USB HID in the product).
+// Keeps the module's status, writes command blocks paced by the module's busy bit, turns input reports into
 // events, runs the connect-time read sequence and captures templates.
 #include "ByteHelpers.h"
-#include "HidController.h"
+#include "ReportTransport.h"
 #include "LinkFailure.h"
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -48,9 +48,10 @@ public:
     // nothing) for the sequence watchdog's time has failed, and the send is dropped.
     static constexpr int SendLimitMs = SequenceTimeoutMs;
 
-    // Create: controller, its notifications, the pause timer and the sequence watchdog.
-    explicit TRZ4M(QObject *owner = nullptr);
-    // Destroy: timers, data handler, controller.
+    // Create: the transport's notifications, the pause timer and the sequence watchdog. Takes the
+    // transport (parented to the module) and opens it.
+    explicit TRZ4M(ReportTransport *transport, QObject *owner = nullptr);
+    // Destroy: timers, transport.
     ~TRZ4M() override;
 
     // --- state ---
@@ -147,7 +148,7 @@ public:
     // Processes one input report (data bytes without the report ID), as the reader delivers it.
     void ProcessReport(const QByteArray &data);
 
-    HidController *Controller() const { return m_controller; }
+    ReportTransport *Transport() const { return m_transport; }
     QTimer *SequenceWatchdog() const { return m_watchdog; }
 
 signals:
@@ -210,12 +211,8 @@ signals:
     void OnTB40Phrase(quint8 Idx, quint8 Nr, const QString &Phrase);
 
 private:
-    void DeviceChanged();
-    void DeviceUnplugged(const HidDeviceInfo &info);
-    bool EnumerateDevice(const HidDeviceInfo &info);
     void Connect();
-    void AttachDevice(HidDevice *device);
-    void DetachDevice();
+    void Disconnect();
     void ProcessReportUnguarded(const ByteVector &d);
     // Busy, ModuleError, Monitoring and PasswordRequired from a module frame's status byte.
     void TakeStatusBits(quint8 status);
@@ -269,13 +266,11 @@ private:
              SequenceActive = false, SequenceFailed = false, FirstReportPending = false;
     } m_announced;
 
-    HidController *m_controller = nullptr;
-    HidDevice *m_device = nullptr;
+    ReportTransport *m_transport = nullptr;
     // The pause after a written report; checked at the wait's own pace, so that the next write
     // follows as soon as it is over. A send from an event handler inside a pause waits for it too.
     QDeadlineTimer m_pauseUntil{0};
     QTimer *m_watchdog = nullptr;
-    bool m_creating = true;
     QElapsedTimer m_sinceTraffic;   // since the last report or write
     QElapsedTimer m_sinceReport;    // since the last report
     std::deque<OutgoingReport> m_outbox;

@@ -21,6 +21,22 @@ public:
     virtual void Closed() {}
     bool IsOpen() const { return m_open; }
     bool IsPlugged() const { return m_plugged; }
+    // For a host that reaches the device by another wire than the bus: opens and closes it as
+    // the bus's backend does.
+    void OpenDirectly()
+    {
+        if (!m_open) {
+            m_open = true;
+            Opened();
+        }
+    }
+    void CloseDirectly()
+    {
+        if (m_open) {
+            m_open = false;
+            Closed();
+        }
+    }
 
 signals:
     // An input report without report ID; the host receives it queued, as from a reader thread.

@@ -17,6 +17,7 @@ public:
     bool Connected() const override;
     bool Busy() const override;
     bool Refused() const override;
+    bool ChosenByScan() const override { return true; }
 
     void GetFNandNN(uint8_t fn, uint8_t nn) override;
     void GetWriteProg(uint8_t idx) override;

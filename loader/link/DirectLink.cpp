@@ -14,6 +14,8 @@ DirectLink::DirectLink(TRZ4M &device, QObject *parent) : ModuleLink(parent), dev
     connect(&device, &TRZ4M::OnZoneStatus, this, &ModuleLink::ZoneStatus);
     connect(&device, &TRZ4M::OnParametersMap, this, &ModuleLink::ParametersMap);
     connect(&device, &TRZ4M::garbledReport, this, &ModuleLink::garbledReply);
+    connect(&device, &TRZ4M::OnConnect, this, &ModuleLink::pluggedIn);
+    connect(&device, &TRZ4M::OnDisconnect, this, &ModuleLink::unplugged);
 }
 
 LinkFailure DirectLink::ReadingFailure() const { return device_.sequenceFailure(); }

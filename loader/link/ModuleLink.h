@@ -32,6 +32,9 @@ public:
     virtual bool Busy() const = 0;
     // The device refused the last command (the base's refusal lamp).
     virtual bool Refused() const = 0;
+    // The link is used only once a scan chose its module and while that answers the pings (the
+    // base's, kept in ModuleLinks::baseState()); otherwise whenever it is connected.
+    virtual bool ChosenByScan() const { return false; }
 
     // --- commands ---
     virtual void GetFNandNN(uint8_t fn, uint8_t nn) = 0;
@@ -110,4 +113,8 @@ signals:
     void busyChanged(bool busy);
     // A reply came spoilt (line noise, cut short): the request it answered may be asked again.
     void garbledReply();
+    // The link's device came or went. Only a link in use as soon as its device is there says so
+    // (not one whose module a scan chooses); connection supervision follows these.
+    void pluggedIn();
+    void unplugged();
 };

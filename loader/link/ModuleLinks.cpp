@@ -2,19 +2,21 @@
 
 ModuleLink *ModuleLinks::Active() const
 {
-    if (direct_.Connected())
-        return &direct_;
-    if (throughBase_ && throughBase_->Connected() && baseState_.moduleSelected() && !baseState_.pingTimedOut())
-        return throughBase_;
+    for (ModuleLink *link : links_) {
+        if (!link->Connected())
+            continue;
+        if (!link->ChosenByScan() || (baseState_.moduleSelected() && !baseState_.pingTimedOut()))
+            return link;
+    }
     return nullptr;
 }
 
-QList<ModuleLink *> ModuleLinks::All() const
+ModuleLink *ModuleLinks::ThroughBase() const
 {
-    QList<ModuleLink *> links{&direct_};
-    if (throughBase_)
-        links << throughBase_;
-    return links;
+    for (ModuleLink *link : links_)
+        if (link->ChosenByScan())
+            return link;
+    return nullptr;
 }
 
 bool ModuleLinks::ActiveReadingRuns() const

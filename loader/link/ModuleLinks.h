@@ -1,6 +1,7 @@
 #pragma once
-// The one place that chooses the link in use: a module plugged in directly wins; otherwise the
-// module behind the base, once "Select base" chose it and while it answers the pings.
+// The one place that chooses the link in use: the first of the links that is connected and, if a
+// scan chooses its module (the base's), chosen and still answering the pings. The module plugged
+// in directly comes first, so it wins over the base.
 #include "BaseLinkState.h"
 #include "LinkOperations.h"
 #include "ModuleLink.h"
@@ -9,10 +10,8 @@
 
 class ModuleLinks {
 public:
-    explicit ModuleLinks(ModuleLink &direct, ModuleLink *throughBase = nullptr)
-        : direct_(direct), throughBase_(throughBase)
-    {
-    }
+    // links: in the order of preference.
+    explicit ModuleLinks(QList<ModuleLink *> links) : links_(std::move(links)) {}
 
     // The base link's state, kept by the base link flow: a module was chosen, its pings are lost.
     BaseLinkState &baseState() { return baseState_; }
@@ -23,9 +22,9 @@ public:
 
     // The link in use, nullptr without one.
     ModuleLink *Active() const;
-    ModuleLink &Direct() const { return direct_; }
-    ModuleLink *ThroughBase() const { return throughBase_; }
-    QList<ModuleLink *> All() const;
+    // The link whose module a scan chooses (the base's), nullptr without one.
+    ModuleLink *ThroughBase() const;
+    const QList<ModuleLink *> &All() const { return links_; }
 
     // The link in use runs its connect-time reading.
     bool ActiveReadingRuns() const;
@@ -35,8 +34,7 @@ public:
     void ResetReadingFlags() const;
 
 private:
-    ModuleLink &direct_;
-    ModuleLink *throughBase_;
+    QList<ModuleLink *> links_;
     BaseLinkState baseState_;
     mutable LinkOperations operations_;
 };

@@ -54,17 +54,6 @@ ConnectionSupervisor::ConnectionSupervisor(TRZ4M &device, ModuleLinks &links, TR
 
 ConnectionSupervisor::~ConnectionSupervisor() = default;
 
-int ConnectionSupervisor::ConnectionMode() const
-{
-    const ModuleLink *link = links.Active();
-    return link ? int(link->LinkKind()) : 0;
-}
-
-int ConnectionSupervisor::IsReading() const
-{
-    return links.ActiveReadingRuns() ? int(links.Active()->LinkKind()) : 0;
-}
-
 void ConnectionSupervisor::PauseMs(int ms)
 {
     if (device.templateFlag())
@@ -83,19 +72,15 @@ void ConnectionSupervisor::ShowSettingsControls(bool visible)
         window->ShowSettingsControls(visible);
 }
 
-void ConnectionSupervisor::SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
-{
-    if (ModuleLink *link = links.Active())
-        link->SetPIN(b1, b2, b3, b4);
-}
-
 void ConnectionSupervisor::WaitForDeviceInstall()
 {
     // Nothing is being installed (always so on Linux): the reading starts without a tick's wait.
     if (!DeviceInstallPending())
         return;
     installWaitTimer->start();
-    WaitUntil([this] { return !installWaitTimer->isActive() || device.isClosing() || !device.isConnected(); }, DeviceInstallLimitMs);
+    const ModuleLink *link = links.Active();
+    WaitUntil([this, link] { return !installWaitTimer->isActive() || device.isClosing() || !link || !link->Connected(); },
+              DeviceInstallLimitMs);
     installWaitTimer->stop();
 }
 
@@ -124,7 +109,9 @@ void ConnectionSupervisor::OnConnect()
     if (window)
         window->ShowPingTimeOut(false);
     ShowIdentity();
-    if (device.firmwareVersion() < 603) {
+    // The link that came is the one in use: one that supervision follows wins over the base's.
+    const ModuleLink *link = links.Active();
+    if (!link || link->FirmwareVersion().value_or(0) < 603) {
         // Shown, but never read: its lamps keep working.
         if (window)
             window->ShowTooOld(true);

@@ -58,14 +58,9 @@ public:
     QTimer *readingMonitorTimer; // 100 ms, reading monitor
     QTimer *installWaitTimer; // 100 ms, wait for pending device installation
 
-    // For reports: 1 module direct, 2 through the base, 0 none.
-    int ConnectionMode() const;
-    // For reports: 1 or 2 while the reading of the link in use runs, else 0.
-    int IsReading() const;
     // Pumped pause; returns at once while a template is captured.
     void PauseMs(int ms);
     void ShowSettingsControls(bool visible);
-    void SetPINOnLink(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4);
     void WaitForDeviceInstall();
     // Starts the connect-time reading (the "Read settings" button, the end of a write-all).
     void StartReadAll();

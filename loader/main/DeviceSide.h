@@ -20,9 +20,11 @@ class TWriteSafety;
 class DeviceSide : public QObject {
     Q_OBJECT
 public:
-    // writeSafety: what a write asks first; nullptr for the flows' own backups.
+    // writeSafety: what a write asks first; nullptr for the flows' own backups. moduleTransport:
+    // the wire to the module plugged in directly (taken over); nullptr for USB HID.
     DeviceSide(TParameterTrees &trees, Dialogs &dialogs, WriteAllWindow &settingsWindow, CarWriteStep &car,
-               TWriteSafety *writeSafety = nullptr, QObject *parent = nullptr);
+               TWriteSafety *writeSafety = nullptr, QObject *parent = nullptr,
+               ReportTransport *moduleTransport = nullptr);
 
     TRZ4M Device;
     THFLatcher Base;

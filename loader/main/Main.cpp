@@ -453,8 +453,6 @@ void TForm1::CreateSettingsFlows()
     Stack = new ModuleStack(*Trees, dialogs, *this, *this, NewConnectionWidgets(), this);
     Device = &Stack->Device;
     Latcher = &Stack->Base;
-    DirectModule = &Stack->DirectModule;
-    BaseModule = &Stack->BaseModule;
     Links = &Stack->Links;
     Settings = &Stack->Flows;
     BaseFlow = &Stack->BaseFlow;

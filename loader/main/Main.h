@@ -39,8 +39,6 @@ class TRZ4M;
 class THFLatcher;
 class BaseLinkFlow;
 class ModuleStack;
-class BaseModuleLink;
-class DirectLink;
 class ModuleLinks;
 class TSettingsFlows;
 class TTemplates;
@@ -108,9 +106,7 @@ public:
     TSettingsFlows *Settings = nullptr;
     THFLatcher *Latcher = nullptr;
     BaseLinkFlow *BaseFlow = nullptr;
-    // The module plugged in directly, the module behind the base, and the choice between them.
-    DirectLink *DirectModule = nullptr;
-    BaseModuleLink *BaseModule = nullptr;
+    // The module links and the choice between them.
     ModuleLinks *Links = nullptr;
     // Owns the device, the base, the links, the settings flows, the base flow and supervision.
     ModuleStack *Stack = nullptr;

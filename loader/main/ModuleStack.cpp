@@ -9,8 +9,10 @@ ModuleStack::ModuleStack(TParameterTrees &trees, Dialogs &dialogs, WriteAllWindo
 {
     setObjectName(QStringLiteral("ModuleStack"));
     baseHost_.Attach(BaseFlow, BaseModule, Connection);
-    connect(&Device, &TRZ4M::OnConnect, &Connection, &ConnectionSupervisor::OnConnect);
-    connect(&Device, &TRZ4M::OnDisconnect, &Connection, &ConnectionSupervisor::OnDisconnect);
+    for (ModuleLink *link : Links.All()) {
+        connect(link, &ModuleLink::pluggedIn, &Connection, &ConnectionSupervisor::OnConnect);
+        connect(link, &ModuleLink::unplugged, &Connection, &ConnectionSupervisor::OnDisconnect);
+    }
     // The reading after a write reads it back: its failure says the settings were written.
     connect(&Flows.Writer, &TWriteAll::writtenForCheck, &Connection,
             [this] { Connection.ExpectReadBack(Flows.Writer.SettingsWritten); });

@@ -115,7 +115,7 @@ TEST(ThroughBase, ChoosingAModuleReadsItAndShowsTheSettings)
     ASSERT_TRUE(WaitForSignal(&rig.flow->state(), &BaseLinkState::moduleSelectedChanged,
                              [&] { return rig.flow->moduleSelected(); }, 3000));
     EXPECT_TRUE(rig.scanningLabel.isHidden());
-    EXPECT_EQ(rig.connection->ConnectionMode(), 2);
+    EXPECT_EQ(rig.stack->Links.Active(), &rig.stack->BaseModule);
     ASSERT_TRUE(WaitUntil([&] { return !rig.readOutResults.isEmpty() && !rig.connection->readingMonitorTimer->isActive(); }, 10000));
     EXPECT_TRUE(rig.readOutResults.last());
     EXPECT_FALSE(rig.pageControl.isHidden());
@@ -133,7 +133,7 @@ TEST(ThroughBase, ACancelledChoiceHidesTheSettingsOfTheModuleReadBefore)
     ASSERT_FALSE(rig.pageControl.isHidden());
     ASSERT_TRUE(ScanAndChoose(*rig.flow)); // no answer queued: the choice is cancelled
     EXPECT_EQ(rig.dialogs.moduleChoices.size(), 2);
-    EXPECT_EQ(rig.connection->ConnectionMode(), 0);
+    EXPECT_EQ(rig.stack->Links.Active(), nullptr);
     EXPECT_TRUE(rig.pageControl.isHidden());
     EXPECT_TRUE(rig.saveButton.isHidden());
     EXPECT_NE(rig.moduleLabel.text(), BaseLinkFlow::CaptionFor(6, 5, 0x654321));
@@ -152,7 +152,7 @@ TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAsLast(true); }, 4000));
     ASSERT_TRUE(rig.stack->Links.baseState().pingTimedOut());
     EXPECT_FALSE(rig.pingTimeOutLabel.isHidden());
-    EXPECT_EQ(rig.connection->ConnectionMode(), 0);
+    EXPECT_EQ(rig.stack->Links.Active(), nullptr);
     EXPECT_EQ(rig.flow->RZ4MPingTimer.interval(), BaseLinkFlow::ScanPingMs);
     rig.writeAll->SetPINOnLink(9, 9, 9, 9); // no link: nothing is sent
     EXPECT_TRUE(rig.BusFrames(0x3A).isEmpty());
@@ -161,7 +161,7 @@ TEST(ThroughBase, LostPingsShowTheTimeOutAndMakeTheModeZeroUntilTheNextAnswer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAsLast(false); }, 2000));
     ASSERT_FALSE(rig.stack->Links.baseState().pingTimedOut());
     EXPECT_TRUE(rig.pingTimeOutLabel.isHidden());
-    EXPECT_EQ(rig.connection->ConnectionMode(), 2);
+    EXPECT_EQ(rig.stack->Links.Active(), &rig.stack->BaseModule);
     EXPECT_FALSE(rig.flow->RZ4MTimeOutTimer.isActive());
 }
 
@@ -174,7 +174,7 @@ TEST(ThroughBase, AModulePluggedInDirectlyWins)
     QSignalSpy disconnected(rig.device, &TRZ4M::OnDisconnect);
     SimBus::Instance().Plug(&direct);
     ASSERT_TRUE(connected.wait(2000));
-    EXPECT_EQ(rig.connection->ConnectionMode(), 1);
+    EXPECT_EQ(rig.stack->Links.Active(), &rig.stack->DirectModule);
     EXPECT_FALSE(rig.flow->moduleSelected());
     EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive());
     EXPECT_TRUE(rig.scanBaseButton.isHidden()); // the base connects again on the change, but offers no scan
@@ -183,7 +183,7 @@ TEST(ThroughBase, AModulePluggedInDirectlyWins)
 
     SimBus::Instance().Unplug(&direct);
     ASSERT_TRUE(disconnected.wait(2000));
-    EXPECT_EQ(rig.connection->ConnectionMode(), 0); // the choice through the base was dropped
+    EXPECT_EQ(rig.stack->Links.Active(), nullptr); // the choice through the base was dropped
     EXPECT_FALSE(rig.scanBaseButton.isHidden());
 }
 

@@ -2,6 +2,7 @@
 // A virtual base with virtual modules in reach on the simulated bus, THFLatcher connected to it,
 // and the base link flow with scripted dialogs and what the main window answers and shows recorded.
 #include "BaseLinkFlow.h"
+#include "BaseOverUsb.h"
 #include "HFLatcherSDK.h"
 #include "PumpedWait.h"
 #include "ScriptedDialogs.h"
@@ -41,7 +42,7 @@ struct BaseRig {
         if (!base)
             qFatal("bad base profile: %s", qPrintable(error));
         SimBus::Instance().Plug(base.get());
-        hf = std::make_unique<THFLatcher>();
+        hf = std::make_unique<THFLatcher>(BaseOverUsb());
         WaitForSignal(hf.get(), &THFLatcher::connectedChanged, [this] { return hf->isConnected(); }, 2000);
     }
     ~BaseRig()

@@ -1,6 +1,7 @@
 // Fuzz target: any sequence of input reports through THFLatcher's report processing, with every
 // event handled, during and outside a reading. Reports are cut from the input by a length byte.
 #include "HFLatcherSDK.h"
+#include "HidTransport.h"
 
 #include <QCoreApplication>
 #include <cstddef>
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     (void)app;
     static THFLatcher *hf = [] {
-        auto *h = new THFLatcher;
+        auto *h = new THFLatcher(new HidTransport(THFLatcher::VendorId, THFLatcher::ProductId,
+                                                         HidTransport::WhileInUse::FollowEveryChange));
         QObject::connect(h, &THFLatcher::OnData, [](const ByteVector &d) { Q_ASSERT(d.size() == 20); });
         QObject::connect(h, &THFLatcher::OnHFRZ4MFNMap, [](int, int, const ByteVector &) {});
         QObject::connect(h, &THFLatcher::OnWriteProg, [](const ByteVector &) {});

@@ -1,6 +1,7 @@
 // THFLatcher on its own: frame bytes, report processing, repeats on refusal, resends and the
 // reading sequence, with a scripted base behind the report writer.
 #include "PumpedWait.h"
+#include "BaseOverUsb.h"
 #include "ScriptedBase.h"
 
 #include <QCoreApplication>
@@ -158,7 +159,7 @@ class ReportProcessing : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportProcessing, RaisesExactly)
 {
-    THFLatcher hf;
+    THFLatcher hf{BaseOverUsb()};
     Events events(hf);
     hf.ProcessReport(Bytes(GetParam().report, 24));
     EXPECT_EQ(events.log.join('|'), QString::fromLatin1(GetParam().expected));
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HFLatcher, StatusBitsFollowEveryReport)
 {
-    THFLatcher hf;
+    THFLatcher hf{BaseOverUsb()};
     hf.ProcessReport(Bytes({0xC0}, 24));
     EXPECT_TRUE(hf.isBusy());
     EXPECT_TRUE(hf.isRefused());
@@ -196,7 +197,7 @@ TEST(HFLatcher, StatusBitsFollowEveryReport)
 
 TEST(HFLatcher, ShortAndEmptyReportsAreReadAsZeroFilled)
 {
-    THFLatcher hf;
+    THFLatcher hf{BaseOverUsb()};
     Events events(hf);
     hf.ProcessReport({});
     hf.ProcessReport({0x80});

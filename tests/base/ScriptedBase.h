@@ -2,6 +2,7 @@
 // A base on the simulated HID bus for tests: records every report THFLatcher writes and answers
 // through a script, as a device would (the host gets the answers queued).
 #include "HFLatcherSDK.h"
+#include "BaseOverUsb.h"
 #include "PumpedWait.h"
 #include "SignalWait.h"
 #include "VirtualHid.h"
@@ -61,7 +62,7 @@ public:
 // The scripted device plugged in, and a THFLatcher connected to it.
 struct ScriptedBase {
     ScriptedBaseDevice device;
-    THFLatcher hf;
+    THFLatcher hf{BaseOverUsb()};
     QList<QByteArray> &writes = device.writes;
     QList<qint64> &writeTimes = device.writeTimes;
     std::function<QList<ByteVector>(const ByteVector &frame)> &answer = device.answer;

@@ -71,7 +71,7 @@ protected:
         void FilterTree(int bits) override { log << QString("filter %1").arg(bits); }
     } host{log};
     RecordingLink link{ModuleLink::Kind::Direct, &log};
-    ModuleLinks links{link};
+    ModuleLinks links{{&link}};
     CarPageView view;
     CarSelectionFlow flow{view, links, host};
 

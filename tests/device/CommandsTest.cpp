@@ -1,5 +1,6 @@
 // The exact output report of every command, and template capture.
 #include "LinkTestSupport.h"
+#include "ModuleOverUsb.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(LinkTest, BlockByte62NeverReachesTheModule)
 
 TEST_F(LinkTest, CommandsWithoutAModuleAreDropped)
 {
-    Rz = std::make_unique<TRZ4M>();
+    Rz = std::make_unique<TRZ4M>(ModuleOverUsb());
     PumpedSleep(20);
     ASSERT_FALSE(Rz->isConnected());
     Rz->SetFN_NN(0x10, 1);

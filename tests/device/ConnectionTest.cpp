@@ -1,5 +1,6 @@
 // Finding, taking up and losing modules on the simulated bus.
 #include "EventLog.h"
+#include "ModuleOverUsb.h"
 #include "LinkTestSupport.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(Connection, ConnectReadsIdentityAndDisconnectClearsIt)
 // signal runs: on connect, status frames, writes, the read sequence, and unplug.
 TEST_F(Connection, StateChangesAreRaisedOnceWithTheNewValue)
 {
-    Rz = std::make_unique<TRZ4M>();
+    Rz = std::make_unique<TRZ4M>(ModuleOverUsb());
     TRZ4M &rz = *Rz;
     QStringList changes;
     const auto record = [&](void (TRZ4M::*changed)(bool), bool (TRZ4M::*value)() const, const char *name) {
@@ -108,7 +109,7 @@ TEST_F(Connection, OnlyTheModuleIdsAreTakenUp)
     other.Info.VendorID = 0x1234;
     SimBus::Instance().Plug(&base);
     SimBus::Instance().Plug(&other);
-    Rz = std::make_unique<TRZ4M>();
+    Rz = std::make_unique<TRZ4M>(ModuleOverUsb());
     PumpedSleep(50);
     EXPECT_FALSE(Rz->isConnected());
     EXPECT_FALSE(base.IsOpen());
@@ -157,9 +158,10 @@ TEST_F(Connection, ModuleThatCannotBeOpenedIsReportedWithTheUdevRule)
     ScriptedDevice device;
     device.Refusal = QStringLiteral("permission denied");
     SimBus::Instance().Plug(&device);
-    Rz = std::make_unique<TRZ4M>();
+    HidTransport *usb = ModuleOverUsb();
+    Rz = std::make_unique<TRZ4M>(usb);
     QStringList messages;
-    QObject::connect(Rz->Controller(), &HidController::LogMessage, [&](const QString &text) { messages << text; });
+    QObject::connect(usb->Controller(), &HidController::LogMessage, [&](const QString &text) { messages << text; });
     ASSERT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }, 2000));
     EXPECT_FALSE(Rz->isConnected());
     EXPECT_TRUE(messages[0].contains(QLatin1String("permission denied")));

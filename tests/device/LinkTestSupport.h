@@ -2,6 +2,7 @@
 // Fixtures for the device link: a hand-driven device on the simulated bus, frame builders,
 // and a fixture that connects a TRZ4M to whatever device a test plugs in.
 #include "HidController.h"
+#include "ModuleOverUsb.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "SignalWait.h"
@@ -83,7 +84,7 @@ protected:
     {
         SimBus::Instance().Plug(&device);
         if (!Rz)
-            Rz = std::make_unique<TRZ4M>();
+            Rz = std::make_unique<TRZ4M>(ModuleOverUsb());
         EXPECT_TRUE(WaitForSignal(*Rz, &TRZ4M::connectedChanged, [this] { return Rz->isConnected(); }, 3000));
         return *Rz;
     }

@@ -1,6 +1,7 @@
 // Input reports into events: settings messages per code, state blocks, bus and zone replies,
 // status bits, toggles, short and long reports, exceptions in handlers.
 #include "EventLog.h"
+#include "ModuleOverUsb.h"
 #include "LinkTestSupport.h"
 #include <random>
 
@@ -98,7 +99,7 @@ protected:
 TEST_P(MessageParsing, RaisesItsEventAndStep)
 {
     const MessageCase &c = GetParam();
-    TRZ4M rz;
+    TRZ4M rz{ModuleOverUsb()};
     EventLog log(rz);
     rz.ProcessReport(ScriptedDevice::Frame(0x01, Bytes({c.Code}) + c.Payload));
     EXPECT_EQ(log.Take(), c.Event.isEmpty() ? QStringList() : QStringList{c.Event});
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(PerCode, MessageParsing, ::testing::ValuesIn(MessageCas
 class Receiving : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { HidController::useSimulatedBackend(); }
-    TRZ4M Rz;
+    TRZ4M Rz{ModuleOverUsb()};
     EventLog Log{Rz};
 };
 
@@ -141,7 +142,7 @@ TEST_F(Receiving, SettingsMessagesEndARunningSequenceWithoutAHandler)
         codes << code;
     codes << 0x9E << 0x9F << 0xA1;
     for (int code : codes) {
-        TRZ4M bare;
+        TRZ4M bare{ModuleOverUsb()};
         bare.StartReadSequence();
         bare.ProcessReport(ScriptedDevice::Frame(0x01, Bytes({code})));
         const bool stepless = code == 0x91 || code == 0x92;
@@ -332,7 +333,7 @@ namespace {
 TEST(RandomReports, AreProcessedWithoutHarm)
 {
     HidController::useSimulatedBackend();
-    TRZ4M rz;
+    TRZ4M rz{ModuleOverUsb()};
     EventLog log(rz);
     std::mt19937 random(99);
     for (int i = 0; i < 20000; ++i) {

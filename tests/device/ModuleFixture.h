@@ -1,6 +1,7 @@
 #pragma once
 // A TRZ4M connected to a virtual module of the default profile (or one given in code).
 #include "EventLog.h"
+#include "ModuleOverUsb.h"
 #include "SignalWait.h"
 #include "LinkTestSupport.h"
 #include "Simulation.h"
@@ -59,7 +60,7 @@ protected:
             change(Module->Profile());
             Module->SetFaults(Module->Profile().Faults);
         }
-        Rz = std::make_unique<TRZ4M>();
+        Rz = std::make_unique<TRZ4M>(ModuleOverUsb());
         Log = std::make_unique<EventLog>(*Rz);
         EXPECT_TRUE(WaitForSignal(*Rz, &TRZ4M::firstReportPendingChanged,
                                   [this] { return Rz->isConnected() && !Rz->firstReportPending(); }, 3000));

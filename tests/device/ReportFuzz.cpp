@@ -1,6 +1,7 @@
 // Fuzz target: any sequence of input reports and template records through TRZ4M's report
 // processing, every event handled.
 #include "EventLog.h"
+#include "HidTransport.h"
 #include <QCoreApplication>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static QCoreApplication app(argc, argv);
     static bool backend = (HidController::useSimulatedBackend(), true);
     (void)backend;
-    static TRZ4M rz;
+    static TRZ4M rz{new HidTransport(TRZ4M::VendorID, TRZ4M::ProductID)};
     static EventLog log(rz);
     log.Events.clear();
 

@@ -1,5 +1,6 @@
 // The main window with a programming base and two modules in its reach, no module plugged in.
 #include "LoaderFixture.h"
+#include "ModuleStack.h"
 
 #include "PageControl.h"
 #include "ReadOut.h"
@@ -18,7 +19,7 @@ protected:
     static bool WaitUntilModuleChosen(TForm1 &form)
     {
         return WaitForSignal(&form.BaseFlow->state(), &BaseLinkState::moduleSelectedChanged,
-                            [&form] { return form.Connection->ConnectionMode() == 2; }, 10000);
+                            [&form] { return form.Links->Active() == &form.Stack->BaseModule; }, 10000);
     }
 };
 
@@ -65,7 +66,7 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
 
     // A new scan: the old module's settings stay in view but take no edits until the new
     // reading has ended.
-    ASSERT_TRUE(WaitUntil([&] { return form.Connection->IsReading() == 0 && !form.ReadOut->ReadOutActive; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !form.Links->ActiveReadingRuns() && !form.ReadOut->ReadOutActive; }, 20000));
     Dialogs.moduleAnswers = {0};
     form.scanBaseButton->click();
     EXPECT_FALSE(form.pageControl->isEnabled());
@@ -85,7 +86,7 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
     form.scanBaseButton->click();
     ASSERT_TRUE(WaitUntilModuleChosen(form));
     ASSERT_TRUE(WaitForReadingEnd(20000));
-    ASSERT_TRUE(WaitUntil([&] { return form.Connection->IsReading() == 0 && !form.ReadOut->ReadOutActive; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !form.Links->ActiveReadingRuns() && !form.ReadOut->ReadOutActive; }, 20000));
     ASSERT_TRUE(form.pageControl->isVisible());
 
     // Rescan, then Cancel: no module is addressed, so the old settings must not stay on screen
@@ -97,7 +98,7 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
     EXPECT_FALSE(form.saveButton->isVisible());
     EXPECT_FALSE(form.defaultsButton->isVisible());
     EXPECT_FALSE(form.Trees->TreeLoaded);
-    EXPECT_NE(form.Connection->ConnectionMode(), 2);
+    EXPECT_NE(form.Links->Active(), &form.Stack->BaseModule);
     EXPECT_EQ(form.moduleLabel->text(), WideMess(26));
     EXPECT_TRUE(form.scanBaseButton->isVisible()) << "a new scan stays on offer";
     EXPECT_TRUE(form.BaseHintLabel->isVisible());
@@ -120,14 +121,14 @@ TEST_F(BaseWindowTest, ModulePluggedInDirectlyHidesTheScanAndItsHintUntilUnplugg
     ASSERT_FALSE(form.BaseHintLabel->isHidden());
     VirtualModule direct(ModuleProfile{});
     SimBus::Instance().Plug(&direct);
-    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Connection->ConnectionMode() == 1; }, 5000));
+    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Links->Active() == &form.Stack->DirectModule; }, 5000));
     ASSERT_TRUE(WaitForReadingEnd());
     EXPECT_TRUE(form.scanBaseButton->isHidden());
     EXPECT_TRUE(form.BaseHintLabel->isHidden());
     EXPECT_FALSE(form.BaseFlow->RZ4MPingTimer.isActive());
 
     SimBus::Instance().Unplug(&direct);
-    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return form.Connection->ConnectionMode() == 0; }, 5000));
+    ASSERT_TRUE(WaitForSignal(*form.Device, &TRZ4M::connectedChanged, [&] { return !form.Links->Active(); }, 5000));
     EXPECT_FALSE(form.scanBaseButton->isHidden());
     EXPECT_FALSE(form.BaseHintLabel->isHidden());
 }

@@ -2,6 +2,7 @@
 // silent: the write follows the poll instead of running inside its wait, counts exactly the
 // settings the module took, and says where it stopped and why.
 #include "LoaderFixture.h"
+#include "ModuleStack.h"
 
 #include "BaseLinkFlow.h"
 #include "LinkOperations.h"
@@ -56,7 +57,7 @@ TEST_P(NestingTest, SaveDuringAPollOrPingWaitsForItAndCountsWhatTheModuleTook)
             ASSERT_NE(Base, nullptr);
             ASSERT_TRUE(WaitUntil([&] { return form.scanBaseButton->isVisible(); }, 5000));
             form.scanBaseButton->click();
-            ASSERT_TRUE(WaitUntil([&] { return form.Connection->ConnectionMode() == 2; }, 10000));
+            ASSERT_TRUE(WaitUntil([&] { return form.Links->Active() == &form.Stack->BaseModule; }, 10000));
             module = Base->Modules()[1].Module.get();
             // A ping soon rather than every 10 s.
             form.BaseFlow->RZ4MPingTimer.setInterval(300);

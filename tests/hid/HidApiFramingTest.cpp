@@ -1,6 +1,7 @@
 // The module's reports through the hidapi backend, with a stand-in for the hidapi calls: a write
 // is report ID 0 and the 64-byte frame (65 bytes), a read is the 64 data bytes with no report ID.
 #include "HidApiCalls.h"
+#include "ModuleOverUsb.h"
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "SignalWait.h"
@@ -62,7 +63,7 @@ void Close(hid_device *) {}
 TEST(HidApiFraming, WriteCarriesReportIdZeroAndReadCarriesNone)
 {
     HidApi() = HidApiCalls{Init, Enumerate, FreeEnumeration, OpenPath, Write, ReadTimeout, Close};
-    TRZ4M rz;
+    TRZ4M rz{ModuleOverUsb()};
     ASSERT_TRUE(WaitForSignal(rz, &TRZ4M::connectedChanged, [&rz] { return rz.isConnected(); }, 3000));
 
     // A module frame as hidapi reads it: d[0] = 0x20 first, status d[2] = busy + password.

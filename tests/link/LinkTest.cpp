@@ -1,6 +1,7 @@
 // The two module links give the flows the same: one module, plugged in directly or reached
 // through the base, reads the same through the read-out and takes the same commands.
 #include "BaseModuleLink.h"
+#include "ModuleOverUsb.h"
 #include "BaseRig.h"
 #include "DirectLink.h"
 #include "ModuleLinks.h"
@@ -8,6 +9,7 @@
 #include "PumpedWait.h"
 #include "RZ4M_SDK.h"
 #include "ReadOut.h"
+#include "RecordingLink.h"
 #include "SignalWait.h"
 
 #include <QApplication>
@@ -47,10 +49,10 @@ struct DirectRig : LinkRig {
         profile.Defaults[0x12] = kDefault12;
         module = std::make_unique<VirtualModule>(profile);
         SimBus::Instance().Plug(module.get());
-        device = std::make_unique<TRZ4M>();
+        device = std::make_unique<TRZ4M>(ModuleOverUsb());
         WaitForSignal(*device, &TRZ4M::connectedChanged, [this] { return device->isConnected(); }, 3000);
         link = std::make_unique<DirectLink>(*device);
-        links = std::make_unique<ModuleLinks>(*link);
+        links = std::make_unique<ModuleLinks>(QList<ModuleLink *>{link.get()});
     }
     ~DirectRig() override
     {
@@ -66,9 +68,9 @@ struct DirectRig : LinkRig {
 struct BaseLinkRig : LinkRig {
     FlowRig rig{QJsonArray{ModuleEntry()}};
     BaseModuleLink link{*rig.hf};
-    TRZ4M device; // nothing plugged in directly
+    TRZ4M device{ModuleOverUsb()}; // nothing plugged in directly
     DirectLink direct{device};
-    ModuleLinks links{direct, &link};
+    ModuleLinks links{{&direct, &link}};
 
     BaseLinkRig()
     {
@@ -198,4 +200,26 @@ int main(int argc, char **argv)
     HidController::useSimulatedBackend();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The list decides by order: the first link that is connected and, if a scan chooses its module,
+// chosen and still answering; a third kind of link needs nothing but its place in the list.
+TEST(ModuleLinksList, TheFirstUsableLinkInTheListIsInUse)
+{
+    using Kind = ModuleLink::Kind;
+    RecordingLink first{Kind::Direct}, scanned{Kind::ThroughBase}, other{Kind::Direct};
+    ModuleLinks links{{&first, &scanned, &other}};
+    EXPECT_EQ(links.Active(), nullptr);
+    EXPECT_EQ(links.ThroughBase(), &scanned);
+    scanned.connected = other.connected = true;
+    EXPECT_EQ(links.Active(), &other) << "the scanned link waits for its scan";
+    links.baseState().setModuleSelected(true);
+    EXPECT_EQ(links.Active(), &scanned);
+    links.baseState().setPingTimedOut(true);
+    EXPECT_EQ(links.Active(), &other);
+    first.connected = true;
+    EXPECT_EQ(links.Active(), &first);
+    other.reading = true;
+    EXPECT_TRUE(links.AnyReadingRuns());
+    EXPECT_FALSE(links.ActiveReadingRuns());
 }

@@ -19,6 +19,7 @@ public:
     bool Connected() const override { return connected; }
     bool Busy() const override { return busy; }
     bool Refused() const override { return false; }
+    bool ChosenByScan() const override { return kind_ == Kind::ThroughBase; }
     void GetFNandNN(uint8_t fn, uint8_t) override { record(QStringLiteral("GetFNandNN %1").arg(fn, 0, 16)); }
     void GetWriteProg(uint8_t idx) override { record(QStringLiteral("GetWriteProg %1").arg(idx)); }
     void GetGrPgr(uint16_t first) override { record(QStringLiteral("GetGrPgr %1").arg(first)); }

@@ -1,5 +1,6 @@
 // Which link is in use, whether a reading runs, the lamps and the zone poll of lampTimer.
 #include "ConnectionSupervision.h"
+#include "ModuleOverUsb.h"
 #include "ConnectionWidgets.h"
 #include "DirectLink.h"
 #include "LedWidget.h"
@@ -21,14 +22,14 @@ protected:
     void SetUp() override
     {
         // On the empty simulated bus (TestMain): a test that needs a module plugs one in.
-        device = std::make_unique<TRZ4M>();
+        device = std::make_unique<TRZ4M>(ModuleOverUsb());
         for (int n : {1, 28, 29, 30, 34, 40, 41, 42})
             lamps[n] = new LedWidget(QStringLiteral("VrUserLed%1").arg(n), &window);
         ConnectionWidgets view;
         view.window = &window;
         view.Lamps = lamps;
         direct = std::make_unique<DirectLink>(*device);
-        links = std::make_unique<ModuleLinks>(*direct, &base);
+        links = std::make_unique<ModuleLinks>(QList<ModuleLink *>{direct.get(), &base});
         readOut = std::make_unique<TReadOut>(trees, *links);
         trees.TreeLoaded = true;
         flow = std::make_unique<ConnectionSupervisor>(*device, *links, *readOut, trees, dialogs,
@@ -86,8 +87,10 @@ TEST_P(ModeTableTest, LinkAndReading)
     links->baseState().setModuleSelected(c.selected);
     links->baseState().setPingTimedOut(c.timedOut);
     baseReading = c.baseReading;
-    EXPECT_EQ(flow->ConnectionMode(), c.mode);
-    EXPECT_EQ(flow->IsReading(), c.reading);
+    // mode: no link, the module plugged in directly, the module behind the base.
+    const ModuleLink *const byMode[] = {nullptr, direct.get(), &base};
+    EXPECT_EQ(links->Active(), byMode[c.mode]);
+    EXPECT_EQ(links->ActiveReadingRuns(), c.reading != 0);
 }
 INSTANTIATE_TEST_SUITE_P(
     Links, ModeTableTest,

@@ -55,7 +55,17 @@ protected:
         trees.LoadFunctionsDescription(DataFile("Functions.csv"), dialogs);
         ASSERT_TRUE(dialogs.messages.isEmpty());
 
-        side = std::make_unique<DeviceSide>(trees, dialogs, settingsWindow, settingsWindow, writeSafety);
+        BuildSide();
+    }
+
+    // The device side over the module's transport (nullptr: USB HID, the simulated bus here),
+    // once the module is connected and has reported its own settings.
+    void BuildSide(ReportTransport *moduleTransport = nullptr)
+    {
+        side.reset();
+        moduleReported = false;
+        side = std::make_unique<DeviceSide>(trees, dialogs, settingsWindow, settingsWindow, writeSafety, nullptr,
+                                            moduleTransport);
         rz = &side->Device;
         links = &side->Links;
         flows = &side->Flows;

@@ -6,6 +6,7 @@
 #include "PumpedWait.h"
 
 #include <QTimer>
+#include <algorithm>
 
 ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     : Dialogs(dialogs), limits_(limits)
@@ -107,14 +108,18 @@ bool ModuleSession::ConnectAndRead(QString *error)
 {
     // Connecting starts the reading at once, and it may end inside the waits below.
     const Mark mark = Begin();
-    if (!WaitUntil([this] { return Device.isConnected() || Base.isConnected(); }, limits_.findMs)) {
+    const auto anyConnected = [this] {
+        return std::any_of(Links.All().begin(), Links.All().end(), [](const ModuleLink *l) { return l->Connected(); });
+    };
+    if (!WaitUntil(anyConnected, limits_.findMs)) {
         waiting_ = false;
         *error = QStringLiteral("No module found: neither a module nor a programming base is plugged in");
         return false;
     }
-    // Both may be plugged in; the module plugged in directly wins, as in the window.
-    WaitUntil([this] { return Device.isConnected(); }, Device.isConnected() ? 0 : limits_.settleMs);
-    if (!Device.isConnected()) {
+    // Several may be plugged in; the link the window would use wins (a module plugged in directly
+    // over the base), so one in use without a scan gets the time to show up.
+    WaitUntil([this] { return Links.Active() != nullptr; }, Links.Active() ? 0 : limits_.settleMs);
+    if (!Links.Active()) {
         // "Scan for another base", with the first ping at once.
         baseOverBusy_ = false;
         baseFlow_.ScanForAnotherBase();
@@ -232,9 +237,10 @@ bool ModuleSession::SaveTemplate(const QString &path, QString *error)
 
 QString ModuleSession::Identity() const
 {
-    if (Device.isConnected())
-        return Device.productName() + QStringLiteral(" SN:") + Device.serialNumber();
-    // The choice of "Select base" is always the first module found.
+    // A link that names its module says it; the module behind the base is named by the base's
+    // scan (the choice of "Select base" is always the first module found).
+    if (const ModuleLink *link = Links.Active(); link && !link->Identity().isEmpty())
+        return link->Identity();
     return baseFlow_.Found.isEmpty() ? QString() : baseFlow_.Found.first().Caption;
 }
 

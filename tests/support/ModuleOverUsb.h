@@ -1,0 +1,9 @@
+#pragma once
+// The module's transport as the device side builds it: USB HID (the simulated bus in tests).
+#include "HidTransport.h"
+#include "RZ4M_SDK.h"
+
+inline HidTransport *ModuleOverUsb()
+{
+    return new HidTransport(TRZ4M::VendorID, TRZ4M::ProductID);
+}
