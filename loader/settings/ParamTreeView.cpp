@@ -392,7 +392,7 @@ ParamTreeView::ParamTreeView(TParameterTrees &trees, ParamTree &tree, QWidget *p
         QMenu *menu = rowMenu(pos);
         menu->popup(viewport()->mapToGlobal(pos));
     });
-    connect(&trees.History, &EditHistory::changed, this, &ParamTreeView::updateActions);
+    connect(&trees.History(), &EditHistory::changed, this, &ParamTreeView::updateActions);
     connect(&trees, &TParameterTrees::editMarksChanged, this, &ParamTreeView::updateActions);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &ParamTreeView::updateActions);
     connect(&trees, &TParameterTrees::languageChanged, this, &ParamTreeView::retranslate);
@@ -420,8 +420,8 @@ void ParamTreeView::updateActions()
     TParameterTrees &trees = model_->trees();
     const ParamNode *n = model_->nodeAt(currentIndex());
     revertAction_->setEnabled(n && n->Edited);
-    undoAction_->setEnabled(trees.History.CanUndo());
-    redoAction_->setEnabled(trees.History.CanRedo());
+    undoAction_->setEnabled(trees.History().CanUndo());
+    redoAction_->setEnabled(trees.History().CanRedo());
     undoAllAction_->setEnabled(trees.AnyEdited());
 }
 

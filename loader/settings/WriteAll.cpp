@@ -44,19 +44,18 @@ QString TWriteAll::ActiveSerial() const
 
 WritePlan TWriteAll::SavePlan()
 {
-    trees_.VT.endEdit();
-    trees_.VST2.endEdit();
+    trees_.VT().endEdit();
+    trees_.VST2().endEdit();
     PlanRequest r;
-    r.source = trees_.Source == TParameterTrees::ValueSource::Template ? WritePlan::Source::Template
+    r.source = trees_.Source() == TParameterTrees::ValueSource::Template ? WritePlan::Source::Template
                                                                         : WritePlan::Source::Edits;
-    r.sourceFile = trees_.SourceFile;
+    r.sourceFile = trees_.SourceFile();
     r.serial = ActiveSerial();
-    r.reading = trees_.ModuleMapValid ? trees_.ModuleMap : TFnMap{};
-    r.sourceMap = trees_.SourceMap;
+    r.reading = trees_.ModuleMapValid() ? trees_.ModuleMap() : TFnMap{};
+    r.sourceMap = trees_.SourceMap();
     r.stored = trees_.StoredMap();
-    r.storedBaseline = trees_.StoredBaseline;
-    r.pinFieldEnabled = trees_.PinEnabled;
-    r.pinText = trees_.PinText;
+    r.storedBaseline = trees_.StoredBaseline();
+    r.pinField = trees_.Pin();
     r.car = car_.Choice();
     return BuildWritePlan(r);
 }
@@ -66,7 +65,7 @@ WritePlan TWriteAll::DefaultsPlan()
     PlanRequest r;
     r.source = WritePlan::Source::Defaults;
     r.serial = ActiveSerial();
-    r.reading = trees_.ModuleMapValid ? trees_.ModuleMap : TFnMap{};
+    r.reading = trees_.ModuleMapValid() ? trees_.ModuleMap() : TFnMap{};
     r.car = car_.Choice();
     return BuildWritePlan(r);
 }
@@ -180,8 +179,8 @@ bool TWriteAll::Write(WritePlan plan)
         window_.SetProgressTitle(WideMess(47));
         dialogs_.showProgress(true);
     }
-    trees_.VT.endEdit();
-    trees_.VST2.endEdit();
+    trees_.VT().endEdit();
+    trees_.VST2().endEdit();
     qCInfo(lcSettings, "writing %d settings to %s", int(plan.Sends().size()), qUtf8Printable(plan.serial));
 
     if (!capturing && plan.restoresDefaults && link)
