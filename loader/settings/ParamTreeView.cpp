@@ -367,6 +367,14 @@ ParamTreeView::ParamTreeView(TParameterTrees &trees, ParamTree &tree, QWidget *p
                 edit(i);
         });
     }
+    setUpEditing(trees);
+    retranslate();
+    updateActions();
+    syncAll();
+}
+
+void ParamTreeView::setUpEditing(TParameterTrees &trees)
+{
     // Editing: back to the module's value, undo and redo, every edit put back; in the row's menu
     // and as shortcuts while the tree (or its editor) has the focus.
     auto action = [this](const QList<QKeySequence> &keys, auto slot) {
@@ -402,9 +410,6 @@ ParamTreeView::ParamTreeView(TParameterTrees &trees, ParamTree &tree, QWidget *p
         QToolTip::showText(viewport()->mapToGlobal(visualRect(i).bottomLeft()), problem, viewport());
     });
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { lastRefusal_.clear(); });
-    retranslate();
-    updateActions();
-    syncAll();
 }
 
 void ParamTreeView::retranslate()
