@@ -210,6 +210,108 @@ QByteArray LanguageFile::Fingerprint(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
+namespace {
+
+// The readers of one record each, after its first character; they say what is wrong with it, or
+// nothing.
+
+// "@": the file's version names the module generation.
+const char *ReadVersion(LineFields &rest, TModuleGeneration &generation)
+{
+    rest.Next();
+    const QByteArray version = rest.Rest();
+    const qsizetype dot = version.indexOf('.');
+    const QByteArray major = dot < 0 ? version : version.left(dot);
+    if (major.contains('3'))
+        generation = TModuleGeneration::LMT3;
+    else if (major.contains('2'))
+        generation = TModuleGeneration::LMT2;
+    else
+        return "a version line that names neither generation 2 nor 3";
+    return nullptr;
+}
+
+// "%": a new language; false (and nothing added) when the header lacks its charset number.
+bool ReadLanguageHeader(LineFields &rest, std::vector<PadLanguage> &languages)
+{
+    PadLanguage k;
+    k.Name = rest.Next(MaxNameLength);
+    const auto charset = ParseDecimal(rest.Next());
+    if (!charset)
+        return false;
+    k.Charset = *charset;
+    // Everything after the charset; a value that does not parse leaves 0.
+    const QByteArray deviceCodePage = rest.Rest();
+    k.DeviceCodePage = deviceCodePage.isEmpty() ? 0 : ParseDecimal(deviceCodePage).value_or(0);
+    k.CodePageRow = &CodePageForCharset(k.Charset);
+    languages.push_back(std::move(k));
+    return true;
+}
+
+// "=": a form of the last language.
+const char *ReadForm(LineFields &rest, std::vector<PadLanguage> &languages)
+{
+    PadForm form;
+    form.Name = rest.Next(MaxNameLength);
+    form.Caption = rest.Next();
+    if (languages.empty())
+        return "a form before any language";
+    if (form.Name.isEmpty())
+        return "a form without a name";
+    languages.back().Forms.push_back(std::move(form));
+    return nullptr;
+}
+
+// "&": a component of the last form.
+const char *ReadComponent(LineFields &rest, std::vector<PadLanguage> &languages)
+{
+    PadComponent c;
+    c.Name = rest.Next(MaxNameLength);
+    c.ClassName = rest.Next(MaxNameLength);
+    if (IsComboBoxClass(c.ClassName)) {
+        c.Text = rest.Rest();
+    } else if (IsRadioGroupClass(c.ClassName)) {
+        c.Text = rest.Next();
+        c.Hint = rest.Rest();
+    } else {
+        c.Text = rest.Next();
+        c.Hint = rest.Next();
+    }
+    if (languages.empty() || languages.back().Forms.empty())
+        return "a component before any form";
+    if (c.Name.isEmpty() || c.ClassName.isEmpty())
+        return "a component without a name or class name";
+    languages.back().Forms.back().Components.push_back(std::move(c));
+    return nullptr;
+}
+
+// "#": the language list, or the keys of the last language kept as they are (languages is null
+// while its records are skipped).
+void ReadTagLine(QByteArrayView line, QList<QByteArray> &listedLanguages, std::vector<PadLanguage> *languages)
+{
+    if (line.startsWith(LanguageListTag)) {
+        listedLanguages = SplitItems(line.sliced(qsizetype(strlen(LanguageListTag))).toByteArray());
+    } else if (line.startsWith(KeepTag) && languages && !languages->empty()) {
+        for (const QByteArray &key : SplitItems(line.sliced(qsizetype(strlen(KeepTag))).toByteArray()))
+            if (!key.isEmpty())
+                languages->back().Keep.insert(key);
+    }
+}
+
+// The damage only the whole file shows: listed languages it lacks, a last line cut short.
+void NoteMissingAndCut(TFileDamage &damage, const std::vector<PadLanguage> &languages,
+                       const QList<QByteArray> &listedLanguages, const QByteArray &bytes, int lastLine)
+{
+    for (const QByteArray &name : listedLanguages)
+        if (std::none_of(languages.begin(), languages.end(), [&](const PadLanguage &k) { return k.Name == name; }))
+            damage.MissingLanguages << name;
+    // Both writers end every line; a last line without its end is where a copy stopped.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+        damage.CutLine = lastLine;
+}
+
+} // namespace
+
 bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fileName, QString *error,
                                      TFileDamage *damage)
 {
@@ -241,88 +343,32 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
         LineFields rest{file, lineBegin + 1, end};
         const char *why = nullptr;
         switch (line[0]) {
-        case '@': {
-            rest.Next();
-            const QByteArray version = rest.Rest();
-            const qsizetype dot = version.indexOf('.');
-            const QByteArray major = dot < 0 ? version : version.left(dot);
-            if (major.contains('3'))
-                Generation = TModuleGeneration::LMT3;
-            else if (major.contains('2'))
-                Generation = TModuleGeneration::LMT2;
-            else
-                why = "a version line that names neither generation 2 nor 3";
+        case '@':
+            why = ReadVersion(rest, Generation);
             break;
-        }
         case '#':
-            if (line.startsWith(LanguageListTag)) {
-                listedLanguages = SplitItems(line.sliced(qsizetype(strlen(LanguageListTag))).toByteArray());
-            } else if (line.startsWith(KeepTag) && !skippedFrom && !Languages.empty()) {
-                for (const QByteArray &key : SplitItems(line.sliced(qsizetype(strlen(KeepTag))).toByteArray()))
-                    if (!key.isEmpty())
-                        Languages.back().Keep.insert(key);
-            }
+            ReadTagLine(line, listedLanguages, skippedFrom ? nullptr : &Languages);
             break;
         case '%': {
             if (damage)
                 endSkip(n);
-            PadLanguage k;
-            k.Name = rest.Next(MaxNameLength);
-            const auto charset = ParseDecimal(rest.Next());
-            if (!charset) {
-                if (damage) {
+            if (!ReadLanguageHeader(rest, Languages)) {
+                if (damage)
                     skippedFrom = int(n + 2);
-                } else {
+                else
                     Languages.clear();
-                }
                 why = "a language header without a charset number";
-                break;
             }
-            k.Charset = *charset;
-            // Everything after the charset; a value that does not parse leaves 0.
-            const QByteArray deviceCodePage = rest.Rest();
-            k.DeviceCodePage = deviceCodePage.isEmpty() ? 0 : ParseDecimal(deviceCodePage).value_or(0);
-            k.CodePageRow = &CodePageForCharset(k.Charset);
-            Languages.push_back(std::move(k));
             break;
         }
-        case '=': {
-            if (skippedFrom)
-                break;
-            PadForm form;
-            form.Name = rest.Next(MaxNameLength);
-            form.Caption = rest.Next();
-            if (Languages.empty())
-                why = "a form before any language";
-            else if (form.Name.isEmpty())
-                why = "a form without a name";
-            else
-                Languages.back().Forms.push_back(std::move(form));
+        case '=':
+            if (!skippedFrom)
+                why = ReadForm(rest, Languages);
             break;
-        }
-        case '&': {
-            if (skippedFrom)
-                break;
-            PadComponent c;
-            c.Name = rest.Next(MaxNameLength);
-            c.ClassName = rest.Next(MaxNameLength);
-            if (IsComboBoxClass(c.ClassName)) {
-                c.Text = rest.Rest();
-            } else if (IsRadioGroupClass(c.ClassName)) {
-                c.Text = rest.Next();
-                c.Hint = rest.Rest();
-            } else {
-                c.Text = rest.Next();
-                c.Hint = rest.Next();
-            }
-            if (Languages.empty() || Languages.back().Forms.empty())
-                why = "a component before any form";
-            else if (c.Name.isEmpty() || c.ClassName.isEmpty())
-                why = "a component without a name or class name";
-            else
-                Languages.back().Forms.back().Components.push_back(std::move(c));
+        case '&':
+            if (!skippedFrom)
+                why = ReadComponent(rest, Languages);
             break;
-        }
         case '$':
             if (skippedFrom)
                 break;
@@ -344,12 +390,7 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
     }
     if (damage) {
         endSkip(n + 1);
-        for (const QByteArray &name : listedLanguages)
-            if (std::none_of(Languages.begin(), Languages.end(), [&](const PadLanguage &k) { return k.Name == name; }))
-                damage->MissingLanguages << name;
-        // Both writers end every line; a last line without its end is where a copy stopped.
-        if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
-            damage->CutLine = int(n + 1);
+        NoteMissingAndCut(*damage, Languages, listedLanguages, bytes, int(n + 1));
     }
     return true;
 }

@@ -52,6 +52,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The window's parts: the two sides with their legend, the page shown when a file cannot
+    // be opened, the menus, and what follows the editor.
+    QWidget *buildEditorPage();
+    QWidget *buildOpenFailedPage();
+    void buildMenus();
+    void connectEditor();
     void FillSelectors();
     void FocusedRowChanged(TSide side, int viewRow);
     void NewClicked();

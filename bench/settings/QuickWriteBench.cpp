@@ -62,7 +62,7 @@ static void BM_QuickWriteOf3(benchmark::State &state)
         // Three settings differ from the module's reading.
         PlanRequest request;
         request.serial = flows.Writer.ActiveSerial();
-        request.reading = request.sourceMap = trees.ModuleMap;
+        request.reading = request.sourceMap = trees.ModuleMap();
         int changed = 0;
         for (TFnMapEntry &e : request.sourceMap.Entries)
             if (changed < 3 && e.Fn >= 0x12 && e.Fn < 0x57 && e.Fn != 0x11) {

@@ -76,7 +76,7 @@ void BM_PlainNameLoop(benchmark::State &state)
     for (auto _ : state) {
         const QString text = Keystrokes[k++ % Keystrokes.size()];
         int hits = 0;
-        for (ParamTree *t : {&trees.VT, &trees.VST2})
+        for (ParamTree *t : {&trees.VT(), &trees.VST2()})
             t->forEach([&](ParamNode *n) { hits += n->Data.Names.value(0).contains(text, Qt::CaseInsensitive); });
         benchmark::DoNotOptimize(hits);
     }

@@ -50,6 +50,71 @@ QString ProgramFolder(const char *argv0)
     const QString exe = self.exists() ? self.canonicalFilePath() : QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
     return QFileInfo(exe).absolutePath();
 }
+
+// What --help says of the files and the environment.
+QString HelpNotes(const QString &dataFolder, const QString &logFile, const char *argv0)
+{
+    return QStringLiteral("Files:\n"
+                          "  Data folder: %1\n"
+                          "    Settings.ini, the car list, templates/, backups/, and a translator's comps.txt\n"
+                          "  Log: %2\n"
+                          "    every reading, write, check and update check; at most %3 KiB, the part before in RZ4M.log.1\n"
+                          "  Installed data: %4\n"
+                          "    comps.txt, Functions.csv and the sample car list, where the places above have none\n"
+                          "Environment:\n"
+                          "  XDG_DATA_HOME       moves the data folder\n"
+                          "  XDG_RUNTIME_DIR     holds the lock that keeps one loader running\n"
+                          "  QT_LOGGING_RULES    switches log lines per area, e.g. \"rz4m.device.debug=true\"\n"
+                          "  RZ4M_USB_PASSWORD   the modules' USB password for rz4m-tool (benches)\n")
+        .arg(QDir::toNativeSeparators(dataFolder), QDir::toNativeSeparators(logFile))
+        .arg(DefaultLogFileCap / 1024)
+        .arg(QDir::toNativeSeparators(InstalledDataFolder(ProgramFolder(argv0))));
+}
+
+// The data folder is made at start; without it the lines go to standard error only.
+void StartLog(const QString &dataFolder, const QString &logFile)
+{
+    QString logError;
+    if (dataFolder.isEmpty() || !QDir().mkpath(dataFolder) || !StartLogFile(logFile, DefaultLogFileCap, &logError))
+        qCWarning(lcMain, "no log file %s: %s", qUtf8Printable(logFile),
+                  qUtf8Printable(logError.isEmpty() ? QStringLiteral("the data folder cannot be made") : logError));
+}
+
+// A second start ends here; it says so rather than vanish without a word. The exit code.
+int SecondStart(SingleInstance &instance)
+{
+    if (instance.RaisedRunning()) {
+        std::fprintf(stderr, "RZ4M is already running: its window was raised.\n");
+        return 0;
+    }
+    std::fprintf(stderr, "RZ4M is already running but did not answer; close it or end it first.\n");
+    return 1;
+}
+
+// The window, until it closes; the exit code.
+int RunWindow(SingleInstance &instance)
+{
+    DeferredDialogs late;
+    TForm1 form(late);
+    QtDialogs dialogs(&form);
+    late.setTarget(&dialogs);
+    dialogs.setProgressHandler([&form](bool visible) {
+        if (visible)
+            form.Progress->ShowProgress();
+        else
+            form.Progress->HideProgress();
+    });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &form, [&form] {
+        form.showNormal();
+        form.raise();
+        form.activateWindow();
+    });
+    FirstPaintReport firstPaint(&form);
+    form.show();
+    // What start-up had to say (a faulty Functions.csv) appears over the window, once it is up.
+    QTimer::singleShot(0, &form, [&late] { late.showPending(); });
+    return QApplication::exec();
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,22 +140,7 @@ int main(int argc, char **argv)
     commandLine.parser.addOption(verboseOption);
     const QString dataFolder = GetDataFolder();
     const QString logFile = dataFolder + QStringLiteral("RZ4M.log");
-    commandLine.helpNotes =
-        QStringLiteral("Files:\n"
-                       "  Data folder: %1\n"
-                       "    Settings.ini, the car list, templates/, backups/, and a translator's comps.txt\n"
-                       "  Log: %2\n"
-                       "    every reading, write, check and update check; at most %3 KiB, the part before in RZ4M.log.1\n"
-                       "  Installed data: %4\n"
-                       "    comps.txt, Functions.csv and the sample car list, where the places above have none\n"
-                       "Environment:\n"
-                       "  XDG_DATA_HOME       moves the data folder\n"
-                       "  XDG_RUNTIME_DIR     holds the lock that keeps one loader running\n"
-                       "  QT_LOGGING_RULES    switches log lines per area, e.g. \"rz4m.device.debug=true\"\n"
-                       "  RZ4M_USB_PASSWORD   the modules' USB password for rz4m-tool (benches)\n")
-            .arg(QDir::toNativeSeparators(dataFolder), QDir::toNativeSeparators(logFile))
-            .arg(DefaultLogFileCap / 1024)
-            .arg(QDir::toNativeSeparators(InstalledDataFolder(ProgramFolder(argv[0]))));
+    commandLine.helpNotes = HelpNotes(dataFolder, logFile, argv[0]);
     if (const std::optional<int> answered = commandLine.answerEarly(argc, argv))
         return *answered;
     // Judged before the application object too: a usage error needs no display.
@@ -115,23 +165,12 @@ int main(int argc, char **argv)
         return 2;
     if (commandLine.parser.isSet(verboseOption))
         EnableVerboseLogging();
-    // The data folder is made at start; without it the lines go to standard error only.
-    QString logError;
-    if (dataFolder.isEmpty() || !QDir().mkpath(dataFolder) || !StartLogFile(logFile, DefaultLogFileCap, &logError))
-        qCWarning(lcMain, "no log file %s: %s", qUtf8Printable(logFile),
-                  qUtf8Printable(logError.isEmpty() ? QStringLiteral("the data folder cannot be made") : logError));
+    StartLog(dataFolder, logFile);
     qCInfo(lcMain, "RZ4M %s started%s", RZ4M_VERSION, simulate ? " with virtual devices" : "");
 
     SingleInstance instance(SingleInstance::DefaultKey());
-    if (!instance.Acquire()) {
-        // A second start ends here; it says so rather than vanish without a word.
-        if (instance.RaisedRunning()) {
-            std::fprintf(stderr, "RZ4M is already running: its window was raised.\n");
-            return 0;
-        }
-        std::fprintf(stderr, "RZ4M is already running but did not answer; close it or end it first.\n");
-        return 1;
-    }
+    if (!instance.Acquire())
+        return SecondStart(instance);
 
     // The virtual devices must be on the bus before the device component is created.
     if (simulate) {
@@ -143,26 +182,7 @@ int main(int argc, char **argv)
         }
     }
 
-    DeferredDialogs late;
-    TForm1 form(late);
-    QtDialogs dialogs(&form);
-    late.setTarget(&dialogs);
-    dialogs.setProgressHandler([&form](bool visible) {
-        if (visible)
-            form.Progress->ShowProgress();
-        else
-            form.Progress->HideProgress();
-    });
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &form, [&form] {
-        form.showNormal();
-        form.raise();
-        form.activateWindow();
-    });
-    FirstPaintReport firstPaint(&form);
-    form.show();
-    // What start-up had to say (a faulty Functions.csv) appears over the window, once it is up.
-    QTimer::singleShot(0, &form, [&late] { late.showPending(); });
-    const int code = app.exec();
+    const int code = RunWindow(instance);
     // The virtual devices remember what was written to them.
     if (QString error; !SaveSimulationState(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));

@@ -62,9 +62,10 @@ CarSelectionFlow::CarSelectionFlow(CarPageView &view, const ModuleLinks &links, 
     , links_(links)
     , host_(host)
 {
-    ApplyParamsTimer.setObjectName("ApplyParamsTimer");
-    ApplyParamsTimer.setInterval(1);
-    connect(&ApplyParamsTimer, &QTimer::timeout, this, &CarSelectionFlow::ApplyParamsTimerTimer);
+    applyParamsTimer_.setParent(this);
+    applyParamsTimer_.setObjectName("ApplyParamsTimer");
+    applyParamsTimer_.setInterval(1);
+    connect(&applyParamsTimer_, &QTimer::timeout, this, &CarSelectionFlow::ApplyParamsTimerTimer);
 
     connect(view_.MakeComboBox, &QComboBox::currentIndexChanged, this, &CarSelectionFlow::MakeChange);
     connect(view_.ModelComboBox, &QComboBox::currentIndexChanged, this, &CarSelectionFlow::ModelChange);
@@ -114,13 +115,19 @@ void CarSelectionFlow::FinishLoadingCarList()
         takeLoadedList();
 }
 
+void CarSelectionFlow::UseCarList(CompactCarList list)
+{
+    FinishLoadingCarList();
+    fullCarList_ = std::move(list);
+}
+
 void CarSelectionFlow::takeLoadedList()
 {
     loading_->wait();
     delete loading_;
     loading_ = nullptr;
     if (loadResult_->replace)
-        FullCarList = std::move(loadResult_->list);
+        fullCarList_ = std::move(loadResult_->list);
     const bool unusable = loadResult_->unusable;
     const QString path = loadResult_->path;
     loadResult_.reset();
@@ -129,45 +136,45 @@ void CarSelectionFlow::takeLoadedList()
         emit carListUnusable(path);
     }
     // Start-up measurements wait for this line (QT_LOGGING_RULES="rz4m.cars.debug=true").
-    qCDebug(lcCars, "car list in place: %lld rows", qlonglong(FullCarList.RowCount()));
+    qCDebug(lcCars, "car list in place: %lld rows", qlonglong(fullCarList_.RowCount()));
     // A refresh asked for while the list was loading runs now.
-    if (ProgramListFlag)
-        ApplyParamsTimer.start();
+    if (programListFlag_)
+        applyParamsTimer_.start();
     emit CarListLoaded();
 }
 
 void CarSelectionFlow::RequestProgramListRefresh()
 {
-    ProgramListFlag = true;
-    ApplyParamsTimer.start();
+    programListFlag_ = true;
+    applyParamsTimer_.start();
 }
 
 void CarSelectionFlow::RequestFn57ListRefresh()
 {
-    Fn57ListFlag = true;
-    ApplyParamsTimer.start();
+    fn57ListFlag_ = true;
+    applyParamsTimer_.start();
 }
 
 void CarSelectionFlow::RequestVersionCheck()
 {
-    VersionCheckFlag = true;
-    ApplyParamsTimer.start();
+    versionCheckFlag_ = true;
+    applyParamsTimer_.start();
 }
 
 void CarSelectionFlow::ApplyParamsTimerTimer()
 {
-    ApplyParamsTimer.stop();
+    applyParamsTimer_.stop();
     // The refresh reads the full list: while it is loading the flag stays set for later.
-    if (ProgramListFlag && !loading_) {
-        ProgramListFlag = false;
+    if (programListFlag_ && !loading_) {
+        programListFlag_ = false;
         Apply_gr_pgr();
     }
-    if (Fn57ListFlag) {
-        Fn57ListFlag = false;
+    if (fn57ListFlag_) {
+        fn57ListFlag_ = false;
         RebuildCurrentFn57();
     }
-    if (VersionCheckFlag) {
-        VersionCheckFlag = false;
+    if (versionCheckFlag_) {
+        versionCheckFlag_ = false;
         emit versionComparisonDue();
     }
 }
@@ -186,9 +193,9 @@ bool CarSelectionFlow::refill(QComboBox *box, const QStringList &texts)
 
 void CarSelectionFlow::Apply_gr_pgr()
 {
-    ModuleCarList = FilterCarList(FullCarList, ModuleProgramList);
+    moduleCarList_ = FilterCarList(fullCarList_, moduleProgramList_);
     QStringList makes;
-    for (const TCanData &make : ModuleCarList)
+    for (const TCanData &make : moduleCarList_)
         makes << shown(make.Name);
     if (refill(view_.MakeComboBox, makes)) {
         MakeChange();
@@ -204,7 +211,7 @@ void CarSelectionFlow::Apply_gr_pgr()
 void CarSelectionFlow::MakeChange()
 {
     QStringList models;
-    if (const TCanData *make = findShown(ModuleCarList, view_.MakeComboBox->currentText()))
+    if (const TCanData *make = findShown(moduleCarList_, view_.MakeComboBox->currentText()))
         for (const TCanModelData &model : make->Models)
             models << shown(model.Name);
     if (refill(view_.ModelComboBox, models))
@@ -213,7 +220,7 @@ void CarSelectionFlow::MakeChange()
 
 const TCanModelData *CarSelectionFlow::chosenModel() const
 {
-    const TCanData *make = findShown(ModuleCarList, view_.MakeComboBox->currentText());
+    const TCanData *make = findShown(moduleCarList_, view_.MakeComboBox->currentText());
     return make ? findShown(make->Models, view_.ModelComboBox->currentText()) : nullptr;
 }
 
@@ -229,8 +236,8 @@ void CarSelectionFlow::ModelChange()
 
 void CarSelectionFlow::YearChange()
 {
-    ProgramItems.clear();
-    Fn57Items.clear();
+    programItems_.clear();
+    fn57Items_.clear();
     const TCanParamData *chosen = nullptr;
     if (const TCanModelData *model = chosenModel()) {
         const QString year = view_.YearComboBox->currentText();
@@ -243,31 +250,31 @@ void CarSelectionFlow::YearChange()
     if (chosen) {
         int n = 0;
         for (const TRZ4GrPgr &pair : chosen->GrPgr)
-            ProgramItems.append({86, ++n, pair.Group * 256 + pair.Subgroup});
-        Fn57Items.append({88, -1, 1});
+            programItems_.append({86, ++n, pair.Group * 256 + pair.Subgroup});
+        fn57Items_.append({88, -1, 1});
         for (uint8_t v : chosen->FN57Values)
-            Fn57Items.append({89, v, v});
+            fn57Items_.append({89, v, v});
     }
-    fillChooser(view_.ProgramComboBox, ProgramItems, 0);
-    fillChooser(view_.Fn57ComboBox, Fn57Items, Fn57Items.size() >= 2 ? 1 : 0);
-    showRow(view_.ProgramLabel, view_.ProgramComboBox, ProgramItems.size() >= 2);
-    showRow(view_.Fn57Label, view_.Fn57ComboBox, Fn57Items.size() >= 2);
+    fillChooser(view_.ProgramComboBox, programItems_, 0);
+    fillChooser(view_.Fn57ComboBox, fn57Items_, fn57Items_.size() >= 2 ? 1 : 0);
+    showRow(view_.ProgramLabel, view_.ProgramComboBox, programItems_.size() >= 2);
+    showRow(view_.Fn57Label, view_.Fn57ComboBox, fn57Items_.size() >= 2);
 }
 
 void CarSelectionFlow::RebuildCurrentFn57()
 {
-    CurrentFn57Items.clear();
-    CurrentFn57Items.append({90, -1, 1});
-    for (uint8_t v : ModuleFn57List) {
+    currentFn57Items_.clear();
+    currentFn57Items_.append({90, -1, 1});
+    for (uint8_t v : moduleFn57List_) {
         // Counted from 1, the module's 255 would be 256: no byte holds it, and written it would
         // wrap to 0. The item is left out rather than offered.
         if (v == 255) {
             qCWarning(lcCars, "The module's FN57 value 255 cannot be chosen: counted from 1 it is 256");
             continue;
         }
-        CurrentFn57Items.append({91, v + 1, v + 1});
+        currentFn57Items_.append({91, v + 1, v + 1});
     }
-    fillChooser(view_.CurrentFn57ComboBox, CurrentFn57Items, 0);
+    fillChooser(view_.CurrentFn57ComboBox, currentFn57Items_, 0);
 }
 
 QString CarSelectionFlow::ItemText(const TFlatNameStruct &item)
@@ -295,9 +302,9 @@ void CarSelectionFlow::RefreshLanguage()
         if (selected < 0)
             box->setCurrentIndex(-1);
     };
-    refresh(view_.ProgramComboBox, ProgramItems);
-    refresh(view_.Fn57ComboBox, Fn57Items);
-    refresh(view_.CurrentFn57ComboBox, CurrentFn57Items);
+    refresh(view_.ProgramComboBox, programItems_);
+    refresh(view_.Fn57ComboBox, fn57Items_);
+    refresh(view_.CurrentFn57ComboBox, currentFn57Items_);
 }
 
 void CarSelectionFlow::SelectMode(int modeBits)
@@ -362,7 +369,7 @@ CarChoice CarSelectionFlow::Choice() const
 
 void TreesCarPageHost::FilterTree(int modeBits)
 {
-    Set_vst2_node_visibility(trees_.VST2, trees_.FnMap, modeBits);
+    Set_vst2_node_visibility(trees_.VST2(), trees_.FnMap(), modeBits);
 }
 
 void ConnectCarPage(const TParameterTrees &trees, CarSelectionFlow &carPage)
@@ -374,7 +381,7 @@ void ConnectCarPage(const TParameterTrees &trees, CarSelectionFlow &carPage)
 
 void ConnectCarPage(TReadOut &readOut, CarSelectionFlow &carPage)
 {
-    CollectModuleCarLists(readOut, &carPage, carPage.ModuleProgramList, carPage.ModuleFn57List);
+    CollectModuleCarLists(readOut, &carPage, carPage.moduleProgramList_, carPage.moduleFn57List_);
     QObject::connect(&readOut, &TReadOut::programListComplete, &carPage, &CarSelectionFlow::RequestProgramListRefresh);
     QObject::connect(&readOut, &TReadOut::fn57ListComplete, &carPage, &CarSelectionFlow::RequestFn57ListRefresh);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CarPageView;
+class TReadOut;
 class ModuleLinks;
 class QComboBox;
 class QThread;
@@ -57,28 +58,32 @@ public:
 
     CarPageView &View() const { return view_; }
 
-    CompactCarList FullCarList;
+    // The full car list. The update check reloads it in place (after FinishLoadingCarList).
+    const CompactCarList &FullCarList() const { return fullCarList_; }
+    CompactCarList &FullCarList() { return fullCarList_; }
+    // A list loaded elsewhere becomes the full car list (a running load is finished first).
+    void UseCarList(CompactCarList list);
     // Loads the full car list on a thread of its own, so that a large list keeps the window's
     // start short. Until it is in place the refresh after new programs waits for it. The worker
-    // touches nothing of the flow: its list replaces FullCarList on the main thread.
+    // touches nothing of the flow: its list replaces the full list on the main thread.
     void StartLoadingCarList(const QString &path);
     bool CarListLoading() const { return loading_ != nullptr; }
     // Waits for a running load and puts its list in place now; returns at once when none runs.
-    // Whoever replaces FullCarList calls this first, so an older list never lands on a newer one.
+    // Whoever replaces the full list calls this first, so an older list never lands on a newer one.
     void FinishLoadingCarList();
-    TCanDataArr ModuleCarList;
-    TRZ4GrPgrArr ModuleProgramList;
-    QList<uint8_t> ModuleFn57List;
-
-    TFlatNameStructArr ProgramItems;
-    TFlatNameStructArr Fn57Items;
-    TFlatNameStructArr CurrentFn57Items;
+    // The cars of the full list the module's programs serve.
+    const TCanDataArr &ModuleCarList() const { return moduleCarList_; }
+    // The module's program list and FN57 list, as its read-out collects them (see ConnectCarPage).
+    const TRZ4GrPgrArr &ModuleProgramList() const { return moduleProgramList_; }
+    const QList<uint8_t> &ModuleFn57List() const { return moduleFn57List_; }
+    // A module's whole lists, read elsewhere; the refresh that shows them is the caller's.
+    void ModuleProgramsRead(const TRZ4GrPgrArr &programs) { moduleProgramList_ = programs; }
+    void ModuleFn57ListRead(const QList<uint8_t> &list) { moduleFn57List_ = list; }
 
     // Deferred work: device events set a flag and start the timer (1 ms, stops itself).
-    QTimer ApplyParamsTimer;
-    bool ProgramListFlag = false;
-    bool Fn57ListFlag = false;
-    bool VersionCheckFlag = false;
+    bool RefreshDue() const { return applyParamsTimer_.isActive(); }
+    bool ProgramListRefreshPending() const { return programListFlag_; }
+    bool AnyRefreshPending() const { return programListFlag_ || fn57ListFlag_ || versionCheckFlag_; }
     void RequestProgramListRefresh();
     void RequestFn57ListRefresh();
     void RequestVersionCheck();
@@ -122,6 +127,19 @@ signals:
     void versionComparisonDue();
 
 private:
+    friend void ConnectCarPage(TReadOut &readOut, CarSelectionFlow &carPage);
+    CompactCarList fullCarList_;
+    TCanDataArr moduleCarList_;
+    TRZ4GrPgrArr moduleProgramList_;
+    QList<uint8_t> moduleFn57List_;
+    TFlatNameStructArr programItems_;
+    TFlatNameStructArr fn57Items_;
+    TFlatNameStructArr currentFn57Items_;
+    QTimer applyParamsTimer_;
+    bool programListFlag_ = false;
+    bool fn57ListFlag_ = false;
+    bool versionCheckFlag_ = false;
+
     struct LoadResult;
     void takeLoadedList();
     bool refill(QComboBox *box, const QStringList &texts);

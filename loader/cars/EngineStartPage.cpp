@@ -70,6 +70,25 @@ std::optional<TAutoStartSettings> DecodeAutoStartParameters(const ByteVector &d)
     return s;
 }
 
+namespace {
+// A row "label +5 box +2 unit" that follows its caption.
+void valueRow(QVBoxLayout *rows, QWidget *panel, QLabel *&label, const char *labelName, const char *caption,
+              QComboBox *box, QLabel *&unit, const char *unitName, const char *unitText)
+{
+    auto *line = new QHBoxLayout;
+    line->setSpacing(0);
+    label = named(new QLabel(caption, panel), labelName);
+    unit = named(new QLabel(QString::fromUtf8(unitText), panel), unitName);
+    line->addWidget(label);
+    line->addSpacing(5);
+    line->addWidget(box);
+    line->addSpacing(2);
+    line->addWidget(unit);
+    line->addStretch(1);
+    rows->addLayout(line);
+}
+} // namespace
+
 EngineStartPage::EngineStartPage(QWidget *parent)
     : QWidget(parent)
 {
@@ -87,35 +106,8 @@ EngineStartPage::EngineStartPage(QWidget *parent)
     note->setStyleSheet(QStringLiteral("color: rgb(90,90,90); font-style: italic;"));
     column->addWidget(note);
 
-    // A section: its check box, then a panel of rows "label +5 box +2 unit" that follow their captions.
     const auto section = [&](QCheckBox *&box, const char *boxName, const char *caption, QWidget *&panel,
-                             const char *panelName) {
-        box = named(new QCheckBox(caption, this), boxName);
-        panel = named(new QWidget(this), panelName);
-        auto *rows = new QVBoxLayout(panel);
-        rows->setContentsMargins(20, 0, 0, 6);
-        column->addWidget(box);
-        column->addWidget(panel);
-        connect(box, &QCheckBox::toggled, panel, &QWidget::setVisible);
-        panel->hide();
-        return rows;
-    };
-    const auto valueRow = [](QVBoxLayout *rows, QWidget *panel, QLabel *&label, const char *labelName,
-                             const char *caption, QComboBox *box, QLabel *&unit, const char *unitName,
-                             const char *unitText) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(0);
-        label = named(new QLabel(caption, panel), labelName);
-        unit = named(new QLabel(QString::fromUtf8(unitText), panel), unitName);
-        line->addWidget(label);
-        line->addSpacing(5);
-        line->addWidget(box);
-        line->addSpacing(2);
-        line->addWidget(unit);
-        line->addStretch(1);
-        rows->addLayout(line);
-    };
-
+                             const char *panelName) { return addSection(column, box, boxName, caption, panel, panelName); };
     auto *rows = section(PeriodicCheckBox, "PeriodicCheckBox", "Enable periodical engine start", PeriodicPanel,
                          "PeriodicPanel");
     PeriodComboBox = chooser(PeriodicPanel, "PeriodComboBox", numbers(2, 24, 1));
@@ -145,6 +137,33 @@ EngineStartPage::EngineStartPage(QWidget *parent)
 
     rows = section(AlarmClockCheckBox, "AlarmClockCheckBox", "Enable engine start by alarm clock", AlarmClockPanel,
                    "AlarmClockPanel");
+    rows->addLayout(buildAlarmClockDays());
+    AlarmClockDurationComboBox = chooser(AlarmClockPanel, "AlarmClockDurationComboBox", durations);
+    valueRow(rows, AlarmClockPanel, AlarmClockDurationLabel, "AlarmClockDurationLabel", "Duration",
+             AlarmClockDurationComboBox, AlarmClockDurationUnitLabel, "AlarmClockDurationUnitLabel", "min");
+    column->addStretch(1);
+    // A view: nothing on it goes to the module, so nothing on it takes a change either.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w))
+            w->setEnabled(false);
+}
+
+QVBoxLayout *EngineStartPage::addSection(QVBoxLayout *column, QCheckBox *&box, const char *boxName, const char *caption,
+                                         QWidget *&panel, const char *panelName)
+{
+    box = named(new QCheckBox(caption, this), boxName);
+    panel = named(new QWidget(this), panelName);
+    auto *rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(20, 0, 0, 6);
+    column->addWidget(box);
+    column->addWidget(panel);
+    connect(box, &QCheckBox::toggled, panel, &QWidget::setVisible);
+    panel->hide();
+    return rows;
+}
+
+QLayout *EngineStartPage::buildAlarmClockDays()
+{
     static const char *const dayNames[7][3] = {
         {"Monday", "MondayCheckBox", "MondayTimeEdit"},          {"Tuesday", "TuesdayCheckBox", "TuesdayTimeEdit"},
         {"Wednesday", "WednesdayCheckBox", "WednesdayTimeEdit"}, {"Thursday", "ThursdayCheckBox", "ThursdayTimeEdit"},
@@ -165,15 +184,7 @@ EngineStartPage::EngineStartPage(QWidget *parent)
         DayTimeEdits[d] = time;
     }
     days->setColumnStretch(2, 1);
-    rows->addLayout(days);
-    AlarmClockDurationComboBox = chooser(AlarmClockPanel, "AlarmClockDurationComboBox", durations);
-    valueRow(rows, AlarmClockPanel, AlarmClockDurationLabel, "AlarmClockDurationLabel", "Duration",
-             AlarmClockDurationComboBox, AlarmClockDurationUnitLabel, "AlarmClockDurationUnitLabel", "min");
-    column->addStretch(1);
-    // A view: nothing on it goes to the module, so nothing on it takes a change either.
-    for (QWidget *w : findChildren<QWidget *>())
-        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w))
-            w->setEnabled(false);
+    return days;
 }
 
 void EngineStartPage::setSection(QCheckBox *box, QWidget *panel, bool on)

@@ -10,7 +10,9 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QTimeEdit;
+class QVBoxLayout;
 
 // What one block sets. A chooser index is present only when it falls within its list.
 struct TAutoStartSettings {
@@ -56,4 +58,9 @@ signals:
 
 private:
     void setSection(QCheckBox *box, QWidget *panel, bool on);
+    // A section: its check box, then the panel of its rows, shown while the box is ticked.
+    QVBoxLayout *addSection(QVBoxLayout *column, QCheckBox *&box, const char *boxName, const char *caption,
+                            QWidget *&panel, const char *panelName);
+    // The alarm clock's days: a check box and a time each.
+    QLayout *buildAlarmClockDays();
 };

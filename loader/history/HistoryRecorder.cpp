@@ -201,16 +201,16 @@ void HistoryRecorder::readingEnded(bool ok)
         JobRecord r = *std::exchange(checking_, std::nullopt);
         if (ok && r.JobKind == JobRecord::Kind::Defaults) {
             // What "Set default" changed shows only in the reading after it.
-            r.Changes = Changes(trees_, before_, trees_.ModuleMap);
-            r.Settings = SettingsOf(trees_.ModuleMap);
+            r.Changes = Changes(trees_, before_, trees_.ModuleMap());
+            r.Settings = SettingsOf(trees_.ModuleMap());
         } else if (ok) {
-            const ReadBackCheck check(written_, trees_.FnMap);
+            const ReadBackCheck check(written_, trees_.FnMap());
             r.Compared = check.Compared;
             r.Differing = int(check.Differences.size());
             r.Checked = check.Compared > 0 && check.Passed();
             r.Verdict = r.Checked ? QStringLiteral("passed")
                                   : (check.Compared > 0 ? QStringLiteral("differs") : QStringLiteral("not checked"));
-            r.Settings = SettingsOf(trees_.ModuleMap);
+            r.Settings = SettingsOf(trees_.ModuleMap());
         }
         save(r);
         return;
@@ -222,6 +222,6 @@ void HistoryRecorder::readingEnded(bool ok)
     r.Source = QStringLiteral("module");
     r.JobResult = ok ? JobRecord::Result::Done : JobRecord::Result::Failed;
     if (ok)
-        r.Settings = SettingsOf(trees_.ModuleMap);
+        r.Settings = SettingsOf(trees_.ModuleMap());
     save(r);
 }

@@ -58,22 +58,21 @@ SettingsSheet SettingsSheet::Make(const TParameterTrees &described, const TFnMap
 
     // Trees of their own, from the same description, show these values and nothing of the window's edits.
     TParameterTrees t;
-    if (described.Description.kind == TParameterTrees::DescriptionStatus::Loaded) {
+    if (described.Description().kind == TParameterTrees::DescriptionStatus::Loaded) {
         ScriptedDialogs quiet;
-        t.LoadFunctionsDescription(described.Description.path, quiet);
+        t.LoadFunctionsDescription(described.Description().path, quiet);
     }
-    t.FuncLang.Current = described.FuncLang.Current;
-    t.FnMap = values;
-    t.ApplyMapToTrees();
+    t.SelectDescriptionLanguage(described.FuncLang().Current);
+    t.ApplyMap(values);
 
     bool marked = false;
-    for (const ParamTree *tree : {&t.VT, &t.VST2}) {
+    for (const ParamTree *tree : {&t.VT(), &t.VST2()}) {
         for (const auto &chapter : tree->root()->children()) {
             sheet.Rows << SheetRow{t.CellText(chapter.get(), TParameterTrees::NameColumn), QString(), true, false};
             for (const auto &n : chapter->children()) {
                 SheetRow row;
                 if (n->Data.IsFlag) {
-                    row.Name = LangText(n->Data.Names, t.FuncLang.Current);
+                    row.Name = LangText(n->Data.Names, t.FuncLang().Current);
                     row.Value = WideMess(n->Checked ? FlagOnMessage : FlagOffMessage);
                     row.Changed = changed.contains(n->Data.Number);
                 } else {

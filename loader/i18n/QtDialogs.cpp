@@ -273,34 +273,7 @@ TableBoxForm::TableBoxForm(Dialogs::Kind kind, const QString &title, const QStri
     top->addWidget(textLabel, 1);
     layout->addLayout(top);
 
-    grid_ = new QTableWidget(int(table.rows.size()), int(table.headers.size()), this);
-    grid_->setObjectName("TableBoxGrid");
-    grid_->setHorizontalHeaderLabels(table.headers);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::NoSelection);
-    grid_->setFocusPolicy(Qt::NoFocus);
-    grid_->setWordWrap(true);
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int r = 0; r < table.rows.size(); ++r)
-        for (int c = 0; c < table.headers.size(); ++c)
-            grid_->setItem(r, c, new QTableWidgetItem(table.rows[r].value(c)));
-    // Columns as wide as their texts up to a limit; longer texts wrap onto more lines, so the
-    // box fits a small screen and nothing is cut.
-    constexpr int ColumnLimit = 250;
-    grid_->resizeColumnsToContents();
-    int width = 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < grid_->columnCount(); ++c) {
-        grid_->setColumnWidth(c, std::min(grid_->columnWidth(c) + 8, ColumnLimit));
-        width += grid_->columnWidth(c);
-    }
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->resizeRowsToContents();
-    int height = 2 * grid_->frameWidth() + grid_->horizontalHeader()->sizeHint().height();
-    for (int r = 0; r < grid_->rowCount(); ++r)
-        height += grid_->rowHeight(r);
-    grid_->setMinimumSize(std::max(width, 420), std::clamp(height, 80, 320));
+    buildGrid(table);
     layout->addWidget(grid_, 1);
 
     if (!checkText.isEmpty()) {
@@ -333,6 +306,38 @@ TableBoxForm::TableBoxForm(Dialogs::Kind kind, const QString &title, const QStri
     if (QPushButton *safe = button(Dialogs::No))
         safe->setDefault(true);
     layout->addWidget(box);
+}
+
+void TableBoxForm::buildGrid(const Dialogs::Table &table)
+{
+    grid_ = new QTableWidget(int(table.rows.size()), int(table.headers.size()), this);
+    grid_->setObjectName("TableBoxGrid");
+    grid_->setHorizontalHeaderLabels(table.headers);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setFocusPolicy(Qt::NoFocus);
+    grid_->setWordWrap(true);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < table.rows.size(); ++r)
+        for (int c = 0; c < table.headers.size(); ++c)
+            grid_->setItem(r, c, new QTableWidgetItem(table.rows[r].value(c)));
+    // Columns as wide as their texts up to a limit; longer texts wrap onto more lines, so the
+    // box fits a small screen and nothing is cut.
+    constexpr int ColumnLimit = 250;
+    grid_->resizeColumnsToContents();
+    int width = 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+        grid_->setColumnWidth(c, std::min(grid_->columnWidth(c) + 8, ColumnLimit));
+        width += grid_->columnWidth(c);
+    }
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->resizeRowsToContents();
+    int height = 2 * grid_->frameWidth() + grid_->horizontalHeader()->sizeHint().height();
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        height += grid_->rowHeight(r);
+    grid_->setMinimumSize(std::max(width, 420), std::clamp(height, 80, 320));
 }
 
 QPushButton *TableBoxForm::button(Dialogs::Button which) const

@@ -70,6 +70,8 @@ public:
     QPushButton *button(Dialogs::Button which) const;
 
 private:
+    // The table, its columns as wide as their texts up to a limit.
+    void buildGrid(const Dialogs::Table &table);
     QTableWidget *grid_;
     QCheckBox *check_ = nullptr;
     QList<QPair<Dialogs::Button, QPushButton *>> buttons_;

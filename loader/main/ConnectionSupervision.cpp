@@ -166,7 +166,7 @@ void ConnectionSupervisor::ConnectReadingDue()
         }
         return;
     }
-    readOut.ReadOutFailed = false;
+    readOut.ForgetFailure();
     const bool readOnConnect = !window || window->ReadOnConnect();
     ModuleLink *link = links.Active();
     if (link && readOnConnect) {
@@ -229,7 +229,7 @@ void ConnectionSupervisor::StartMonitor(ModuleLink *link)
     readingLinkLost = false;
     // Counted as failed until the read-out completes for this reading: a sequence that ends
     // without starting it (function list pages lost behind a busy base) read nothing.
-    readOut.ReadOutFailed = true;
+    readOut.ReadingBegins();
     readingMonitorTimer->start();
 }
 
@@ -241,14 +241,14 @@ void ConnectionSupervisor::MonitorReading()
     const bool linkLost = readingLinkLost || links.Active() != readingLink;
     // The link's own reading failed: the read-out has nothing more to come and ends with it.
     const bool linkFailed = links.AnyReadingFailed() && !links.AnyReadingRuns();
-    if (!linkLost && !linkFailed && (links.ActiveReadingRuns() || (readOut.ReadOutActive && !readOut.Stalled()))) {
+    if (!linkLost && !linkFailed && (links.ActiveReadingRuns() || (readOut.ReadOutActive() && !readOut.Stalled()))) {
         if (!progressShowing)
             ShowProgress(true);
         return;
     }
-    if (readOut.ReadOutActive)
+    if (readOut.ReadOutActive())
         readOut.Abort();
-    const bool failed = linkLost || links.AnyReadingFailed() || readOut.ReadOutFailed;
+    const bool failed = linkLost || links.AnyReadingFailed() || readOut.ReadOutFailed();
     readingMonitorTimer->stop();
     links.Operations().End(LinkOperations::Kind::Reading);
     if (failed) {
@@ -319,7 +319,7 @@ void ConnectionSupervisor::PollLampsAndZones()
     if (!link)
         for (int n = 1; n <= 30; ++n)
             set(n, false);
-    if (link && !link->ReadingRuns() && !readOut.ReadOutActive && trees.TreeLoaded && ZonePollCounter >= 5
+    if (link && !link->ReadingRuns() && !readOut.ReadOutActive() && trees.TreeLoaded() && ZonePollCounter >= 5
         && WindowEnabled()) {
         ZonePollCounter = 0;
         // Skipped while another operation runs; the next tick asks again.

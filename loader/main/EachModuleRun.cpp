@@ -30,7 +30,7 @@ void EachModuleRun::Start()
     written_.clear();
     qCInfo(lcSettings, "writing %s to each module plugged in", qUtf8Printable(templatePath_));
     // A module already read is the first one.
-    if (stack_.Links.Active() && trees_.ModuleMapValid && !stack_.Links.ActiveReadingRuns())
+    if (stack_.Links.Active() && trees_.ModuleMapValid() && !stack_.Links.ActiveReadingRuns())
         QTimer::singleShot(0, this, [this] { readingEnded(true); });
     else
         view_.ShowLine(WideMess(EachModuleWaitingMessage));
@@ -89,7 +89,7 @@ void EachModuleRun::readingEnded(bool ok)
             moduleDone(Verdict::NotChecked);
             return;
         }
-        const ReadBackCheck check(writer.LastPlan, trees_.FnMap);
+        const ReadBackCheck check(writer.LastPlan, trees_.FnMap());
         moduleDone(check.Passed() ? Verdict::Checked : Verdict::CheckFailed);
     }
 }

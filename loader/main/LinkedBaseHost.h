@@ -30,10 +30,10 @@ public:
 
     bool DirectModuleConnected() const override { return m_direct.Connected(); }
     bool ReadingRuns() const override { return m_links.ActiveReadingRuns(); }
-    bool ReadOutActive() const override { return m_readOut.ReadOutActive; }
+    bool ReadOutActive() const override { return m_readOut.ReadOutActive(); }
     // Pings wait while the window is disabled: a step of its own runs.
     bool WindowEnabled() const override { return m_connection->WindowEnabled(); }
-    void ClearReadOutFailed() override { m_readOut.ReadOutFailed = false; }
+    void ClearReadOutFailed() override { m_readOut.ForgetFailure(); }
     void StartConnectReading() override { m_connection->StartReadAll(); }
     // The scan left the base on the common address with no module chosen: the settings in view
     // belong to no module in use, so they go as if that module had been unplugged, and no edit

@@ -18,6 +18,11 @@ struct LampRow {
     int lamp;
     const char *text;
 };
+
+QLabel *label(const char *name, const char *text, QWidget *parent)
+{
+    return Named<QLabel>(QString::fromLatin1(name), QString::fromLatin1(text), parent);
+}
 } // namespace
 
 LogPage::LogPage(QWidget *parent) : QWidget(parent)
@@ -25,26 +30,50 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("LogPage"));
     for (int n = 1; n <= 30; ++n)
         lamps.append(nullptr);
-    auto lamp = [this](int n, QWidget *parent, const char *caption = "", QColor colour = QColor(0, 200, 0)) {
-        auto *led = new LedWidget(QStringLiteral("VrUserLed%1").arg(n), parent, colour);
-        led->setText(QString::fromLatin1(caption));
-        lamps[n - 1] = led;
-        return led;
-    };
-    auto label = [](const char *name, const char *text, QWidget *parent) {
-        return Named<QLabel>(QString::fromLatin1(name), QString::fromLatin1(text), parent);
-    };
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(4);
+    page->addWidget(buildStatusGroup());
 
+    traceMemo = new QPlainTextEdit(this);
+    traceMemo->setObjectName(QStringLiteral("Memo1"));
+    traceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    traceMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    page->addWidget(traceMemo, 1);
+
+    page->addWidget(buildTestingPanel());
+    page->addLayout(buildBottomRow());
+
+    readCanOnConnectCheck = new QCheckBox(QStringLiteral("Read DRW-CAN settings on connect"), this);
+    readCanOnConnectCheck->setObjectName(QStringLiteral("TntCheckBox27"));
+    readCanOnConnectCheck->setChecked(true);
+    page->addWidget(readCanOnConnectCheck);
+}
+
+LedWidget *LogPage::lamp(int n, QWidget *parent, const char *caption, QColor colour)
+{
+    auto *led = new LedWidget(QStringLiteral("VrUserLed%1").arg(n), parent, colour);
+    led->setText(QString::fromLatin1(caption));
+    lamps[n - 1] = led;
+    return led;
+}
+
+QWidget *LogPage::buildStatusGroup()
+{
     auto *status = Named<QGroupBox>(QStringLiteral("StatusGroup"), QStringLiteral("Status"), this);
     auto *statusLayout = new QGridLayout(status);
     statusLayout->setContentsMargins(6, 4, 6, 6);
     statusLayout->setHorizontalSpacing(6);
-    page->addWidget(status);
+    statusLayout->addWidget(buildModemFlags(status), 0, 0, 2, 1);
+    statusLayout->addWidget(buildModemControl(status), 0, 1, 2, 1);
+    statusLayout->addWidget(buildTcpEngine(status), 0, 2);
+    statusLayout->addWidget(buildModuleFlags(status), 1, 2);
+    return status;
+}
 
+QWidget *LogPage::buildModemFlags(QWidget *status)
+{
     // MC55i Flags: one lamp per flag bit.
     auto *flags = Named<QGroupBox>(QStringLiteral("McFlagsGroup"), QStringLiteral("MC55i Flags"), status);
     auto *flagsLayout = new QVBoxLayout(flags);
@@ -54,8 +83,11 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
     for (const LampRow &r : flagRows)
         flagsLayout->addWidget(lamp(r.lamp, flags, r.text));
     flagsLayout->addStretch(1);
-    statusLayout->addWidget(flags, 0, 0, 2, 1);
+    return flags;
+}
 
+QWidget *LogPage::buildModemControl(QWidget *status)
+{
     // MC55i Control: request and process lamp of each modem operation.
     auto *control = Named<QGroupBox>(QStringLiteral("McControlGroup"), QStringLiteral("MC55i Control"), status);
     auto *controlLayout = new QGridLayout(control);
@@ -74,8 +106,11 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
         controlLayout->addWidget(lamp(9 + 2 * i, control, "", QColor(255, 200, 0)), i + 1, 2, Qt::AlignHCenter);
     }
     controlLayout->setRowStretch(9, 1);
-    statusLayout->addWidget(control, 0, 1, 2, 1);
+    return control;
+}
 
+QWidget *LogPage::buildTcpEngine(QWidget *status)
+{
     // TCP Engine: four lamps and two counters.
     auto *tcp = Named<QGroupBox>(QStringLiteral("TcpEngineGroup"), QStringLiteral("TCP Engine"), status);
     auto *tcpLayout = new QGridLayout(tcp);
@@ -90,8 +125,11 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
     tcpLayout->addWidget(messagesWaitingLabel, row++, 1);
     tcpLayout->addWidget(label("SentMessLabel", "Sent mess cnt:", tcp), row, 0);
     tcpLayout->addWidget(messagesSentLabel, row++, 1);
-    statusLayout->addWidget(tcp, 0, 2);
+    return tcp;
+}
 
+QWidget *LogPage::buildModuleFlags(QWidget *status)
+{
     // LMT2 Flags: the module's own status bits and the GSM signal level.
     auto *lmt = Named<QGroupBox>(QStringLiteral("Lmt2FlagsGroup"), QStringLiteral("LMT2 Flags"), status);
     auto *lmtLayout = new QVBoxLayout(lmt);
@@ -102,14 +140,11 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
     lmtLayout->addWidget(label("GsmSignalLabel", "GSM signal", lmt));
     signalLevelBar = new LevelBar(QStringLiteral("VrLevelBar1"), 15, lmt);
     lmtLayout->addWidget(signalLevelBar);
-    statusLayout->addWidget(lmt, 1, 2);
+    return lmt;
+}
 
-    traceMemo = new QPlainTextEdit(this);
-    traceMemo->setObjectName(QStringLiteral("Memo1"));
-    traceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    traceMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    page->addWidget(traceMemo, 1);
-
+QWidget *LogPage::buildTestingPanel()
+{
     TestingPanel = new QWidget(this);
     TestingPanel->setObjectName(QStringLiteral("Panel4"));
     auto *testing = new QHBoxLayout(TestingPanel);
@@ -127,8 +162,11 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
     testing->addWidget(testingNumberEdit);
     testing->addWidget(addTestingNumberButton);
     TestingPanel->hide();
-    page->addWidget(TestingPanel);
+    return TestingPanel;
+}
 
+QLayout *LogPage::buildBottomRow()
+{
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(5);
     readSettingsButton = new QPushButton(QStringLiteral("Read settings"), this);
@@ -143,12 +181,7 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent)
     bottom->addWidget(registersToLogCheck);
     bottom->addStretch(1);
     bottom->addWidget(ClearLogButton);
-    page->addLayout(bottom);
-
-    readCanOnConnectCheck = new QCheckBox(QStringLiteral("Read DRW-CAN settings on connect"), this);
-    readCanOnConnectCheck->setObjectName(QStringLiteral("TntCheckBox27"));
-    readCanOnConnectCheck->setChecked(true);
-    page->addWidget(readCanOnConnectCheck);
+    return bottom;
 }
 
 LedWidget *LogPage::Lamp(int n) const

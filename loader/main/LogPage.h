@@ -1,11 +1,13 @@
 #pragma once
 // The service page "Log": the status lamps of the module's modem and TCP engine, the trace
 // log and its buttons, and the testing-number list of the testing access mode.
+#include <QColor>
 #include <QWidget>
 
 class LedWidget;
 class LevelBar;
 class QCheckBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -35,5 +37,16 @@ public:
     QPushButton *addTestingNumberButton; // "Prideti nr"
 
 private:
+    // The page's parts, top to bottom; the status group holds the modem's, the TCP engine's and
+    // the module's lamps.
+    QWidget *buildStatusGroup();
+    QWidget *buildModemFlags(QWidget *status);
+    QWidget *buildModemControl(QWidget *status);
+    QWidget *buildTcpEngine(QWidget *status);
+    QWidget *buildModuleFlags(QWidget *status);
+    QWidget *buildTestingPanel();
+    QLayout *buildBottomRow();
+    // Lamp n (1 to 30) with its caption.
+    LedWidget *lamp(int n, QWidget *parent, const char *caption = "", QColor colour = QColor(0, 200, 0));
     QList<LedWidget *> lamps;
 };

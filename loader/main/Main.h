@@ -155,6 +155,11 @@ private:
 
     void FormCreate();
     void BuildWidgets();
+    // Its parts: the start picture with its prompts, the pages, the bottom panel, the status line.
+    QWidget *BuildStartPanel();
+    QWidget *BuildPages();
+    QWidget *BuildBottomPanel();
+    QWidget *BuildStatusPanel();
     void ApplySmallScreenLayout();
     void CreateSettingsFlows();
     void CreateCarFlows();

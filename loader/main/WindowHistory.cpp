@@ -56,15 +56,15 @@ SettingsSheet WindowHistory::CurrentSheet() const
     about.firmware = link && link->FirmwareVersion() ? QString::number(*link->FirmwareVersion()) : QString();
     about.date = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     // The car the module has learned, as the car page's "Btr:" label shows it.
-    about.car = window_.Trees->LearnedValid ? window_.Trees->LearnedText : CarStepText();
-    return SettingsSheet::Make(*window_.Trees, window_.Trees->ModuleMap, {}, about);
+    about.car = window_.Trees->LearnedValid() ? window_.Trees->LearnedText() : CarStepText();
+    return SettingsSheet::Make(*window_.Trees, window_.Trees->ModuleMap(), {}, about);
 }
 
 void WindowHistory::Open()
 {
     const ModuleLink *link = window_.Links->Active();
     std::optional<SettingsSheet> current;
-    if (link && window_.Trees->ModuleMapValid)
+    if (link && window_.Trees->ModuleMapValid())
         current = CurrentSheet();
     HistoryDialog dialog(window_.Stack->JobHistory, *window_.Trees, window_.Dlg(), link ? link->SerialNumber() : QString(),
                          current, &window_);

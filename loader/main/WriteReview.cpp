@@ -19,7 +19,7 @@ WriteReview::WriteReview(TParameterTrees &trees, TWriteAll &writer, Dialogs &dia
 bool WriteReview::ConfirmSave(WritePlan &plan)
 {
     // Without a reading there is nothing to compare with ("Save" shows only after one).
-    if (!trees_.ModuleMapValid)
+    if (!trees_.ModuleMapValid())
         return true;
     return ConfirmWritePlan(dialogs_, trees_, plan);
 }
@@ -28,7 +28,7 @@ void WriteReview::ReadingSucceeded()
 {
     if (!std::exchange(pending_, false))
         return;
-    const ReadBackCheck check(written_, trees_.FnMap);
+    const ReadBackCheck check(written_, trees_.FnMap());
     if (check.Compared == 0) {
         pending_ = true;
         ReadingFailed();

@@ -181,7 +181,7 @@ void TBackupFlow::errorBox(const QString &text)
 void TBackupFlow::ReadingEnded(bool ok)
 {
     if (ok && links_.Active())
-        lastReading_ = Reading{activeSerial(), trees_.ModuleMap};
+        lastReading_ = Reading{activeSerial(), trees_.ModuleMap()};
 }
 
 bool TBackupFlow::BackUpBeforeWrite()
@@ -239,7 +239,7 @@ WritePlan TBackupFlow::FilePlan(const TBackupFile &file, const TFnMap &fileMap, 
     r.sourceFile = file.Path;
     r.sourceTime = file.When;
     r.sourceSerial = file.Serial;
-    r.reading = trees_.ModuleMapValid ? trees_.ModuleMap : TFnMap{};
+    r.reading = trees_.ModuleMapValid() ? trees_.ModuleMap() : TFnMap{};
     r.sourceMap = fileMap;
     r.withOtherModulePin = withOtherModulePin;
     return BuildWritePlan(r);
@@ -253,7 +253,7 @@ void TBackupFlow::confirmAndWrite(WritePlan plan)
 
 void TBackupFlow::OfferUnwritten()
 {
-    if (!links_.Active() || !trees_.ModuleMapValid)
+    if (!links_.Active() || !trees_.ModuleMapValid())
         return;
     const QString serial = Backups::SafeSerial(activeSerial());
     const QString offered = ReadSetting(QString::fromLatin1(OfferedSection), serial, QString());

@@ -367,6 +367,14 @@ ParamTreeView::ParamTreeView(TParameterTrees &trees, ParamTree &tree, QWidget *p
                 edit(i);
         });
     }
+    setUpEditing(trees);
+    retranslate();
+    updateActions();
+    syncAll();
+}
+
+void ParamTreeView::setUpEditing(TParameterTrees &trees)
+{
     // Editing: back to the module's value, undo and redo, every edit put back; in the row's menu
     // and as shortcuts while the tree (or its editor) has the focus.
     auto action = [this](const QList<QKeySequence> &keys, auto slot) {
@@ -392,7 +400,7 @@ ParamTreeView::ParamTreeView(TParameterTrees &trees, ParamTree &tree, QWidget *p
         QMenu *menu = rowMenu(pos);
         menu->popup(viewport()->mapToGlobal(pos));
     });
-    connect(&trees.History, &EditHistory::changed, this, &ParamTreeView::updateActions);
+    connect(&trees.History(), &EditHistory::changed, this, &ParamTreeView::updateActions);
     connect(&trees, &TParameterTrees::editMarksChanged, this, &ParamTreeView::updateActions);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &ParamTreeView::updateActions);
     connect(&trees, &TParameterTrees::languageChanged, this, &ParamTreeView::retranslate);
@@ -402,9 +410,6 @@ ParamTreeView::ParamTreeView(TParameterTrees &trees, ParamTree &tree, QWidget *p
         QToolTip::showText(viewport()->mapToGlobal(visualRect(i).bottomLeft()), problem, viewport());
     });
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { lastRefusal_.clear(); });
-    retranslate();
-    updateActions();
-    syncAll();
 }
 
 void ParamTreeView::retranslate()
@@ -420,8 +425,8 @@ void ParamTreeView::updateActions()
     TParameterTrees &trees = model_->trees();
     const ParamNode *n = model_->nodeAt(currentIndex());
     revertAction_->setEnabled(n && n->Edited);
-    undoAction_->setEnabled(trees.History.CanUndo());
-    redoAction_->setEnabled(trees.History.CanRedo());
+    undoAction_->setEnabled(trees.History().CanUndo());
+    redoAction_->setEnabled(trees.History().CanRedo());
     undoAllAction_->setEnabled(trees.AnyEdited());
 }
 

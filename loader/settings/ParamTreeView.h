@@ -113,6 +113,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The editing actions (row menu and shortcuts) and how a refused value is said.
+    void setUpEditing(TParameterTrees &trees);
     void syncAll();
     void retranslate();
     void updateActions();

@@ -7,21 +7,21 @@
 
 TParameterTrees::TParameterTrees(QObject *parent) : QObject(parent)
 {
-    VT.setParent(this);
-    VST2.setParent(this);
+    vt_.setParent(this);
+    vst2_.setParent(this);
     // Edits are marked once the burst of changes that made them is over.
     editsTimer.setSingleShot(true);
     editsTimer.setInterval(0);
     connect(&editsTimer, &QTimer::timeout, this, [this] {
-        if (RefreshEdits() && FilterChangedOnly)
-            ApplyFilter(FilterText, FilterChangedOnly);
+        if (RefreshEdits() && filterChangedOnly_)
+            ApplyFilter(filterText_, filterChangedOnly_);
     });
-    for (ParamTree *t : {&VT, &VST2}) {
+    for (ParamTree *t : {&vt_, &vst2_}) {
         connect(t, &ParamTree::nodeChanged, &editsTimer, qOverload<>(&QTimer::start));
         // A description loaded anew starts without filter marks; the filter in force applies again.
         connect(t, &ParamTree::rebuilt, this, [this] {
             if (FilterActive())
-                ApplyFilter(FilterText, FilterChangedOnly);
+                ApplyFilter(filterText_, filterChangedOnly_);
         });
     }
 }
@@ -31,12 +31,12 @@ ParamTree &TParameterTrees::treeOf(const ParamNode *node)
     const ParamNode *n = node;
     while (n->parent())
         n = n->parent();
-    return n == VST2.root() ? VST2 : VT;
+    return n == vst2_.root() ? vst2_ : vt_;
 }
 
 bool TParameterTrees::isReferenced(uint8_t fn) const
 {
-    for (uint8_t r : ReferencedFns)
+    for (uint8_t r : referencedFns_)
         if (r == fn)
             return true;
     return false;
@@ -45,7 +45,7 @@ bool TParameterTrees::isReferenced(uint8_t fn) const
 void TParameterTrees::addReferenced(uint8_t fn)
 {
     if (fn != 0 && !isReferenced(fn))
-        ReferencedFns.push_back(fn);
+        referencedFns_.push_back(fn);
 }
 
 static QString asciiLower(QString s)
@@ -60,33 +60,45 @@ void TParameterTrees::SelectDescriptionLanguage(const QString &uiLanguageName)
 {
     const QString ui = asciiLower(uiLanguageName);
     bool found = false;
-    for (int i = 0; i < FuncLang.Names.size() && i < 256; ++i) {
-        const QString n = asciiLower(FuncLang.Names[i]);
+    for (int i = 0; i < funcLang_.Names.size() && i < 256; ++i) {
+        const QString n = asciiLower(funcLang_.Names[i]);
         if (!n.isEmpty() && ui.contains(n)) {
-            FuncLang.Current = uint8_t(i);
+            funcLang_.Current = uint8_t(i);
             found = true;
             break;
         }
     }
     // A language the description has no column for: English (else the first language), and the
     // page says so, rather than the trees staying in whatever language came before.
-    MissingDescriptionLanguage.clear();
-    if (!found && !FuncLang.Names.isEmpty() && !uiLanguageName.isEmpty()) {
-        const qsizetype english = FuncLang.Names.indexOf(QStringLiteral("English"), 0);
-        FuncLang.Current = uint8_t(english > 0 && english < 256 ? english : 0);
-        MissingDescriptionLanguage = uiLanguageName;
+    missingDescriptionLanguage_.clear();
+    if (!found && !funcLang_.Names.isEmpty() && !uiLanguageName.isEmpty()) {
+        const qsizetype english = funcLang_.Names.indexOf(QStringLiteral("English"), 0);
+        funcLang_.Current = uint8_t(english > 0 && english < 256 ? english : 0);
+        missingDescriptionLanguage_ = uiLanguageName;
     }
+    languageSelected();
+}
+
+void TParameterTrees::SelectDescriptionLanguage(uint8_t index)
+{
+    funcLang_.Current = index < funcLang_.Names.size() ? index : 0;
+    missingDescriptionLanguage_.clear();
+    languageSelected();
+}
+
+void TParameterTrees::languageSelected()
+{
     emit languageChanged();
-    VT.repaint();
-    VST2.repaint();
+    vt_.repaint();
+    vst2_.repaint();
 }
 
 void TParameterTrees::RefreshMessageTexts()
 {
     for (size_t i = 0; i < 3; ++i)
-        if (LastEventKnown[i]) {
-            const int code = LastEventCodes[i];
-            LastEventTexts[i] = WideMess(code > 18 ? code : code + 67);
+        if (lastEventKnown_[i]) {
+            const int code = lastEventCodes_[i];
+            lastEventTexts_[i] = WideMess(code > 18 ? code : code + 67);
         }
     emit lastEventsChanged();
     emit languageChanged();
@@ -94,23 +106,23 @@ void TParameterTrees::RefreshMessageTexts()
 
 void TParameterTrees::ResetTrees()
 {
-    for (ParamTree *t : {&VT, &VST2}) {
+    for (ParamTree *t : {&vt_, &vst2_}) {
         t->endEdit();
         t->forEach([t](ParamNode *n) {
             if (n->level() < 2 && !n->Data.IsFlag)
                 t->setExpanded(n, false);
         });
     }
-    PinText.clear();
-    PinEnabled = false;
-    TreeLoaded = false;
+    pin_.text.clear();
+    pin_.enabled = false;
+    treeLoaded_ = false;
     emit pinFieldChanged();
 }
 
 void TParameterTrees::KeepDescriptionState()
 {
     descriptionState_.clear();
-    for (ParamTree *t : {&VT, &VST2})
+    for (ParamTree *t : {&vt_, &vst2_})
         t->forEach([this](ParamNode *n) {
             descriptionState_.push_back({n->Data.Number, n->Data.Value1, n->Data.Value2, n->Checked, n->Data.LiveOn});
         });
@@ -118,10 +130,10 @@ void TParameterTrees::KeepDescriptionState()
 
 void TParameterTrees::ForgetModule()
 {
-    History.Clear();
-    FnMap = TFnMap{};
+    history_.Clear();
+    fnMap_ = TFnMap{};
     size_t i = 0;
-    for (ParamTree *t : {&VT, &VST2}) {
+    for (ParamTree *t : {&vt_, &vst2_}) {
         t->endEdit();
         t->forEach([&](ParamNode *n) {
             if (i >= descriptionState_.size())
@@ -138,17 +150,17 @@ void TParameterTrees::ForgetModule()
         });
         t->repaint();
     }
-    PinDigits = {};
-    Source = ValueSource::Edits;
-    SourceFile.clear();
-    SourceMap = TFnMap{};
-    StoredBaseline = TFnMap{};
-    LastEventCodes = {};
-    LastEventKnown = {};
-    LastEventTexts = {"-", "-", "-"};
-    LearnedValid = false;
-    LearnedText.clear();
-    emit learnedTextChanged(LearnedText);
+    pinDigits_ = {};
+    source_ = ValueSource::Edits;
+    sourceFile_.clear();
+    sourceMap_ = TFnMap{};
+    storedBaseline_ = TFnMap{};
+    lastEventCodes_ = {};
+    lastEventKnown_ = {};
+    lastEventTexts_ = {"-", "-", "-"};
+    learnedValid_ = false;
+    learnedText_.clear();
+    emit learnedTextChanged(learnedText_);
     ResetTrees(); // the PIN field, TreeLoaded
     RefreshMessageTexts();
 }
@@ -157,20 +169,32 @@ void TParameterTrees::ForgetModule()
 
 void TParameterTrees::ApplyMapToTrees()
 {
-    History.Clear(); // the values now come from the module (or a template), not from edits
+    history_.Clear(); // the values now come from the module (or a template), not from edits
     ResetTrees();
-    applyMapToTree(VT);
-    applyMapToTree(VST2);
-    SourceMap = FnMap;
-    StoredBaseline = StoredMap();
-    emit programSourceDue(LearnedValid);
+    applyMapToTree(vt_);
+    applyMapToTree(vst2_);
+    sourceMap_ = fnMap_;
+    storedBaseline_ = StoredMap();
+    emit programSourceDue(learnedValid_);
+}
+
+void TParameterTrees::ApplyMap(const TFnMap &map)
+{
+    fnMap_ = map;
+    ApplyMapToTrees();
+}
+
+void TParameterTrees::TakeTemplateSource(const QString &fileName)
+{
+    source_ = ValueSource::Template;
+    sourceFile_ = fileName;
 }
 
 bool TParameterTrees::TemplateCarriesPin() const
 {
-    if (Source != ValueSource::Template)
+    if (source_ != ValueSource::Template)
         return false;
-    for (const TFnMapEntry &e : SourceMap.Entries)
+    for (const TFnMapEntry &e : sourceMap_.Entries)
         if (e.Fn >= 1 && e.Fn <= 4)
             return true;
     return false;
@@ -178,7 +202,7 @@ bool TParameterTrees::TemplateCarriesPin() const
 
 void TParameterTrees::applyMapToTree(ParamTree &tree)
 {
-    for (const TFnMapEntry &e : FnMap.Entries) {
+    for (const TFnMapEntry &e : fnMap_.Entries) {
         if (e.Fn == 0 || e.Fn == 0xFF)
             continue;
         if (isReferenced(e.Fn))
@@ -206,7 +230,7 @@ void TParameterTrees::applyReferenced(ParamTree &tree, uint8_t fn, uint8_t value
             if (changed)
                 tree.touch(n);
         } else if (n->level() == 1 && d.IsFlag && d.Number == fn) {
-            TreeLoaded = true;
+            treeLoaded_ = true;
             tree.setExpanded(n->parent(), true);
             tree.setChecked(n, (value & d.AssignedFn1) != 0);
         }
@@ -223,8 +247,8 @@ void TParameterTrees::applySpecial(uint8_t fn, uint8_t value)
     case 0x72:
     case 0x73: {
         const int i = fn - 0x71;
-        LastEventCodes[size_t(i)] = value;
-        LastEventKnown[size_t(i)] = true;
+        lastEventCodes_[size_t(i)] = value;
+        lastEventKnown_[size_t(i)] = true;
         RefreshMessageTexts();
         break;
     }
@@ -232,27 +256,27 @@ void TParameterTrees::applySpecial(uint8_t fn, uint8_t value)
     case 2:
     case 3:
     case 4:
-        PinDigits[size_t(fn - 1)] = value;
+        pinDigits_[size_t(fn - 1)] = value;
         if (fn == 4) {
-            PinEnabled = true;
-            SavePinEnabled = true;
-            PinText.clear();
-            for (uint8_t d : PinDigits)
-                PinText += QString::number(d);
+            pin_.enabled = true;
+            pin_.savable = true;
+            pin_.text.clear();
+            for (uint8_t d : pinDigits_)
+                pin_.text += QString::number(d);
             emit pinFieldChanged();
         }
         break;
     case 6:
-        LearnedValid = value != 0xFF;
-        LearnedText = LearnedValid ? QString::number(value) : WideMess(62);
-        emit learnedTextChanged(LearnedText);
+        learnedValid_ = value != 0xFF;
+        learnedText_ = learnedValid_ ? QString::number(value) : WideMess(62);
+        emit learnedTextChanged(learnedText_);
         break;
     case 7:
         if (value != 0xFF)
-            LearnedText += "/" + QString::number(value);
+            learnedText_ += "/" + QString::number(value);
         else
-            LearnedText = WideMess(62);
-        emit learnedTextChanged(LearnedText);
+            learnedText_ = WideMess(62);
+        emit learnedTextChanged(learnedText_);
         break;
     default:
         break;
@@ -291,8 +315,8 @@ void TParameterTrees::applyFunction(ParamTree &tree, uint8_t fn, uint8_t value)
 
 void TParameterTrees::StoreTreesToMap()
 {
-    storeTree(VT);
-    storeTree(VST2);
+    storeTree(vt_);
+    storeTree(vst2_);
 }
 
 void TParameterTrees::storeTree(ParamTree &tree)
@@ -302,24 +326,24 @@ void TParameterTrees::storeTree(ParamTree &tree)
         if (n->isParameter()) {
             const uint8_t parentFn = n->parent()->Data.Number;
             if (d.IsValueParameter) {
-                FnMap.SetMapValue(parentFn, d.Number);
+                fnMap_.SetMapValue(parentFn, d.Number);
                 return;
             }
             if (d.AssignedFn1 != 0)
-                FnMap.SetMapValue(d.AssignedFn1, d.Value1);
+                fnMap_.SetMapValue(d.AssignedFn1, d.Value1);
             if (d.AssignedFn2 != 0)
-                FnMap.SetMapValue(d.AssignedFn2, d.Value2);
+                fnMap_.SetMapValue(d.AssignedFn2, d.Value2);
             if (n->Checked)
-                FnMap.SetMapValue(parentFn, uint8_t(n->row() + 1));
+                fnMap_.SetMapValue(parentFn, uint8_t(n->row() + 1));
         } else if (n->level() == 1 && d.IsFlag) {
-            FnMap.SetMapBits(d.Number, d.AssignedFn1, n->Checked);
+            fnMap_.SetMapBits(d.Number, d.AssignedFn1, n->Checked);
         }
     });
 }
 
 void TParameterTrees::SetLiveFlagStates(uint32_t bits)
 {
-    for (ParamTree *t : {&VT, &VST2}) {
+    for (ParamTree *t : {&vt_, &vst2_}) {
         ParamNode *chapter = nullptr;
         for (const auto &c : t->root()->children())
             if (c->childCount() > 0 && c->child(0)->Data.IsFlag) {
@@ -351,7 +375,7 @@ void TParameterTrees::FunctionListChunk(int idx, const std::vector<uint8_t> &num
     for (size_t k = 0; k < numbers.size(); ++k) {
         const long pos = long(idx) * chunkLength + long(k);
         if (pos >= 0 && pos < TFnMap::Size)
-            FnMap[int(pos)].Fn = numbers[k];
+            fnMap_[int(pos)].Fn = numbers[k];
     }
 }
 
@@ -359,12 +383,12 @@ void TParameterTrees::ValuesChunk(int idx, const std::vector<uint8_t> &values)
 {
     if (idx == 0) {
         ResetTrees();
-        FnMap.clearValues();
+        fnMap_.clearValues();
     }
     for (size_t k = 0; k < values.size(); ++k) {
         const long pos = long(idx) * long(values.size()) + long(k);
         if (pos >= 0 && pos < TFnMap::Size)
-            FnMap[int(pos)].Value = values[k];
+            fnMap_[int(pos)].Value = values[k];
     }
     ApplyMapToTrees();
 }
@@ -372,7 +396,7 @@ void TParameterTrees::ValuesChunk(int idx, const std::vector<uint8_t> &values)
 bool TParameterTrees::FunctionValue(uint8_t fn, uint8_t value)
 {
     bool any = false;
-    for (TFnMapEntry &e : FnMap.Entries)
+    for (TFnMapEntry &e : fnMap_.Entries)
         if (e.Fn == fn) {
             e.Value = value;
             any = true;
@@ -385,9 +409,9 @@ bool TParameterTrees::FunctionValue(uint8_t fn, uint8_t value)
 void TParameterTrees::SetPinText(const QString &text)
 {
     const QString t = DigitsOnly(text).left(4);
-    if (t == PinText)
+    if (t == pin_.text)
         return;
-    PinText = t;
+    pin_.text = t;
     emit pinFieldChanged();
 }
 
@@ -428,7 +452,7 @@ bool TParameterTrees::ReadNumber(const QString &text, double *out)
 QString TParameterTrees::CellText(const ParamNode *node, int column) const
 {
     const TDescriptionNode &d = node->Data;
-    const int lang = FuncLang.Current;
+    const int lang = funcLang_.Current;
     switch (node->level()) {
     case 0:
         return column == NameColumn ? LangText(d.Names, lang) : QString();
@@ -458,7 +482,7 @@ QString TParameterTrees::CellText(const ParamNode *node, int column) const
 
 QString TParameterTrees::HintText(const ParamNode *node) const
 {
-    return LangText(node->Data.Hints, FuncLang.Current);
+    return LangText(node->Data.Hints, funcLang_.Current);
 }
 
 QString TParameterTrees::CollapsedSummary(const ParamNode *node) const
@@ -471,7 +495,7 @@ QString TParameterTrees::CollapsedSummary(const ParamNode *node) const
     for (int i = 0; i < node->childCount(); ++i) {
         const ParamNode *c = node->child(i);
         if (c->Check == CheckType::Radio && c->Checked)
-            return QString::number(i + 1) + " - " + LangText(c->Data.Names, FuncLang.Current);
+            return QString::number(i + 1) + " - " + LangText(c->Data.Names, funcLang_.Current);
     }
     return {};
 }

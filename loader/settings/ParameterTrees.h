@@ -5,6 +5,7 @@
 #include "EditHistory.h"
 #include "FnMap.h"
 #include "ParamTree.h"
+#include "PinField.h"
 
 #include <QObject>
 #include <QTimer>
@@ -21,37 +22,42 @@ public:
     explicit TParameterTrees(QObject *parent = nullptr);
 
     // Description
-    TFuncLang FuncLang;
-    std::vector<uint8_t> ReferencedFns;
-    ParamTree VT{"VT"};
-    ParamTree VST2{"VST2"};
+    const TFuncLang &FuncLang() const { return funcLang_; }
+    const std::vector<uint8_t> &ReferencedFns() const { return referencedFns_; }
+    // The trees themselves: their views and the car page edit them through ParamTree.
+    ParamTree &VT() { return vt_; }
+    const ParamTree &VT() const { return vt_; }
+    ParamTree &VST2() { return vst2_; }
+    const ParamTree &VST2() const { return vst2_; }
 
     // Function map and what the map feeds outside the trees
-    TFnMap FnMap;
-    std::array<uint8_t, 4> PinDigits{};
-    std::array<uint8_t, 3> LastEventCodes{};
-    std::array<bool, 3> LastEventKnown{};
-    std::array<QString, 3> LastEventTexts{"-", "-", "-"};
-    QString LearnedText;
-    bool LearnedValid = false;
-    bool TreeLoaded = false;
+    const TFnMap &FnMap() const { return fnMap_; }
+    // "Last events": the texts shown, from the codes of functions 0x71 to 0x73.
+    const std::array<uint8_t, 3> &LastEventCodes() const { return lastEventCodes_; }
+    const std::array<QString, 3> &LastEventTexts() const { return lastEventTexts_; }
+    // The learned car (functions 6 and 7) as the "Learned" panel shows it.
+    const QString &LearnedText() const { return learnedText_; }
+    bool LearnedValid() const { return learnedValid_; }
+    // A flag of the module reached the trees: its live states mean something now.
+    bool TreeLoaded() const { return treeLoaded_; }
 
     // Where the trees' values came from, for the write plan: the module's reading (Edits) or a
     // template (its file). SourceMap is the map last applied to the trees and StoredBaseline what
     // storing the trees gave right then: a difference from it later is an edit of the person's.
     // A template's PIN shows in the PIN field, which decides the PIN at "Save".
     enum class ValueSource { Edits, Template };
-    ValueSource Source = ValueSource::Edits;
-    QString SourceFile;
-    TFnMap SourceMap;
-    TFnMap StoredBaseline;
+    ValueSource Source() const { return source_; }
+    const QString &SourceFile() const { return sourceFile_; }
+    const TFnMap &SourceMap() const { return sourceMap_; }
+    const TFnMap &StoredBaseline() const { return storedBaseline_; }
     // The template last loaded carries functions 1 to 4 (the PIN).
     bool TemplateCarriesPin() const;
+    // The values now in the map came from a template; fileName once known (empty until then).
+    void TakeTemplateSource(const QString &fileName);
 
-    // The PIN field above VT and the "Save PIN to template" box follow these.
-    QString PinText;
-    bool PinEnabled = false;
-    bool SavePinEnabled = false;
+    // The PIN field above VT (and the "Save PIN to template" box); pinFieldChanged says when it
+    // changes.
+    const PinField &Pin() const { return pin_; }
 
     // Parses the description; problems are shown through dialogs (fixed English texts).
     void LoadFunctionsDescription(const QString &fileName, Dialogs &dialogs);
@@ -69,13 +75,15 @@ public:
     // Descriptions above this size are refused (and said so) rather than read: the window would
     // stand still while it builds the trees. Real ones are a few tens of KB.
     static constexpr qint64 DescriptionLimit = 8 * 1024 * 1024;
-    DescriptionStatus Description;
+    const DescriptionStatus &Description() const { return description_; }
     // In the current language; empty when the description loaded whole.
     QString DescriptionProblemText() const;
     void SelectDescriptionLanguage(const QString &uiLanguageName);
+    // The description's own language number (another set of trees shows the same language).
+    void SelectDescriptionLanguage(uint8_t index);
     // The UI language the description has no texts for (the trees show English instead); empty
     // when the trees are in the UI language.
-    QString MissingDescriptionLanguage;
+    const QString &MissingDescriptionLanguage() const { return missingDescriptionLanguage_; }
     // What the page says about it, in the UI language; empty when nothing is missing.
     QString DescriptionLanguageNote() const;
     // After a change of UI language: column titles and "Last events" texts from their numbers.
@@ -87,14 +95,16 @@ public:
     void ForgetModule();
 
     void ApplyMapToTrees();
+    // A whole map (a reading kept elsewhere, a file's) becomes the function map and fills the trees.
+    void ApplyMap(const TFnMap &map);
     void StoreTreesToMap();
-    void SetMapValue(uint8_t fn, uint8_t value) { FnMap.SetMapValue(fn, value); }
-    void SetMapBits(uint8_t fn, uint8_t mask, bool on) { FnMap.SetMapBits(fn, mask, on); }
+    void SetMapValue(uint8_t fn, uint8_t value) { fnMap_.SetMapValue(fn, value); }
+    void SetMapBits(uint8_t fn, uint8_t mask, bool on) { fnMap_.SetMapBits(fn, mask, on); }
     void SetLiveFlagStates(uint32_t bits);
 
     // The map as the module last reported it; edits are what the trees hold apart from it.
-    TFnMap ModuleMap;
-    bool ModuleMapValid = false;
+    const TFnMap &ModuleMap() const { return moduleMap_; }
+    bool ModuleMapValid() const { return moduleMapValid_; }
     // Called when a reading of the module has ended well.
     void RememberModuleReading();
     // The map that storing the trees would give, without touching FnMap.
@@ -106,14 +116,9 @@ public:
     // (in the description language in use, any case) and, with changedOnly, it is edited; its
     // chapter and function stay with it, and so do the rows below a node that stays.
     void ApplyFilter(const QString &text, bool changedOnly);
-    QString FilterText;
-    bool FilterChangedOnly = false;
-    bool FilterActive() const { return !FilterText.isEmpty() || FilterChangedOnly; }
-
-private:
-    QTimer editsTimer;
-
-public:
+    const QString &FilterText() const { return filterText_; }
+    bool FilterChangedOnly() const { return filterChangedOnly_; }
+    bool FilterActive() const { return !filterText_.isEmpty() || filterChangedOnly_; }
 
     // Arrivals into the map. chunkLength is 8 for the module's function list, 6 through the base.
     void FunctionListChunk(int idx, const std::vector<uint8_t> &numbers, int chunkLength);
@@ -124,7 +129,7 @@ public:
     // The PIN field: typed text is kept to digits, at most four.
     void SetPinText(const QString &text);
     static bool IsValidPin(const QString &pin);
-    bool PinValid() const { return IsValidPin(PinText); }
+    bool PinValid() const { return IsValidPin(pin_.text); }
 
     // Cells
     enum Column { NameColumn = 0, Param1Column = 1, Param2Column = 2 };
@@ -181,13 +186,15 @@ public:
     // "Undo all edits": every setting back to the module's last reading; one undo step.
     void RevertAllToModule();
     bool AnyEdited() const;
-    EditHistory History;
+    EditHistory &History() { return history_; }
+    const EditHistory &History() const { return history_; }
     void Undo();
     void Redo();
     TreeValues CaptureValues();
     void RestoreValues(const TreeValues &values);
 
 signals:
+    // Pin() changed.
     void pinFieldChanged();
     void lastEventsChanged();
     void languageChanged();
@@ -201,7 +208,39 @@ signals:
     // The marks of edited rows changed (RefreshEdits found a difference).
     void editMarksChanged();
 
+public:
+    // Parsing the description (defined where it is parsed).
+    struct DescriptionLine;
+    struct DescriptionParse;
+
 private:
+    TFuncLang funcLang_;
+    std::vector<uint8_t> referencedFns_;
+    ParamTree vt_{"VT"};
+    ParamTree vst2_{"VST2"};
+    TFnMap fnMap_;
+    // The module's PIN digits as functions 1 to 4 arrive; the field shows them once the fourth is in.
+    std::array<uint8_t, 4> pinDigits_{};
+    PinField pin_;
+    std::array<uint8_t, 3> lastEventCodes_{};
+    std::array<bool, 3> lastEventKnown_{};
+    std::array<QString, 3> lastEventTexts_{"-", "-", "-"};
+    QString learnedText_;
+    bool learnedValid_ = false;
+    bool treeLoaded_ = false;
+    ValueSource source_ = ValueSource::Edits;
+    QString sourceFile_;
+    TFnMap sourceMap_;
+    TFnMap storedBaseline_;
+    DescriptionStatus description_;
+    QString missingDescriptionLanguage_;
+    TFnMap moduleMap_;
+    bool moduleMapValid_ = false;
+    QString filterText_;
+    bool filterChangedOnly_ = false;
+    EditHistory history_;
+    QTimer editsTimer;
+
     // The values and checks of every node as the description left them, in forEach order.
     struct NodeState {
         uint8_t Number = 0, Value1 = 0, Value2 = 0;
@@ -209,6 +248,12 @@ private:
     };
     std::vector<NodeState> descriptionState_;
     void KeepDescriptionState();
+    void languageSelected();
+    // The description's lines into the trees; false when the load ends there (said and kept).
+    bool parseDescription(const QList<QByteArray> &lines, const QString &fileName, Dialogs &dialogs);
+    bool parseDescriptionLine(DescriptionParse &parse, const DescriptionLine &line);
+    ParamNode *addDescribedFlag(ParamNode *chapter, const DescriptionLine &line, uint8_t mask);
+    void descriptionUnusable(DescriptionStatus::Kind kind, const QString &column = QString());
     void applyMapToTree(ParamTree &tree);
     void applyReferenced(ParamTree &tree, uint8_t fn, uint8_t value);
     void applyFunction(ParamTree &tree, uint8_t fn, uint8_t value);

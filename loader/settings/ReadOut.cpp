@@ -16,18 +16,18 @@ TReadOut::TReadOut(TParameterTrees &trees, ModuleLinks &links, QObject *parent)
     : QObject(parent), trees_(trees), links_(links)
 {
     // Children of the flow, so the window finds them by name like its other timers.
-    readStepTimer.setParent(this);
-    replyTimeoutTimer.setParent(this);
-    readStepTimer.setObjectName("NuskTimer");
-    readStepTimer.setSingleShot(true);
-    readStepTimer.setInterval(10);
-    replyTimeoutTimer.setObjectName("NuskaitymoKlaidosTimer");
-    replyTimeoutTimer.setSingleShot(true);
-    replyTimeoutTimer.setInterval(3000);
-    replyTimeoutTimer.setTimerType(Qt::PreciseTimer);
-    readStepTimer.setTimerType(Qt::PreciseTimer);
-    connect(&readStepTimer, &QTimer::timeout, this, &TReadOut::ReadStepDue);
-    connect(&replyTimeoutTimer, &QTimer::timeout, this, &TReadOut::ReplyTimedOut);
+    readStepTimer_.setParent(this);
+    replyTimeoutTimer_.setParent(this);
+    readStepTimer_.setObjectName("NuskTimer");
+    readStepTimer_.setSingleShot(true);
+    readStepTimer_.setInterval(10);
+    replyTimeoutTimer_.setObjectName("NuskaitymoKlaidosTimer");
+    replyTimeoutTimer_.setSingleShot(true);
+    replyTimeoutTimer_.setInterval(3000);
+    replyTimeoutTimer_.setTimerType(Qt::PreciseTimer);
+    readStepTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&readStepTimer_, &QTimer::timeout, this, &TReadOut::ReadStepDue);
+    connect(&replyTimeoutTimer_, &QTimer::timeout, this, &TReadOut::ReplyTimedOut);
     for (ModuleLink *link : links.All()) {
         connect(link, &ModuleLink::FunctionListChunk, this, [this, link](int idx, const ByteVector &data, bool last) {
             OnFunctionListChunk(*link, idx, data, last);
@@ -52,7 +52,7 @@ void TReadOut::request(std::function<void()> send)
 
 void TReadOut::replyGarbled()
 {
-    if (!ReadOutActive || awaited_.kind == Awaited::None)
+    if (!active_ || awaited_.kind == Awaited::None)
         return;
     garbled_ = true;
     if (resent_ || !lastRequest_)
@@ -63,7 +63,7 @@ void TReadOut::replyGarbled()
     startReplyTimeout();
     const Awaited asked = awaited_;
     QTimer::singleShot(0, this, [this, asked] {
-        if (ReadOutActive && awaited_.kind == asked.kind && awaited_.key == asked.key && lastRequest_)
+        if (active_ && awaited_.kind == asked.kind && awaited_.key == asked.key && lastRequest_)
             lastRequest_();
     });
 }
@@ -72,9 +72,9 @@ LinkFailure TReadOut::awaitedStep() const
 {
     LinkFailure f;
     switch (awaited_.kind) {
-    case Awaited::Fn57Chunk: f.step = LinkFailure::Step::Fn57List; f.a = awaited_.key + 1; f.b = WriteProgChunkCount; break;
+    case Awaited::Fn57Chunk: f.step = LinkFailure::Step::Fn57List; f.a = awaited_.key + 1; f.b = writeProgChunkCount_; break;
     case Awaited::Value: f.step = LinkFailure::Step::Value; f.a = awaited_.key; break;
-    case Awaited::ProgramPage: f.step = LinkFailure::Step::ProgramPage; f.a = awaited_.key / 4 + 1; f.b = ProgramPageCount; break;
+    case Awaited::ProgramPage: f.step = LinkFailure::Step::ProgramPage; f.a = awaited_.key / 4 + 1; f.b = programPageCount_; break;
     case Awaited::None: break;
     }
     return f;
@@ -82,39 +82,39 @@ LinkFailure TReadOut::awaitedStep() const
 
 void TReadOut::Abort()
 {
-    readStepTimer.stop();
-    replyTimeoutTimer.stop();
-    if (ReadOutActive)
+    readStepTimer_.stop();
+    replyTimeoutTimer_.stop();
+    if (active_)
         fail();
 }
 
 void TReadOut::StartReadOut()
 {
     failure_ = {};
-    ReadOutActive = true;
-    Fn57Phase = ValuesPhase = ProgramsPhase = Phase{true, false};
-    ReadOutPos = 0;
+    active_ = true;
+    fn57Phase_ = valuesPhase_ = programsPhase_ = Phase{true, false};
+    pos_ = 0;
     awaited_ = Awaited{};
     fn57Requested_ = false;
     // What the car page shows comes from this module: a module without programs must not keep
     // the previous module's list (Manual would send SetCar for a program this one lacks). The
     // program count arrives with this reading's sequence, after this point.
-    ProgramListReset = false;
-    ProgramPageCount = 0;
+    programListReset_ = false;
+    programPageCount_ = 0;
     emit programListCleared();
 }
 
 void TReadOut::fail()
 {
     awaited_ = Awaited{};
-    ReadOutActive = false;
-    ReadOutFailed = true;
+    active_ = false;
+    failed_ = true;
     emit finished(false);
 }
 
 void TReadOut::ReadStepDue()
 {
-    readStepTimer.stop();
+    readStepTimer_.stop();
     ModuleLink *link = links_.Active();
     if (!link) {
         qCInfo(lcSettings, "reading failed: no module");
@@ -125,96 +125,113 @@ void TReadOut::ReadStepDue()
     // a tick in between would start the values before the FN57 chunks; both walk ReadOutPos, so
     // the late FN57 phase would skip its chunks and ask the values again. Look again shortly.
     if (link->ReadOutWaitsForReading() && links_.AnyReadingRuns()) {
-        readStepTimer.start();
+        readStepTimer_.start();
         return;
     }
     // The module's own reading failed: its map and counts are not whole, nothing is read on.
-    if (ReadOutActive && links_.AnyReadingFailed()) {
+    if (active_ && links_.AnyReadingFailed()) {
         fail();
         return;
     }
-    const bool showRequests = link->ShowsReadOutRequests();
+    if (askFn57Chunk(*link) || askValue(*link) || askProgramPage(*link))
+        return;
+    complete(*link);
+}
 
-    if (Fn57Phase.pending && !Fn57Phase.done && WriteProgChunkCount > 0) {
-        if (ReadOutPos < WriteProgChunkCount) {
-            if (!replyTimeoutTimer.isActive())
+bool TReadOut::askFn57Chunk(ModuleLink &link)
+{
+    if (fn57Phase_.pending && !fn57Phase_.done && writeProgChunkCount_ > 0) {
+        if (pos_ < writeProgChunkCount_) {
+            if (!replyTimeoutTimer_.isActive())
                 startReplyTimeout();
-            const int i = ReadOutPos++;
-            if (showRequests)
-                emit requestShown(Hex2(ReadOutPos));
+            const int i = pos_++;
+            if (link.ShowsReadOutRequests())
+                emit requestShown(Hex2(pos_));
             awaited_ = Awaited{Awaited::Fn57Chunk, i};
             fn57Requested_ = true;
-            request([link, i] { link->GetWriteProg(uint8_t(i)); });
-            return;
+            request([&link, i] { link.GetWriteProg(uint8_t(i)); });
+            return true;
         }
-        Fn57Phase.done = true;
-        ReadOutPos = 0;
+        fn57Phase_.done = true;
+        pos_ = 0;
         emit fn57ListComplete();
     }
+    return false;
+}
 
-    if (ValuesPhase.pending && !ValuesPhase.done) {
-        while (ReadOutPos < TFnMap::Size) {
-            const TFnMapEntry e = trees_.FnMap[ReadOutPos++];
+bool TReadOut::askValue(ModuleLink &link)
+{
+    if (valuesPhase_.pending && !valuesPhase_.done) {
+        while (pos_ < TFnMap::Size) {
+            const TFnMapEntry e = trees_.FnMap()[pos_++];
             if (e.Fn == 0 || e.Fn == 0xFF)
                 continue;
             startReplyTimeout();
-            if (showRequests)
+            if (link.ShowsReadOutRequests())
                 emit requestShown(Hex2(e.Fn));
             showValueProgress(e.Fn);
             awaited_ = Awaited{Awaited::Value, e.Fn};
-            request([link, e] { link->GetFNandNN(e.Fn, e.Value); });
-            return;
+            request([&link, e] { link.GetFNandNN(e.Fn, e.Value); });
+            return true;
         }
-        ValuesPhase.done = true;
-        ReadOutPos = 0;
+        valuesPhase_.done = true;
+        pos_ = 0;
     }
+    return false;
+}
 
+bool TReadOut::askProgramPage(ModuleLink &link)
+{
     // A module without programs completes the phase with an empty list, so the car page
     // forgets the previous module's programs.
-    if (ProgramsPhase.pending && !ProgramsPhase.done) {
-        if (ReadOutPos / 4 < ProgramPageCount) {
+    if (programsPhase_.pending && !programsPhase_.done) {
+        if (pos_ / 4 < programPageCount_) {
             startReplyTimeout();
-            const int first = ReadOutPos;
-            ReadOutPos += 4;
-            emit progressShown(WideMess(ReadingPageMessage).arg(first / 4 + 1).arg(ProgramPageCount));
-            if (showRequests)
-                emit requestShown("GR - PGR " + Hex2(ReadOutPos));
+            const int first = pos_;
+            pos_ += 4;
+            emit progressShown(WideMess(ReadingPageMessage).arg(first / 4 + 1).arg(programPageCount_));
+            if (link.ShowsReadOutRequests())
+                emit requestShown("GR - PGR " + Hex2(pos_));
             awaited_ = Awaited{Awaited::ProgramPage, first};
-            request([link, first] { link->GetGrPgr(uint16_t(first)); });
-            return;
+            request([&link, first] { link.GetGrPgr(uint16_t(first)); });
+            return true;
         }
-        ProgramsPhase.done = true;
-        ReadOutPos = 0;
+        programsPhase_.done = true;
+        pos_ = 0;
         emit programListComplete();
     }
+    return false;
+}
 
-    link->ReadOutEnded();
-    const bool wasActive = ReadOutActive;
-    ReadOutActive = false;
+void TReadOut::complete(ModuleLink &link)
+{
+    link.ReadOutEnded();
+    const bool wasActive = active_;
+    active_ = false;
     trees_.ApplyMapToTrees();
     if (wasActive) {
         trees_.RememberModuleReading();
-        ReadOutFailed = false; // every phase of this read-out completed
+        failed_ = false; // every phase of this read-out completed
         qCInfo(lcSettings, "reading done: %d functions, %d program pages", int(std::count_if(
-            trees_.FnMap.Entries.begin(), trees_.FnMap.Entries.end(), [](const TFnMapEntry &e) { return e.Fn != 0; })),
-            ProgramPageCount);
+            trees_.FnMap().Entries.begin(), trees_.FnMap().Entries.end(), [](const TFnMapEntry &e) { return e.Fn != 0; })),
+            programPageCount_);
         emit finished(true);
     }
 }
 
 void TReadOut::ReplyTimedOut()
 {
-    readStepTimer.stop();
-    replyTimeoutTimer.stop();
+    readStepTimer_.stop();
+    replyTimeoutTimer_.stop();
     failure_ = awaitedStep();
     failure_.what = garbled_ ? LinkFailure::What::Garbled : LinkFailure::What::Silent;
-    failure_.limitMs = replyTimeoutTimer.interval();
+    failure_.limitMs = replyTimeoutTimer_.interval();
     // A base still busy with the request is at fault, not the module behind it.
     if (const ModuleLink *link = links_.Active(); !link || !link->Connected())
         failure_.what = LinkFailure::What::Disconnected;
     else if (!garbled_ && link->Busy())
         failure_.what = LinkFailure::What::BaseBusy;
-    qCInfo(lcSettings, "reading failed: no answer at step %d", ReadOutPos);
+    qCInfo(lcSettings, "reading failed: no answer at step %d", pos_);
     fail();
 }
 
@@ -224,7 +241,7 @@ void TReadOut::OnFunctionListChunk(const ModuleLink &link, int Idx, const ByteVe
     // miss functions, so the read-out is not started and the reading fails. The chunk just
     // taken, sent again, changes nothing; so does a chunk that comes once the list is complete or
     // outside the link's reading (a late copy of chunk 0 would wipe the map of a finished reading).
-    if (Idx + 1 == nextListChunk_ || ReadOutActive || !link.ReadingRuns())
+    if (Idx + 1 == nextListChunk_ || active_ || !link.ReadingRuns())
         return;
     if (Idx == 0)
         nextListChunk_ = 0;
@@ -243,7 +260,7 @@ void TReadOut::OnFunctionListChunk(const ModuleLink &link, int Idx, const ByteVe
     // Otherwise the link's reading starts the ticks with its last reply.
     if (link.ReadOutStartsAtListEnd()) {
         emit diagnosticLine("NT - OnFOnRZ4MMemoryMap");
-        readStepTimer.start();
+        readStepTimer_.start();
     }
 }
 
@@ -260,28 +277,26 @@ void TReadOut::OnFNandNN(uint8_t B1, uint8_t B2)
     // Only the answer to the request that waits moves the read-out on: a late or repeated reply
     // (a busy base sends a frame again) would start a second chain of ticks that skips functions
     // and asks for program pages twice.
-    if (ReadOutActive && !answersAwaited(Awaited::Value, B1))
+    if (active_ && !answersAwaited(Awaited::Value, B1))
         return;
-    for (TFnMapEntry &e : trees_.FnMap.Entries)
-        if (e.Fn == B1) {
-            replyTimeoutTimer.stop();
-            e.Value = B2;
-            emit answerShown(Hex2(B1));
-        }
-    readStepTimer.start();
+    if (trees_.FunctionValue(B1, B2)) {
+        replyTimeoutTimer_.stop();
+        emit answerShown(Hex2(B1));
+    }
+    readStepTimer_.start();
     emit diagnosticLine("NT - OnFNanNN");
 }
 
 void TReadOut::OnReadProgCnt(uint16_t Data)
 {
-    ProgramPageCount = (Data + 3) / 4;
+    programPageCount_ = (Data + 3) / 4;
     // Comes with the reading's own sequence; while a request of the read-out waits, its reply
     // goes on, not a second tick.
     if (awaited_.kind != Awaited::None)
         return;
-    replyTimeoutTimer.stop();
+    replyTimeoutTimer_.stop();
     emit diagnosticLine("NT - OnReadProg");
-    readStepTimer.start();
+    readStepTimer_.start();
 }
 
 void TReadOut::OnReadProg(const ByteVector &Data)
@@ -292,15 +307,15 @@ void TReadOut::OnReadProg(const ByteVector &Data)
     // put its programs into the list twice.
     if (!answersAwaited(Awaited::ProgramPage, awaited_.key))
         return;
-    if (ProgramListReset) {
+    if (programListReset_) {
         emit programListCleared();
-        ProgramListReset = false;
+        programListReset_ = false;
     }
     emit programPageRead(Data);
-    replyTimeoutTimer.stop();
-    emit answerShown(Hex2(ReadOutPos));
+    replyTimeoutTimer_.stop();
+    emit answerShown(Hex2(pos_));
     emit diagnosticLine("NT - OnReadProg");
-    readStepTimer.start();
+    readStepTimer_.start();
 }
 
 void TReadOut::OnWriteProg(const ByteVector &Data)
@@ -313,11 +328,11 @@ void TReadOut::OnWriteProg(const ByteVector &Data)
     if (!asked && (awaited_.kind != Awaited::None || fn57Requested_))
         return;
     emit fn57ChunkRead(Data);
-    WriteProgChunkCount = Data[1] / 6 + 1;
-    replyTimeoutTimer.stop();
+    writeProgChunkCount_ = Data[1] / 6 + 1;
+    replyTimeoutTimer_.stop();
     if (!links_.AnyReadingRuns()) {
         emit diagnosticLine("NT - OnWriteProg");
-        readStepTimer.start();
+        readStepTimer_.start();
     }
 }
 
@@ -330,11 +345,11 @@ void TReadOut::showValueProgress(uint8_t fn)
 {
     int place = 0, count = 0;
     for (int i = 0; i < TFnMap::Size; ++i) {
-        const uint8_t f = trees_.FnMap[i].Fn;
+        const uint8_t f = trees_.FnMap()[i].Fn;
         if (f == 0 || f == 0xFF)
             continue;
         ++count;
-        if (i < ReadOutPos)
+        if (i < pos_)
             place = count;
     }
     emit progressShown(WideMess(SettingCountMessage).arg(QString::asprintf("FN%02X", fn)).arg(place).arg(count));

@@ -20,24 +20,32 @@ public:
     // The replies of every link in links reach the handlers below.
     TReadOut(TParameterTrees &trees, ModuleLinks &links, QObject *parent = nullptr);
 
-    bool ReadOutActive = false;
-    bool ReadOutFailed = false;
-    int ReadOutPos = 0;
+    bool ReadOutActive() const { return active_; }
+    // The last reading's read-out failed (or has not completed yet, see ReadingBegins).
+    bool ReadOutFailed() const { return failed_; }
     struct Phase {
         bool pending = false, done = false;
     };
-    Phase Fn57Phase, ValuesPhase, ProgramsPhase;
-    bool ProgramListReset = false;
-    int ProgramPageCount = 0;
-    int WriteProgChunkCount = 0;
-    QTimer readStepTimer;                // one-shot, 10 ms
-    QTimer replyTimeoutTimer;   // reply time-out, 3000 ms
+    const Phase &ValuesPhase() const { return valuesPhase_; }
+    // Pages of the program list, from the module's program count.
+    int ProgramPageCount() const { return programPageCount_; }
+    // Chunks of the FN57 list, from the module's first chunk.
+    int WriteProgChunkCount() const { return writeProgChunkCount_; }
+    // A tick of the read-out is due.
+    bool StepDue() const { return readStepTimer_.isActive(); }
+    // How long a request waits for its reply (3000 ms).
+    void SetReplyTimeout(int ms) { replyTimeoutTimer_.setInterval(ms); }
 
     void StartReadOut();
     // Active, and nothing will move it on: no tick due and no reply awaited.
-    bool Stalled() const { return ReadOutActive && !readStepTimer.isActive() && !replyTimeoutTimer.isActive(); }
+    bool Stalled() const { return active_ && !readStepTimer_.isActive() && !replyTimeoutTimer_.isActive(); }
     // Ends a read-out whose reading failed elsewhere (the link's own reading, the link gone).
     void Abort();
+    // A reading of the module begins: it counts as failed until its read-out completes (a
+    // sequence that ends without starting it read nothing).
+    void ReadingBegins() { failed_ = true; }
+    // A new attempt: an earlier reading's failure no longer counts.
+    void ForgetFailure() { failed_ = false; }
     // Where and why the last read-out failed.
     const LinkFailure &Failure() const { return failure_; }
 
@@ -83,11 +91,17 @@ private:
     };
     // True, and nothing awaited any more, when kind and key answer the awaited request.
     bool answersAwaited(Awaited::Kind kind, int key);
-    void startReplyTimeout() { replyTimeoutTimer.start(); }
+    void startReplyTimeout() { replyTimeoutTimer_.start(); }
     Awaited awaited_;
     int nextListChunk_ = -1; // the next function-list chunk; -1: none expected or the list is broken
     bool fn57Requested_ = false; // the read-out has asked for FN57 chunks itself
     void fail();
+    // The read-out's phases in turn: each asks for its next item and gives true, or ends its
+    // phase and gives false; complete() ends the read-out after the last.
+    bool askFn57Chunk(ModuleLink &link);
+    bool askValue(ModuleLink &link);
+    bool askProgramPage(ModuleLink &link);
+    void complete(ModuleLink &link);
     void showValueProgress(uint8_t fn);
     // Sends a request of the read-out and keeps it for one resend after a garbled reply.
     void request(std::function<void()> send);
@@ -100,4 +114,13 @@ private:
 
     TParameterTrees &trees_;
     ModuleLinks &links_;
+    bool active_ = false;
+    bool failed_ = false;
+    int pos_ = 0;
+    Phase fn57Phase_, valuesPhase_, programsPhase_;
+    bool programListReset_ = false;
+    int programPageCount_ = 0;
+    int writeProgChunkCount_ = 0;
+    QTimer readStepTimer_;     // one-shot, 10 ms
+    QTimer replyTimeoutTimer_; // reply time-out, 3000 ms
 };

@@ -125,31 +125,31 @@ AlarmSettingsPage::AlarmSettingsPage(TParameterTrees &trees, QWidget *parent) : 
     }
     events->addStretch(1);
 
-    tree_ = new ParamTreeView(trees, trees.VT, this);
+    tree_ = new ParamTreeView(trees, trees.VT(), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(panel);
     layout->addWidget(tree_, 1);
 
-    connect(expand_, &QCheckBox::toggled, this, [this](bool on) { trees_.VT.setAllExpanded(on); });
+    connect(expand_, &QCheckBox::toggled, this, [this](bool on) { trees_.VT().setAllExpanded(on); });
     connect(pin_, &QLineEdit::textEdited, this, [this](const QString &t) { trees_.SetPinText(t); });
     connect(&trees_, &TParameterTrees::pinFieldChanged, this, &AlarmSettingsPage::showPinField);
     connect(&trees_, &TParameterTrees::lastEventsChanged, this, [this] {
         for (int i = 0; i < 3; ++i)
-            lastEvents_[size_t(i)]->setText(trees_.LastEventTexts[size_t(i)]);
+            lastEvents_[size_t(i)]->setText(trees_.LastEventTexts()[size_t(i)]);
     });
     showPinField();
 }
 
 void AlarmSettingsPage::showPinField()
 {
-    if (pin_->text() != trees_.PinText)
-        pin_->setText(trees_.PinText);
-    pin_->setEnabled(trees_.PinEnabled);
+    if (pin_->text() != trees_.Pin().text)
+        pin_->setText(trees_.Pin().text);
+    pin_->setEnabled(trees_.Pin().enabled);
     // Disabled it takes the menu colour of the system, enabled it turns white.
     QPalette p = pin_->palette();
-    p.setColor(QPalette::Base, trees_.PinEnabled ? QColor(Qt::white) : palette().color(QPalette::Window));
+    p.setColor(QPalette::Base, trees_.Pin().enabled ? QColor(Qt::white) : palette().color(QPalette::Window));
     pin_->setPalette(p);
 }
 
@@ -162,7 +162,7 @@ TemplatesPage::TemplatesPage(TParameterTrees &trees, QWidget *parent) : QWidget(
     load_->setObjectName("LoadTemplateButton");
     savePin_ = new QCheckBox("Save PIN to template", this);
     savePin_->setObjectName("SavePinToTemplate");
-    savePin_->setEnabled(trees.SavePinEnabled);
+    savePin_->setEnabled(trees.Pin().savable);
     restore_ = new QPushButton("Restore backup", this);
     restore_->setObjectName("RestoreBackupButton");
     history_ = new QPushButton("History", this);
@@ -190,7 +190,7 @@ TemplatesPage::TemplatesPage(TParameterTrees &trees, QWidget *parent) : QWidget(
     connect(history_, &QPushButton::clicked, this, &TemplatesPage::historyClicked);
     connect(eachModule_, &QPushButton::clicked, this, &TemplatesPage::eachModuleClicked);
     connect(&trees, &TParameterTrees::pinFieldChanged, this,
-            [this, &trees] { savePin_->setEnabled(trees.SavePinEnabled); });
+            [this, &trees] { savePin_->setEnabled(trees.Pin().savable); });
 }
 
 // The flows' wiring to the page lives with the page, so that the flows need no widgets.

@@ -106,22 +106,22 @@ void TTemplates::SaveTemplate()
 
     trees_.StoreTreesToMap();
     bool savePin = savePin_;
-    if (savePin && trees_.PinEnabled) {
+    if (savePin && trees_.Pin().enabled) {
         if (trees_.PinValid()) {
             for (int i = 0; i < 4; ++i)
-                trees_.SetMapValue(uint8_t(i + 1), uint8_t(trees_.PinText[i].unicode() - u'0'));
+                trees_.SetMapValue(uint8_t(i + 1), uint8_t(trees_.Pin().text[i].unicode() - u'0'));
         } else {
             // Saved without the PIN: the map still holds the module's own PIN, and every module
             // this template is written to would get it.
-            errorBox(WideMess(61) + " (" + trees_.PinText + ")");
+            errorBox(WideMess(61) + " (" + trees_.Pin().text + ")");
             savePin = false;
         }
     }
-    const QByteArray cipher = Rc4(TemplateKey(TemplatePassPhrase()), AppendMapToTemplate(image, trees_.FnMap, savePin));
+    const QByteArray cipher = Rc4(TemplateKey(TemplatePassPhrase()), AppendMapToTemplate(image, trees_.FnMap(), savePin));
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QString error;
     // A PIN in the file, also as the values of the entries written as 0xFF: no one else may read it.
-    const bool holdsPin = savePin || std::any_of(trees_.FnMap.Entries.begin(), trees_.FnMap.Entries.end(),
+    const bool holdsPin = savePin || std::any_of(trees_.FnMap().Entries.begin(), trees_.FnMap().Entries.end(),
                                                  [](const TFnMapEntry &e) { return e.Fn >= 1 && e.Fn <= 4; });
     if (!WriteFileAtomically(fileName, cipher, &error, holdsPin ? FileAccess::OwnerOnly : FileAccess::Default)) {
         qCInfo(lcSettings, "template not saved as %s: %s", qUtf8Printable(fileName), qUtf8Printable(error));
@@ -171,7 +171,7 @@ bool TTemplates::LoadTemplateFile(const QString &fileName, bool announce)
     trees_.ResetTrees();
     if (!TemplateFromBytes(plain))
         return false;
-    trees_.SourceFile = fileName;
+    trees_.TakeTemplateSource(fileName);
     qCInfo(lcSettings, "template %s loaded", qUtf8Printable(fileName));
     emit templateLoaded(fileName);
     if (announce)
@@ -224,7 +224,6 @@ bool TTemplates::TemplateFromBytes(const QByteArray &bytes)
     const auto *base = reinterpret_cast<const uint8_t *>(bytes.constData());
     trees_.FunctionListChunk(0, ByteVector(base + mapOffset, base + mapOffset + mapCount), mapCount);
     trees_.ValuesChunk(0, ByteVector(base + mapOffset + mapCount, base + mapOffset + 2 * mapCount));
-    trees_.Source = TParameterTrees::ValueSource::Template;
-    trees_.SourceFile.clear();
+    trees_.TakeTemplateSource({});
     return true;
 }

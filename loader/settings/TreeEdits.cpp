@@ -49,7 +49,7 @@ bool TParameterTrees::EditCell(ParamNode *node, int column, const QString &text)
         return false;
     TreeValues before = CaptureValues();
     StoreCellValue(treeOf(node), node, column, in.stored);
-    History.Record(std::move(before), CaptureValues());
+    history_.Record(std::move(before), CaptureValues());
     return true;
 }
 
@@ -62,12 +62,12 @@ void TParameterTrees::CheckByUser(ParamNode *node, bool checked)
     tree.setChecked(node, checked);
     if (node->parent())
         tree.touch(node->parent()); // the collapsed summary follows the checked option
-    History.Record(std::move(before), CaptureValues());
+    history_.Record(std::move(before), CaptureValues());
 }
 
 QString TParameterTrees::UnitText(const ParamNode *node, int column) const
 {
-    return LangText(column == Param2Column ? node->Data.Fn2Captions : node->Data.Fn1Captions, FuncLang.Current)
+    return LangText(column == Param2Column ? node->Data.Fn2Captions : node->Data.Fn1Captions, funcLang_.Current)
         .trimmed();
 }
 
@@ -81,14 +81,14 @@ QString TParameterTrees::RangeText(const ParamNode *node, int column) const
 
 QString TParameterTrees::ModuleValueText(const ParamNode *node) const
 {
-    if (!ModuleMapValid || !node || node->level() < 1)
+    if (!moduleMapValid_ || !node || node->level() < 1)
         return {};
     const TDescriptionNode &d = node->Data;
     auto held = [this](uint8_t fn, uint8_t *v) {
-        const int i = ModuleMap.find(fn);
+        const int i = moduleMap_.find(fn);
         if (fn == 0 || i < 0)
             return false;
-        *v = ModuleMap[i].Value;
+        *v = moduleMap_[i].Value;
         return true;
     };
     uint8_t v = 0;
@@ -102,7 +102,7 @@ QString TParameterTrees::ModuleValueText(const ParamNode *node) const
             const QString unit = UnitText(first, Param1Column);
             parts << (FormatNumber(v * first->Data.Step1) + (unit.isEmpty() ? QString() : u' ' + unit));
         } else if (v >= 1 && v <= function->childCount()) {
-            parts << QStringLiteral("%1) %2").arg(v).arg(LangText(function->child(v - 1)->Data.Names, FuncLang.Current));
+            parts << QStringLiteral("%1) %2").arg(v).arg(LangText(function->child(v - 1)->Data.Names, funcLang_.Current));
         } else {
             parts << QString::number(v);
         }
@@ -122,9 +122,9 @@ QString TParameterTrees::ModuleValueText(const ParamNode *node) const
 bool TParameterTrees::functionKnown(uint8_t fn) const
 {
     // Before a function list arrives nothing is known to be missing.
-    for (const TFnMapEntry &e : FnMap.Entries)
+    for (const TFnMapEntry &e : fnMap_.Entries)
         if (e.Fn != 0 && e.Fn != 0xFF)
-            return FnMap.has(fn);
+            return fnMap_.has(fn);
     return true;
 }
 
@@ -139,7 +139,7 @@ bool TParameterTrees::Available(const ParamNode *node) const
 bool TParameterTrees::AnyEdited() const
 {
     bool any = false;
-    for (const ParamTree *t : {&VT, &VST2})
+    for (const ParamTree *t : {&vt_, &vst2_})
         const_cast<ParamTree *>(t)->forEach([&](ParamNode *n) { any |= n->Edited; });
     return any;
 }
@@ -148,10 +148,10 @@ bool TParameterTrees::AnyEdited() const
 
 void TParameterTrees::revertFunction(ParamTree &tree, ParamNode *function)
 {
-    const int i = ModuleMap.find(function->Data.Number);
+    const int i = moduleMap_.find(function->Data.Number);
     if (i < 0)
         return;
-    const uint8_t v = ModuleMap[i].Value;
+    const uint8_t v = moduleMap_[i].Value;
     bool matched = false;
     for (int k = 0; k < function->childCount(); ++k) {
         ParamNode *c = function->child(k);
@@ -179,10 +179,10 @@ void TParameterTrees::revertFunction(ParamTree &tree, ParamNode *function)
 
 void TParameterTrees::revertReferenced(ParamTree &tree, uint8_t fn)
 {
-    const int i = fn != 0 ? ModuleMap.find(fn) : -1;
+    const int i = fn != 0 ? moduleMap_.find(fn) : -1;
     if (i < 0)
         return;
-    const uint8_t v = ModuleMap[i].Value;
+    const uint8_t v = moduleMap_[i].Value;
     tree.forEach([&](ParamNode *n) {
         if (!n->isParameter())
             return;
@@ -207,9 +207,9 @@ void TParameterTrees::revertNode(ParamTree &tree, ParamNode *node)
         for (const auto &c : node->children())
             revertNode(tree, c.get());
     } else if (node->level() == 1 && d.IsFlag) {
-        const int i = ModuleMap.find(d.Number);
+        const int i = moduleMap_.find(d.Number);
         if (i >= 0)
-            tree.setChecked(node, (ModuleMap[i].Value & d.AssignedFn1) != 0);
+            tree.setChecked(node, (moduleMap_[i].Value & d.AssignedFn1) != 0);
     } else if (node->level() == 1) {
         revertFunction(tree, node);
         for (const auto &c : node->children()) {
@@ -225,22 +225,22 @@ void TParameterTrees::revertNode(ParamTree &tree, ParamNode *node)
 
 void TParameterTrees::RevertToModule(ParamNode *node)
 {
-    if (!ModuleMapValid || !node)
+    if (!moduleMapValid_ || !node)
         return;
     TreeValues before = CaptureValues();
     revertNode(treeOf(node), node);
-    History.Record(std::move(before), CaptureValues());
+    history_.Record(std::move(before), CaptureValues());
 }
 
 void TParameterTrees::RevertAllToModule()
 {
-    if (!ModuleMapValid)
+    if (!moduleMapValid_)
         return;
     TreeValues before = CaptureValues();
-    for (ParamTree *t : {&VT, &VST2})
+    for (ParamTree *t : {&vt_, &vst2_})
         for (const auto &c : t->root()->children())
             revertNode(*t, c.get());
-    History.Record(std::move(before), CaptureValues());
+    history_.Record(std::move(before), CaptureValues());
 }
 
 // ---- undo ----
@@ -248,7 +248,7 @@ void TParameterTrees::RevertAllToModule()
 TreeValues TParameterTrees::CaptureValues()
 {
     TreeValues values;
-    for (ParamTree *t : {&VT, &VST2})
+    for (ParamTree *t : {&vt_, &vst2_})
         t->forEach([&](ParamNode *n) {
             values.push_back({n->Data.Number, n->Data.Value1, n->Data.Value2, n->Checked});
         });
@@ -258,7 +258,7 @@ TreeValues TParameterTrees::CaptureValues()
 void TParameterTrees::RestoreValues(const TreeValues &values)
 {
     size_t i = 0;
-    for (ParamTree *t : {&VT, &VST2})
+    for (ParamTree *t : {&vt_, &vst2_})
         t->forEach([&](ParamNode *n) {
             if (i >= values.size())
                 return;
@@ -277,17 +277,17 @@ void TParameterTrees::RestoreValues(const TreeValues &values)
 
 void TParameterTrees::Undo()
 {
-    for (ParamTree *t : {&VT, &VST2})
+    for (ParamTree *t : {&vt_, &vst2_})
         t->endEdit();
-    if (const TreeValues *v = History.Undo())
+    if (const TreeValues *v = history_.Undo())
         RestoreValues(*v);
 }
 
 void TParameterTrees::Redo()
 {
-    for (ParamTree *t : {&VT, &VST2})
+    for (ParamTree *t : {&vt_, &vst2_})
         t->endEdit();
-    if (const TreeValues *v = History.Redo())
+    if (const TreeValues *v = history_.Redo())
         RestoreValues(*v);
 }
 
@@ -311,8 +311,8 @@ QString TParameterTrees::CellProblemText(const ParamNode *node, int column, cons
 
 QString TParameterTrees::DescriptionLanguageNote() const
 {
-    if (MissingDescriptionLanguage.isEmpty())
+    if (missingDescriptionLanguage_.isEmpty())
         return {};
     return WideMess(DescriptionLanguageMissingMessage)
-        .arg(MissingDescriptionLanguage, LangText(FuncLang.Names, FuncLang.Current));
+        .arg(missingDescriptionLanguage_, LangText(funcLang_.Names, funcLang_.Current));
 }

@@ -16,32 +16,32 @@ uint8_t DiffBits(const TFnMap &a, const TFnMap &b, uint8_t fn)
 
 void TParameterTrees::RememberModuleReading()
 {
-    ModuleMap = FnMap;
-    ModuleMapValid = true;
-    Source = ValueSource::Edits;
-    SourceFile.clear();
+    moduleMap_ = fnMap_;
+    moduleMapValid_ = true;
+    source_ = ValueSource::Edits;
+    sourceFile_.clear();
     RefreshEdits();
 }
 
 TFnMap TParameterTrees::StoredMap()
 {
-    const TFnMap kept = FnMap;
+    const TFnMap kept = fnMap_;
     StoreTreesToMap();
-    TFnMap stored = FnMap;
-    FnMap = kept;
+    TFnMap stored = fnMap_;
+    fnMap_ = kept;
     return stored;
 }
 
 bool TParameterTrees::RefreshEdits()
 {
-    const TFnMap stored = ModuleMapValid ? StoredMap() : TFnMap{};
+    const TFnMap stored = moduleMapValid_ ? StoredMap() : TFnMap{};
     bool changed = false;
-    for (ParamTree *tree : {&VT, &VST2})
+    for (ParamTree *tree : {&vt_, &vst2_})
         tree->forEach([&](ParamNode *n) {
             bool edited = false;
-            if (ModuleMapValid) {
+            if (moduleMapValid_) {
                 const TDescriptionNode &d = n->Data;
-                auto diff = [&](uint8_t fn) { return fn != 0 ? DiffBits(stored, ModuleMap, fn) : uint8_t(0); };
+                auto diff = [&](uint8_t fn) { return fn != 0 ? DiffBits(stored, moduleMap_, fn) : uint8_t(0); };
                 if (n->level() == 1)
                     edited = d.IsFlag ? (diff(d.Number) & d.AssignedFn1) != 0 : diff(d.Number) != 0;
                 else if (n->isParameter()) {
@@ -63,9 +63,9 @@ bool TParameterTrees::RefreshEdits()
 
 void TParameterTrees::ApplyFilter(const QString &text, bool changedOnly)
 {
-    FilterText = text.trimmed();
-    FilterChangedOnly = changedOnly;
-    const QString wanted = FilterText;
+    filterText_ = text.trimmed();
+    filterChangedOnly_ = changedOnly;
+    const QString wanted = filterText_;
     auto passes = [&](const ParamNode *n) {
         if (changedOnly && !n->Edited)
             return false;
@@ -76,7 +76,7 @@ void TParameterTrees::ApplyFilter(const QString &text, bool changedOnly)
             haystack += u'\n' + QStringLiteral("FN%1").arg(n->Data.Number, 2, 16, QChar(u'0')).toUpper();
         return haystack.contains(wanted, Qt::CaseInsensitive);
     };
-    for (ParamTree *tree : {&VT, &VST2}) {
+    for (ParamTree *tree : {&vt_, &vst2_}) {
         // A node stays when it passes, when a node below it passes (its chapter and function) or
         // when a node above it passes (the options of a function found).
         std::function<bool(ParamNode *, bool)> walk = [&](ParamNode *n, bool abovePasses) {

@@ -49,19 +49,18 @@ QString TWriteAll::ActiveSerial() const
 
 WritePlan TWriteAll::SavePlan()
 {
-    trees_.VT.endEdit();
-    trees_.VST2.endEdit();
+    trees_.VT().endEdit();
+    trees_.VST2().endEdit();
     PlanRequest r;
-    r.source = trees_.Source == TParameterTrees::ValueSource::Template ? WritePlan::Source::Template
+    r.source = trees_.Source() == TParameterTrees::ValueSource::Template ? WritePlan::Source::Template
                                                                         : WritePlan::Source::Edits;
-    r.sourceFile = trees_.SourceFile;
+    r.sourceFile = trees_.SourceFile();
     r.serial = ActiveSerial();
-    r.reading = trees_.ModuleMapValid ? trees_.ModuleMap : TFnMap{};
-    r.sourceMap = trees_.SourceMap;
+    r.reading = trees_.ModuleMapValid() ? trees_.ModuleMap() : TFnMap{};
+    r.sourceMap = trees_.SourceMap();
     r.stored = trees_.StoredMap();
-    r.storedBaseline = trees_.StoredBaseline;
-    r.pinFieldEnabled = trees_.PinEnabled;
-    r.pinText = trees_.PinText;
+    r.storedBaseline = trees_.StoredBaseline();
+    r.pinField = trees_.Pin();
     r.car = car_.Choice();
     return BuildWritePlan(r);
 }
@@ -71,7 +70,7 @@ WritePlan TWriteAll::DefaultsPlan()
     PlanRequest r;
     r.source = WritePlan::Source::Defaults;
     r.serial = ActiveSerial();
-    r.reading = trees_.ModuleMapValid ? trees_.ModuleMap : TFnMap{};
+    r.reading = trees_.ModuleMapValid() ? trees_.ModuleMap() : TFnMap{};
     r.car = car_.Choice();
     return BuildWritePlan(r);
 }
@@ -185,8 +184,8 @@ bool TWriteAll::Write(WritePlan plan)
         window_.SetProgressTitle(WideMess(47));
         dialogs_.showProgress(true);
     }
-    trees_.VT.endEdit();
-    trees_.VST2.endEdit();
+    trees_.VT().endEdit();
+    trees_.VST2().endEdit();
     plan.changedOnly = changedOnly_ && !capturing && !plan.restoresDefaults;
     const TFnMap toSend = plan.MapToSend();
     qCInfo(lcSettings, "writing %d settings to %s%s", int(SentValues(toSend).size()), qUtf8Printable(plan.serial),

@@ -100,14 +100,14 @@ void PlanPin(WritePlan &plan, const PlanRequest &r)
     case WritePlan::Source::Edits:
     case WritePlan::Source::Template:
         // The PIN field is the truth: what it shows is what the module is to hold.
-        if (!r.pinFieldEnabled)
+        if (!r.pinField.enabled)
             return;
-        if (const std::optional<PinDigits> typed = Digits(r.pinText)) {
+        if (const std::optional<PinDigits> typed = Digits(r.pinField.text)) {
             const bool fromFile = r.source == WritePlan::Source::Template && filePin && *filePin == *typed;
             send(fromFile ? WritePlan::PinStep::FromFile : WritePlan::PinStep::Typed, *typed);
         } else {
             plan.pinStep = WritePlan::PinStep::Invalid;
-            plan.pinText = r.pinText;
+            plan.pinText = r.pinField.text;
         }
         return;
     case WritePlan::Source::Backup:

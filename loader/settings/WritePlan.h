@@ -5,6 +5,7 @@
 // of an interrupted write, rz4m-tool) builds one with BuildWritePlan; the change list shows it,
 // TWriteAll sends it and ReadBackCheck compares the module's next reading with it.
 #include "FnMap.h"
+#include "PinField.h"
 
 #include <QDateTime>
 #include <QList>
@@ -113,8 +114,7 @@ struct PlanRequest {
     std::optional<TFnMap> stored;
     TFnMap storedBaseline;
     // The PIN field (Edits, Template).
-    bool pinFieldEnabled = false;
-    QString pinText;
+    PinField pinField;
     // Backup of another module: write its PIN too.
     bool withOtherModulePin = false;
     CarChoice car;

@@ -17,7 +17,7 @@ namespace {
 const ParamNode *FindNode(const TParameterTrees &trees, const std::function<bool(const ParamNode *)> &wanted)
 {
     const ParamNode *found = nullptr;
-    for (const ParamTree *tree : {&trees.VT, &trees.VST2}) {
+    for (const ParamTree *tree : {&trees.VT(), &trees.VST2()}) {
         std::function<void(const ParamNode *)> walk = [&](const ParamNode *n) {
             for (const auto &c : n->children()) {
                 if (found)
@@ -38,7 +38,7 @@ const ParamNode *FindNode(const TParameterTrees &trees, const std::function<bool
 QList<const ParamNode *> Flags(const TParameterTrees &trees, uint8_t fn)
 {
     QList<const ParamNode *> flags;
-    for (const ParamTree *tree : {&trees.VT, &trees.VST2})
+    for (const ParamTree *tree : {&trees.VT(), &trees.VST2()})
         for (const auto &chapter : tree->root()->children())
             for (const auto &n : chapter->children())
                 if (n->Data.IsFlag && n->Data.Number == fn && n->Data.AssignedFn1 != 0)
@@ -60,7 +60,7 @@ QString SettingTexts::Number(uint8_t fn)
 
 QString SettingTexts::functionValue(const ParamNode *function, uint8_t value) const
 {
-    const int lang = trees_.FuncLang.Current;
+    const int lang = trees_.FuncLang().Current;
     if (function->childCount() > 0 && function->child(0)->Data.IsValueParameter) {
         const TDescriptionNode &d = function->child(0)->Data;
         return Shown(value * d.Step1, d.Fn1Captions, lang);
@@ -73,7 +73,7 @@ QString SettingTexts::functionValue(const ParamNode *function, uint8_t value) co
 
 QList<SettingRow> SettingTexts::Rows(uint8_t fn, std::optional<uint8_t> a, std::optional<uint8_t> b) const
 {
-    const int lang = trees_.FuncLang.Current;
+    const int lang = trees_.FuncLang().Current;
     const QString missing = WideMess(NotInModuleMessage);
     const auto text = [&](std::optional<uint8_t> v, const std::function<QString(uint8_t)> &shown) {
         return v ? shown(*v) : missing;

@@ -86,7 +86,7 @@ struct ThroughBase : BaseRig {
     QList<QPair<int, int>> MapFunctions() const
     {
         QList<QPair<int, int>> list;
-        for (const TFnMapEntry &e : trees.FnMap.Entries)
+        for (const TFnMapEntry &e : trees.FnMap().Entries)
             if (e.Fn != 0)
                 list << qMakePair(int(e.Fn), int(e.Value));
         return list;

@@ -44,7 +44,9 @@ protected:
         carFlow = std::make_unique<CarSelectionFlow>(view, *links, *carHost);
         carStep.page = carFlow.get();
         trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
-        ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", car().FullCarList));
+        CompactCarList cars;
+        ASSERT_TRUE(LoadCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv", cars));
+        car().UseCarList(std::move(cars));
         ConnectCarPage(trees, car());
         ConnectCarPage(*readOut, car());
         QObject::connect(&engine, &EngineStartPage::tabVisibilityChanged, [this](bool v) { engineTab = v; });
@@ -75,7 +77,7 @@ protected:
             return false;
         // The car page's deferred work runs from a 1 ms timer that restarts while events arrive.
         PumpedSleep(20);
-        WaitUntil([&] { return !car().ApplyParamsTimer.isActive(); }, 3000);
+        WaitUntil([&] { return !car().RefreshDue(); }, 3000);
         return readResults.last();
     }
     void save()
@@ -214,7 +216,7 @@ TEST_F(CarEndToEnd, ServerOffersAfterTheNextReadingAndItsListFillsThePage)
          {"/files/HJ9Loader/Updates.txt", {200, "rz4ml:v1.21\thttp://example.com/l.exe\nrz4mf:v6.20\thttp://example.com/f.bin\n"}}});
     OfferKeepingHost host{car(), *links, view};
     QList<TUpdateOffers> &offers = host.offers;
-    UpdateCheckFlow update(car().FullCarList, host);
+    UpdateCheckFlow update(car().FullCarList(), host);
     ConnectUpdateToCarPage(update, car());
     EXPECT_TRUE(view.AutoUpdateCheckBox->isChecked());
     update.BaseUrl = server.base();
@@ -246,15 +248,15 @@ TEST_F(CarEndToEnd, AcceptedDownloadIsNotOverwrittenByTheStartUpLoad)
     download.write("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Lada Niva;2020;33/7;1 2\n");
     download.close();
     OfferKeepingHost host{car(), *links, view};
-    UpdateCheckFlow update(car().FullCarList, host);
+    UpdateCheckFlow update(car().FullCarList(), host);
     ConnectUpdateToCarPage(update, car());
     view.AutoUpdateCheckBox->setChecked(true);
 
     car().StartLoadingCarList(RZ4M_SOURCE_DIR "/data/CANDATA_FULL.csv");
     update.UpdateThreadDone(true); // a check ends while the list is still loading
     ASSERT_TRUE(QTest::qWaitFor([&] { return !car().CarListLoading(); }, 5000));
-    ASSERT_EQ(car().FullCarList.size(), 1);
-    EXPECT_EQ(car().FullCarList.MakeName(0), "Lada");
+    ASSERT_EQ(car().FullCarList().size(), 1);
+    EXPECT_EQ(car().FullCarList().MakeName(0), "Lada");
 }
 
 } // namespace

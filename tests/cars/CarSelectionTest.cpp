@@ -53,13 +53,15 @@ class CarPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ParseCarList(kList, flow.FullCarList);
+        CompactCarList cars;
+        ParseCarList(kList, cars);
+        flow.UseCarList(std::move(cars));
         link.connected = true;
         QObject::connect(&flow, &CarSelectionFlow::versionComparisonDue, [this] { log << "versions"; });
     }
     void programs(std::initializer_list<TRZ4GrPgr> pairs)
     {
-        flow.ModuleProgramList = pairs;
+        flow.ModuleProgramsRead(pairs);
         flow.Apply_gr_pgr();
     }
 
@@ -101,14 +103,14 @@ protected:
 
 TEST_F(CarPage, FilterKeepsOnlyModuleProgramsInListOrder)
 {
-    const TCanDataArr m = FilterCarList(flow.FullCarList, {{13, 1}, {20, 2}, {12, 4}, {20, 3}});
+    const TCanDataArr m = FilterCarList(flow.FullCarList(), {{13, 1}, {20, 2}, {12, 4}, {20, 3}});
     ASSERT_EQ(m.size(), 2);
     EXPECT_EQ(m[0].Name, "Audi");
     ASSERT_EQ(m[0].Models.size(), 1); // A6 has no program of the module
     EXPECT_EQ(m[0].Models[0].Params[0].GrPgr, (TRZ4GrPgrArr{{12, 4}, {13, 1}}));
     EXPECT_EQ(m[0].Models[0].Params[0].FN57Values, (QList<uint8_t>{3, 5}));
     EXPECT_EQ(m[1].Models[0].Params.size(), 2);
-    EXPECT_TRUE(FilterCarList(flow.FullCarList, {}).isEmpty());
+    EXPECT_TRUE(FilterCarList(flow.FullCarList(), {}).isEmpty());
 }
 
 TEST_F(CarPage, CascadeFillsChoosersFromTheFirstMake)
@@ -168,7 +170,7 @@ TEST_F(CarPage, NoMatchingProgramsEmptyEveryChooser)
     ASSERT_EQ(view.ProgramComboBox->count(), 1);
     for (const QList<TRZ4GrPgr> &next : {QList<TRZ4GrPgr>{{77, 7}}, QList<TRZ4GrPgr>{}}) {
         programs({{20, 3}});
-        flow.ModuleProgramList = next;
+        flow.ModuleProgramsRead(next);
         flow.Apply_gr_pgr();
         EXPECT_EQ(view.MakeComboBox->count(), 0);
         EXPECT_EQ(view.ModelComboBox->count(), 0);
@@ -200,9 +202,9 @@ TEST(ModuleLists, ProgramPagesAndFn57Chunks)
 
 TEST_F(CarPage, CurrentFn57ChooserCountsFromOne)
 {
-    flow.ModuleFn57List = {0, 1, 4};
+    flow.ModuleFn57ListRead({0, 1, 4});
     flow.RequestFn57ListRefresh();
-    ASSERT_TRUE(WaitUntil([&] { return !flow.ApplyParamsTimer.isActive(); }, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return !flow.RefreshDue(); }, 1000));
     EXPECT_EQ(values(view.CurrentFn57ComboBox), (QList<int>{1, 1, 2, 5}));
     EXPECT_EQ(view.CurrentFn57ComboBox->currentIndex(), 0);
     flow.SelectFn57(5);
@@ -213,7 +215,7 @@ TEST_F(CarPage, CurrentFn57ChooserCountsFromOne)
 
 TEST_F(CarPage, DeferredWorkRunsEachFlagOnceInOrder)
 {
-    flow.ModuleProgramList = {{12, 4}};
+    flow.ModuleProgramsRead({{12, 4}});
     flow.RequestVersionCheck();
     flow.RequestFn57ListRefresh();
     flow.RequestProgramListRefresh();
@@ -222,7 +224,7 @@ TEST_F(CarPage, DeferredWorkRunsEachFlagOnceInOrder)
     EXPECT_EQ(log, QStringList{"versions"});
     EXPECT_EQ(view.MakeComboBox->count(), 1);
     EXPECT_EQ(view.CurrentFn57ComboBox->count(), 1);
-    EXPECT_FALSE(flow.ProgramListFlag || flow.Fn57ListFlag || flow.VersionCheckFlag);
+    EXPECT_FALSE(flow.AnyRefreshPending());
 }
 
 #ifdef Q_OS_UNIX
@@ -241,24 +243,24 @@ struct HeldCarList {
 
 TEST_F(CarPage, RefreshAfterNewProgramsWaitsForTheListLoadingInTheBackground)
 {
-    flow.FullCarList.clear();
+    flow.UseCarList({});
     const HeldCarList file;
     flow.StartLoadingCarList(file.path);
-    flow.ModuleProgramList = {{12, 4}, {13, 1}, {20, 1}};
+    flow.ModuleProgramsRead({{12, 4}, {13, 1}, {20, 1}});
     flow.RequestProgramListRefresh();
-    flow.ModuleFn57List = {0};
+    flow.ModuleFn57ListRead({0});
     flow.RequestFn57ListRefresh();
-    ASSERT_TRUE(WaitUntil([&] { return !flow.ApplyParamsTimer.isActive(); }, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return !flow.RefreshDue(); }, 1000));
     PumpedSleep(50); // nothing reads the list meanwhile; the rest of the deferred work has run
     EXPECT_TRUE(flow.CarListLoading());
-    EXPECT_TRUE(flow.ProgramListFlag);
+    EXPECT_TRUE(flow.ProgramListRefreshPending());
     EXPECT_EQ(view.MakeComboBox->count(), 0);
     EXPECT_EQ(view.CurrentFn57ComboBox->count(), 2);
 
     file.release(kList);
     ASSERT_TRUE(WaitUntil([&] { return view.MakeComboBox->count() > 0; }, 5000));
     EXPECT_FALSE(flow.CarListLoading());
-    EXPECT_FALSE(flow.ProgramListFlag);
+    EXPECT_FALSE(flow.ProgramListRefreshPending());
     EXPECT_EQ(items(view.MakeComboBox), (QStringList{"Audi", "BMW"}));
     EXPECT_EQ(items(view.ModelComboBox), QStringList{"A4"});
     EXPECT_EQ(values(view.ProgramComboBox), (QList<int>{0x0C04, 0x0D01}));
@@ -268,24 +270,26 @@ TEST_F(CarPage, RefreshAfterNewProgramsWaitsForTheListLoadingInTheBackground)
 // never land on the newer list afterwards.
 TEST_F(CarPage, FinishingTheBackgroundLoadPutsItsListInPlaceOnce)
 {
-    flow.FullCarList.clear();
+    flow.UseCarList({});
     const HeldCarList file;
     flow.StartLoadingCarList(file.path);
     std::thread writer([&file] { file.release(kList); });
     flow.FinishLoadingCarList();
     writer.join();
     EXPECT_FALSE(flow.CarListLoading());
-    EXPECT_EQ(flow.FullCarList.size(), 3);
+    EXPECT_EQ(flow.FullCarList().size(), 3);
 
-    ParseCarList("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Kia Rio;2012;99/9;1\n", flow.FullCarList);
+    CompactCarList newer;
+    ParseCarList("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Kia Rio;2012;99/9;1\n", newer);
+    flow.UseCarList(std::move(newer));
     PumpedSleep(20); // lets the load's queued end run: it must not replace the newer list
-    ASSERT_EQ(flow.FullCarList.size(), 1);
-    EXPECT_EQ(flow.FullCarList.MakeName(0), "Kia");
+    ASSERT_EQ(flow.FullCarList().size(), 1);
+    EXPECT_EQ(flow.FullCarList().MakeName(0), "Kia");
 
     // A missing file leaves the list as it was.
     flow.StartLoadingCarList(file.dir.filePath("none.csv"));
     flow.FinishLoadingCarList();
-    EXPECT_EQ(flow.FullCarList.size(), 1);
+    EXPECT_EQ(flow.FullCarList().size(), 1);
 }
 #endif
 
@@ -353,11 +357,11 @@ class CarApply : public CarPage, public ::testing::WithParamInterface<ApplyCase>
 TEST_P(CarApply, SendsAndStages)
 {
     const ApplyCase &c = GetParam();
-    flow.ModuleProgramList = c.programs;
+    flow.ModuleProgramsRead(c.programs);
     flow.Apply_gr_pgr();
     if (c.year >= 0)
         view.YearComboBox->setCurrentIndex(c.year);
-    flow.ModuleFn57List = {2, 6};
+    flow.ModuleFn57ListRead({2, 6});
     flow.RebuildCurrentFn57();
     flow.SelectFn57(7);
     flow.SelectMode(c.mode);
@@ -379,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
 // written); every item that is offered stages its own value.
 TEST_F(CarPage, CurrentFn57ItemsAllFitTheFunctionsByte)
 {
-    flow.ModuleFn57List = {0, 254, 255};
+    flow.ModuleFn57ListRead({0, 254, 255});
     flow.RebuildCurrentFn57();
     EXPECT_EQ(values(view.CurrentFn57ComboBox), (QList<int>{1, 1, 255}));
     flow.SelectMode(ModeCurrent);
@@ -404,7 +408,7 @@ TEST_F(CarPage, LanguageRefreshKeepsSelectedIndices)
     const QString english = view.ProgramComboBox->itemText(2);
     view.ProgramComboBox->setCurrentIndex(2);
     view.Fn57ComboBox->setCurrentIndex(0);
-    flow.ModuleFn57List = {1, 2};
+    flow.ModuleFn57ListRead({1, 2});
     flow.RebuildCurrentFn57();
     view.CurrentFn57ComboBox->setCurrentIndex(2);
     ASSERT_TRUE(LanguageEngine::ApplyLanguage("Russian"));

@@ -46,8 +46,8 @@ TEST_F(BackupWindowTest, CutShortWriteIsOfferedOnTheModulesNextConnectionAndYesW
 {
     TForm1 &form = Start([](ModuleProfile &p) { p.Values[EditedFn] = 10; });
     ASSERT_TRUE(WaitForReadingEnd());
-    ASSERT_TRUE(form.Trees->FnMap.has(EditedFn));
-    TFnMap edited = form.Trees->FnMap;
+    ASSERT_TRUE(form.Trees->FnMap().has(EditedFn));
+    TFnMap edited = form.Trees->FnMap();
     edited.SetMapValue(EditedFn, 12);
     ASSERT_TRUE(form.Templates->TemplateFromBytes(AppendMapToTemplate(EmptyTemplateImage(), edited, false)));
     const TFnMap intended = form.Trees->StoredMap();
@@ -102,7 +102,7 @@ TEST_F(BackupWindowTest, RestoreListSpeaksTheLanguageChosen)
     ASSERT_TRUE(WaitForReadingEnd());
     const QString serial = form.Device->serialNumber();
     const QDateTime now = QDateTime::currentDateTime();
-    const QByteArray file = Backups::TemplateFile(form.Trees->ModuleMap, true);
+    const QByteArray file = Backups::TemplateFile(form.Trees->ModuleMap(), true);
     for (int days : {0, 3, 9})
         ASSERT_TRUE(Backups::Store(file, serial, now.addDays(-days), days == 3, nullptr));
     ASSERT_TRUE(Backups::Store(file, "RZ4M00777", now.addDays(-1), false, nullptr));

@@ -42,7 +42,7 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
     VirtualModule *chosen = Base->Modules()[1].Module.get();
     int matched = 0, filled = 0;
     for (int i = 0; i < TFnMap::Size; ++i) {
-        const TFnMapEntry &e = form.Trees->FnMap[i];
+        const TFnMapEntry &e = form.Trees->FnMap()[i];
         if (e.Fn != 0 && e.Fn != 0xFF) {
             ++filled;
             matched += e.Value == chosen->FunctionValue(e.Fn);
@@ -66,7 +66,7 @@ TEST_F(BaseWindowTest, ScanAsksWhichModuleThenReadsAndSavesThroughTheBase)
 
     // A new scan: the old module's settings stay in view but take no edits until the new
     // reading has ended.
-    ASSERT_TRUE(WaitUntil([&] { return !form.Links->ActiveReadingRuns() && !form.ReadOut->ReadOutActive; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !form.Links->ActiveReadingRuns() && !form.ReadOut->ReadOutActive(); }, 20000));
     Dialogs.moduleAnswers = {0};
     form.scanBaseButton->click();
     EXPECT_FALSE(form.pageControl->isEnabled());
@@ -86,7 +86,7 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
     form.scanBaseButton->click();
     ASSERT_TRUE(WaitUntilModuleChosen(form));
     ASSERT_TRUE(WaitForReadingEnd(20000));
-    ASSERT_TRUE(WaitUntil([&] { return !form.Links->ActiveReadingRuns() && !form.ReadOut->ReadOutActive; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !form.Links->ActiveReadingRuns() && !form.ReadOut->ReadOutActive(); }, 20000));
     ASSERT_TRUE(form.pageControl->isVisible());
 
     // Rescan, then Cancel: no module is addressed, so the old settings must not stay on screen
@@ -97,7 +97,7 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
     ASSERT_TRUE(WaitUntil([&] { return !form.pageControl->isVisible(); }, 3000));
     EXPECT_FALSE(form.saveButton->isVisible());
     EXPECT_FALSE(form.defaultsButton->isVisible());
-    EXPECT_FALSE(form.Trees->TreeLoaded);
+    EXPECT_FALSE(form.Trees->TreeLoaded());
     EXPECT_NE(form.Links->Active(), &form.Stack->BaseModule);
     EXPECT_EQ(form.moduleLabel->text(), WideMess(26));
     EXPECT_TRUE(form.scanBaseButton->isVisible()) << "a new scan stays on offer";

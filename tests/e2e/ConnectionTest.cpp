@@ -40,10 +40,10 @@ TEST_F(LoaderTest, ReadsTheModuleWithTheProgressDialogAndShowsThePages)
     EXPECT_TRUE(form.pageControl->isVisible());
     EXPECT_TRUE(form.saveButton->isVisible());
     EXPECT_TRUE(form.defaultsButton->isVisible());
-    EXPECT_TRUE(form.Trees->TreeLoaded);
+    EXPECT_TRUE(form.Trees->TreeLoaded());
     EXPECT_TRUE(form.isEnabled());
     // The other pages got their part of the reading.
-    EXPECT_EQ(form.Car->ModuleProgramList.size(), Module->Profile().Programs.size());
+    EXPECT_EQ(form.Car->ModuleProgramList().size(), Module->Profile().Programs.size());
     if (!Module->Profile().EngineStart.empty()) {
         EXPECT_TRUE(WaitForSignal(form.EngineStart, &EngineStartPage::tabVisibilityChanged, [&] { return form.pageControl->isTabVisible(TForm1::EngineStartPageIndex); }, 3000));
     }
@@ -251,7 +251,7 @@ TEST_F(LoaderTest, StateBlocksLightTheLampsAndUnplugDarkensThem)
     EXPECT_FALSE(form.Log->Lamp(29)->isActive());
     EXPECT_FALSE(form.pageControl->isVisible());
     EXPECT_EQ(form.moduleLabel->text(), WideMess(26));
-    EXPECT_FALSE(form.Trees->TreeLoaded);
+    EXPECT_FALSE(form.Trees->TreeLoaded());
 }
 
 // Zone polls follow the reading; their replies (byte 2 = 0x64) never light the Error lamp nor
@@ -391,9 +391,9 @@ TEST_F(LoaderTest, EditedLegendOnlyAfterAnEdit)
     EXPECT_FALSE(form.SearchBar->editedLegend()->isVisible());
     EXPECT_FALSE(form.SearchBar->undoAllButton()->isVisible());
 
-    ParamTreeModel model(*form.Trees, form.Trees->VT);
+    ParamTreeModel model(*form.Trees, form.Trees->VT());
     ParamNode *siren = nullptr;
-    form.Trees->VT.forEach([&](ParamNode *n) {
+    form.Trees->VT().forEach([&](ParamNode *n) {
         if (!siren && n->isFunction() && n->Data.Number == 0x24)
             siren = n->child(0);
     });
@@ -434,7 +434,7 @@ TEST_F(LoaderTest, PagePictures)
     form.pageControl->setCurrentIndex(TForm1::SettingsPageIndex);
     ParamTreeView *tree = form.AlarmSettings->tree();
     ParamNode *siren = nullptr;
-    form.Trees->VT.forEach([&](ParamNode *n) {
+    form.Trees->VT().forEach([&](ParamNode *n) {
         if (!siren && n->isFunction() && n->Data.Number == 0x24)
             siren = n->child(0);
     });

@@ -70,8 +70,12 @@ TEST_P(NestingTest, SaveDuringAPollOrPingWaitsForItAndCountsWhatTheModuleTook)
         ASSERT_TRUE(Dialogs.messages.isEmpty()) << Dialogs.messages.value(0).text.toStdString();
         TForm1 &form = *Form;
         // The zone poll runs once a flag of the module is in the trees; the base's modules list none.
-        if (c.during == LinkOperations::Kind::ZonePoll)
-            form.Trees->TreeLoaded = true;
+        if (c.during == LinkOperations::Kind::ZonePoll) {
+            TFnMap withFlag = form.Trees->FnMap();
+            withFlag[withFlag.find(0)] = {0x30, 0}; // doors, hood, trunk: all closed
+            form.Trees->ApplyMap(withFlag);
+            ASSERT_TRUE(form.Trees->TreeLoaded());
+        }
 
         // Twenty requests after the poll or ping the module falls silent, in the middle of the map.
         const int writesBefore = Base ? Base->FunctionWrites() : 0;

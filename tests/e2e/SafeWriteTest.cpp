@@ -34,15 +34,14 @@ protected:
     // The trees and the car page back to what the module holds.
     void Revert(TForm1 &form)
     {
-        form.Trees->FnMap = form.Trees->ModuleMap;
-        form.Trees->ApplyMapToTrees();
+        form.Trees->ApplyMap(form.Trees->ModuleMap());
         form.Trees->SetPinText(QStringLiteral("1234"));
     }
     // Siren time (FN24, step 0.5 s) to 6 s.
     void ChangeSiren(TForm1 &form)
     {
-        ParamNode *siren = FunctionNode(form.Trees->VT, 0x24);
-        form.Trees->NewCellText(form.Trees->VT, siren->child(0), TParameterTrees::Param1Column, QStringLiteral("6"));
+        ParamNode *siren = FunctionNode(form.Trees->VT(), 0x24);
+        form.Trees->NewCellText(form.Trees->VT(), siren->child(0), TParameterTrees::Param1Column, QStringLiteral("6"));
     }
     // Waits for the write's progress and the reading after it.
     bool WaitForWriteAndReading(qsizetype shownBefore)
@@ -74,7 +73,7 @@ TEST_F(SafeWriteTest, PreviewListsExactlyTheChangedSettingsAndCancelSendsNothing
         {"NoChange", [](TForm1 &) {}, {}, {}},
         {"ValueChange", [this](TForm1 &f) { ChangeSiren(f); }, {"FN24"}, {"FN24", "Siren sounding time", "5 s", "6 s"}},
         {"ListItemChange",
-         [](TForm1 &f) { f.Trees->VT.setChecked(FunctionNode(f.Trees->VT, 0x12)->child(0), true); },
+         [](TForm1 &f) { f.Trees->VT().setChecked(FunctionNode(f.Trees->VT(), 0x12)->child(0), true); },
          {"FN12"},
          {}},
         {"PinChange", [](TForm1 &f) { f.Trees->SetPinText(QStringLiteral("4321")); }, {WideMess(PinChangesMessage)},
@@ -136,7 +135,7 @@ TEST_F(SafeWriteTest, SuccessOnlyAfterTheReadBackAndDontAskAgainIsKept)
     EXPECT_EQ(ReadSetting(QStringLiteral("Settings"), QString::fromLatin1(WriteReview::AskKey), {}), "0");
 
     // Asked no more: the next "Save" writes at once.
-    form.Trees->NewCellText(form.Trees->VT, FunctionNode(form.Trees->VT, 0x24)->child(0),
+    form.Trees->NewCellText(form.Trees->VT(), FunctionNode(form.Trees->VT(), 0x24)->child(0),
                             TParameterTrees::Param1Column, QStringLiteral("7"));
     Module->ClearReceived();
     form.saveButton->click();
@@ -193,7 +192,7 @@ TEST_F(SafeWriteTest, PreviewAndCheckPictures)
     TForm1 &form = Start([](ModuleProfile &p) { p.Faults.KeepsOldValue = {0x24}; });
     ASSERT_TRUE(WaitForReadingEnd());
     ChangeSiren(form);
-    form.Trees->VT.setChecked(FunctionNode(form.Trees->VT, 0x12)->child(0), true);
+    form.Trees->VT().setChecked(FunctionNode(form.Trees->VT(), 0x12)->child(0), true);
     form.Trees->SetPinText(QStringLiteral("4321"));
     Dialogs.messageAnswers = {Dialogs::No}; // the PIN question: keep the PIN
     const qsizetype shown = Dialogs.progress.size();

@@ -36,7 +36,7 @@ public:
     QString StoreFile(const QString &serial, bool unwritten, const std::function<void(TFnMap &)> &change,
                       int daysAgo = 1) const
     {
-        TFnMap map = Form->Trees->ModuleMap;
+        TFnMap map = Form->Trees->ModuleMap();
         change(map);
         return Backups::Store(Backups::TemplateFile(map, true), serial, QDateTime::currentDateTime().addDays(-daysAgo),
                               unwritten, nullptr)
@@ -72,7 +72,7 @@ public:
     // A template file of the module's reading, changed.
     QString WriteTemplate(const QString &name, bool withPin, const std::function<void(TFnMap &)> &change = {}) const
     {
-        TFnMap map = Form->Trees->ModuleMap;
+        TFnMap map = Form->Trees->ModuleMap();
         if (change)
             change(map);
         const QString file = QDir(GetDataFolder()).filePath(name);
@@ -108,7 +108,7 @@ TEST_P(WritePlanPaths, ModuleHoldsWhatWasMeant)
     FunctionsFile = GetParam().functionsFile;
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
-    ASSERT_TRUE(form.Trees->ModuleMapValid);
+    ASSERT_TRUE(form.Trees->ModuleMapValid());
     PumpedSleep(200); // the offer of unwritten settings after the reading has run
     GetParam().run(*this, form);
 }
@@ -142,7 +142,7 @@ const PlanCase Cases[] = {
          // A template of this module with its PIN (1234): its digits show in the PIN field.
          t.Dialogs.fileAnswers = {t.WriteTemplate("with-pin.tpl", true)};
          form.Templates->LoadTemplate();
-         EXPECT_EQ(form.Trees->PinText, "1234");
+         EXPECT_EQ(form.Trees->Pin().text, "1234");
          form.Trees->SetPinText("5678");
          const qsizetype shown = t.Dialogs.progress.size();
          form.saveButton->click();
@@ -187,7 +187,7 @@ const PlanCase Cases[] = {
     {"UnwrittenSettingsRetireAfterALaterWrite",
      [](WritePlanPaths &t, TForm1 &form) {
          const QString stale = t.StoreFile(t.Serial(), true, [](TFnMap &m) { m.SetMapValue(SirenFn, 12); });
-         form.Trees->NewCellText(form.Trees->VT, FunctionNode(form.Trees->VT, SirenFn)->child(0),
+         form.Trees->NewCellText(form.Trees->VT(), FunctionNode(form.Trees->VT(), SirenFn)->child(0),
                                  TParameterTrees::Param1Column, QStringLiteral("7"));
          const qsizetype shown = t.Dialogs.progress.size();
          form.saveButton->click();
@@ -274,10 +274,10 @@ const PlanCase Cases[] = {
     {"ChangeListNamesRowsAsTheTreeDoes",
      [](WritePlanPaths &t, TForm1 &form) {
          // FN19 is the delay of FN18's option "On, after a delay": the tree shows it under FN18.
-         ParamNode *rearm = FunctionNode(form.Trees->VT, 0x18);
+         ParamNode *rearm = FunctionNode(form.Trees->VT(), 0x18);
          ParamNode *delayed = rearm->child(1);
-         form.Trees->VT.setChecked(delayed, true);
-         form.Trees->NewCellText(form.Trees->VT, delayed, TParameterTrees::Param1Column, QStringLiteral("90"));
+         form.Trees->VT().setChecked(delayed, true);
+         form.Trees->NewCellText(form.Trees->VT(), delayed, TParameterTrees::Param1Column, QStringLiteral("90"));
          t.Dialogs.tableAnswers = {Dialogs::No};
          form.saveButton->click();
          ASSERT_EQ(t.Dialogs.tables.size(), 1);
@@ -306,7 +306,7 @@ const PlanCase Cases[] = {
      }},
     {"ClosingWithEditsWritesThemFirst",
      [](WritePlanPaths &t, TForm1 &form) {
-         form.Trees->NewCellText(form.Trees->VT, FunctionNode(form.Trees->VT, SirenFn)->child(0),
+         form.Trees->NewCellText(form.Trees->VT(), FunctionNode(form.Trees->VT(), SirenFn)->child(0),
                                  TParameterTrees::Param1Column, QStringLiteral("7"));
          t.Dialogs.messageAnswers = {Dialogs::Yes}; // "Write"
          form.close();

@@ -38,7 +38,7 @@ protected:
     // Loads the map with fn := value as a template would, then "Save"; waits for its reading.
     bool SaveWith(TForm1 &form, uint8_t fn, uint8_t value)
     {
-        TFnMap edited = form.Trees->FnMap;
+        TFnMap edited = form.Trees->FnMap();
         edited.SetMapValue(fn, value);
         if (!form.Templates->TemplateFromBytes(AppendMapToTemplate(EmptyTemplateImage(), edited, false)))
             return false;

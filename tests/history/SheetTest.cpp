@@ -32,7 +32,7 @@ TFnMap AllSettings(const TParameterTrees &trees)
         if (fn != 0 && map.find(fn) < 0 && i < TFnMap::Size)
             map[i++] = TFnMapEntry{fn, value};
     };
-    for (const ParamTree *tree : {&trees.VT, &trees.VST2})
+    for (const ParamTree *tree : {&trees.VT(), &trees.VST2()})
         for (const auto &chapter : tree->root()->children())
             for (const auto &n : chapter->children()) {
                 if (n->Data.IsFlag) {
@@ -66,8 +66,8 @@ TEST(SettingsSheet, PdfHoldsEverySettingsNameAndValueOnAtMostTwoPages)
         TParameterTrees trees;
         ScriptedDialogs dialogs;
         trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
-        ASSERT_EQ(trees.Description.kind, TParameterTrees::DescriptionStatus::Loaded);
-        trees.FuncLang.Current = uint8_t(c.description);
+        ASSERT_EQ(trees.Description().kind, TParameterTrees::DescriptionStatus::Loaded);
+        trees.SelectDescriptionLanguage(uint8_t(c.description));
 
         JobRecord record;
         record.Serial = QStringLiteral("RZ4M-0004172");
@@ -82,7 +82,7 @@ TEST(SettingsSheet, PdfHoldsEverySettingsNameAndValueOnAtMostTwoPages)
 
         // One row for each function and flag of both trees.
         int settingsInTrees = 0, rows = 0, marked = 0;
-        for (const ParamTree *tree : {&trees.VT, &trees.VST2})
+        for (const ParamTree *tree : {&trees.VT(), &trees.VST2()})
             for (const auto &chapter : tree->root()->children())
                 settingsInTrees += chapter->childCount();
         for (const SheetRow &r : sheet.Rows) {

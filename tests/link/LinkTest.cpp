@@ -118,7 +118,7 @@ TEST_P(BothLinks, ReadOutFillsTheMapProgramsAndFn57List)
 
     const VirtualModule &module = rig->Module();
     QList<QPair<int, int>> read, expected;
-    for (const TFnMapEntry &e : trees.FnMap.Entries)
+    for (const TFnMapEntry &e : trees.FnMap().Entries)
         if (e.Fn != 0 && e.Fn != 0xFF)
             read << qMakePair(int(e.Fn), int(e.Value));
     for (quint8 fn : module.Profile().FunctionList)

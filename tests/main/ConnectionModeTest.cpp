@@ -31,7 +31,12 @@ protected:
         direct = std::make_unique<DirectLink>(*device);
         links = std::make_unique<ModuleLinks>(QList<ModuleLink *>{direct.get(), &base});
         readOut = std::make_unique<TReadOut>(trees, *links);
-        trees.TreeLoaded = true;
+        // The zone poll waits for a flag of the module in the trees.
+        trees.LoadFunctionsDescription(RZ4M_SOURCE_DIR "/data/Functions.csv", dialogs);
+        TFnMap flags;
+        flags[0] = {0x30, 0}; // doors, hood, trunk
+        trees.ApplyMap(flags);
+        EXPECT_TRUE(trees.TreeLoaded());
         flow = std::make_unique<ConnectionSupervisor>(*device, *links, *readOut, trees, dialogs,
                                                       std::make_unique<ConnectionWidgets>(view));
     }
@@ -60,7 +65,6 @@ protected:
     TParameterTrees trees;
     std::unique_ptr<TReadOut> readOut;
     std::unique_ptr<ConnectionSupervisor> flow;
-    bool &treeLoaded = trees.TreeLoaded;
     bool &baseConnected = base.connected, &baseBusy = base.busy, &baseReading = base.reading;
     int &basePolls = base.zonePolls;
 };

@@ -30,7 +30,7 @@ protected:
         module->Profile().Values[EditedFn] = 10;
         ASSERT_TRUE(ReadAll());
         // The loader is to write 12 where the module holds 10.
-        TFnMap edited = trees.FnMap;
+        TFnMap edited = trees.FnMap();
         edited.SetMapValue(EditedFn, 12);
         ASSERT_TRUE(flows->Templates.TemplateFromBytes(AppendMapToTemplate(EmptyTemplateImage(), edited, false)));
         intended = trees.StoredMap();
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(BackupFlow, BackupIsOnDiskBeforeTheFirstWriteRequestAndHoldsTheReading)
 {
-    const TFnMap reading = trees.ModuleMap;
+    const TFnMap reading = trees.ModuleMap();
     ModuleFaults faults = module->Profile().Faults;
     faults.BusyAtRequest = module->RequestCount() + 1; // marks the first request of the write
     faults.BusyAtRequestMs = 1;

@@ -21,6 +21,16 @@ inline QString TopLine()
     return "#TOPLINE\t" + TestColumns().join('\t');
 }
 
+// A module's function map: (function, value) pairs in list order.
+inline TFnMap MapOf(std::initializer_list<std::pair<int, int>> entries)
+{
+    TFnMap map;
+    int i = 0;
+    for (auto [fn, v] : entries)
+        map[i++] = {uint8_t(fn), uint8_t(v)};
+    return map;
+}
+
 // A data line: fields by column name without '#', e.g. {{"NUMBER", "FN=1A"}, {"NAME1", "x"}}.
 inline QString Line(const QString &directive, const std::map<QString, QString> &fields = {})
 {

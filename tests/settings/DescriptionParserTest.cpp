@@ -56,29 +56,29 @@ const ParseCase parseCases[] = {
       Line("#FUNCTION", {{"NUMBER", "1A"}}), Line("#FUNCTION", {{"NUMBER", "FN=123"}})},
      [](TParameterTrees &t, ScriptedDialogs &d) {
          NoMessages(d);
-         EXPECT_EQ(At(t.VT, {0, 0})->Data.Number, 0x1A);
-         EXPECT_EQ(At(t.VT, {0, 1})->Data.Number, 0x1A); // non-hex characters dropped
-         EXPECT_EQ(At(t.VT, {0, 2})->Data.Number, 0);    // no "=": 0
-         EXPECT_EQ(At(t.VT, {0, 3})->Data.Number, 0x23); // low 8 bits
+         EXPECT_EQ(At(t.VT(), {0, 0})->Data.Number, 0x1A);
+         EXPECT_EQ(At(t.VT(), {0, 1})->Data.Number, 0x1A); // non-hex characters dropped
+         EXPECT_EQ(At(t.VT(), {0, 2})->Data.Number, 0);    // no "=": 0
+         EXPECT_EQ(At(t.VT(), {0, 3})->Data.Number, 0x23); // low 8 bits
      }},
     {"FlagNumberStrictHex",
      {Chapter, Line("#FLAG", {{"NUMBER", "FN=1A"}, {"ASSIGNED_FN1", "04"}}), Line("#FLAG", {{"NUMBER", "1b"}})},
      [](TParameterTrees &t, ScriptedDialogs &d) {
          NoMessages(d);
-         ParamNode *f = At(t.VT, {0, 0});
+         ParamNode *f = At(t.VT(), {0, 0});
          EXPECT_TRUE(f->Data.IsFlag);
          EXPECT_EQ(f->Data.Number, 0x1A);
          EXPECT_EQ(f->Data.AssignedFn1, 0x04);
          EXPECT_EQ(f->Check, CheckType::CheckBox);
          EXPECT_FALSE(f->Checked);
          EXPECT_TRUE(f->Enabled);
-         EXPECT_EQ(At(t.VT, {0, 1})->Data.Number, 0x1B);
-         EXPECT_EQ(t.ReferencedFns, (std::vector<uint8_t>{0x1A, 0x1B}));
+         EXPECT_EQ(At(t.VT(), {0, 1})->Data.Number, 0x1B);
+         EXPECT_EQ(t.ReferencedFns(), (std::vector<uint8_t>{0x1A, 0x1B}));
      }},
     {"FixedOnFlagCheckedAndDisabled",
      {Chapter, Line("#FLAG", {{"NUMBER", "31"}, {"ASSIGNED_FN1", "2"}, {"STEP1", "1"}})},
      [](TParameterTrees &t, ScriptedDialogs &) {
-         ParamNode *f = At(t.VT, {0, 0});
+         ParamNode *f = At(t.VT(), {0, 0});
          EXPECT_TRUE(f->Checked);
          EXPECT_FALSE(f->Enabled);
      }},
@@ -88,7 +88,7 @@ const ParseCase parseCases[] = {
            {{"MIN1", "-5"}, {"MAX1", "1.5"}, {"MIN2", "300"}, {"MAX2", "x"}, {"STEP1", "0.5"}, {"STEP2", "abc"}})},
      [](TParameterTrees &t, ScriptedDialogs &d) {
          NoMessages(d);
-         const TDescriptionNode &p = At(t.VT, {0, 0, 0})->Data;
+         const TDescriptionNode &p = At(t.VT(), {0, 0, 0})->Data;
          EXPECT_EQ(p.Min1, 5);
          EXPECT_EQ(p.Max1, 15);
          EXPECT_EQ(p.Min2, 300 & 0xFF);
@@ -102,10 +102,10 @@ const ParseCase parseCases[] = {
       Line("#PARAMETER_WITH_ATTRIBUTES", {{"STEP1", "0.25"}, {"STEP2", "2"}})},
      [](TParameterTrees &t, ScriptedDialogs &d) {
          NoMessages(d);
-         const TDescriptionNode &separated = At(t.VT, {0, 0, 0})->Data;
+         const TDescriptionNode &separated = At(t.VT(), {0, 0, 0})->Data;
          EXPECT_DOUBLE_EQ(separated.Step1, 0.0);
          EXPECT_DOUBLE_EQ(separated.Step2, 0.0);
-         const TDescriptionNode &plain = At(t.VT, {0, 0, 1})->Data;
+         const TDescriptionNode &plain = At(t.VT(), {0, 0, 1})->Data;
          EXPECT_DOUBLE_EQ(plain.Step1, 0.25);
          EXPECT_DOUBLE_EQ(plain.Step2, 2.0);
      }},
@@ -113,47 +113,47 @@ const ParseCase parseCases[] = {
      {Chapter, Line("#FUNCTION", {{"NUMBER", "FN=20"}}), Line("#PARAMETER_WITH_ATTRIBUTES", {{"STEP1", "1"}}),
       Line("#PARAMETER_WITH_ATTRIBUTES", {{"ASSIGNED_FN2", "22"}}), Line("#PARAMETER", {{"ASSIGNED_FN1", "23"}})},
      [](TParameterTrees &t, ScriptedDialogs &) {
-         ParamNode *v = At(t.VT, {0, 0, 0});
+         ParamNode *v = At(t.VT(), {0, 0, 0});
          EXPECT_TRUE(v->Data.IsValueParameter);
          EXPECT_EQ(v->Check, CheckType::None);
-         ParamNode *a = At(t.VT, {0, 0, 1});
+         ParamNode *a = At(t.VT(), {0, 0, 1});
          EXPECT_FALSE(a->Data.IsValueParameter);
          EXPECT_EQ(a->Check, CheckType::Radio);
          EXPECT_EQ(a->Data.AssignedFn2, 0x22);
          // A plain "#PARAMETER" reads no attributes.
-         EXPECT_EQ(At(t.VT, {0, 0, 2})->Data.AssignedFn1, 0);
-         EXPECT_EQ(t.ReferencedFns, (std::vector<uint8_t>{0x22}));
+         EXPECT_EQ(At(t.VT(), {0, 0, 2})->Data.AssignedFn1, 0);
+         EXPECT_EQ(t.ReferencedFns(), (std::vector<uint8_t>{0x22}));
      }},
     {"ParameterAfterFlagIsItsChild",
      {Chapter, Line("#FLAG", {{"NUMBER", "30"}, {"ASSIGNED_FN1", "1"}}), Line("#PARAMETER", {{"NAME1", "opt"}})},
      [](TParameterTrees &t, ScriptedDialogs &) {
-         ASSERT_NE(At(t.VT, {0, 0, 0}), nullptr);
-         EXPECT_EQ(At(t.VT, {0, 0, 0})->Data.Names, QStringList{"opt"});
+         ASSERT_NE(At(t.VT(), {0, 0, 0}), nullptr);
+         EXPECT_EQ(At(t.VT(), {0, 0, 0})->Data.Names, QStringList{"opt"});
      }},
     {"TableMaskChoosesTheTree",
      {Chapter, Line("#CHAPTER", {{"NAME1", "Car"}, {"TABLE2", "7"}}),
       Line("#FUNCTION", {{"NUMBER", "FN=82"}, {"TABLE2", "3"}}), Line("#PARAMETER", {{"TABLE2", "1"}})},
      [](TParameterTrees &t, ScriptedDialogs &d) {
          NoMessages(d);
-         EXPECT_EQ(t.VT.root()->childCount(), 1);
-         ASSERT_EQ(t.VST2.root()->childCount(), 1);
-         EXPECT_EQ(At(t.VST2, {0})->Data.TableMask, 7);
-         EXPECT_EQ(At(t.VST2, {0, 0})->Data.TableMask, 3);
-         EXPECT_EQ(At(t.VST2, {0, 0, 0})->Data.TableMask, 1);
+         EXPECT_EQ(t.VT().root()->childCount(), 1);
+         ASSERT_EQ(t.VST2().root()->childCount(), 1);
+         EXPECT_EQ(At(t.VST2(), {0})->Data.TableMask, 7);
+         EXPECT_EQ(At(t.VST2(), {0, 0})->Data.TableMask, 3);
+         EXPECT_EQ(At(t.VST2(), {0, 0, 0})->Data.TableMask, 1);
      }},
     {"ReferencedFnsOnceInOrder",
      {Chapter, Line("#FUNCTION", {{"NUMBER", "FN=20"}}),
       Line("#PARAMETER_WITH_ATTRIBUTES", {{"ASSIGNED_FN1", "41"}, {"ASSIGNED_FN2", "42"}}),
       Line("#FLAG", {{"NUMBER", "30"}}), Line("#FLAG", {{"NUMBER", "41"}}), Line("#FLAG", {{"NUMBER", "0"}})},
      [](TParameterTrees &t, ScriptedDialogs &) {
-         EXPECT_EQ(t.ReferencedFns, (std::vector<uint8_t>{0x41, 0x42, 0x30}));
+         EXPECT_EQ(t.ReferencedFns(), (std::vector<uint8_t>{0x41, 0x42, 0x30}));
      }},
     {"UnknownDirectivesIgnored",
      {"", "#comment without tabs", Line("#Chapter", {{"NAME1", "case differs"}}), Chapter,
       Line("#FUNCTION", {{"NUMBER", "FN=20"}})},
      [](TParameterTrees &t, ScriptedDialogs &d) {
          NoMessages(d);
-         EXPECT_EQ(t.VT.root()->childCount(), 1);
+         EXPECT_EQ(t.VT().root()->childCount(), 1);
      }},
 };
 
@@ -171,8 +171,8 @@ TEST(SettingsDescription, NodesBeforeLanguageCreateNothing)
                             Line("#FUNCTION", {{"NUMBER", "FN=21"}})}),
         dialogs);
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    ASSERT_EQ(trees.VT.root()->childCount(), 1);
-    EXPECT_EQ(trees.VT.root()->child(0)->Data.Names, QStringList{"Later"});
+    ASSERT_EQ(trees.VT().root()->childCount(), 1);
+    EXPECT_EQ(trees.VT().root()->child(0)->Data.Names, QStringList{"Later"});
 }
 
 TEST(SettingsDescription, IncompleteLanguageColumnsDefineNoLanguage)
@@ -184,9 +184,9 @@ TEST(SettingsDescription, IncompleteLanguageColumnsDefineNoLanguage)
                                                        "#LANGUAGE\tEnglish\t\t\t", "#CHAPTER\tOne\t\t\t",
                                                        "#FUNCTION\tF\t\t\tFN=20"}),
                                    dialogs);
-    EXPECT_TRUE(trees.FuncLang.Names.isEmpty());
-    ASSERT_EQ(trees.VT.root()->childCount(), 1);
-    EXPECT_TRUE(trees.VT.root()->child(0)->Data.Names.isEmpty());
+    EXPECT_TRUE(trees.FuncLang().Names.isEmpty());
+    ASSERT_EQ(trees.VT().root()->childCount(), 1);
+    EXPECT_TRUE(trees.VT().root()->child(0)->Data.Names.isEmpty());
 }
 
 TEST(SettingsDescription, ColumnsInAnyOrderTwoLanguagesAndMixedLineEnds)
@@ -201,21 +201,21 @@ TEST(SettingsDescription, ColumnsInAnyOrderTwoLanguagesAndMixedLineEnds)
                             "#FUNCTION\t\tФункция\t\t\tFN=2f\tFunction";
     trees.LoadFunctionsDescription(f.write(text), dialogs);
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(trees.FuncLang.Names, (QStringList{"English", "Russian"}));
-    ParamNode *c = trees.VT.root()->child(0);
+    EXPECT_EQ(trees.FuncLang().Names, (QStringList{"English", "Russian"}));
+    ParamNode *c = trees.VT().root()->child(0);
     EXPECT_EQ(c->Data.Names, (QStringList{"Chapter", "Глава"}));
     EXPECT_EQ(c->Data.Hints, (QStringList{"Hint", "Подсказка"}));
     EXPECT_EQ(c->child(0)->Data.Number, 0x2F);
 
     trees.SelectDescriptionLanguage("Русский (RUSSIAN)");
-    EXPECT_EQ(trees.FuncLang.Current, 1);
+    EXPECT_EQ(trees.FuncLang().Current, 1);
     EXPECT_TRUE(trees.DescriptionLanguageNote().isEmpty());
     // No column for the language: English, said on the page, never the language shown before.
     trees.SelectDescriptionLanguage("Lietuviu");
-    EXPECT_EQ(trees.FuncLang.Current, 0);
+    EXPECT_EQ(trees.FuncLang().Current, 0);
     EXPECT_EQ(trees.DescriptionLanguageNote(), WideMess(DescriptionLanguageMissingMessage).arg("Lietuviu", "English"));
     trees.SelectDescriptionLanguage("english");
-    EXPECT_EQ(trees.FuncLang.Current, 0);
+    EXPECT_EQ(trees.FuncLang().Current, 0);
     EXPECT_TRUE(trees.DescriptionLanguageNote().isEmpty());
 }
 
@@ -228,7 +228,7 @@ TEST(SettingsDescriptionErrors, MissingFileDoesNothing)
     trees.LoadFunctionsDescription("/nonexistent/Functions.csv", dialogs);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     // The empty tree says in its own area why it is empty and where the loader looked.
-    ParamTreeView view(trees, trees.VT);
+    ParamTreeView view(trees, trees.VT());
     EXPECT_EQ(view.emptyText(), WideMess(DescriptionNotFoundMessage).arg("/nonexistent/Functions.csv"));
     EXPECT_TRUE(view.emptyText().contains("/nonexistent/Functions.csv"));
 }
@@ -242,14 +242,14 @@ TEST(SettingsDescriptionErrors, EmptyTreeTellsWhyAWholeTreeSaysNothing)
         trees.LoadFunctionsDescription(f.write(QStringList{TopLine(), Line("#LANGUAGE", {{"NAME1", "English"}}),
                                                            Line("#FUNCTION", {{"NUMBER", "FN=20"}})}),
                                        dialogs);
-        ParamTreeView view(trees, trees.VT);
+        ParamTreeView view(trees, trees.VT());
         EXPECT_EQ(view.emptyText(), WideMess(DescriptionFaultyMessage).arg(f.path()).arg(3));
     }
     TParameterTrees trees;
     LoadLines(trees, dialogs, {Line("#CHAPTER", {{"NAME1", "A"}}), Line("#FUNCTION", {{"NUMBER", "FN=20"}})});
-    EXPECT_EQ(ParamTreeView(trees, trees.VT).emptyText(), "");
+    EXPECT_EQ(ParamTreeView(trees, trees.VT()).emptyText(), "");
     // The car tree of a whole description may be empty: nothing is wrong then.
-    EXPECT_EQ(ParamTreeView(trees, trees.VST2).emptyText(), "");
+    EXPECT_EQ(ParamTreeView(trees, trees.VST2()).emptyText(), "");
 }
 
 // Files that yield no settings the loader could name or write: both trees stay empty (so "Save"
@@ -286,8 +286,8 @@ TEST(SettingsDescriptionErrors, FilesWithoutUsableSettingsSayWhy)
         DescriptionFile f;
         trees.LoadFunctionsDescription(f.write(c.file), dialogs);
         EXPECT_TRUE(dialogs.messages.isEmpty()) << c.name;
-        EXPECT_EQ(trees.VT.root()->childCount() + trees.VST2.root()->childCount(), 0) << c.name;
-        EXPECT_EQ(ParamTreeView(trees, trees.VT).emptyText(), c.said(f.path())) << c.name;
+        EXPECT_EQ(trees.VT().root()->childCount() + trees.VST2().root()->childCount(), 0) << c.name;
+        EXPECT_EQ(ParamTreeView(trees, trees.VT()).emptyText(), c.said(f.path())) << c.name;
     }
     // Cut short before a function's number: that line stops the load like any faulty line.
     {
@@ -297,12 +297,12 @@ TEST(SettingsDescriptionErrors, FilesWithoutUsableSettingsSayWhy)
         const QByteArray cut = goodText.left(goodText.lastIndexOf("\tFN=20"));
         trees.LoadFunctionsDescription(f.write(cut), dialogs);
         EXPECT_EQ(dialogs.messages.size(), 1);
-        EXPECT_EQ(trees.Description.kind, TParameterTrees::DescriptionStatus::Faulty);
-        EXPECT_EQ(trees.Description.line, 4);
+        EXPECT_EQ(trees.Description().kind, TParameterTrees::DescriptionStatus::Faulty);
+        EXPECT_EQ(trees.Description().line, 4);
         // The whole line without a line end after it is fine.
         TParameterTrees whole;
         whole.LoadFunctionsDescription(f.write(goodText.chopped(2)), dialogs);
-        EXPECT_EQ(whole.Description.kind, TParameterTrees::DescriptionStatus::Loaded);
+        EXPECT_EQ(whole.Description().kind, TParameterTrees::DescriptionStatus::Loaded);
     }
     // Too large to read without freezing the window: not read, and said with both sizes.
     {
@@ -314,7 +314,7 @@ TEST(SettingsDescriptionErrors, FilesWithoutUsableSettingsSayWhy)
         ASSERT_TRUE(big.resize(TParameterTrees::DescriptionLimit + 1)); // sparse: takes no room
         big.close();
         trees.LoadFunctionsDescription(f.path(), dialogs);
-        EXPECT_EQ(ParamTreeView(trees, trees.VT).emptyText(),
+        EXPECT_EQ(ParamTreeView(trees, trees.VT()).emptyText(),
                   WideMess(DescriptionTooLargeMessage).arg(f.path(), "8.0", "8"));
     }
 }
@@ -329,7 +329,7 @@ TEST(SettingsDescriptionErrors, UnreadableFileShowsOpeningError)
     trees.LoadFunctionsDescription(name, dialogs);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, "Error opening file (" + name + ")");
-    EXPECT_EQ(trees.VT.root()->childCount(), 0);
+    EXPECT_EQ(trees.VT().root()->childCount(), 0);
 }
 
 struct ErrorCase {
@@ -348,7 +348,8 @@ TEST_P(ErrorCases, StopsWithTheMessage)
     const ErrorCase &c = GetParam();
     TParameterTrees trees;
     ScriptedDialogs dialogs;
-    trees.PinEnabled = true; // ResetTrees clears it
+    trees.ApplyMap(MapOf({{1, 1}, {2, 2}, {3, 3}, {4, 4}})); // the PIN enables its field; ResetTrees clears it
+    ASSERT_TRUE(trees.Pin().enabled);
     DescriptionFile f;
     QStringList lines{TopLine(), Line("#LANGUAGE", {{"NAME1", "English"}})};
     lines += c.body;
@@ -364,9 +365,9 @@ TEST_P(ErrorCases, StopsWithTheMessage)
         EXPECT_EQ(dialogs.messages[0].text,
                   "Error while parsing file (" + f.path() + ") line (" + QString::number(c.line) + "): " + bad);
     }
-    EXPECT_EQ(trees.PinEnabled, !c.resetRuns);
-    for (int i = 0; i < trees.VT.root()->childCount(); ++i)
-        EXPECT_NE(trees.VT.root()->child(i)->Data.Names.value(0), "after the error");
+    EXPECT_EQ(trees.Pin().enabled, !c.resetRuns);
+    for (int i = 0; i < trees.VT().root()->childCount(); ++i)
+        EXPECT_NE(trees.VT().root()->child(i)->Data.Names.value(0), "after the error");
 }
 
 const ErrorCase errorCases[] = {
@@ -389,12 +390,12 @@ TEST(SettingsDescription, ProjectFileLoadsCleanly)
     ScriptedDialogs dialogs;
     trees.LoadFunctionsDescription(DataFile("Functions.csv"), dialogs);
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(trees.FuncLang.Names, (QStringList{"English", "Russian", "Lithuanian"}));
-    EXPECT_GE(trees.VT.root()->childCount(), 6);
-    EXPECT_GE(trees.VST2.root()->childCount(), 2);
+    EXPECT_EQ(trees.FuncLang().Names, (QStringList{"English", "Russian", "Lithuanian"}));
+    EXPECT_GE(trees.VT().root()->childCount(), 6);
+    EXPECT_GE(trees.VST2().root()->childCount(), 2);
     int fixedOn = 0, valueParameters = 0, twoAssigned = 0;
     uint8_t masks = 0;
-    for (ParamTree *t : {&trees.VT, &trees.VST2})
+    for (ParamTree *t : {&trees.VT(), &trees.VST2()})
         t->forEach([&](ParamNode *n) {
             fixedOn += n->Data.IsFlag && !n->Enabled;
             valueParameters += n->Data.IsValueParameter;
@@ -406,7 +407,7 @@ TEST(SettingsDescription, ProjectFileLoadsCleanly)
     EXPECT_GE(twoAssigned, 1);
     EXPECT_EQ(masks, 7);
     // Every name, hint and unit has its Russian and Lithuanian, so no row falls back to English.
-    for (ParamTree *t : {&trees.VT, &trees.VST2})
+    for (ParamTree *t : {&trees.VT(), &trees.VST2()})
         t->forEach([&](ParamNode *n) {
             for (const QStringList *texts : {&n->Data.Names, &n->Data.Hints, &n->Data.Fn1Captions, &n->Data.Fn2Captions})
                 for (int lang : {1, 2})

@@ -23,12 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ScriptedDialogs dialogs;
     trees.LoadFunctionsDescription(path, dialogs);
     // Whatever was built must survive the map operations.
+    TFnMap map;
     for (int i = 0; i < TFnMap::Size; ++i)
-        trees.FnMap[i] = {uint8_t(0x10 + i), uint8_t(i * 7)};
-    trees.ApplyMapToTrees();
+        map[i] = {uint8_t(0x10 + i), uint8_t(i * 7)};
+    trees.ApplyMap(map);
     trees.StoreTreesToMap();
     trees.SetLiveFlagStates(0xFFFFFFFFu);
-    for (ParamTree *t : {&trees.VT, &trees.VST2})
+    for (ParamTree *t : {&trees.VT(), &trees.VST2()})
         t->forEach([&](ParamNode *n) {
             for (int c = 0; c < 3; ++c) {
                 (void)trees.CellText(n, c);

@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TTemplates templates(trees, dialogs, capture, nullptr);
     templates.TemplateFromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     trees.StoreTreesToMap();
-    (void)AppendMapToTemplate(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), trees.FnMap, true);
+    (void)AppendMapToTemplate(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), trees.FnMap(), true);
     return int(replayedBytes & 0);
 }

@@ -113,7 +113,7 @@ protected:
     std::string Settings()
     {
         QStringList shown;
-        for (ParamTree *tree : {&trees.VT, &trees.VST2})
+        for (ParamTree *tree : {&trees.VT(), &trees.VST2()})
             tree->forEach([&](ParamNode *n) {
                 shown << QStringLiteral("%1 %2 %3 %4")
                              .arg(n->Data.Number)
@@ -147,9 +147,9 @@ TEST_F(LoopbackTransport, ReadingOverALocalSocketReadsWhatOneOverHidReads)
     EXPECT_EQ(rz->serialNumber().toStdString(), serial.toStdString());
     EXPECT_EQ(rz->productName().toStdString(), product.toStdString());
 
-    ASSERT_FALSE(trees.TreeLoaded);
+    ASSERT_FALSE(trees.TreeLoaded());
     ASSERT_TRUE(ReadAll());
-    EXPECT_TRUE(trees.TreeLoaded);
+    EXPECT_TRUE(trees.TreeLoaded());
     EXPECT_EQ(Settings(), overHid);
     EXPECT_FALSE(BusCommands(0x38).empty());   // the read-out's requests went over the socket
 

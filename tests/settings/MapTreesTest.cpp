@@ -24,34 +24,24 @@ protected:
             n = n->child(i);
         return n;
     }
-    ParamNode *vt(std::initializer_list<int> path) { return node(trees.VT, path); }
+    ParamNode *vt(std::initializer_list<int> path) { return node(trees.VT(), path); }
 
-    void setMap(std::initializer_list<std::pair<int, int>> entries)
-    {
-        trees.FnMap = TFnMap{};
-        int i = 0;
-        for (auto [fn, v] : entries)
-            trees.FnMap[i++] = {uint8_t(fn), uint8_t(v)};
-    }
-    int mapValue(int fn) const { return trees.FnMap[trees.FnMap.find(uint8_t(fn))].Value; }
+    int mapValue(int fn) const { return trees.FnMap()[trees.FnMap().find(uint8_t(fn))].Value; }
 };
 
 TEST_F(SettingsMapTrees, OptionPositionChecksOneOption)
 {
-    setMap({{0x20, 3}});
-    trees.ApplyMapToTrees();
+    trees.ApplyMap(MapOf({{0x20, 3}}));
     EXPECT_TRUE(vt({0, 0, 2})->Checked);
     EXPECT_TRUE(vt({0, 0})->Expanded);
     EXPECT_TRUE(vt({0})->Expanded);
     EXPECT_FALSE(vt({0, 1})->Expanded); // not reported, stays collapsed
 
     for (int v : {0, 4, 200}) { // no such option: the options stay as they were
-        setMap({{0x20, v}});
-        trees.ApplyMapToTrees();
+        trees.ApplyMap(MapOf({{0x20, v}}));
         EXPECT_TRUE(vt({0, 0, 2})->Checked) << v;
     }
-    setMap({{0x20, 1}});
-    trees.ApplyMapToTrees();
+    trees.ApplyMap(MapOf({{0x20, 1}}));
     EXPECT_TRUE(vt({0, 0, 0})->Checked);
     EXPECT_FALSE(vt({0, 0, 2})->Checked); // a radio option unchecks its siblings
     EXPECT_EQ(trees.CollapsedSummary(vt({0, 0})), "1 - A");
@@ -59,30 +49,28 @@ TEST_F(SettingsMapTrees, OptionPositionChecksOneOption)
 
 TEST_F(SettingsMapTrees, FlagsFromBitsAndBackToBits)
 {
-    setMap({{0x30, 0x05}, {0x31, 0x02}, {0x32, 0x00}});
-    trees.ApplyMapToTrees();
-    EXPECT_TRUE(trees.TreeLoaded);
+    trees.ApplyMap(MapOf({{0x30, 0x05}, {0x31, 0x02}, {0x32, 0x00}}));
+    EXPECT_TRUE(trees.TreeLoaded());
     EXPECT_TRUE(vt({1})->Expanded);
     EXPECT_TRUE(vt({1, 0})->Checked);
     EXPECT_TRUE(vt({1, 1})->Checked);
     EXPECT_TRUE(vt({1, 2})->Checked);  // 0x06 & 0x02
     EXPECT_TRUE(vt({1, 4})->Checked);  // fixed-on keeps its state although the bit is clear
 
-    trees.VT.setChecked(vt({1, 1}), false); // the person clears "Trunk"
+    trees.VT().setChecked(vt({1, 1}), false); // the person clears "Trunk"
     trees.StoreTreesToMap();
     EXPECT_EQ(mapValue(0x30), 0x01);
     EXPECT_EQ(mapValue(0x31), 0x02); // partly set mask stored as checked: unchanged
     EXPECT_EQ(mapValue(0x32), 0x02); // fixed-on flag sets its bit
 
-    trees.VT.setChecked(vt({1, 2}), false);
+    trees.VT().setChecked(vt({1, 2}), false);
     trees.StoreTreesToMap();
     EXPECT_EQ(mapValue(0x31), 0x00);
 }
 
 TEST_F(SettingsMapTrees, AssignedFunctionsAndValueParametersRoundTrip)
 {
-    setMap({{0x21, 3}, {0x22, 45}, {0x23, 8}, {0x26, 7}, {0x20, 2}});
-    trees.ApplyMapToTrees();
+    trees.ApplyMap(MapOf({{0x21, 3}, {0x22, 45}, {0x23, 8}, {0x26, 7}, {0x20, 2}}));
     EXPECT_EQ(vt({0, 1, 1})->Data.Value1, 45);
     EXPECT_EQ(vt({0, 1, 2})->Data.Value1, 45);
     EXPECT_EQ(vt({0, 1, 2})->Data.Value2, 8);
@@ -97,10 +85,10 @@ TEST_F(SettingsMapTrees, AssignedFunctionsAndValueParametersRoundTrip)
     // Edit: the delay goes to both options that keep it in FN22.
     EXPECT_TRUE(trees.CanEdit(vt({0, 1, 2}), 1));
     EXPECT_FALSE(trees.CanEdit(vt({0, 1, 1}), 1)); // not checked
-    trees.NewCellText(trees.VT, vt({0, 1, 2}), 1, "60");
+    trees.NewCellText(trees.VT(), vt({0, 1, 2}), 1, "60");
     EXPECT_EQ(vt({0, 1, 1})->Data.Value1, 60);
-    trees.NewCellText(trees.VT, vt({0, 2, 0}), 1, "9");
-    trees.VT.setChecked(vt({0, 0, 0}), true);
+    trees.NewCellText(trees.VT(), vt({0, 2, 0}), 1, "9");
+    trees.VT().setChecked(vt({0, 0, 0}), true);
     trees.StoreTreesToMap();
     EXPECT_EQ(mapValue(0x22), 60);
     EXPECT_EQ(mapValue(0x23), 8);
@@ -123,7 +111,7 @@ TEST_P(ValueEdits, ClampsAndRoundsTiesToEven)
     // Step 0.5, limits 2..20 stored (1..10 shown).
     ParamNode *p = vt({0, 2, 0});
     p->Data.Number = 11;
-    trees.NewCellText(trees.VT, p, 1, GetParam().text);
+    trees.NewCellText(trees.VT(), p, 1, GetParam().text);
     EXPECT_EQ(p->Data.Number, GetParam().stored) << GetParam().text;
 }
 
@@ -138,12 +126,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, ValueEdits,
 TEST_F(SettingsMapTrees, FunctionsOutsideTheMapAreLeftAlone)
 {
     vt({0, 0, 1})->Checked = true;
-    setMap({{0x26, 4}, {0xFF, 1}});
-    trees.ApplyMapToTrees();
+    trees.ApplyMap(MapOf({{0x26, 4}, {0xFF, 1}}));
     EXPECT_TRUE(vt({0, 0, 1})->Checked);
     trees.StoreTreesToMap();
-    EXPECT_EQ(trees.FnMap.find(0x20), -1);
-    EXPECT_EQ(trees.FnMap[1].Value, 1); // the ignored entry is not touched
+    EXPECT_EQ(trees.FnMap().find(0x20), -1);
+    EXPECT_EQ(trees.FnMap()[1].Value, 1); // the ignored entry is not touched
 }
 
 TEST_F(SettingsMapTrees, LiveFlagStatesShiftByFunctionNumber)
@@ -166,26 +153,24 @@ TEST_F(SettingsMapTrees, SpecialFunctions)
     QObject::connect(&trees, &TParameterTrees::learnedTextChanged, [&](const QString &t) { learned << t; });
     QObject::connect(&trees, &TParameterTrees::programSourceDue, [&](bool valid) { chosen.push_back(valid); });
 
-    setMap({{1, 1}, {2, 2}, {3, 3}, {4, 9}, {6, 12}, {7, 4}, {0x57, 5}, {0x71, 5}, {0x72, 40}, {0x73, 18}});
-    trees.ApplyMapToTrees();
-    EXPECT_EQ(trees.PinText, "1239");
-    EXPECT_TRUE(trees.PinEnabled);
-    EXPECT_TRUE(trees.SavePinEnabled);
-    EXPECT_EQ(trees.LearnedText, "12/4");
-    EXPECT_TRUE(trees.LearnedValid);
+    trees.ApplyMap(MapOf({{1, 1}, {2, 2}, {3, 3}, {4, 9}, {6, 12}, {7, 4}, {0x57, 5}, {0x71, 5}, {0x72, 40}, {0x73, 18}}));
+    EXPECT_EQ(trees.Pin().text, "1239");
+    EXPECT_TRUE(trees.Pin().enabled);
+    EXPECT_TRUE(trees.Pin().savable);
+    EXPECT_EQ(trees.LearnedText(), "12/4");
+    EXPECT_TRUE(trees.LearnedValid());
     ASSERT_FALSE(fn57.empty());
     EXPECT_EQ(fn57.back(), 5);
     EXPECT_EQ(chosen, std::vector<bool>{true});
-    EXPECT_EQ(trees.LastEventCodes, (std::array<uint8_t, 3>{5, 40, 18}));
-    EXPECT_EQ(trees.LastEventTexts[0], WideMess(72));
-    EXPECT_EQ(trees.LastEventTexts[1], WideMess(40));
-    EXPECT_EQ(trees.LastEventTexts[2], WideMess(85));
+    EXPECT_EQ(trees.LastEventCodes(), (std::array<uint8_t, 3>{5, 40, 18}));
+    EXPECT_EQ(trees.LastEventTexts()[0], WideMess(72));
+    EXPECT_EQ(trees.LastEventTexts()[1], WideMess(40));
+    EXPECT_EQ(trees.LastEventTexts()[2], WideMess(85));
 
-    setMap({{6, 0xFF}});
-    trees.ApplyMapToTrees();
-    EXPECT_FALSE(trees.LearnedValid);
-    EXPECT_FALSE(trees.PinEnabled); // ResetTrees empties and disables it
-    EXPECT_EQ(trees.PinText, "");
+    trees.ApplyMap(MapOf({{6, 0xFF}}));
+    EXPECT_FALSE(trees.LearnedValid());
+    EXPECT_FALSE(trees.Pin().enabled); // ResetTrees empties and disables it
+    EXPECT_EQ(trees.Pin().text, "");
     EXPECT_EQ(chosen.back(), false);
 }
 
@@ -196,37 +181,39 @@ TEST(SettingsPin, Validity)
         EXPECT_EQ(TParameterTrees::IsValidPin(pin), valid) << pin;
     TParameterTrees trees;
     trees.SetPinText("12a345");
-    EXPECT_EQ(trees.PinText, "1234");
+    EXPECT_EQ(trees.Pin().text, "1234");
 }
 
 TEST_F(SettingsMapTrees, ArrivalsFillTheMap)
 {
-    trees.FnMap[120] = {0x99, 0x44};
+    TFnMap stale;
+    stale[120] = {0x99, 0x44};
+    trees.ApplyMap(stale);
     trees.FunctionListChunk(0, {0x20, 0x21, 0, 0, 0, 0, 0, 0x21}, 8);
-    EXPECT_EQ(trees.FnMap[120].Fn, 0); // chunk 0 empties the list
-    EXPECT_EQ(trees.FnMap[7].Fn, 0x21);
+    EXPECT_EQ(trees.FnMap()[120].Fn, 0); // chunk 0 empties the list
+    EXPECT_EQ(trees.FnMap()[7].Fn, 0x21);
     trees.FunctionListChunk(15, {1, 2, 3, 4, 5, 6, 7, 8}, 8);
-    EXPECT_EQ(trees.FnMap[127].Fn, 8);
+    EXPECT_EQ(trees.FnMap()[127].Fn, 8);
     trees.FunctionListChunk(0x65, {9, 9, 9, 9, 9, 9, 9, 9}, 8); // far beyond the map
     trees.FunctionListChunk(21, {0x30, 0x31}, 6);               // base chunk: 126, 127
-    EXPECT_EQ(trees.FnMap[126].Fn, 0x30);
+    EXPECT_EQ(trees.FnMap()[126].Fn, 0x30);
 
     EXPECT_TRUE(trees.FunctionValue(0x21, 2)); // one reply sets both entries
-    EXPECT_EQ(trees.FnMap[1].Value, 2);
-    EXPECT_EQ(trees.FnMap[7].Value, 2);
+    EXPECT_EQ(trees.FnMap()[1].Value, 2);
+    EXPECT_EQ(trees.FnMap()[7].Value, 2);
     EXPECT_FALSE(trees.FunctionValue(0x77, 1));
 
     std::vector<uint8_t> values(32, 0);
     values[0] = 3;
     trees.ValuesChunk(0, values);
-    EXPECT_EQ(trees.FnMap[0].Value, 3);
-    EXPECT_EQ(trees.FnMap[1].Value, 0); // cleared by chunk 0
+    EXPECT_EQ(trees.FnMap()[0].Value, 3);
+    EXPECT_EQ(trees.FnMap()[1].Value, 0); // cleared by chunk 0
     EXPECT_TRUE(vt({0, 0, 2})->Checked);
 }
 
 TEST_F(SettingsMapTrees, ExpandAndResetTrees)
 {
-    trees.VT.setAllExpanded(true);
+    trees.VT().setAllExpanded(true);
     EXPECT_TRUE(vt({1})->Expanded);
     trees.ResetTrees();
     EXPECT_FALSE(vt({0})->Expanded);

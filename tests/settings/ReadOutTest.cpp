@@ -25,10 +25,10 @@ TEST_F(SettingsReadOut, AsksForEveryChunkValueAndPageInOrder)
 {
     ASSERT_TRUE(ReadAll());
     // The sequence asked for FN57 chunk 0; the ticks ask for chunks 0, 1, 2 (total 13).
-    EXPECT_EQ(flows->ReadOut.WriteProgChunkCount, 3);
+    EXPECT_EQ(flows->ReadOut.WriteProgChunkCount(), 3);
     EXPECT_EQ(FirstBytes(BusCommands(0x3B)), (std::vector<int>{0, 0, 1, 2}));
     // Program count 9: three pages, asked for by their first program.
-    EXPECT_EQ(flows->ReadOut.ProgramPageCount, 3);
+    EXPECT_EQ(flows->ReadOut.ProgramPageCount(), 3);
     EXPECT_EQ(FirstBytes(BusCommands(0x3D), 2), (std::vector<int>{0, 4, 8}));
     // Every map function once per entry, in map order (0x22 stands twice).
     std::vector<int> asked = FirstBytes(BusCommands(0x38));
@@ -38,14 +38,14 @@ TEST_F(SettingsReadOut, AsksForEveryChunkValueAndPageInOrder)
 
     // One reply set both entries of 0x22.
     int entries22 = 0;
-    for (const TFnMapEntry &e : trees.FnMap.Entries)
+    for (const TFnMapEntry &e : trees.FnMap().Entries)
         if (e.Fn == 0x22) {
             ++entries22;
             EXPECT_EQ(e.Value, 7);
         }
     EXPECT_EQ(entries22, 2);
-    EXPECT_FALSE(flows->ReadOut.ReadOutActive);
-    EXPECT_FALSE(flows->ReadOut.ReadOutFailed);
+    EXPECT_FALSE(flows->ReadOut.ReadOutActive());
+    EXPECT_FALSE(flows->ReadOut.ReadOutFailed());
 }
 
 // The progress box says how far a reading and a write are: pages of the lists, then each
@@ -106,19 +106,19 @@ INSTANTIATE_TEST_SUITE_P(AnswerDelayMs, ReadingWireOrder, ::testing::Values(0, 3
 TEST_F(SettingsReadOut, TreesShowTheModulesValues)
 {
     ASSERT_TRUE(ReadAll());
-    ParamNode *arming = FunctionNode(trees.VT, 0x12); // value 3
+    ParamNode *arming = FunctionNode(trees.VT(), 0x12); // value 3
     ASSERT_NE(arming, nullptr);
     EXPECT_TRUE(arming->child(2)->Checked);
     EXPECT_TRUE(arming->Expanded);
-    ParamNode *siren = FunctionNode(trees.VT, 0x24); // value parameter, 10 × 0.5
+    ParamNode *siren = FunctionNode(trees.VT(), 0x24); // value parameter, 10 × 0.5
     EXPECT_EQ(trees.CellText(siren->child(0), 1), "5 s");
     EXPECT_TRUE(FlagNode(0x30, 0x02)->Checked); // FN30 = 6
     EXPECT_TRUE(FlagNode(0x30, 0x04)->Checked);
     EXPECT_FALSE(FlagNode(0x30, 0x01)->Checked);
-    EXPECT_EQ(trees.PinText, "1234");
-    EXPECT_TRUE(trees.LearnedValid);
-    EXPECT_FALSE(FunctionNode(trees.VT, 0x26)->Expanded); // not reported by this module
-    ParamNode *locks = FunctionNode(trees.VST2, 0x82);
+    EXPECT_EQ(trees.Pin().text, "1234");
+    EXPECT_TRUE(trees.LearnedValid());
+    EXPECT_FALSE(FunctionNode(trees.VT(), 0x26)->Expanded); // not reported by this module
+    ParamNode *locks = FunctionNode(trees.VST2(), 0x82);
     EXPECT_TRUE(locks->child(1)->Checked);
 }
 
@@ -136,14 +136,14 @@ TEST_F(SettingsReadOut, ASecondModuleShowsNothingOfTheFirst)
     });
     const auto shown = [&] {
         QStringList out;
-        for (ParamTree *t : {&trees.VT, &trees.VST2})
+        for (ParamTree *t : {&trees.VT(), &trees.VST2()})
             t->forEach([&](ParamNode *n) {
                 out << QString("%1|%2|%3|%4").arg(trees.CellText(n, 0), trees.CellText(n, 1), trees.CellText(n, 2))
                            .arg(n->Checked);
             });
-        for (const QString &e : trees.LastEventTexts)
+        for (const QString &e : trees.LastEventTexts())
             out << e;
-        out << trees.PinText << trees.LearnedText << programs;
+        out << trees.Pin().text << trees.LearnedText() << programs;
         return out;
     };
     // B: no PIN, no learned car, no last events, neither FN24 nor FN26, no programs.
@@ -168,11 +168,11 @@ TEST_F(SettingsReadOut, ASecondModuleShowsNothingOfTheFirst)
     EXPECT_EQ(shown(), bAlone);
     const std::set<int> fnsOfB{0x10, 0x12, 0x18, 0x19, 0x30, 0x82};
     for (int i = 0; i < TFnMap::Size; ++i)
-        EXPECT_TRUE(trees.FnMap[i].Fn == 0 || fnsOfB.count(trees.FnMap[i].Fn)) << i;
+        EXPECT_TRUE(trees.FnMap()[i].Fn == 0 || fnsOfB.count(trees.FnMap()[i].Fn)) << i;
     // What a Save would write: only B's functions.
     trees.StoreTreesToMap();
-    EXPECT_EQ(trees.FnMap.find(0x24), -1);
-    EXPECT_EQ(trees.FnMap.find(0x71), -1);
+    EXPECT_EQ(trees.FnMap().find(0x24), -1);
+    EXPECT_EQ(trees.FnMap().find(0x71), -1);
 }
 
 TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)
@@ -188,16 +188,16 @@ TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)
     // reply: a short limit on the answered requests would fail a slow machine's read-out early.
     QObject::connect(rz, &TRZ4M::OnFNandNN, [this](quint8 fn, quint8) {
         if (fn == 0x23)
-            flows->ReadOut.replyTimeoutTimer.setInterval(300);
+            flows->ReadOut.SetReplyTimeout(300);
     });
     StartReading();
     ASSERT_TRUE(WaitUntil([&] { return readOutsFinished > 0; }, 8000));
     EXPECT_FALSE(lastReadOutOk);
-    EXPECT_TRUE(flows->ReadOut.ReadOutFailed);
-    EXPECT_FALSE(flows->ReadOut.ReadOutActive);
-    EXPECT_FALSE(flows->ReadOut.readStepTimer.isActive());
+    EXPECT_TRUE(flows->ReadOut.ReadOutFailed());
+    EXPECT_FALSE(flows->ReadOut.ReadOutActive());
+    EXPECT_FALSE(flows->ReadOut.StepDue());
     // The values read before the silence stay in the map.
-    EXPECT_EQ(trees.FnMap[trees.FnMap.find(0x22)].Value, 7);
+    EXPECT_EQ(trees.FnMap()[trees.FnMap().find(0x22)].Value, 7);
     EXPECT_EQ(BusCommands(0x38).back().bytes[0], 0x24);
 }
 
@@ -207,14 +207,11 @@ TEST_F(SettingsReadOut, EmptyMapEndsWithoutValueRequests)
     // started by hand must not take as its own.
     links->ResetReadingFlags();
     flows->ReadOut.StartReadOut();
-    flows->ReadOut.ProgramPageCount = 0;
-    flows->ReadOut.WriteProgChunkCount = 0;
-    trees.FnMap = TFnMap{};
-    trees.FnMap[3].Fn = 0xFF;
+    trees.FunctionListChunk(0, {0, 0, 0, 0xFF}, 8);
     module->ClearReceived();
     flows->ReadOut.ReadStepDue();
-    EXPECT_FALSE(flows->ReadOut.ReadOutActive);
-    EXPECT_TRUE(flows->ReadOut.ValuesPhase.done);
+    EXPECT_FALSE(flows->ReadOut.ReadOutActive());
+    EXPECT_TRUE(flows->ReadOut.ValuesPhase().done);
     EXPECT_TRUE(BusCommands().empty());
 }
 
@@ -226,7 +223,7 @@ TEST_F(SettingsWriteAll, SendsTheMapsFunctionsThenTheEndMarkThenReadsAgain)
     // Taken before the write: the reading it starts at its end may already have begun to
     // replace the map by the time WriteAll returns.
     std::vector<std::pair<int, int>> expected;
-    for (const TFnMapEntry &e : trees.FnMap.Entries)
+    for (const TFnMapEntry &e : trees.FnMap().Entries)
         if (e.Fn >= 0x10 && e.Fn != 0xFF)
             expected.push_back({e.Fn, e.Value});
     expected.push_back({0x11, 1});
@@ -350,13 +347,13 @@ TEST_F(SettingsWriteAll, AMapReplacedDuringTheWriteLeavesTheWriteAsItBegan)
 {
     ASSERT_TRUE(ReadAll());
     std::vector<int> expected;
-    for (const TFnMapEntry &e : trees.FnMap.Entries)
+    for (const TFnMapEntry &e : trees.FnMap().Entries)
         if (e.Fn >= 0x10 && e.Fn != 0xFF)
             expected.push_back(e.Fn);
     expected.push_back(0x11);
     settingsWindow.startReading = [] {};
     module->ClearReceived();
-    QTimer::singleShot(0, [this] { trees.FnMap = TFnMap{}; });
+    QTimer::singleShot(0, [this] { trees.ApplyMap({}); });
     flows->Writer.WriteAll(false);
     std::vector<int> sent;
     for (const BusCommand &c : BusCommands(0x14))

@@ -140,7 +140,7 @@ protected:
     ParamNode *FlagNode(int fn, int mask)
     {
         ParamNode *found = nullptr;
-        trees.VT.forEach([&](ParamNode *n) {
+        trees.VT().forEach([&](ParamNode *n) {
             if (!found && n->Data.IsFlag && n->Data.Number == fn && n->Data.AssignedFn1 == mask)
                 found = n;
         });

@@ -57,11 +57,8 @@ protected:
         trees.LoadFunctionsDescription(DataFile("Functions.csv"), dialogs);
         templates = std::make_unique<TTemplates>(trees, dialogs, capture, nullptr);
         // A module's map: PIN 1 2 3 4, learned car, a few settings.
-        int i = 0;
-        for (auto [fn, v] : std::initializer_list<std::pair<int, int>>{
-                 {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 9}, {6, 12}, {7, 4}, {0x12, 2}, {0x24, 10}, {0x30, 6}, {0x82, 3}})
-            trees.FnMap[i++] = {uint8_t(fn), uint8_t(v)};
-        trees.ApplyMapToTrees();
+        trees.ApplyMap(
+            MapOf({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 9}, {6, 12}, {7, 4}, {0x12, 2}, {0x24, 10}, {0x30, 6}, {0x82, 3}}));
     }
 
     QString Path(const char *name) const { return dataHome.filePath(name); }
@@ -79,7 +76,7 @@ protected:
 
 TEST_F(SettingsTemplates, RoundTripKeepsTheMapAndDropsPinUnlessAsked)
 {
-    trees.VT.setAllExpanded(false);
+    trees.VT().setAllExpanded(false);
     const QByteArray plain = SaveAndReadPlain(Path("a/b/settings.tpl")); // folders are created
     ASSERT_EQ(plain.size(), 16 + 256);
     EXPECT_EQ(plain.left(8).toHex(), "04003f1000800000");
@@ -91,17 +88,17 @@ TEST_F(SettingsTemplates, RoundTripKeepsTheMapAndDropsPinUnlessAsked)
     EXPECT_EQ(uint8_t(plain[16 + 128 + 0]), 1); // values go unchanged
     EXPECT_EQ(dialogs.messages.last().text, WideMess(53));
 
-    const TFnMap saved = trees.FnMap;
-    trees.FnMap = TFnMap{};
+    const TFnMap saved = trees.FnMap();
+    trees.ApplyMap({});
     dialogs.fileAnswers = {Path("a/b/settings.tpl")};
     templates->LoadTemplate();
     EXPECT_EQ(dialogs.messages.last().text, WideMess(56));
-    EXPECT_EQ(trees.FnMap[7].Fn, 0x12);
-    EXPECT_EQ(trees.FnMap[7].Value, 2);
-    EXPECT_EQ(trees.FnMap[10].Value, saved[10].Value);
-    EXPECT_EQ(trees.FnMap[0].Fn, 0xFF);
+    EXPECT_EQ(trees.FnMap()[7].Fn, 0x12);
+    EXPECT_EQ(trees.FnMap()[7].Value, 2);
+    EXPECT_EQ(trees.FnMap()[10].Value, saved[10].Value);
+    EXPECT_EQ(trees.FnMap()[0].Fn, 0xFF);
     EXPECT_FALSE(trees.TemplateCarriesPin());
-    EXPECT_FALSE(trees.PinEnabled); // the PIN field stays empty
+    EXPECT_FALSE(trees.Pin().enabled); // the PIN field stays empty
 }
 
 TEST_F(SettingsTemplates, PinTravelsWhenAsked)
@@ -112,12 +109,12 @@ TEST_F(SettingsTemplates, PinTravelsWhenAsked)
     EXPECT_EQ(plain.mid(16, 4).toHex(), "01020304");
     EXPECT_EQ(plain.mid(16 + 128, 4).toHex(), "05060708"); // the typed PIN replaced the module's
 
-    trees.FnMap = TFnMap{};
+    trees.ApplyMap({});
     dialogs.fileAnswers = {Path("pin.tpl")};
     templates->LoadTemplate();
     EXPECT_TRUE(trees.TemplateCarriesPin());
-    EXPECT_EQ(trees.PinText, "5678");
-    EXPECT_EQ(trees.PinDigits, (std::array<uint8_t, 4>{5, 6, 7, 8}));
+    EXPECT_EQ(trees.Pin().text, "5678");
+    EXPECT_EQ(PinOf(trees.FnMap()), (PinDigits{5, 6, 7, 8}));
 }
 
 TEST_F(SettingsTemplates, InvalidPinIsReportedAndLeftOut)
@@ -130,7 +127,7 @@ TEST_F(SettingsTemplates, InvalidPinIsReportedAndLeftOut)
     EXPECT_EQ(dialogs.messages.last().text, WideMess(53)); // saved all the same
     EXPECT_EQ(plain.mid(16, 4).toHex(), "ffffffff");      // without the module's PIN
 
-    trees.FnMap = TFnMap{};
+    trees.ApplyMap({});
     dialogs.fileAnswers = {Path("bad.tpl")};
     templates->LoadTemplate();
     EXPECT_EQ(dialogs.messages.last().text, WideMess(56));
@@ -143,14 +140,14 @@ TEST_F(SettingsTemplates, WrongPassPhraseFailsACheck)
     QDir().mkpath(GetDataFolder());
     ASSERT_TRUE(WriteSetting("Settings", "TemplatePassPhrase", "another phrase"));
     EXPECT_EQ(TemplatePassPhrase(), "another phrase");
-    trees.FnMap = TFnMap{};
+    trees.ApplyMap({});
     dialogs.messages.clear();
     dialogs.fileAnswers = {Path("phrase.tpl")};
     templates->LoadTemplate();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].kind, Dialogs::Kind::Error);
     EXPECT_TRUE(dialogs.messages[0].text.endsWith(PassPhraseHint())) << dialogs.messages[0].text.toStdString();
-    EXPECT_EQ(trees.FnMap.find(0x12), -1);
+    EXPECT_EQ(trees.FnMap().find(0x12), -1);
 }
 
 TEST_F(SettingsTemplates, FailedLoadLeavesPinTreeAndMapAsTheyWere)
@@ -158,19 +155,19 @@ TEST_F(SettingsTemplates, FailedLoadLeavesPinTreeAndMapAsTheyWere)
     SaveAndReadPlain(Path("phrase.tpl"));
     QDir().mkpath(GetDataFolder());
     ASSERT_TRUE(WriteSetting("Settings", "TemplatePassPhrase", "another phrase"));
-    ASSERT_TRUE(trees.PinEnabled);
-    trees.PinText = "1234";
-    const TFnMap before = trees.FnMap;
-    trees.TreeLoaded = true;
+    ASSERT_TRUE(trees.Pin().enabled);
+    trees.SetPinText("1234");
+    const TFnMap before = trees.FnMap();
+    ASSERT_TRUE(trees.TreeLoaded());
     dialogs.messages.clear();
     dialogs.fileAnswers = {Path("phrase.tpl")};
     templates->LoadTemplate();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(trees.PinEnabled);
-    EXPECT_EQ(trees.PinText, "1234");
-    EXPECT_TRUE(trees.TreeLoaded);
+    EXPECT_TRUE(trees.Pin().enabled);
+    EXPECT_EQ(trees.Pin().text, "1234");
+    EXPECT_TRUE(trees.TreeLoaded());
     for (int i = 0; i < TFnMap::Size; ++i)
-        EXPECT_TRUE(before[i].Fn == trees.FnMap[i].Fn && before[i].Value == trees.FnMap[i].Value) << i;
+        EXPECT_TRUE(before[i].Fn == trees.FnMap()[i].Fn && before[i].Value == trees.FnMap()[i].Value) << i;
     EXPECT_TRUE(replayed.empty());
 }
 
@@ -232,8 +229,10 @@ TEST_F(SettingsTemplates, FilesHoldingAPinAreTheOwnersOnly)
         EXPECT_FALSE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther)) << savePin;
     }
     // No PIN digits in the map: nothing to hide.
+    TFnMap withoutPin = trees.FnMap();
     for (int i = 0; i < 4; ++i)
-        trees.FnMap[i] = {};
+        withoutPin[i] = {};
+    trees.ApplyMap(withoutPin);
     templates->SetSavePin(false);
     const QString plain = Path("plain.tpl");
     SaveAndReadPlain(plain);
@@ -298,7 +297,7 @@ TEST_P(TemplateBytes, ChecksInOrder)
     EXPECT_EQ(dialogs.messages.size(), c.loads ? 0 : 1);
     EXPECT_EQ(ErrorText(), c.message);
     EXPECT_EQ(int(replayed.size()), c.replays);
-    EXPECT_EQ(trees.FnMap[0].Fn, c.loads ? 0x12 : 1); // a refused template applies no map
+    EXPECT_EQ(trees.FnMap()[0].Fn, c.loads ? 0x12 : 1); // a refused template applies no map
 }
 
 const QByteArray TwoRecords = Header(4, 2, 63, 16 + 126, 128) + QByteArray(126, '\x8C');

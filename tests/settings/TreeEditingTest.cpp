@@ -28,13 +28,10 @@ protected:
                    Line("#PARAMETER", {{"NAME1", "Off"}}), Line("#PARAMETER", {{"NAME1", "On"}}),
                    Line("#CHAPTER", {{"NAME1", "Zones"}}),
                    Line("#FLAG", {{"NUMBER", "30"}, {"NAME1", "Doors"}, {"ASSIGNED_FN1", "01"}})});
-        int i = 0;
-        for (auto [fn, v] : std::initializer_list<std::pair<int, int>>{{0x24, 10}, {0x18, 2}, {0x19, 60}, {0x30, 0}})
-            trees.FnMap[i++] = {uint8_t(fn), uint8_t(v)};
-        trees.ApplyMapToTrees();
+        trees.ApplyMap(MapOf({{0x24, 10}, {0x18, 2}, {0x19, 60}, {0x30, 0}}));
         trees.RememberModuleReading();
     }
-    ParamNode *function(int chapter, int row) const { return trees.VT.root()->child(chapter)->child(row); }
+    ParamNode *function(int chapter, int row) const { return trees.VT().root()->child(chapter)->child(row); }
     ParamNode *siren() const { return function(0, 0)->child(0); }
     ParamNode *delay() const { return function(0, 1)->child(1); }
     ParamNode *doors() const { return function(1, 0); }
@@ -53,7 +50,7 @@ protected:
 
     TParameterTrees trees;
     ScriptedDialogs dialogs;
-    ParamTreeModel model{trees, trees.VT};
+    ParamTreeModel model{trees, trees.VT()};
 };
 
 TEST_F(TreeEditing, TypedValuesAreTakenOnlyInsideTheRangeAndOnAStep)
@@ -123,13 +120,13 @@ TEST_F(TreeEditing, BackToTheModulesValueAndUndoAll)
     EXPECT_EQ(stored(0x19), 60);
     EXPECT_EQ(stored(0x24), 16);
     // A chapter: every row of it.
-    trees.RevertToModule(trees.VT.root()->child(0));
+    trees.RevertToModule(trees.VT().root()->child(0));
     EXPECT_EQ(stored(0x24), 10);
     EXPECT_TRUE(doors()->Checked);
 
     // An option chosen where the module holds a value no option stands for: back means none.
-    trees.FnMap[trees.FnMap.find(0x18)].Value = 7;
-    trees.ModuleMap = trees.FnMap;
+    trees.FunctionValue(0x18, 7);
+    trees.RememberModuleReading();
     model.setData(model.indexOf(function(0, 1)->child(0)), true, ParamTreeModel::CheckedRole);
     trees.RevertToModule(function(0, 1));
     EXPECT_EQ(stored(0x18), 7);
@@ -148,21 +145,21 @@ TEST_F(TreeEditing, UndoAndRedoStepThroughEditsAndANewReadingForgetsThem)
     ASSERT_TRUE(type(siren(), "8"));
     ASSERT_TRUE(type(delay(), "90"));
     EXPECT_FALSE(type(siren(), "99")); // refused: no step of its own
-    EXPECT_EQ(trees.History.Steps(), 2u);
+    EXPECT_EQ(trees.History().Steps(), 2u);
 
     trees.Undo();
     EXPECT_EQ(stored(0x19), 60);
     EXPECT_EQ(stored(0x24), 16);
     trees.Undo();
     EXPECT_EQ(stored(0x24), 10);
-    EXPECT_FALSE(trees.History.CanUndo());
+    EXPECT_FALSE(trees.History().CanUndo());
     trees.Undo(); // nothing left: nothing happens
     EXPECT_EQ(stored(0x24), 10);
     trees.Redo();
     EXPECT_EQ(stored(0x24), 16);
     // A new edit drops what was undone.
     ASSERT_TRUE(type(siren(), "9"));
-    EXPECT_FALSE(trees.History.CanRedo());
+    EXPECT_FALSE(trees.History().CanRedo());
     // The shared value of FN19 is one edit: undo takes it back in every option that shows it.
     ASSERT_TRUE(type(delay(), "100"));
     EXPECT_EQ(function(0, 1)->child(1)->Data.Value1, 100);
@@ -171,8 +168,8 @@ TEST_F(TreeEditing, UndoAndRedoStepThroughEditsAndANewReadingForgetsThem)
 
     trees.ApplyMapToTrees();
     trees.RememberModuleReading();
-    EXPECT_FALSE(trees.History.CanUndo());
-    EXPECT_FALSE(trees.History.CanRedo());
+    EXPECT_FALSE(trees.History().CanUndo());
+    EXPECT_FALSE(trees.History().CanRedo());
 }
 
 TEST_F(TreeEditing, SettingsTheModuleLacksAreGreyAndCannotChange)

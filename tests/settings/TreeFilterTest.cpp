@@ -25,17 +25,14 @@ protected:
                    Line("#CHAPTER", {{"NAME1", "Car"}, {"TABLE2", "01"}}),
                    Line("#FUNCTION", {{"NUMBER", "FN=59"}, {"NAME1", "Car door lock"}, {"TABLE2", "01"}}),
                    Line("#PARAMETER", {{"NAME1", "Off"}, {"TABLE2", "01"}})});
-        int i = 0;
-        for (auto [fn, v] : std::initializer_list<std::pair<int, int>>{{0x12, 1}, {0x84, 2}, {0x30, 1}, {0x59, 1}})
-            trees.FnMap[i++] = {uint8_t(fn), uint8_t(v)};
-        trees.ApplyMapToTrees();
+        trees.ApplyMap(MapOf({{0x12, 1}, {0x84, 2}, {0x30, 1}, {0x59, 1}}));
         trees.RememberModuleReading();
     }
     // Names of the nodes the filter leaves, in tree order, both trees.
     QStringList Left()
     {
         QStringList names;
-        for (ParamTree *t : {&trees.VT, &trees.VST2})
+        for (ParamTree *t : {&trees.VT(), &trees.VST2()})
             t->forEach([&](ParamNode *n) {
                 if (n->Matched)
                     names << LangText(n->Data.Names, 0);
@@ -45,7 +42,7 @@ protected:
     ParamNode *Node(const QString &name)
     {
         ParamNode *found = nullptr;
-        for (ParamTree *t : {&trees.VT, &trees.VST2})
+        for (ParamTree *t : {&trees.VT(), &trees.VST2()})
             t->forEach([&](ParamNode *n) {
                 if (!found && LangText(n->Data.Names, 0) == name)
                     found = n;
@@ -82,15 +79,15 @@ TEST_F(TreeFilter, EditsAreMarkedAgainstTheModulesLastReadingAndChangedOnlyShows
 {
     EXPECT_FALSE(trees.RefreshEdits()) << "nothing edited right after a reading";
     // Choose the second arming option and untick the door flag.
-    trees.VT.setChecked(Node("Passive tag"), true);
-    trees.VT.setChecked(Node("Doors"), false);
+    trees.VT().setChecked(Node("Passive tag"), true);
+    trees.VT().setChecked(Node("Doors"), false);
     EXPECT_TRUE(trees.RefreshEdits());
     for (const char *name : {"Arming mode", "Passive tag", "Doors"})
         EXPECT_TRUE(Node(name)->Edited) << name;
     for (const char *name : {"Manual", "Comfort closing", "Hood", "Arming", "Car door lock"})
         EXPECT_FALSE(Node(name)->Edited) << name;
     // The map itself is not touched by the comparison.
-    EXPECT_EQ(trees.FnMap[trees.FnMap.find(0x12)].Value, 1);
+    EXPECT_EQ(trees.FnMap()[trees.FnMap().find(0x12)].Value, 1);
 
     trees.ApplyFilter("", true);
     EXPECT_EQ(Left(), (QStringList{"Arming", "Arming mode", "Manual", "Passive tag", "Zones", "Doors"}));
@@ -98,7 +95,7 @@ TEST_F(TreeFilter, EditsAreMarkedAgainstTheModulesLastReadingAndChangedOnlyShows
     EXPECT_EQ(Left(), (QStringList{"Zones", "Doors"}));
 
     // Undoing the edit clears the mark; a new reading becomes the new reference.
-    trees.VT.setChecked(Node("Doors"), true);
+    trees.VT().setChecked(Node("Doors"), true);
     trees.RefreshEdits();
     EXPECT_FALSE(Node("Doors")->Edited);
     trees.StoreTreesToMap(); // as written by "Save" and read back
@@ -112,23 +109,22 @@ TEST_F(TreeFilter, NothingCountsAsEditedBeforeAnyReading)
     TParameterTrees fresh;
     LoadLines(fresh, dialogs, {Line("#CHAPTER", {{"NAME1", "A"}}), Line("#FUNCTION", {{"NUMBER", "FN=12"}}),
                                Line("#PARAMETER", {{"NAME1", "x"}})});
-    fresh.FnMap[0] = {0x12, 1};
-    fresh.ApplyMapToTrees();
+    fresh.ApplyMap(MapOf({{0x12, 1}}));
     EXPECT_FALSE(fresh.RefreshEdits());
     fresh.ApplyFilter("", true);
-    fresh.VT.forEach([](ParamNode *n) { EXPECT_FALSE(n->Matched); });
+    fresh.VT().forEach([](ParamNode *n) { EXPECT_FALSE(n->Matched); });
 }
 
 TEST_F(TreeFilter, ViewHidesWhatTheFilterOrTheProgramSourceHides)
 {
-    ParamTreeView view(trees, trees.VT);
+    ParamTreeView view(trees, trees.VT());
     ParamTreeModel *model = view.paramModel();
     trees.ApplyFilter("hood", false);
     const QModelIndex doors = model->indexOf(Node("Doors"));
     const QModelIndex hood = model->indexOf(Node("Hood"));
     EXPECT_TRUE(view.isRowHidden(doors.row(), doors.parent()));
     EXPECT_FALSE(view.isRowHidden(hood.row(), hood.parent()));
-    trees.VT.setVisible(Node("Hood"), false);
+    trees.VT().setVisible(Node("Hood"), false);
     EXPECT_TRUE(view.isRowHidden(hood.row(), hood.parent()));
     trees.ApplyFilter("", false);
     EXPECT_FALSE(view.isRowHidden(doors.row(), doors.parent()));
@@ -137,7 +133,7 @@ TEST_F(TreeFilter, ViewHidesWhatTheFilterOrTheProgramSourceHides)
 
 TEST_F(TreeFilter, EditsAreMarkedByThemselvesOnceTheChangeIsOver)
 {
-    trees.VT.setChecked(Node("Passive tag"), true);
+    trees.VT().setChecked(Node("Passive tag"), true);
     EXPECT_TRUE(WaitUntil([&] { return Node("Passive tag")->Edited; }, 2000));
 }
 

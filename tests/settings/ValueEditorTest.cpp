@@ -34,7 +34,7 @@ protected:
                    Line("#PARAMETER_WITH_ATTRIBUTES", {{"STEP1", c.step},
                                                       {"MIN1", QString::number(c.minimum)},
                                                       {"MAX1", QString::number(c.maximum)}})});
-        ParamNode *value = trees.VT.root()->child(0)->child(0)->child(0);
+        ParamNode *value = trees.VT().root()->child(0)->child(0)->child(0);
         value->Data.Number = uint8_t(c.stored);
         page = std::make_unique<AlarmSettingsPage>(trees);
         page->show();
@@ -88,7 +88,7 @@ TEST(ValueEditorTyping, ATypedValueIsTakenOrRefusedInTheOpenEditor)
               {Line("#CHAPTER", {{"NAME1", "Chapter"}}), Line("#FUNCTION", {{"NUMBER", "FN=24"}}),
                Line("#PARAMETER_WITH_ATTRIBUTES",
                     {{"STEP1", "0.5"}, {"MIN1", "2"}, {"MAX1", "60"}, {"ASSIGNED_FN1_CAPTION1", "s"}})});
-    ParamNode *value = trees.VT.root()->child(0)->child(0)->child(0);
+    ParamNode *value = trees.VT().root()->child(0)->child(0)->child(0);
     value->Data.Number = 10;
     AlarmSettingsPage page(trees);
     page.show();

@@ -64,9 +64,9 @@ protected:
 TEST_F(SettingsWindow, EditSaveAndTheModuleHoldsTheNewValues)
 {
     ASSERT_TRUE(ReadAll());
-    ParamNode *arming = FunctionNode(trees.VT, 0x12);  // value 3
-    ParamNode *siren = FunctionNode(trees.VT, 0x24);   // value parameter 10 (5 s, step 0.5)
-    ParamNode *rearm = FunctionNode(trees.VT, 0x18);   // option 2, delay in FN19 = 60
+    ParamNode *arming = FunctionNode(trees.VT(), 0x12);  // value 3
+    ParamNode *siren = FunctionNode(trees.VT(), 0x24);   // value parameter 10 (5 s, step 0.5)
+    ParamNode *rearm = FunctionNode(trees.VT(), 0x18);   // option 2, delay in FN19 = 60
     EXPECT_EQ(page->pinEdit()->text(), "1234");
     EXPECT_TRUE(page->pinEdit()->isEnabled());
 
@@ -126,13 +126,13 @@ TEST_F(SettingsWindow, ExpandBoxAndRowHeights)
     ASSERT_TRUE(ReadAll());
     page->expandBox()->setChecked(true);
     bool allOpen = true;
-    trees.VT.forEach([&](ParamNode *n) {
+    trees.VT().forEach([&](ParamNode *n) {
         if (n->childCount() > 0)
             allOpen &= view()->isExpanded(view()->paramModel()->indexOf(n));
     });
     EXPECT_TRUE(allOpen);
     page->expandBox()->setChecked(false);
-    EXPECT_FALSE(view()->isExpanded(view()->paramModel()->indexOf(trees.VT.root()->child(0))));
+    EXPECT_FALSE(view()->isExpanded(view()->paramModel()->indexOf(trees.VT().root()->child(0))));
 
     // The value columns fit their widest text and "Name" takes the rest: no value is cut and
     // nothing scrolls sideways once the tree has room.
@@ -145,7 +145,7 @@ TEST_F(SettingsWindow, ExpandBoxAndRowHeights)
     // ... but on a wide tree the values stay next to their names: "Name" is as wide as its
     // longest caption, each on one line, and "Parameter 2" takes the rest.
     int longest = 0;
-    trees.VT.forEach([&](ParamNode *n) {
+    trees.VT().forEach([&](ParamNode *n) {
         const int room = view()->paramDelegate()->CaptionWidth(n, view()->columnWidth(0));
         QFont f = view()->font();
         f.setBold(n->isChapter());
@@ -154,7 +154,7 @@ TEST_F(SettingsWindow, ExpandBoxAndRowHeights)
         longest = qMax(longest, text + view()->columnWidth(0) - room);
     });
     EXPECT_LE(view()->columnWidth(0), longest + 40);
-    trees.VT.forEach([&](ParamNode *n) {
+    trees.VT().forEach([&](ParamNode *n) {
         if (n->isParameter()) {
             EXPECT_LT(fm.horizontalAdvance(trees.CellText(n, 1)), value1);
             EXPECT_LT(fm.horizontalAdvance(trees.CellText(n, 2)), value2) << trees.CellText(n, 2).toStdString();
@@ -162,13 +162,13 @@ TEST_F(SettingsWindow, ExpandBoxAndRowHeights)
     });
     // Long option names take more rows.
     view()->setColumnWidth(0, 120);
-    ParamNode *option = FunctionNode(trees.VT, 0x18)->child(2);
+    ParamNode *option = FunctionNode(trees.VT(), 0x18)->child(2);
     const int textWidth = view()->fontMetrics().horizontalAdvance(trees.CellText(option, 0));
     EXPECT_GE(view()->paramDelegate()->rowHeight(option), (textWidth / (120 - 78) + 1) * 18);
     // Every wrapped caption fits its row, function rows too: none is cut at the top or bottom.
     for (const int width : {120, 260}) {
         view()->setColumnWidth(0, width);
-        trees.VT.forEach([&](ParamNode *n) {
+        trees.VT().forEach([&](ParamNode *n) {
             const ParamTreeDelegate *delegate = view()->paramDelegate();
             if (!n->MultiLine || delegate->CaptionWidth(n, width) <= 0)
                 return;
@@ -177,9 +177,9 @@ TEST_F(SettingsWindow, ExpandBoxAndRowHeights)
             EXPECT_LE(needed.height(), delegate->rowHeight(n)) << trees.CellText(n, 0).toStdString() << " at " << width;
         });
     }
-    const QString shortName = trees.CellText(FunctionNode(trees.VT, 0x18), 0);
+    const QString shortName = trees.CellText(FunctionNode(trees.VT(), 0x18), 0);
     view()->setColumnWidth(0, 1000);
-    EXPECT_EQ(view()->paramDelegate()->rowHeight(FunctionNode(trees.VT, 0x18)), 18) << shortName.toStdString();
+    EXPECT_EQ(view()->paramDelegate()->rowHeight(FunctionNode(trees.VT(), 0x18)), 18) << shortName.toStdString();
     EXPECT_EQ(view()->paramModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
               ParamTreeModel::ColumnTitle(1));
 }
@@ -231,11 +231,11 @@ TEST_F(SettingsWindow, SavedTemplateCapturesOnlyTheEndMarkAndLoadsBack)
     EXPECT_EQ(dialogs.progress.size(), 0); // no progress dialog while capturing
 
     // Change the tree, load the template: the module's values come back.
-    FunctionNode(trees.VT, 0x12)->child(0)->Checked = true;
+    FunctionNode(trees.VT(), 0x12)->child(0)->Checked = true;
     dialogs.fileAnswers = {file};
     QTest::mouseClick(templatesPage.loadButton(), Qt::LeftButton);
     EXPECT_EQ(dialogs.messages.last().text, WideMess(56));
-    EXPECT_TRUE(FunctionNode(trees.VT, 0x12)->child(2)->Checked);
+    EXPECT_TRUE(FunctionNode(trees.VT(), 0x12)->child(2)->Checked);
     EXPECT_FALSE(trees.TemplateCarriesPin());
 }
 

@@ -197,11 +197,11 @@ TEST(WritePlanBuilder, DecidesPinCarAndValuesForEveryPath)
         Entries values; // of the plan's map
     } cases[] = {
         {"UnchangedEdits", [](PlanRequest &) {}, Pin::Keep, {}, WritePlan::CarStep::Keep, {{0x18, 2}, {0x24, 10}, {0x57, 4}}},
-        {"TypedPin", [](PlanRequest &r) { r.pinText = "5678"; }, Pin::Typed, PinDigits{5, 6, 7, 8}, WritePlan::CarStep::Keep, {}},
+        {"TypedPin", [](PlanRequest &r) { r.pinField.text = "5678"; }, Pin::Typed, PinDigits{5, 6, 7, 8}, WritePlan::CarStep::Keep, {}},
         {"PinTypedAfterATemplateCounts",
          [](PlanRequest &r) {
              r.source = Source::Template;
-             r.pinText = "5678"; // the template's 1234 was in the field
+             r.pinField.text = "5678"; // the template's 1234 was in the field
          },
          Pin::Typed, PinDigits{5, 6, 7, 8}, WritePlan::CarStep::Keep, {}},
         {"TemplatePinInTheField",
@@ -209,11 +209,11 @@ TEST(WritePlanBuilder, DecidesPinCarAndValuesForEveryPath)
              r.source = Source::Template;
              for (int k = 0; k < 4; ++k)
                  r.sourceMap[k].Value = uint8_t(9 - k);
-             r.pinText = "9876";
+             r.pinField.text = "9876";
          },
          Pin::FromFile, PinDigits{9, 8, 7, 6}, WritePlan::CarStep::Keep, {}},
-        {"InvalidPinField", [](PlanRequest &r) { r.pinText = "1203"; }, Pin::Invalid, {}, WritePlan::CarStep::Keep, {}},
-        {"PinFieldOff", [](PlanRequest &r) { r.pinFieldEnabled = false; r.pinText = "5678"; }, Pin::Keep, {},
+        {"InvalidPinField", [](PlanRequest &r) { r.pinField.text = "1203"; }, Pin::Invalid, {}, WritePlan::CarStep::Keep, {}},
+        {"PinFieldOff", [](PlanRequest &r) { r.pinField.enabled = false; r.pinField.text = "5678"; }, Pin::Keep, {},
          WritePlan::CarStep::Keep, {}},
         {"OwnBackupPin",
          [](PlanRequest &r) {
@@ -267,8 +267,8 @@ TEST(WritePlanBuilder, DecidesPinCarAndValuesForEveryPath)
         r.serial = "RZ4M-1";
         r.reading = r.sourceMap = r.storedBaseline = MapOf(module);
         r.stored = r.reading;
-        r.pinFieldEnabled = true;
-        r.pinText = "1234";
+        r.pinField.enabled = true;
+        r.pinField.text = "1234";
         r.car.mode = CarChoice::Mode::Current;
         r.car.fn57 = 4;
         c.request(r);

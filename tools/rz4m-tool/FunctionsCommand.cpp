@@ -106,22 +106,22 @@ int FunctionsCommand(const ToolArgs &args, ToolIo &io)
 
     QJsonArray referenced;
     QStringList referencedNames;
-    for (uint8_t fn : trees.ReferencedFns) {
+    for (uint8_t fn : trees.ReferencedFns()) {
         referenced.append(int(fn));
         referencedNames << FnName(fn);
     }
     if (args.json) {
         io.printJson(QJsonDocument(QJsonObject{
-            {"languages", QJsonArray::fromStringList(trees.FuncLang.Names)},
+            {"languages", QJsonArray::fromStringList(trees.FuncLang().Names)},
             {"referencedFns", referenced},
-            {"VT", TreeJson(trees.VT)},
-            {"VST2", TreeJson(trees.VST2)},
+            {"VT", TreeJson(trees.VT())},
+            {"VST2", TreeJson(trees.VST2())},
         }));
         return ExitOk;
     }
-    io.print("Languages: " + trees.FuncLang.Names.join(", ") + '\n');
-    io.print(TreeSummary(trees.VT));
-    io.print(TreeSummary(trees.VST2));
+    io.print("Languages: " + trees.FuncLang().Names.join(", ") + '\n');
+    io.print(TreeSummary(trees.VT()));
+    io.print(TreeSummary(trees.VST2()));
     io.print("Referenced functions: " + (referencedNames.isEmpty() ? QStringLiteral("none") : referencedNames.join(' ')) +
              '\n');
     return ExitOk;

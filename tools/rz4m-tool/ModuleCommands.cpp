@@ -24,7 +24,7 @@ namespace {
 QJsonObject ReadJson(const ModuleSession &s)
 {
     QJsonArray fn, value, programs, fn57;
-    for (const TFnMapEntry &e : s.Trees.FnMap.Entries) {
+    for (const TFnMapEntry &e : s.Trees.FnMap().Entries) {
         fn.append(int(e.Fn));
         value.append(int(e.Value));
     }
@@ -39,7 +39,7 @@ QJsonObject ReadJson(const ModuleSession &s)
 QString ReadText(const ModuleSession &s)
 {
     QString out = "Module: " + s.Identity() + " (" + s.LinkName() + ")\nFunctions:\n";
-    for (const TFnMapEntry &e : s.Trees.FnMap.Entries)
+    for (const TFnMapEntry &e : s.Trees.FnMap().Entries)
         if (e.Fn != 0 && e.Fn != 0xFF)
             out += "  " + SettingTexts::Number(e.Fn) + " = " + QString::number(e.Value) + '\n';
     QStringList programs, fn57;
@@ -108,7 +108,7 @@ int WritePlanAndCheck(Run &run, const WritePlan &plan, ToolIo &io)
                               .arg(QDir::toNativeSeparators(s.Flows.Backups.LastUnwritten)));
         return ExitRefused;
     }
-    const ReadBackCheck check(s.Flows.Writer.LastPlan, s.Trees.FnMap);
+    const ReadBackCheck check(s.Flows.Writer.LastPlan, s.Trees.FnMap());
     if (!check.Passed()) {
         io.printError(s.Identity() + " (" + s.LinkName() + "): " + check.Text(s.Trees));
         return ExitRefused;

@@ -71,7 +71,7 @@ private:
     void StartConnectReading() override { Stack.Connection.StartReadAll(); }
     // CarWriteStep: no car page; its choice is the one the page makes by itself after the
     // reading or the template (a map without a learned car: "Auto", which resets the car).
-    CarChoice Choice() const override { return CarChoiceForMap(Trees.SourceMap); }
+    CarChoice Choice() const override { return CarChoiceForMap(Trees.SourceMap()); }
 
     enum class Outcome { Running, Succeeded, Failed };
     // Counts of boxes and questions when an operation began: what came after is its own.

@@ -79,8 +79,8 @@ int TemplateDecodeCommand(const ToolArgs &args, ToolIo &io)
             {"mapOffset", int(Le16(plain, 3))},
             {"mapCount", int(Le16(plain, 5))},
             {"records", QJsonArray::fromStringList(records)},
-            {"fn", Numbers(trees.FnMap, false)},
-            {"value", Numbers(trees.FnMap, true)},
+            {"fn", Numbers(trees.FnMap(), false)},
+            {"value", Numbers(trees.FnMap(), true)},
         }));
         return ExitOk;
     }
@@ -93,7 +93,7 @@ int TemplateDecodeCommand(const ToolArgs &args, ToolIo &io)
     for (int k = 0; k < records.size(); ++k)
         io.print(QStringLiteral("Record %1: %2\n").arg(k).arg(records[k]));
     for (int i = 0; i < TFnMap::Size; ++i) {
-        const TFnMapEntry &e = trees.FnMap[i];
+        const TFnMapEntry &e = trees.FnMap()[i];
         if (e.Fn == 0 || e.Fn == 0xFF)
             continue;
         io.print(QStringLiteral("FN%1 = %2\n").arg(QString::number(e.Fn, 16).toUpper(), 2, u'0').arg(e.Value));
