@@ -99,6 +99,7 @@ void PhraseEditor::SetSourceLanguage(int index)
     if (!LanguageAt(index) || index == language_[SourceSide])
         return;
     language_[SourceSide] = index;
+    matched_[SourceSide].reset();
     StartFolding(SourceSide);
     emit TextsChanged(SourceSide);
     if (!filter_[SourceSide].isEmpty()) {
@@ -118,6 +119,7 @@ void PhraseEditor::SetDestinationLanguage(int index)
 void PhraseEditor::DestinationChanged()
 {
     counted_ = false;
+    matched_[DestinationSide].reset();
     StartFolding(DestinationSide);
     emit TextsChanged(DestinationSide);
     MatchFilter(DestinationSide);
@@ -130,9 +132,10 @@ void PhraseEditor::BuildRows(TSide side, int languageIndex)
     const PadLanguage *lang = LanguageAt(languageIndex);
     FinishFolding();
     counted_ = false;
-    rows_[side] = lang ? ::BuildRows(*lang) : std::vector<RowData>();
+    rows_[side] = lang ? RowList::Build(*lang) : RowList();
     visible_[side].assign(rows_[side].size(), 1);
     foldedLanguage_[side] = -1;
+    matched_[side].reset();
     MatchFilter(side);
     emit RowsRebuilt(side);
 }
@@ -330,6 +333,7 @@ void PhraseEditor::FinishFolding(TSide side)
         return;
     folded_[side] = folding_[side].get();
     foldedLanguage_[side] = foldingLanguage_[side];
+    matched_[side].reset();
     foldingLanguage_[side] = -1;
 }
 
@@ -346,6 +350,7 @@ const FoldedTexts &PhraseEditor::Folded(TSide side)
         const PadLanguage *lang = LanguageAt(language_[side]);
         folded_[side] = lang ? FoldedTexts::Build(*lang, rows_[side]) : FoldedTexts();
         foldedLanguage_[side] = language_[side];
+        matched_[side].reset();
     }
     return folded_[side];
 }
@@ -355,17 +360,27 @@ void PhraseEditor::RefreshFolded(int row)
     FinishFolding();
     // The source side may show the destination language too.
     for (TSide side : {SourceSide, DestinationSide})
-        if (foldedLanguage_[side] == language_[DestinationSide])
+        if (foldedLanguage_[side] == language_[DestinationSide]) {
             folded_[side].Update(size_t(row), RowText(side, row, language_[side]));
+            matched_[side].reset();
+        }
 }
 
 void PhraseEditor::MatchFilter(TSide side)
 {
     if (filter_[side].isEmpty()) {
         matches_[side].assign(rows_[side].size(), 1);
+        matched_[side].reset();
         return;
     }
-    Folded(side).Match(filter_[side], matches_[side]);
+    const FoldedTexts &folded = Folded(side);
+    // Typing on: only the rows that matched the shorter filter can match the longer one.
+    std::vector<char> before;
+    const bool narrow = matched_[side] && filter_[side].contains(*matched_[side]);
+    if (narrow)
+        before.swap(matches_[side]);
+    folded.Match(filter_[side], matches_[side], narrow ? &before : nullptr);
+    matched_[side] = filter_[side];
 }
 
 void PhraseEditor::UpdateVisibility()
@@ -534,7 +549,7 @@ bool PhraseEditor::EditHint(int kind, int formIndex, int itemIndex)
     PadLanguage &destLang = File.Languages[language_[DestinationSide]];
     // A radio group keeps its TAB-separated items in the hint.
     const bool allowTabs = kind == RowData::ComponentText &&
-                           IsRadioGroupClass(destLang.Forms[formIndex].Components[itemIndex].ClassName);
+                           IsRadioGroupClass(destLang.ClassNameView(size_t(formIndex), size_t(itemIndex)));
     std::optional<QString> answer;
     for (;;) {
         answer = prompts_.AskHint(request);

@@ -47,7 +47,7 @@ public:
     void SetDestinationLanguage(int index);
 
     void BuildRows(TSide side, int languageIndex);
-    const std::vector<RowData> &Rows(TSide side) const { return rows_[side]; }
+    const RowList &Rows(TSide side) const { return rows_[side]; }
     int RowCount(TSide side) const { return int(rows_[side].size()); }
 
     QString RowText(TSide side, int row, int languageIndex) const;
@@ -144,12 +144,15 @@ private:
     PadPrompts &prompts_;
     bool loaded_ = false;
     int language_[2] = {-1, -1};
-    std::vector<RowData> rows_[2];
+    RowList rows_[2];
     std::vector<char> visible_[2];
     // Per language: the destination rows edited since the last save.
     std::map<int, std::set<int>> edited_;
     QString filter_[2];
     std::vector<char> matches_[2];
+    // The filter matches_ holds the rows of, while the texts stay as they were: a longer filter
+    // that contains it looks at those rows only.
+    std::optional<QString> matched_[2];
     FoldedTexts folded_[2];
     int foldedLanguage_[2] = {-1, -1};
     std::future<FoldedTexts> folding_[2];
