@@ -49,6 +49,16 @@ std::optional<int> ParseDecimal(const QByteArray &s)
     return int(v);
 }
 
+// Where the line from begin ends: at its CR or LF. Two scans for one character each beat one
+// scan for either, byte by byte.
+qsizetype LineEnd(const char *data, qsizetype begin, qsizetype size)
+{
+    const void *lf = memchr(data + begin, '\n', size_t(size - begin));
+    const qsizetype end = lf ? static_cast<const char *>(lf) - data : size;
+    const void *cr = memchr(data + begin, '\r', size_t(end - begin));
+    return cr ? static_cast<const char *>(cr) - data : end;
+}
+
 // The fields of one line after its first character, TAB-separated, as SplitFirst gives them.
 struct LineFields {
     QByteArrayView line;
@@ -72,15 +82,12 @@ struct LineFields {
     }
 };
 
-// A component's fields, as views into its line.
-struct ComponentFields {
-    QByteArrayView Name, ClassName, Text, Hint;
-};
+using ComponentParts = PadLanguage::ComponentView;
 
-ComponentFields ParseComponent(QByteArrayView line)
+ComponentParts ParseComponent(QByteArrayView line)
 {
     LineFields rest{line};
-    ComponentFields c;
+    ComponentParts c;
     c.Name = rest.Next(MaxNameLength);
     c.ClassName = rest.Next(MaxNameLength);
     if (IsComboBoxClass(c.ClassName)) {
@@ -225,11 +232,8 @@ QByteArrayView PadLanguage::Line(Entry entry) const
 {
     if (entry & OwnedBit)
         return owned_[entry & ~OwnedBit];
-    const char *data = source_.constData(), *end = data + source_.size();
-    const char *begin = data + entry, *at = begin;
-    while (at < end && *at != '\r' && *at != '\n')
-        ++at;
-    return QByteArrayView(begin, at - begin);
+    const char *data = source_.constData();
+    return QByteArrayView(data + entry, LineEnd(data, entry, source_.size()) - entry);
 }
 
 PadLanguage::Entry PadLanguage::Own(QByteArray line)
@@ -269,8 +273,13 @@ QByteArrayView PadLanguage::CaptionView(size_t form) const
 
 PadComponent PadLanguage::Component(size_t form, size_t index) const
 {
-    const ComponentFields c = ParseComponent(Line(components_[ComponentAt(form, index)]));
+    const ComponentParts c = ParseComponent(Line(components_[ComponentAt(form, index)]));
     return {c.Name.toByteArray(), c.ClassName.toByteArray(), c.Text.toByteArray(), c.Hint.toByteArray()};
+}
+
+PadLanguage::ComponentView PadLanguage::ComponentFields(size_t form, size_t index) const
+{
+    return ParseComponent(Line(components_[ComponentAt(form, index)]));
 }
 
 QByteArrayView PadLanguage::ClassNameView(size_t form, size_t index) const
@@ -389,10 +398,7 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
     QList<QByteArray> listedLanguages;
     qsizetype n = -1; // 0-based line number
     for (qsizetype begin = 0; begin < size;) {
-        // A line ends at CR LF, LF or CR.
-        qsizetype end = begin;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
-            ++end;
+        const qsizetype end = LineEnd(data, begin, size);
         const qsizetype next = end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
         ++n;
         const qsizetype lineBegin = begin;
@@ -590,7 +596,7 @@ QByteArray LanguageFile::Serialize() const
             const QByteArrayView name = form.Next(MaxNameLength);
             out.append('=').append(name).append('\t').append(form.Next()).append("\r\n");
             for (size_t i = 0; i < k.ComponentCount(f); ++i) {
-                const ComponentFields c = ParseComponent(k.Line(k.components_[k.ComponentAt(f, i)]));
+                const ComponentParts c = ParseComponent(k.Line(k.components_[k.ComponentAt(f, i)]));
                 out.append('&').append(c.Name).append('\t').append(c.ClassName).append('\t').append(c.Text);
                 if (!IsComboBoxClass(c.ClassName))
                     out.append('\t').append(c.Hint);

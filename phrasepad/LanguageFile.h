@@ -46,6 +46,10 @@ public:
     QByteArray Message(size_t index) const { return MessageView(index).toByteArray(); }
 
     // The same without copying: valid until the language changes.
+    struct ComponentView {
+        QByteArrayView Name, ClassName, Text, Hint;
+    };
+    ComponentView ComponentFields(size_t form, size_t index) const;
     QByteArrayView CaptionView(size_t form) const;
     QByteArrayView ClassNameView(size_t form, size_t index) const;
     QByteArrayView TextView(size_t form, size_t index) const;

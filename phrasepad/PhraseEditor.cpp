@@ -53,8 +53,12 @@ bool PhraseEditor::Open(const QString &requested)
     language_[DestinationSide] = int(File.Languages.size()) - 1;
     foldedLanguage_[SourceSide] = foldedLanguage_[DestinationSide] = -1;
     emit LanguagesChanged();
+    // The two sides' rows are built at once: in a large file each takes a while.
+    std::future<RowList> destinationRows;
+    if (const PadLanguage *dest = LanguageAt(language_[DestinationSide]))
+        destinationRows = std::async(std::launch::async, [dest] { return RowList::Build(*dest); });
     BuildRows(SourceSide, language_[SourceSide]);
-    BuildRows(DestinationSide, language_[DestinationSide]);
+    SetRows(DestinationSide, destinationRows.valid() ? destinationRows.get() : RowList());
     StartFolding(SourceSide);
     DestinationChanged();
     emit FileOpened(path);
@@ -131,8 +135,14 @@ void PhraseEditor::BuildRows(TSide side, int languageIndex)
 {
     const PadLanguage *lang = LanguageAt(languageIndex);
     FinishFolding();
+    SetRows(side, lang ? RowList::Build(*lang) : RowList());
+}
+
+void PhraseEditor::SetRows(TSide side, RowList rows)
+{
+    FinishFolding();
     counted_ = false;
-    rows_[side] = lang ? RowList::Build(*lang) : RowList();
+    rows_[side] = std::move(rows);
     visible_[side].assign(rows_[side].size(), 1);
     foldedLanguage_[side] = -1;
     matched_[side].reset();
@@ -181,12 +191,14 @@ bool PhraseEditor::HintPresent(TSide side, int row) const
 
 bool PhraseEditor::IsUntranslated(int row) const
 {
-    if (row < 0 || row >= RowCount(DestinationSide) || row >= RowCount(SourceSide) || !CanEdit(row) || IsKept(row))
+    if (row < 0 || row >= RowCount(DestinationSide) || row >= RowCount(SourceSide) || !LanguageAt(language_[DestinationSide]))
         return false;
-    const PadLanguage &dest = File.Languages[language_[DestinationSide]], &first = File.Languages.front();
-    const auto mine = RowBytes(dest, rows_[DestinationSide][row]);
-    const auto reference = RowBytes(first, rows_[SourceSide][row]);
-    if (!mine || !reference)
+    const PadLanguage &dest = File.Languages[size_t(language_[DestinationSide])], &first = File.Languages.front();
+    const auto mine = RowView(dest, rows_[DestinationSide][size_t(row)]);
+    if (!mine || IsKept(row))
+        return false;
+    const auto reference = RowView(first, rows_[SourceSide][size_t(row)]);
+    if (!reference)
         return RowText(DestinationSide, row, language_[DestinationSide]) == RowText(SourceSide, row, 0);
     // Decoding keeps the length, and plain ASCII reads the same in every code page: most rows are
     // told apart without decoding them.
@@ -199,7 +211,7 @@ bool PhraseEditor::IsUntranslated(int row) const
             std::all_of(mine->begin(), mine->end(), [](char c) { return uchar(c) < 0x80; }))
             return true;
     }
-    return AnsiToWide(*mine, *dest.CodePageRow) == AnsiToWide(*reference, *first.CodePageRow);
+    return AnsiToWide(mine->toByteArray(), *dest.CodePageRow) == AnsiToWide(reference->toByteArray(), *first.CodePageRow);
 }
 
 bool PhraseEditor::IsKept(int row) const
@@ -255,7 +267,7 @@ void PhraseEditor::MarkEdited(int row)
 bool PhraseEditor::CanEdit(int row) const
 {
     const PadLanguage *lang = LanguageAt(language_[DestinationSide]);
-    return lang && row >= 0 && row < RowCount(DestinationSide) && RowBytes(*lang, rows_[DestinationSide][row]);
+    return lang && row >= 0 && row < RowCount(DestinationSide) && RowView(*lang, rows_[DestinationSide][size_t(row)]);
 }
 
 char PhraseEditor::StateOf(int row) const

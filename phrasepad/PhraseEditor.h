@@ -120,6 +120,7 @@ signals:
 
 private:
     const PadLanguage *LanguageAt(int index) const;
+    void SetRows(TSide side, RowList rows);
     void DestinationChanged();
     std::optional<QByteArray> Narrow(const QString &text, const PadLanguage &lang, bool allowTabs);
     // Marks a changed destination row: edited, and counted again.

@@ -51,8 +51,8 @@ template <typename Add> void ForEachRow(const PadLanguage &lang, Add add)
         if (!lang.CaptionView(f).isEmpty())
             add(RowData{RowData::FormCaption, int(f), 0, 0, false, false});
         for (size_t c = 0; c < lang.ComponentCount(f); ++c) {
-            const QByteArrayView className = lang.ClassNameView(f, c);
-            const QByteArrayView text = lang.TextView(f, c);
+            const PadLanguage::ComponentView fields = lang.ComponentFields(f, c);
+            const QByteArrayView className = fields.ClassName, text = fields.Text;
             if (IsComboBoxClass(className)) {
                 int i = 0;
                 for (qsizetype at = 0; at < text.size(); ++i) {
@@ -67,7 +67,7 @@ template <typename Add> void ForEachRow(const PadLanguage &lang, Add add)
             const bool hasHint = !IsTabSheetClass(className);
             if (!text.isEmpty())
                 add(RowData{RowData::ComponentText, int(f), int(c), 0, hasHint, false});
-            else if (hasHint && !lang.HintView(f, c).isEmpty())
+            else if (hasHint && !fields.Hint.isEmpty())
                 add(RowData{RowData::ComponentText, int(f), int(c), 0, true, true});
         }
     }

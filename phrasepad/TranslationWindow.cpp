@@ -61,7 +61,7 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
     SaveButton->setFont(bold);
 
     // One side: heading row, tree, filter row.
-    auto side = [](const char *heading, QComboBox *selector, QWidget *extra, QTreeView *tree, QLineEdit *filter,
+    auto side = [](const char *heading, QComboBox *selector, QWidget *extra, QAbstractItemView *tree, QLineEdit *filter,
                    QVBoxLayout **layoutOut) {
         auto *w = new QWidget;
         auto *layout = new QVBoxLayout(w);
