@@ -1,5 +1,8 @@
 #include "FoldedTexts.h"
+#include <algorithm>
 #include <array>
+#include <future>
+#include <thread>
 #include <cstring>
 
 namespace {
@@ -75,42 +78,54 @@ void FoldedTexts::Match(const QString &wanted, std::vector<char> &matches, const
     }
     if (narrowed && narrowed->size() != rows)
         narrowed = nullptr;
+    matches.assign(rows, 0);
     // A filter the code page cannot hold matches none of the block's texts.
     const std::optional<QByteArray> needle =
         table_ && !wanted.contains(u'\n') ? WideToAnsi(wanted, *table_) : std::nullopt;
-    const char *begin = folded_.constData();
-    size_t candidates = rows;
-    if (narrowed) {
-        candidates = 0;
-        for (char m : *narrowed)
-            candidates += m != 0;
-    }
-    if (narrowed && candidates < rows / 4) {
-        // Few rows left: each of them searched on its own.
-        matches.assign(rows, 0);
-        if (needle)
-            for (size_t row = 0; row < rows; ++row)
-                if ((*narrowed)[row]) {
-                    const size_t n = starts_[row + 1] - starts_[row];
-                    matches[row] = memmem(begin + starts_[row], n, needle->constData(), size_t(needle->size())) != nullptr;
-                }
-    } else {
-        matches.assign(rows, 0);
-        if (needle) {
-            const char *end = begin + folded_.size();
-            size_t row = 0; // hits come in row order: the row of each is found by walking on
-            for (const char *at = begin; at < end;) {
-                const void *hit = memmem(at, size_t(end - at), needle->constData(), size_t(needle->size()));
-                if (!hit)
-                    break;
-                const auto offset = quint32(static_cast<const char *>(hit) - begin);
-                while (starts_[row + 1] <= offset)
-                    ++row;
-                matches[row] = 1;
-                at = begin + starts_[row + 1]; // the next row
-            }
-        }
+    if (needle) {
+        // The rows in a few parts searched side by side: a keystroke in a long list waits for the
+        // slowest part, not for all of them one after another.
+        constexpr size_t RowsPerPart = 65536;
+        const size_t parts = std::clamp<size_t>(rows / RowsPerPart, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+        std::vector<std::future<void>> others;
+        for (size_t part = 1; part < parts; ++part)
+            others.push_back(std::async(std::launch::async, [&, part] {
+                MatchRows(*needle, rows * part / parts, rows * (part + 1) / parts, matches, narrowed);
+            }));
+        MatchRows(*needle, 0, rows / parts, matches, narrowed);
+        for (auto &other : others)
+            other.get();
     }
     for (const auto &[row, text] : unfolded_)
         matches[row] = text.contains(wanted);
+}
+
+void FoldedTexts::MatchRows(const QByteArray &needle, size_t first, size_t last, std::vector<char> &matches,
+                            const std::vector<char> *narrowed) const
+{
+    const char *begin = folded_.constData();
+    size_t candidates = last - first;
+    if (narrowed)
+        candidates = size_t(std::count(narrowed->begin() + qsizetype(first), narrowed->begin() + qsizetype(last), 1));
+    if (narrowed && candidates < (last - first) / 4) {
+        // Few rows left: each of them searched on its own.
+        for (size_t row = first; row < last; ++row)
+            if ((*narrowed)[row]) {
+                const size_t n = starts_[row + 1] - starts_[row];
+                matches[row] = memmem(begin + starts_[row], n, needle.constData(), size_t(needle.size())) != nullptr;
+            }
+        return;
+    }
+    const char *end = begin + starts_[last];
+    size_t row = first; // hits come in row order: the row of each is found by walking on
+    for (const char *at = begin + starts_[first]; at < end;) {
+        const void *hit = memmem(at, size_t(end - at), needle.constData(), size_t(needle.size()));
+        if (!hit)
+            break;
+        const auto offset = quint32(static_cast<const char *>(hit) - begin);
+        while (starts_[row + 1] <= offset)
+            ++row;
+        matches[row] = 1;
+        at = begin + starts_[row + 1]; // the next row
+    }
 }

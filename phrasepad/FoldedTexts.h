@@ -23,6 +23,9 @@ public:
     void Match(const QString &wanted, std::vector<char> &matches, const std::vector<char> *narrowed = nullptr) const;
 
 private:
+    void MatchRows(const QByteArray &needle, size_t first, size_t last, std::vector<char> &matches,
+                   const std::vector<char> *narrowed) const;
+
     const CodePageTable *table_ = nullptr;
     QByteArray folded_;
     std::vector<quint32> starts_;

@@ -190,6 +190,19 @@ TEST(PhrasePadCompletion, CompletesLaterLanguagesByPosition)
     EXPECT_EQ(f.Languages[1].Component(1, 0).Text, "changed");
 }
 
+// Languages read from two files into one list: each keeps reading its own bytes, and the
+// completion copies the first file's entries into the second's language.
+TEST(PhrasePadCompletion, CompletesAcrossFilesReadIntoOneList)
+{
+    LanguageFile f = ReadOk(Lines({"%En\t0\t0", "=F1\tOne", "&A\tTButton\ta\thint", "$m1", "$m2"}));
+    QString error;
+    ASSERT_TRUE(f.ReadLanguageBytes(Lines({"# other file, other offsets", "%Ru\t204\t0", "=F1\tOdin"}), "ru.txt", &error));
+    EXPECT_EQ(f.PadToReference(), std::vector<int>({0, 3}));
+    EXPECT_EQ(f.Serialize(), Lines({"@FileVersion\t2.00", "#Languages\tEn\tRu", "%En\t0\t0", "=F1\tOne",
+                                    "&A\tTButton\ta\thint", "$m1", "$m2", "%Ru\t204\t0", "=F1\tOdin",
+                                    "&A\tTButton\ta\thint", "$m1", "$m2"}));
+}
+
 TEST(PhrasePadCompletion, CompleteFileStaysUnchanged)
 {
     LanguageFile f = ReadOk(Lines({"%En\t0\t0", "$m1", "%Ru\t204\t0", "$M1", "$M2"}));
