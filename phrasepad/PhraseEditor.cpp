@@ -144,6 +144,8 @@ void PhraseEditor::SetRows(TSide side, RowList rows)
     counted_ = false;
     rows_[side] = std::move(rows);
     visible_[side].assign(rows_[side].size(), 1);
+    shown_[side].clear();
+    allShown_[side] = true;
     foldedLanguage_[side] = -1;
     matched_[side].reset();
     MatchFilter(side);
@@ -399,6 +401,8 @@ void PhraseEditor::UpdateVisibility()
 {
     // A row shows when both filters and the untranslated view let it; paired rows go together.
     const int rows = std::max(RowCount(SourceSide), RowCount(DestinationSide));
+    for (TSide side : {SourceSide, DestinationSide})
+        shown_[side].clear();
     for (int row = 0; row < rows; ++row) {
         bool show = true;
         for (TSide side : {SourceSide, DestinationSide})
@@ -407,8 +411,16 @@ void PhraseEditor::UpdateVisibility()
         if (OnlyUntranslated && row < RowCount(SourceSide) && row < RowCount(DestinationSide) && !IsUntranslated(row))
             show = false;
         for (TSide side : {SourceSide, DestinationSide})
-            if (row < RowCount(side))
+            if (row < RowCount(side)) {
                 visible_[side][row] = show;
+                if (show)
+                    shown_[side].push_back(row);
+            }
+    }
+    for (TSide side : {SourceSide, DestinationSide}) {
+        allShown_[side] = shown_[side].size() == size_t(RowCount(side));
+        if (allShown_[side])
+            shown_[side].clear();
     }
     emit VisibilityChanged();
 }

@@ -72,6 +72,9 @@ public:
     QString StatusText() const;
 
     bool IsRowVisible(TSide side, int row) const { return visible_[side][row]; }
+    // Every row shows; else ShownRows lists the rows that do, in order.
+    bool AllShown(TSide side) const { return allShown_[side]; }
+    const std::vector<int> &ShownRows(TSide side) const { return shown_[side]; }
     // The filter of one side: rows whose text in that side's language contains it (in upper case).
     // Both sides' filters and the untranslated view hold together, whatever language is shown.
     void ApplyTextFilter(TSide filtered, const QString &filter);
@@ -147,6 +150,8 @@ private:
     int language_[2] = {-1, -1};
     RowList rows_[2];
     std::vector<char> visible_[2];
+    std::vector<int> shown_[2];
+    bool allShown_[2] = {true, true};
     // Per language: the destination rows edited since the last save.
     std::map<int, std::set<int>> edited_;
     QString filter_[2];

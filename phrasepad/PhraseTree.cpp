@@ -50,20 +50,8 @@ QModelIndex PhraseTreeModel::IndexOfRow(int editorRow, int column) const
 
 void PhraseTreeModel::TakeVisibility()
 {
-    const int rows = editor_.RowCount(side_);
-    std::vector<int> shown;
-    bool all = true;
-    for (int row = 0; row < rows; ++row)
-        if (!editor_.IsRowVisible(side_, row)) {
-            all = false;
-            break;
-        }
-    if (!all) {
-        shown.reserve(size_t(rows));
-        for (int row = 0; row < rows; ++row)
-            if (editor_.IsRowVisible(side_, row))
-                shown.push_back(row);
-    }
+    const bool all = editor_.AllShown(side_);
+    const std::vector<int> &shown = editor_.ShownRows(side_);
     if (all == allShown_ && shown == shown_)
         return;
     // The current row, the selection and an open editor follow their rows; rows now hidden lose them.
@@ -73,7 +61,7 @@ void PhraseTreeModel::TakeVisibility()
     for (const QModelIndex &index : before)
         kept.push_back({EditorRow(index), index.column()});
     allShown_ = all;
-    shown_ = std::move(shown);
+    shown_ = shown;
     QModelIndexList after;
     for (const auto &[row, column] : kept)
         after << IndexOfRow(row, column);
