@@ -103,6 +103,21 @@ void FoldedTexts::Match(const QString &wanted, std::vector<char> &matches, const
 void FoldedTexts::MatchRows(const QByteArray &needle, size_t first, size_t last, std::vector<char> &matches,
                             const std::vector<char> *narrowed) const
 {
+    // Texts are short and a filter's first letter is often in every one of them: finding that
+    // letter and comparing the rest beats a search that sets itself up for each row.
+    const char first0 = needle[0];
+    const qsizetype rest = needle.size() - 1;
+    auto find = [&](const char *from, const char *to) -> const char * {
+        for (const char *at = from; to - at > rest;) {
+            at = static_cast<const char *>(memchr(at, first0, size_t(to - at - rest)));
+            if (!at)
+                return nullptr;
+            if (rest == 0 || memcmp(at + 1, needle.constData() + 1, size_t(rest)) == 0)
+                return at;
+            ++at;
+        }
+        return nullptr;
+    };
     const char *begin = folded_.constData();
     size_t candidates = last - first;
     if (narrowed)
@@ -110,19 +125,17 @@ void FoldedTexts::MatchRows(const QByteArray &needle, size_t first, size_t last,
     if (narrowed && candidates < (last - first) / 4) {
         // Few rows left: each of them searched on its own.
         for (size_t row = first; row < last; ++row)
-            if ((*narrowed)[row]) {
-                const size_t n = starts_[row + 1] - starts_[row];
-                matches[row] = memmem(begin + starts_[row], n, needle.constData(), size_t(needle.size())) != nullptr;
-            }
+            if ((*narrowed)[row])
+                matches[row] = find(begin + starts_[row], begin + starts_[row + 1]) != nullptr;
         return;
     }
     const char *end = begin + starts_[last];
     size_t row = first; // hits come in row order: the row of each is found by walking on
     for (const char *at = begin + starts_[first]; at < end;) {
-        const void *hit = memmem(at, size_t(end - at), needle.constData(), size_t(needle.size()));
+        const char *hit = find(at, end);
         if (!hit)
             break;
-        const auto offset = quint32(static_cast<const char *>(hit) - begin);
+        const auto offset = quint32(hit - begin);
         while (starts_[row + 1] <= offset)
             ++row;
         matches[row] = 1;

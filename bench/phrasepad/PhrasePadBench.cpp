@@ -226,6 +226,21 @@ double PeakRss()
     return double(usage.ru_maxrss) * 1024;
 }
 
+// Processor time of the whole process (every thread), in ms: what a keystroke costs, whatever else
+// the machine runs meanwhile.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double P99(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(0.99 * double(v.size())))];
+}
+
 double Since(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
@@ -252,19 +267,19 @@ int PlainReadAndSplit(const QString &path)
     const double openMs = Since(t);
     const double peak = PeakRss();
     const QByteArray upper = bytes.toUpper();
-    std::vector<double> keys;
+    std::vector<double> keys, cpu;
     std::vector<char> shown(lines.size());
     for (const Keystroke &k : TypingSession()) {
         const QByteArray wanted = k.text.toUpper().toLatin1();
         t = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuMs();
         for (size_t i = 0; i < lines.size(); ++i)
             shown[i] = QByteArrayView(upper.constData() + (lines[i].data() - bytes.constData()), lines[i].size()).contains(wanted);
         benchmark::DoNotOptimize(shown.data());
         keys.push_back(Since(t));
+        cpu.push_back(ProcessCpuMs() - cpuStart);
     }
-    std::sort(keys.begin(), keys.end());
-    printf("plain %.1f %.0f %.2f %zu\n", openMs, peak, keys[std::min(keys.size() - 1, size_t(0.99 * double(keys.size())))],
-           lines.size());
+    printf("plain %.1f %.0f %.2f %zu %.2f\n", openMs, peak, P99(keys), lines.size(), P99(cpu));
     return 0;
 }
 
@@ -284,9 +299,10 @@ int OpenOnce(const QString &path, const char *self)
     if (!plain.waitForFinished(300000) || plain.exitCode() != 0)
         return 1;
     const QList<QByteArray> ref = plain.readAllStandardOutput().trimmed().split(' ');
-    if (ref.size() != 5)
+    if (ref.size() != 6)
         return 1;
-    const double refOpenMs = ref[1].toDouble(), refPeak = ref[2].toDouble(), refP99 = ref[3].toDouble();
+    const double refOpenMs = ref[1].toDouble(), refPeak = ref[2].toDouble(), refP99 = ref[3].toDouble(),
+                 refCpuP99 = ref[5].toDouble();
 
     SilentPrompts prompts;
     auto t = Clock::now();
@@ -299,12 +315,14 @@ int OpenOnce(const QString &path, const char *self)
     t = Clock::now();
     while (Since(t) < 300)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::vector<double> keys;
+    std::vector<double> keys, cpu;
     for (const Keystroke &k : TypingSession()) {
         t = Clock::now();
+        const double cpuStart = ProcessCpuMs();
         (k.side == SourceSide ? form.sourceFilterEdit : form.destinationFilterEdit)->setText(k.text);
         QApplication::processEvents();
         keys.push_back(Since(t));
+        cpu.push_back(ProcessCpuMs() - cpuStart);
     }
     const double firstMs = keys.front();
     std::sort(keys.begin(), keys.end());
@@ -329,6 +347,8 @@ int OpenOnce(const QString &path, const char *self)
            refPeak / double(size), peak / refPeak, yes(peak <= 2 * double(size)));
     printf("%-10s %12.1f %14.1f %8.2f   keystroke p99_ms over %zu keys (target <= 8: %s)\n", "keystroke", at(0.99),
            refP99, at(0.99) / std::max(refP99, 1e-6), keys.size(), yes(at(0.99) <= 8));
+    printf("%-10s %12.1f %14.1f %8.2f   keystroke p99 of the process's processor time, ms\n", "key cpu", P99(cpu),
+           refCpuP99, P99(cpu) / std::max(refCpuP99, 1e-6));
     printf("keystroke first_ms %.1f p50_ms %.1f max_ms %.1f; edit_start_ms %.0f; peak_rss_bytes %.0f\n", firstMs,
            at(0.5), keys.back(), editMs, peak);
     return form.Editor.RowCount(DestinationSide) > 0 ? 0 : 1;
