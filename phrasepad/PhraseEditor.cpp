@@ -103,7 +103,7 @@ void PhraseEditor::SetSourceLanguage(int index)
     if (!LanguageAt(index) || index == language_[SourceSide])
         return;
     language_[SourceSide] = index;
-    matched_[SourceSide].reset();
+    ForgetMatches(SourceSide);
     StartFolding(SourceSide);
     emit TextsChanged(SourceSide);
     if (!filter_[SourceSide].isEmpty()) {
@@ -123,7 +123,7 @@ void PhraseEditor::SetDestinationLanguage(int index)
 void PhraseEditor::DestinationChanged()
 {
     counted_ = false;
-    matched_[DestinationSide].reset();
+    ForgetMatches(DestinationSide);
     StartFolding(DestinationSide);
     emit TextsChanged(DestinationSide);
     MatchFilter(DestinationSide);
@@ -147,7 +147,7 @@ void PhraseEditor::SetRows(TSide side, RowList rows)
     shown_[side].clear();
     allShown_[side] = true;
     foldedLanguage_[side] = -1;
-    matched_[side].reset();
+    ForgetMatches(side);
     MatchFilter(side);
     emit RowsRebuilt(side);
 }
@@ -347,7 +347,7 @@ void PhraseEditor::FinishFolding(TSide side)
         return;
     folded_[side] = folding_[side].get();
     foldedLanguage_[side] = foldingLanguage_[side];
-    matched_[side].reset();
+    ForgetMatches(side);
     foldingLanguage_[side] = -1;
 }
 
@@ -364,7 +364,7 @@ const FoldedTexts &PhraseEditor::Folded(TSide side)
         const PadLanguage *lang = LanguageAt(language_[side]);
         folded_[side] = lang ? FoldedTexts::Build(*lang, rows_[side]) : FoldedTexts();
         foldedLanguage_[side] = language_[side];
-        matched_[side].reset();
+        ForgetMatches(side);
     }
     return folded_[side];
 }
@@ -376,7 +376,7 @@ void PhraseEditor::RefreshFolded(int row)
     for (TSide side : {SourceSide, DestinationSide})
         if (foldedLanguage_[side] == language_[DestinationSide]) {
             folded_[side].Update(size_t(row), RowText(side, row, language_[side]));
-            matched_[side].reset();
+            ForgetMatches(side);
         }
 }
 
@@ -384,17 +384,40 @@ void PhraseEditor::MatchFilter(TSide side)
 {
     if (filter_[side].isEmpty()) {
         matches_[side].assign(rows_[side].size(), 1);
-        matched_[side].reset();
+        matched_[side].reset(); // the rows kept for filters typed before stay
         return;
     }
     const FoldedTexts &folded = Folded(side);
-    // Typing on: only the rows that matched the shorter filter can match the longer one.
-    std::vector<char> before;
-    const bool narrow = matched_[side] && filter_[side].contains(*matched_[side]);
-    if (narrow)
-        before.swap(matches_[side]);
-    folded.Match(filter_[side], matches_[side], narrow ? &before : nullptr);
+    std::vector<char> &matches = matches_[side];
+    auto &recent = recent_[side];
+    // Erasing goes back through filters just typed: their rows are kept, one bit a row.
+    const auto known = std::find_if(recent.begin(), recent.end(), [&](const RecentMatch &m) { return m.Filter == filter_[side]; });
+    if (known != recent.end()) {
+        matches.resize(rows_[side].size());
+        for (size_t row = 0; row < matches.size(); ++row)
+            matches[row] = char((known->Rows[row / 64] >> (row % 64)) & 1);
+    } else {
+        // Typing on: only the rows that matched the shorter filter can match the longer one.
+        std::vector<char> before;
+        const bool narrow = matched_[side] && filter_[side].contains(*matched_[side]);
+        if (narrow)
+            before.swap(matches);
+        folded.Match(filter_[side], matches, narrow ? &before : nullptr);
+        constexpr size_t MaxRecent = 24;
+        if (recent.size() >= MaxRecent)
+            recent.erase(recent.begin());
+        RecentMatch m{filter_[side], std::vector<quint64>((matches.size() + 63) / 64)};
+        for (size_t row = 0; row < matches.size(); ++row)
+            m.Rows[row / 64] |= quint64(matches[row] != 0) << (row % 64);
+        recent.push_back(std::move(m));
+    }
     matched_[side] = filter_[side];
+}
+
+void PhraseEditor::ForgetMatches(TSide side)
+{
+    matched_[side].reset();
+    recent_[side].clear();
 }
 
 void PhraseEditor::UpdateVisibility()

@@ -142,6 +142,8 @@ private:
     const FoldedTexts &Folded(TSide side);
     void RefreshFolded(int row);
     void MatchFilter(TSide side);
+    // The texts or the language of a side changed: the rows kept for its filters no longer hold.
+    void ForgetMatches(TSide side);
     void UpdateVisibility();
     bool WriteTo(const QString &path);
 
@@ -159,6 +161,12 @@ private:
     // The filter matches_ holds the rows of, while the texts stay as they were: a longer filter
     // that contains it looks at those rows only.
     std::optional<QString> matched_[2];
+    // The rows of the filters typed last on each side, while the texts stay as they were.
+    struct RecentMatch {
+        QString Filter;
+        std::vector<quint64> Rows;
+    };
+    std::vector<RecentMatch> recent_[2];
     FoldedTexts folded_[2];
     int foldedLanguage_[2] = {-1, -1};
     std::future<FoldedTexts> folding_[2];

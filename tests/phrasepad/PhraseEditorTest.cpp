@@ -130,6 +130,25 @@ TEST_F(PhrasePadLogic, TextFilterIgnoresCaseAndPairsRows)
     EXPECT_EQ(Visible(SourceSide).size(), 145u);
 }
 
+// Erasing a filter back to one typed before finds what that filter finds now: an edit in between
+// counts, and so does the other language shown in between.
+TEST_F(PhrasePadLogic, ErasedFilterSeesEditsMadeSince)
+{
+    Open(TwoLanguageFile(true));
+    for (const QString &typed : {u"с"_qs, u"со"_qs, u"сох"_qs, u"сохр"_qs, u"сохрx"_qs})
+        editor->ApplyTextFilter(DestinationSide, typed);
+    EXPECT_TRUE(Visible(DestinationSide).empty());
+    ASSERT_TRUE(editor->StoreEdit(MessageRow(1), u"Сохранено"_qs));
+    editor->ApplyTextFilter(DestinationSide, u"сохр"_qs);
+    EXPECT_EQ(Visible(DestinationSide), std::vector<int>({ButtonRow, MessageRow(1)}));
+    editor->ApplyTextFilter(DestinationSide, u"save"_qs);
+    editor->SetDestinationLanguage(0);
+    EXPECT_EQ(Visible(DestinationSide), std::vector<int>({ButtonRow}));
+    editor->SetDestinationLanguage(1);
+    editor->ApplyTextFilter(DestinationSide, u"сохр"_qs);
+    EXPECT_EQ(Visible(DestinationSide), std::vector<int>({ButtonRow, MessageRow(1)}));
+}
+
 TEST_F(PhrasePadLogic, PairedRowCountsVisibleRows)
 {
     Open(TwoLanguageFile(true));
