@@ -58,7 +58,8 @@ bool PhraseEditor::Open(const QString &requested)
     if (const PadLanguage *dest = LanguageAt(language_[DestinationSide]))
         destinationRows = std::async(std::launch::async, [dest] { return RowList::Build(*dest); });
     BuildRows(SourceSide, language_[SourceSide]);
-    SetRows(DestinationSide, destinationRows.valid() ? destinationRows.get() : RowList());
+    RowList rows = destinationRows.valid() ? destinationRows.get() : RowList();
+    SetRows(DestinationSide, rows == rows_[SourceSide] ? rows_[SourceSide] : std::move(rows));
     StartFolding(SourceSide);
     DestinationChanged();
     emit FileOpened(path);

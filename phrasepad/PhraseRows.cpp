@@ -87,47 +87,60 @@ std::vector<RowData> BuildRows(const PadLanguage &lang)
 
 RowList::RowList(const std::vector<RowData> &rows)
 {
-    packed_.reserve(rows.size());
+    auto data = std::make_shared<Data>();
+    data->packed.reserve(rows.size());
     for (const RowData &row : rows)
-        Append(row);
+        data->Append(row);
+    data_ = std::move(data);
 }
 
 RowList RowList::Build(const PadLanguage &lang)
 {
-    RowList list;
+    auto data = std::make_shared<Data>();
     size_t most = lang.MessageCount();
     for (size_t f = 0; f < lang.FormCount(); ++f)
         most += 1 + lang.ComponentCount(f);
-    list.packed_.reserve(most); // a list may give more rows than this: then it grows as usual
-    ForEachRow(lang, [&](const RowData &row) { list.Append(row); });
-    list.packed_.shrink_to_fit();
+    data->packed.reserve(most); // a list may give more rows than this: then it grows as usual
+    ForEachRow(lang, [&](const RowData &row) { data->Append(row); });
+    data->packed.shrink_to_fit();
+    RowList list;
+    list.data_ = std::move(data);
     return list;
 }
 
-void RowList::Append(const RowData &row)
+bool RowList::operator==(const RowList &other) const
+{
+    if (data_ == other.data_)
+        return true;
+    if (size() != other.size())
+        return false;
+    return empty() || (data_->packed == other.data_->packed && data_->items == other.data_->items);
+}
+
+void RowList::Data::Append(const RowData &row)
 {
     Packed p;
     p.head = quint32(row.Kind & 3) | (row.HasHint ? 4u : 0u) | (row.HintOnly ? 8u : 0u) | (quint32(row.FormIndex) << 4);
     if (row.Kind == RowData::ListItem) {
-        p.item = quint32(items_.size());
-        items_.push_back({row.ItemIndex, row.ListIndex});
+        p.item = quint32(items.size());
+        items.push_back({row.ItemIndex, row.ListIndex});
     } else {
         p.item = quint32(row.ItemIndex);
     }
-    packed_.push_back(p);
+    packed.push_back(p);
 }
 
 RowData RowList::operator[](size_t row) const
 {
-    const Packed p = packed_[row];
+    const Packed p = data_->packed[row];
     RowData r;
     r.Kind = int(p.head & 3);
     r.HasHint = p.head & 4;
     r.HintOnly = p.head & 8;
     r.FormIndex = int(p.head >> 4);
     if (r.Kind == RowData::ListItem) {
-        r.ItemIndex = items_[p.item].first;
-        r.ListIndex = items_[p.item].second;
+        r.ItemIndex = data_->items[p.item].first;
+        r.ListIndex = data_->items[p.item].second;
     } else {
         r.ItemIndex = int(p.item);
     }

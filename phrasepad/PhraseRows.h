@@ -3,6 +3,7 @@
 // so the same row shows whichever language its tree currently shows.
 #include "LanguageFile.h"
 #include <QByteArrayList>
+#include <memory>
 #include <vector>
 
 struct RowData {
@@ -29,23 +30,26 @@ public:
     RowList(const std::vector<RowData> &rows);
     static RowList Build(const PadLanguage &lang);
 
-    size_t size() const { return packed_.size(); }
-    bool empty() const { return packed_.empty(); }
+    size_t size() const { return data_ ? data_->packed.size() : 0; }
+    bool empty() const { return size() == 0; }
     RowData operator[](size_t row) const;
-    bool operator==(const RowList &other) const = default;
+    // Copies share the rows: the two sides of a completed file usually have the same ones.
+    bool operator==(const RowList &other) const;
 
 private:
-    void Append(const RowData &row);
-
     // Kind (2 bits), HasHint, HintOnly, FormIndex (28 bits); ItemIndex, or for a list item the
-    // place of its (ItemIndex, ListIndex) in items_.
+    // place of its (ItemIndex, ListIndex) in items.
     struct Packed {
         quint32 head;
         quint32 item;
         bool operator==(const Packed &) const = default;
     };
-    std::vector<Packed> packed_;
-    std::vector<std::pair<int, int>> items_;
+    struct Data {
+        std::vector<Packed> packed;
+        std::vector<std::pair<int, int>> items;
+        void Append(const RowData &row);
+    };
+    std::shared_ptr<const Data> data_;
 };
 
 // Names the row's entry the same way in every language: "$26" message 26, "=Form1" a form's
