@@ -147,6 +147,7 @@ void PhraseEditor::SetRows(TSide side, RowList rows)
     visible_[side].assign(rows_[side].size(), 1);
     shown_[side].clear();
     allShown_[side] = true;
+    sameShown_ = false;
     foldedLanguage_[side] = -1;
     ForgetMatches(side);
     MatchFilter(side);
@@ -424,28 +425,45 @@ void PhraseEditor::ForgetMatches(TSide side)
 void PhraseEditor::UpdateVisibility()
 {
     // A row shows when both filters and the untranslated view let it; paired rows go together.
-    const int rows = std::max(RowCount(SourceSide), RowCount(DestinationSide));
+    const int counts[2] = {RowCount(SourceSide), RowCount(DestinationSide)};
+    const int rows = std::max(counts[SourceSide], counts[DestinationSide]);
+    // Usually both sides have the same rows: one list serves both.
+    sameShown_ = counts[SourceSide] == counts[DestinationSide];
     for (TSide side : {SourceSide, DestinationSide})
         shown_[side].clear();
-    for (int row = 0; row < rows; ++row) {
-        bool show = true;
-        for (TSide side : {SourceSide, DestinationSide})
-            if (row < RowCount(side) && !matches_[side][row])
+    if (sameShown_ && !OnlyUntranslated) {
+        // A keystroke in a long list comes here: no more than it takes.
+        const char *source = matches_[SourceSide].data(), *destination = matches_[DestinationSide].data();
+        char *visibleSource = visible_[SourceSide].data(), *visibleDestination = visible_[DestinationSide].data();
+        std::vector<int> &shown = shown_[SourceSide];
+        shown.reserve(size_t(rows));
+        for (int row = 0; row < rows; ++row) {
+            const char show = char(source[row] && destination[row]);
+            visibleSource[row] = visibleDestination[row] = show;
+            if (show)
+                shown.push_back(row);
+        }
+    } else {
+        for (int row = 0; row < rows; ++row) {
+            bool show = true;
+            for (TSide side : {SourceSide, DestinationSide})
+                if (row < counts[side] && !matches_[side][size_t(row)])
+                    show = false;
+            if (OnlyUntranslated && row < counts[SourceSide] && row < counts[DestinationSide] && !IsUntranslated(row))
                 show = false;
-        if (OnlyUntranslated && row < RowCount(SourceSide) && row < RowCount(DestinationSide) && !IsUntranslated(row))
-            show = false;
-        for (TSide side : {SourceSide, DestinationSide})
-            if (row < RowCount(side)) {
-                visible_[side][row] = show;
-                if (show)
-                    shown_[side].push_back(row);
-            }
+            for (TSide side : {SourceSide, DestinationSide})
+                if (row < counts[side]) {
+                    visible_[side][size_t(row)] = show;
+                    if (show && (side == SourceSide || !sameShown_))
+                        shown_[side].push_back(row);
+                }
+        }
     }
-    for (TSide side : {SourceSide, DestinationSide}) {
-        allShown_[side] = shown_[side].size() == size_t(RowCount(side));
+    for (TSide side : {SourceSide, DestinationSide})
+        allShown_[side] = ShownRows(side).size() == size_t(counts[side]);
+    for (TSide side : {SourceSide, DestinationSide})
         if (allShown_[side])
             shown_[side].clear();
-    }
     emit VisibilityChanged();
 }
 

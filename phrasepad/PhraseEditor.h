@@ -74,7 +74,7 @@ public:
     bool IsRowVisible(TSide side, int row) const { return visible_[side][row]; }
     // Every row shows; else ShownRows lists the rows that do, in order.
     bool AllShown(TSide side) const { return allShown_[side]; }
-    const std::vector<int> &ShownRows(TSide side) const { return shown_[side]; }
+    const std::vector<int> &ShownRows(TSide side) const { return shown_[sameShown_ ? SourceSide : side]; }
     // The filter of one side: rows whose text in that side's language contains it (in upper case).
     // Both sides' filters and the untranslated view hold together, whatever language is shown.
     void ApplyTextFilter(TSide filtered, const QString &filter);
@@ -154,6 +154,7 @@ private:
     std::vector<char> visible_[2];
     std::vector<int> shown_[2];
     bool allShown_[2] = {true, true};
+    bool sameShown_ = false; // shown_[SourceSide] serves both sides
     // Per language: the destination rows edited since the last save.
     std::map<int, std::set<int>> edited_;
     QString filter_[2];
