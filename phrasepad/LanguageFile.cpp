@@ -49,51 +49,85 @@ std::optional<int> ParseDecimal(const QByteArray &s)
     return int(v);
 }
 
-// The file's bytes, handed out in pieces that share them instead of copying: a million-row file
-// stays one block in memory, not one block per field. A piece that is changed gets its own copy.
-class SharedBytes {
-public:
-    explicit SharedBytes(const QByteArray &bytes)
-        : buf_(const_cast<QByteArray &>(bytes).data_ptr().d_ptr() ? bytes : QByteArray(bytes.constData(), bytes.size()))
-    {
-    }
-    const QByteArray &Bytes() const { return buf_; }
-    QByteArray Slice(qsizetype from, qsizetype n) const
-    {
-        if (n <= 0)
-            return QByteArray();
-        QByteArray::DataPointer &all = const_cast<QByteArray &>(buf_).data_ptr();
-        all.d_ptr()->ref();
-        return QByteArray(QByteArray::DataPointer(all.d_ptr(), const_cast<char *>(buf_.constData()) + from, n));
-    }
+// Where the line from begin ends: at its CR or LF. Two scans for one character each beat one
+// scan for either, byte by byte.
+qsizetype LineEnd(const char *data, qsizetype begin, qsizetype size)
+{
+    const void *lf = memchr(data + begin, '\n', size_t(size - begin));
+    const qsizetype end = lf ? static_cast<const char *>(lf) - data : size;
+    const void *cr = memchr(data + begin, '\r', size_t(end - begin));
+    return cr ? static_cast<const char *>(cr) - data : end;
+}
 
-private:
-    QByteArray buf_;
-};
-
-// The fields of one line, TAB-separated, as SplitFirst gives them.
+// The fields of one line after its first character, TAB-separated, as SplitFirst gives them.
 struct LineFields {
-    const SharedBytes &file;
-    qsizetype pos, end;
+    QByteArrayView line;
+    qsizetype pos = 1;
 
-    QByteArray Next(qsizetype limit = -1)
+    QByteArrayView Next(qsizetype limit = -1)
     {
-        const char *data = file.Bytes().constData();
-        const void *tab = memchr(data + pos, '\t', size_t(end - pos));
-        const qsizetype stop = tab ? static_cast<const char *>(tab) - data : end;
-        const qsizetype n = limit >= 0 ? std::min(limit, stop - pos) : stop - pos;
-        QByteArray field = file.Slice(pos, n);
-        pos = tab ? stop + 1 : end;
+        const qsizetype stop = pos < line.size() ? line.indexOf('\t', pos) : -1;
+        const qsizetype end = stop < 0 ? line.size() : stop;
+        QByteArrayView field = pos < end ? line.sliced(pos, end - pos) : QByteArrayView();
+        if (limit >= 0 && field.size() > limit)
+            field = field.first(limit);
+        pos = stop < 0 ? line.size() : stop + 1;
         return field;
     }
-    QByteArray Rest()
+    QByteArrayView Rest()
     {
-        QByteArray rest = file.Slice(pos, end - pos);
-        pos = end;
+        QByteArrayView rest = pos < line.size() ? line.sliced(pos) : QByteArrayView();
+        pos = line.size();
         return rest;
     }
-    bool Empty() const { return pos >= end; }
 };
+
+using ComponentParts = PadLanguage::ComponentView;
+
+ComponentParts ParseComponent(QByteArrayView line)
+{
+    LineFields rest{line};
+    ComponentParts c;
+    c.Name = rest.Next(MaxNameLength);
+    c.ClassName = rest.Next(MaxNameLength);
+    if (IsComboBoxClass(c.ClassName)) {
+        c.Text = rest.Rest();
+    } else if (IsRadioGroupClass(c.ClassName)) {
+        c.Text = rest.Next();
+        c.Hint = rest.Rest();
+    } else {
+        c.Text = rest.Next();
+        c.Hint = rest.Next();
+    }
+    return c;
+}
+
+QByteArray FormLine(QByteArrayView name, QByteArrayView caption)
+{
+    QByteArray line;
+    line.reserve(name.size() + caption.size() + 2);
+    line.append('=').append(name).append('\t').append(caption);
+    return line;
+}
+
+// As the file has it: a combo box's items are the rest of its line, so it has no hint field.
+QByteArray ComponentLine(QByteArrayView name, QByteArrayView className, QByteArrayView text, QByteArrayView hint)
+{
+    QByteArray line;
+    line.reserve(name.size() + className.size() + text.size() + hint.size() + 4);
+    line.append('&').append(name).append('\t').append(className).append('\t').append(text);
+    if (!IsComboBoxClass(className))
+        line.append('\t').append(hint);
+    return line;
+}
+
+QByteArray MessageLine(QByteArrayView text)
+{
+    QByteArray line;
+    line.reserve(text.size() + 1);
+    line.append('$').append(text);
+    return line;
+}
 
 } // namespace
 
@@ -108,18 +142,23 @@ QByteArrayList SplitItems(QByteArray list)
     return items;
 }
 
-bool IsComboBoxClass(const QByteArray &className)
+namespace {
+bool SameLetters(QByteArrayView a, const char *b)
 {
-    for (const char *name : {"tcombobox", "ttntcombobox", "tflatcombobox"})
-        if (className.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    const qsizetype n = qsizetype(strlen(b));
+    return a.size() == n && qstrnicmp(a.data(), n, b, n) == 0;
+}
+} // namespace
+
+bool IsComboBoxClass(QByteArrayView className)
+{
+    return SameLetters(className, "tcombobox") || SameLetters(className, "ttntcombobox") ||
+           SameLetters(className, "tflatcombobox");
 }
 
-bool IsRadioGroupClass(const QByteArray &className)
+bool IsRadioGroupClass(QByteArrayView className)
 {
-    return className.compare("tradiogroup", Qt::CaseInsensitive) == 0 ||
-           className.compare("ttntradiogroup", Qt::CaseInsensitive) == 0;
+    return SameLetters(className, "tradiogroup") || SameLetters(className, "ttntradiogroup");
 }
 
 namespace {
@@ -188,6 +227,124 @@ std::optional<int> CharsetListToCharset(int position)
     return CharsetList[position].charset;
 }
 
+// The line of a record: up to its CR or LF in the file, or the whole of a line of its own.
+QByteArrayView PadLanguage::Line(Entry entry) const
+{
+    if (entry & OwnedBit)
+        return owned_[entry & ~OwnedBit];
+    const char *data = source_.constData();
+    return QByteArrayView(data + entry, LineEnd(data, entry, source_.size()) - entry);
+}
+
+PadLanguage::Entry PadLanguage::Own(QByteArray line)
+{
+    owned_.push_back(std::move(line));
+    return Entry(owned_.size() - 1) | OwnedBit;
+}
+
+PadLanguage::Entry PadLanguage::Adopt(const PadLanguage &from, Entry entry)
+{
+    if (!(entry & OwnedBit) && from.source_.constData() == source_.constData())
+        return entry;
+    return Own(from.Line(entry).toByteArray());
+}
+
+size_t PadLanguage::ComponentCount(size_t form) const
+{
+    const size_t end = form + 1 < forms_.size() ? forms_[form + 1].firstComponent : components_.size();
+    return end - forms_[form].firstComponent;
+}
+
+PadForm PadLanguage::Form(size_t form) const
+{
+    LineFields rest{Line(forms_[form].line)};
+    PadForm f;
+    f.Name = rest.Next(MaxNameLength).toByteArray();
+    f.Caption = rest.Next().toByteArray();
+    return f;
+}
+
+QByteArrayView PadLanguage::CaptionView(size_t form) const
+{
+    LineFields rest{Line(forms_[form].line)};
+    rest.Next();
+    return rest.Next();
+}
+
+PadComponent PadLanguage::Component(size_t form, size_t index) const
+{
+    const ComponentParts c = ParseComponent(Line(components_[ComponentAt(form, index)]));
+    return {c.Name.toByteArray(), c.ClassName.toByteArray(), c.Text.toByteArray(), c.Hint.toByteArray()};
+}
+
+PadLanguage::ComponentView PadLanguage::ComponentFields(size_t form, size_t index) const
+{
+    return ParseComponent(Line(components_[ComponentAt(form, index)]));
+}
+
+QByteArrayView PadLanguage::ClassNameView(size_t form, size_t index) const
+{
+    return ParseComponent(Line(components_[ComponentAt(form, index)])).ClassName;
+}
+
+QByteArrayView PadLanguage::TextView(size_t form, size_t index) const
+{
+    return ParseComponent(Line(components_[ComponentAt(form, index)])).Text;
+}
+
+QByteArrayView PadLanguage::HintView(size_t form, size_t index) const
+{
+    return ParseComponent(Line(components_[ComponentAt(form, index)])).Hint;
+}
+
+QByteArrayView PadLanguage::MessageView(size_t index) const
+{
+    LineFields rest{Line(messages_[index])};
+    return rest.Next();
+}
+
+// A changed record replaces its own line when it has one already: editing a row again and again
+// keeps one line.
+void PadLanguage::Replace(Entry &entry, QByteArray line)
+{
+    if (entry & OwnedBit)
+        owned_[entry & ~OwnedBit] = std::move(line);
+    else
+        entry = Own(std::move(line));
+}
+
+void PadLanguage::SetCaption(size_t form, const QByteArray &caption)
+{
+    const PadForm f = Form(form);
+    Replace(forms_[form].line, FormLine(f.Name, caption));
+}
+
+void PadLanguage::SetComponent(size_t form, size_t index, const PadComponent &c)
+{
+    Replace(components_[ComponentAt(form, index)], ComponentLine(c.Name, c.ClassName, c.Text, c.Hint));
+}
+
+void PadLanguage::SetMessage(size_t index, const QByteArray &text)
+{
+    Replace(messages_[index], MessageLine(text));
+}
+
+void PadLanguage::AppendForm(const PadForm &form)
+{
+    forms_.push_back({Own(FormLine(form.Name, form.Caption)), quint32(components_.size())});
+}
+
+void PadLanguage::AppendComponent(const PadComponent &c)
+{
+    if (!forms_.empty())
+        components_.push_back(Own(ComponentLine(c.Name, c.ClassName, c.Text, c.Hint)));
+}
+
+void PadLanguage::AppendMessage(const QByteArray &text)
+{
+    messages_.push_back(Own(MessageLine(text)));
+}
+
 bool LanguageFile::ReadLanguageFile(const QString &path, QString *error, TFileDamage *damage)
 {
     const QString fileName = QFileInfo(path).fileName();
@@ -196,12 +353,16 @@ bool LanguageFile::ReadLanguageFile(const QString &path, QString *error, TFileDa
         *error = "Not found " + fileName;
         return false;
     }
+    if (f.size() > MaxLanguageFileSize) {
+        *error = fileName + " is too large to be a language file";
+        return false;
+    }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         *error = "Not found " + fileName;
         return false;
     }
-    FileState.DiskFingerprint = Fingerprint(bytes);
+    FileState.DiskFingerprint = FingerprintLater(bytes);
     return ReadLanguageBytes(bytes, fileName, error, damage);
 }
 
@@ -210,114 +371,20 @@ QByteArray LanguageFile::Fingerprint(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
-namespace {
-
-// The readers of one record each, after its first character; they say what is wrong with it, or
-// nothing.
-
-// "@": the file's version names the module generation.
-const char *ReadVersion(LineFields &rest, TModuleGeneration &generation)
+std::shared_future<QByteArray> LanguageFile::FingerprintLater(const QByteArray &bytes)
 {
-    rest.Next();
-    const QByteArray version = rest.Rest();
-    const qsizetype dot = version.indexOf('.');
-    const QByteArray major = dot < 0 ? version : version.left(dot);
-    if (major.contains('3'))
-        generation = TModuleGeneration::LMT3;
-    else if (major.contains('2'))
-        generation = TModuleGeneration::LMT2;
-    else
-        return "a version line that names neither generation 2 nor 3";
-    return nullptr;
+    return std::async(std::launch::async, [bytes] { return Fingerprint(bytes); }).share();
 }
-
-// "%": a new language; false (and nothing added) when the header lacks its charset number.
-bool ReadLanguageHeader(LineFields &rest, std::vector<PadLanguage> &languages)
-{
-    PadLanguage k;
-    k.Name = rest.Next(MaxNameLength);
-    const auto charset = ParseDecimal(rest.Next());
-    if (!charset)
-        return false;
-    k.Charset = *charset;
-    // Everything after the charset; a value that does not parse leaves 0.
-    const QByteArray deviceCodePage = rest.Rest();
-    k.DeviceCodePage = deviceCodePage.isEmpty() ? 0 : ParseDecimal(deviceCodePage).value_or(0);
-    k.CodePageRow = &CodePageForCharset(k.Charset);
-    languages.push_back(std::move(k));
-    return true;
-}
-
-// "=": a form of the last language.
-const char *ReadForm(LineFields &rest, std::vector<PadLanguage> &languages)
-{
-    PadForm form;
-    form.Name = rest.Next(MaxNameLength);
-    form.Caption = rest.Next();
-    if (languages.empty())
-        return "a form before any language";
-    if (form.Name.isEmpty())
-        return "a form without a name";
-    languages.back().Forms.push_back(std::move(form));
-    return nullptr;
-}
-
-// "&": a component of the last form.
-const char *ReadComponent(LineFields &rest, std::vector<PadLanguage> &languages)
-{
-    PadComponent c;
-    c.Name = rest.Next(MaxNameLength);
-    c.ClassName = rest.Next(MaxNameLength);
-    if (IsComboBoxClass(c.ClassName)) {
-        c.Text = rest.Rest();
-    } else if (IsRadioGroupClass(c.ClassName)) {
-        c.Text = rest.Next();
-        c.Hint = rest.Rest();
-    } else {
-        c.Text = rest.Next();
-        c.Hint = rest.Next();
-    }
-    if (languages.empty() || languages.back().Forms.empty())
-        return "a component before any form";
-    if (c.Name.isEmpty() || c.ClassName.isEmpty())
-        return "a component without a name or class name";
-    languages.back().Forms.back().Components.push_back(std::move(c));
-    return nullptr;
-}
-
-// "#": the language list, or the keys of the last language kept as they are (languages is null
-// while its records are skipped).
-void ReadTagLine(QByteArrayView line, QList<QByteArray> &listedLanguages, std::vector<PadLanguage> *languages)
-{
-    if (line.startsWith(LanguageListTag)) {
-        listedLanguages = SplitItems(line.sliced(qsizetype(strlen(LanguageListTag))).toByteArray());
-    } else if (line.startsWith(KeepTag) && languages && !languages->empty()) {
-        for (const QByteArray &key : SplitItems(line.sliced(qsizetype(strlen(KeepTag))).toByteArray()))
-            if (!key.isEmpty())
-                languages->back().Keep.insert(key);
-    }
-}
-
-// The damage only the whole file shows: listed languages it lacks, a last line cut short.
-void NoteMissingAndCut(TFileDamage &damage, const std::vector<PadLanguage> &languages,
-                       const QList<QByteArray> &listedLanguages, const QByteArray &bytes, int lastLine)
-{
-    for (const QByteArray &name : listedLanguages)
-        if (std::none_of(languages.begin(), languages.end(), [&](const PadLanguage &k) { return k.Name == name; }))
-            damage.MissingLanguages << name;
-    // Both writers end every line; a last line without its end is where a copy stopped.
-    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
-        damage.CutLine = lastLine;
-}
-
-} // namespace
 
 bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fileName, QString *error,
                                      TFileDamage *damage)
 {
-    const SharedBytes file(bytes);
-    const char *data = file.Bytes().constData();
-    const qsizetype size = file.Bytes().size();
+    if (bytes.size() > MaxLanguageFileSize) {
+        *error = fileName + " is too large to be a language file";
+        return false;
+    }
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
     // Records after a bad language header have no language to go to: skipped while reading on.
     int skippedFrom = 0;
     auto endSkip = [&](qsizetype before) {
@@ -326,13 +393,12 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
                                         QStringLiteral("records of the bad language header above, skipped")});
         skippedFrom = 0;
     };
+    // The languages read here share the bytes; their index vectors are trimmed once read.
+    const size_t firstRead = Languages.size();
     QList<QByteArray> listedLanguages;
     qsizetype n = -1; // 0-based line number
     for (qsizetype begin = 0; begin < size;) {
-        // A line ends at CR LF, LF or CR.
-        qsizetype end = begin;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
-            ++end;
+        const qsizetype end = LineEnd(data, begin, size);
         const qsizetype next = end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
         ++n;
         const qsizetype lineBegin = begin;
@@ -340,42 +406,86 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
         if (end == lineBegin)
             continue;
         const QByteArrayView line(data + lineBegin, end - lineBegin);
-        LineFields rest{file, lineBegin + 1, end};
+        const auto entry = PadLanguage::Entry(lineBegin);
+        LineFields rest{line};
         const char *why = nullptr;
         switch (line[0]) {
-        case '@':
-            why = ReadVersion(rest, Generation);
+        case '@': {
+            rest.Next();
+            const QByteArrayView version = rest.Rest();
+            const qsizetype dot = version.indexOf('.');
+            const QByteArrayView major = dot < 0 ? version : version.first(dot);
+            if (major.contains('3'))
+                Generation = TModuleGeneration::LMT3;
+            else if (major.contains('2'))
+                Generation = TModuleGeneration::LMT2;
+            else
+                why = "a version line that names neither generation 2 nor 3";
             break;
+        }
         case '#':
-            ReadTagLine(line, listedLanguages, skippedFrom ? nullptr : &Languages);
+            if (line.startsWith(LanguageListTag)) {
+                listedLanguages = SplitItems(line.sliced(qsizetype(strlen(LanguageListTag))).toByteArray());
+            } else if (line.startsWith(KeepTag) && !skippedFrom && Languages.size() > firstRead) {
+                for (const QByteArray &key : SplitItems(line.sliced(qsizetype(strlen(KeepTag))).toByteArray()))
+                    if (!key.isEmpty())
+                        Languages.back().Keep.insert(key);
+            }
             break;
         case '%': {
             if (damage)
                 endSkip(n);
-            if (!ReadLanguageHeader(rest, Languages)) {
-                if (damage)
+            PadLanguage k;
+            k.Name = rest.Next(MaxNameLength).toByteArray();
+            const auto charset = ParseDecimal(rest.Next().toByteArray());
+            if (!charset) {
+                if (damage) {
                     skippedFrom = int(n + 2);
-                else
+                } else {
                     Languages.clear();
+                }
                 why = "a language header without a charset number";
+                break;
             }
+            k.Charset = *charset;
+            // Everything after the charset; a value that does not parse leaves 0.
+            const QByteArray deviceCodePage = rest.Rest().toByteArray();
+            k.DeviceCodePage = deviceCodePage.isEmpty() ? 0 : ParseDecimal(deviceCodePage).value_or(0);
+            k.CodePageRow = &CodePageForCharset(k.Charset);
+            k.source_ = bytes;
+            Languages.push_back(std::move(k));
             break;
         }
-        case '=':
-            if (!skippedFrom)
-                why = ReadForm(rest, Languages);
+        case '=': {
+            if (skippedFrom)
+                break;
+            if (Languages.size() <= firstRead)
+                why = "a form before any language";
+            else if (rest.Next().isEmpty())
+                why = "a form without a name";
+            else
+                Languages.back().forms_.push_back({entry, quint32(Languages.back().components_.size())});
             break;
-        case '&':
-            if (!skippedFrom)
-                why = ReadComponent(rest, Languages);
+        }
+        case '&': {
+            if (skippedFrom)
+                break;
+            const QByteArrayView name = rest.Next(), className = rest.Next();
+            if (Languages.size() <= firstRead || Languages.back().forms_.empty())
+                why = "a component before any form";
+            else if (name.isEmpty() || className.isEmpty())
+                why = "a component without a name or class name";
+            else
+                Languages.back().components_.push_back(entry);
             break;
+        }
         case '$':
             if (skippedFrom)
                 break;
-            if (Languages.empty())
+            if (Languages.size() <= firstRead)
                 why = "a message before any language";
             else
-                Languages.back().Messages.push_back({rest.Next()});
+                Languages.back().messages_.push_back(entry);
             break;
         default:
             break;
@@ -388,9 +498,19 @@ bool LanguageFile::ReadLanguageBytes(const QByteArray &bytes, const QString &fil
             damage->BadLines.push_back({int(n + 1), int(n + 1), QString::fromLatin1(why)});
         }
     }
+    for (size_t k = firstRead; k < Languages.size(); ++k) {
+        Languages[k].forms_.shrink_to_fit();
+        Languages[k].components_.shrink_to_fit();
+        Languages[k].messages_.shrink_to_fit();
+    }
     if (damage) {
         endSkip(n + 1);
-        NoteMissingAndCut(*damage, Languages, listedLanguages, bytes, int(n + 1));
+        for (const QByteArray &name : listedLanguages)
+            if (std::none_of(Languages.begin(), Languages.end(), [&](const PadLanguage &k) { return k.Name == name; }))
+                damage->MissingLanguages << name;
+        // Both writers end every line; a last line without its end is where a copy stopped.
+        if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+            damage->CutLine = int(n + 1);
     }
     return true;
 }
@@ -401,25 +521,45 @@ std::vector<int> LanguageFile::PadToReference()
     if (Languages.empty())
         return filled;
     const PadLanguage &first = Languages.front();
-    auto entries = [](const PadForm &f) { return int(f.Components.size()) + (f.Caption.isEmpty() ? 0 : 1); };
     for (size_t k = 1; k < Languages.size(); ++k) {
         PadLanguage &lang = Languages[k];
-        for (size_t f = lang.Forms.size(); f < first.Forms.size(); ++f)
-            filled[k] += entries(first.Forms[f]);
-        if (lang.Forms.size() < first.Forms.size())
-            lang.Forms.insert(lang.Forms.end(), first.Forms.begin() + lang.Forms.size(), first.Forms.end());
-        if (lang.Messages.size() < first.Messages.size()) {
-            filled[k] += int(first.Messages.size() - lang.Messages.size());
-            lang.Messages.insert(lang.Messages.end(), first.Messages.begin() + lang.Messages.size(),
-                                 first.Messages.end());
+        const size_t myForms = lang.FormCount(), refForms = first.FormCount();
+        if (myForms >= refForms && lang.MessageCount() >= first.MessageCount()) {
+            bool complete = true;
+            for (size_t f = 0; f < refForms && complete; ++f)
+                complete = lang.ComponentCount(f) >= first.ComponentCount(f);
+            if (complete)
+                continue;
         }
-        for (size_t f = 0; f < first.Forms.size(); ++f) {
-            auto &mine = lang.Forms[f].Components;
-            const auto &ref = first.Forms[f].Components;
-            if (mine.size() < ref.size()) {
-                filled[k] += int(ref.size() - mine.size());
-                mine.insert(mine.end(), ref.begin() + mine.size(), ref.end());
+        // Rebuilt in one pass: inserting into the middle form by form would move the rest each time.
+        std::vector<PadLanguage::FormEntry> forms;
+        std::vector<PadLanguage::Entry> components;
+        forms.reserve(std::max(myForms, refForms));
+        components.reserve(lang.components_.size());
+        for (size_t f = 0; f < std::max(myForms, refForms); ++f) {
+            const bool mine = f < myForms;
+            forms.push_back({mine ? lang.forms_[f].line : lang.Adopt(first, first.forms_[f].line),
+                             quint32(components.size())});
+            const size_t have = mine ? lang.ComponentCount(f) : 0;
+            if (mine)
+                components.insert(components.end(), lang.components_.begin() + qsizetype(lang.forms_[f].firstComponent),
+                                  lang.components_.begin() + qsizetype(lang.forms_[f].firstComponent + have));
+            else
+                filled[k] += int(first.ComponentCount(f)) + (first.CaptionView(f).isEmpty() ? 0 : 1);
+            if (f < refForms) {
+                const size_t want = first.ComponentCount(f);
+                if (mine && want > have)
+                    filled[k] += int(want - have);
+                for (size_t c = have; c < want; ++c)
+                    components.push_back(lang.Adopt(first, first.components_[first.ComponentAt(f, c)]));
             }
+        }
+        lang.forms_ = std::move(forms);
+        lang.components_ = std::move(components);
+        if (lang.MessageCount() < first.MessageCount()) {
+            filled[k] += int(first.MessageCount() - lang.MessageCount());
+            for (size_t m = lang.MessageCount(); m < first.MessageCount(); ++m)
+                lang.messages_.push_back(lang.Adopt(first, first.messages_[m]));
         }
     }
     return filled;
@@ -428,6 +568,10 @@ std::vector<int> LanguageFile::PadToReference()
 QByteArray LanguageFile::Serialize() const
 {
     QByteArray out;
+    qsizetype room = 64;
+    for (const PadLanguage &k : Languages)
+        room += k.source_.size() / qsizetype(std::max<size_t>(1, Languages.size())) + 64;
+    out.reserve(room);
     out += Generation == TModuleGeneration::LMT3 ? "@FileVersion\t3.00\r\n" : "@FileVersion\t2.00\r\n";
     if (!Languages.empty()) {
         // Both programs skip this line; it lets PhrasePad tell a language lost from the file.
@@ -447,17 +591,20 @@ QByteArray LanguageFile::Serialize() const
             }
             out += "\r\n";
         }
-        for (const PadForm &f : k.Forms) {
-            out += '=' + f.Name + '\t' + f.Caption + "\r\n";
-            for (const PadComponent &c : f.Components) {
-                out += '&' + c.Name + '\t' + c.ClassName + '\t' + c.Text;
+        for (size_t f = 0; f < k.FormCount(); ++f) {
+            LineFields form{k.Line(k.forms_[f].line)};
+            const QByteArrayView name = form.Next(MaxNameLength);
+            out.append('=').append(name).append('\t').append(form.Next()).append("\r\n");
+            for (size_t i = 0; i < k.ComponentCount(f); ++i) {
+                const ComponentParts c = ParseComponent(k.Line(k.components_[k.ComponentAt(f, i)]));
+                out.append('&').append(c.Name).append('\t').append(c.ClassName).append('\t').append(c.Text);
                 if (!IsComboBoxClass(c.ClassName))
-                    out += '\t' + c.Hint;
-                out += "\r\n";
+                    out.append('\t').append(c.Hint);
+                out.append("\r\n");
             }
         }
-        for (const PadMessage &m : k.Messages)
-            out += '$' + m.Text + "\r\n";
+        for (size_t m = 0; m < k.MessageCount(); ++m)
+            out.append('$').append(k.MessageView(m)).append("\r\n");
     }
     return out;
 }
@@ -465,13 +612,14 @@ QByteArray LanguageFile::Serialize() const
 bool LanguageFile::WriteLanguageFile(const QString &path, QString *error)
 {
     QString why;
-    if (!WriteFileAtomically(path, Serialize(), &why)) {
+    const QByteArray bytes = Serialize();
+    if (!WriteFileAtomically(path, bytes, &why)) {
         if (error)
             *error = "Could not save " + QFileInfo(path).fileName() + ": " + why;
         return false;
     }
     FileState.Changed = false;
-    FileState.DiskFingerprint = Fingerprint(Serialize());
+    FileState.DiskFingerprint = FingerprintLater(bytes);
     return true;
 }
 
@@ -481,7 +629,8 @@ bool LanguageFile::ChangedOnDisk(const QString &path) const
     // A file gone since is not overwritten by saving: nothing of anyone's is lost.
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    return Fingerprint(f.readAll()) != FileState.DiskFingerprint;
+    const QByteArray known = FileState.DiskFingerprint.valid() ? FileState.DiskFingerprint.get() : QByteArray();
+    return Fingerprint(f.readAll()) != known;
 }
 
 bool TFileDamage::Any() const
@@ -537,8 +686,12 @@ std::optional<QString> LanguageFile::AddLanguageSection(const QString &name, std
     k.Charset = *charset;
     k.DeviceCodePage = deviceCodePage.value_or(0);
     k.CodePageRow = &table;
-    k.Forms = Languages.front().Forms;
-    k.Messages = Languages.front().Messages;
+    const PadLanguage &first = Languages.front();
+    k.source_ = first.source_;
+    k.forms_ = first.forms_;
+    k.components_ = first.components_;
+    k.messages_ = first.messages_;
+    k.owned_ = first.owned_;
     // What needs no translation in the first language (names, numbers) rarely needs one here.
     k.Keep = Languages.front().Keep;
     Languages.push_back(std::move(k));

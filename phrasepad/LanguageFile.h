@@ -6,6 +6,7 @@
 #include <QByteArrayList>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <optional>
 #include <set>
 #include <vector>
@@ -17,34 +18,81 @@ struct PadComponent {
     QByteArray Hint;      // radio groups: the TAB-separated items
 };
 
+// A form's own record; its components are the language's, by position.
 struct PadForm {
     QByteArray Name; // at most 30 bytes
     QByteArray Caption;
-    std::vector<PadComponent> Components;
 };
 
-struct PadMessage {
-    QByteArray Text;
-};
-
-struct PadLanguage {
+// One language. Its records stay the lines of the file they were read from, found through an index
+// of line offsets and decoded when asked for: a million-row file costs a few bytes per row beside
+// its own bytes. A record changed or added since is kept as a line of its own.
+class PadLanguage {
+public:
     QByteArray Name; // at most 30 bytes
     int Charset = 0;
     int DeviceCodePage = 0;
     const CodePageTable *CodePageRow = &CodePage1250;
-    std::vector<PadForm> Forms;
-    std::vector<PadMessage> Messages;
     // Entries that need no translation in this language (numbers, units, names), by RowKey.
     std::set<QByteArray> Keep;
 
     QString DisplayName() const { return AnsiToWide(Name, *CodePageRow); }
+
+    size_t FormCount() const { return forms_.size(); }
+    size_t ComponentCount(size_t form) const;
+    size_t MessageCount() const { return messages_.size(); }
+    PadForm Form(size_t form) const;
+    PadComponent Component(size_t form, size_t index) const;
+    QByteArray Message(size_t index) const { return MessageView(index).toByteArray(); }
+
+    // The same without copying: valid until the language changes.
+    struct ComponentView {
+        QByteArrayView Name, ClassName, Text, Hint;
+    };
+    ComponentView ComponentFields(size_t form, size_t index) const;
+    QByteArrayView CaptionView(size_t form) const;
+    QByteArrayView ClassNameView(size_t form, size_t index) const;
+    QByteArrayView TextView(size_t form, size_t index) const;
+    QByteArrayView HintView(size_t form, size_t index) const;
+    QByteArrayView MessageView(size_t index) const;
+
+    void SetCaption(size_t form, const QByteArray &caption);
+    void SetComponent(size_t form, size_t index, const PadComponent &component);
+    void SetMessage(size_t index, const QByteArray &text);
+    void AppendForm(const PadForm &form);
+    // Into the last form.
+    void AppendComponent(const PadComponent &component);
+    void AppendMessage(const QByteArray &text);
+
+private:
+    friend class LanguageFile;
+    // A record: the offset of its line in source_, or with OwnedBit set the index of its line in owned_.
+    using Entry = quint32;
+    static constexpr Entry OwnedBit = 0x80000000u;
+    struct FormEntry {
+        Entry line;
+        quint32 firstComponent;
+    };
+    QByteArrayView Line(Entry entry) const;
+    Entry Own(QByteArray line);
+    void Replace(Entry &entry, QByteArray line);
+    // An entry of another language of the same file, as an entry of this one.
+    Entry Adopt(const PadLanguage &from, Entry entry);
+    size_t ComponentAt(size_t form, size_t index) const { return forms_[form].firstComponent + index; }
+
+    QByteArray source_; // the bytes of the file read, shared by its languages
+    std::vector<FormEntry> forms_;
+    std::vector<Entry> components_;
+    std::vector<Entry> messages_;
+    std::vector<QByteArray> owned_;
 };
 
 struct PadFileState {
     bool Changed = false;
     QString LanguageFilePath;
-    // SHA-1 of the file as last read or written, to tell when someone else changed it since.
-    QByteArray DiskFingerprint;
+    // SHA-1 of the file as last read or written, to tell when someone else changed it since;
+    // worked out on a worker thread, so that opening a large file does not wait for it.
+    std::shared_future<QByteArray> DiskFingerprint;
 };
 
 // What was wrong with a file that was read anyway.
@@ -75,11 +123,14 @@ enum class TModuleGeneration { LMT2, LMT3 };
 // Names and class names are cut to this many bytes.
 constexpr int MaxNameLength = 30;
 
+// Larger files are refused: a record is found by a 31-bit offset.
+constexpr qint64 MaxLanguageFileSize = 0x7fffffff;
+
 // Splits at TAB while text remains: one trailing TAB gives no empty item, two give one.
 QByteArrayList SplitItems(QByteArray list);
 
-bool IsComboBoxClass(const QByteArray &className);
-bool IsRadioGroupClass(const QByteArray &className);
+bool IsComboBoxClass(QByteArrayView className);
+bool IsRadioGroupClass(QByteArrayView className);
 
 // A character a text cannot take: why, and where it is (in UTF-16 units), so an editor can select it.
 struct TextRefusal {
@@ -118,6 +169,7 @@ public:
     // True when the file at path is no longer what was last read or written.
     bool ChangedOnDisk(const QString &path) const;
     static QByteArray Fingerprint(const QByteArray &bytes);
+    static std::shared_future<QByteArray> FingerprintLater(const QByteArray &bytes);
     // The whole model as the file's bytes.
     QByteArray Serialize() const;
     // Replaces the file through a temporary one; Changed is cleared only when that worked.

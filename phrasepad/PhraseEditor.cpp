@@ -53,8 +53,13 @@ bool PhraseEditor::Open(const QString &requested)
     language_[DestinationSide] = int(File.Languages.size()) - 1;
     foldedLanguage_[SourceSide] = foldedLanguage_[DestinationSide] = -1;
     emit LanguagesChanged();
+    // The two sides' rows are built at once: in a large file each takes a while.
+    std::future<RowList> destinationRows;
+    if (const PadLanguage *dest = LanguageAt(language_[DestinationSide]))
+        destinationRows = std::async(std::launch::async, [dest] { return RowList::Build(*dest); });
     BuildRows(SourceSide, language_[SourceSide]);
-    BuildRows(DestinationSide, language_[DestinationSide]);
+    RowList rows = destinationRows.valid() ? destinationRows.get() : RowList();
+    SetRows(DestinationSide, rows == rows_[SourceSide] ? rows_[SourceSide] : std::move(rows));
     StartFolding(SourceSide);
     DestinationChanged();
     emit FileOpened(path);
@@ -99,6 +104,7 @@ void PhraseEditor::SetSourceLanguage(int index)
     if (!LanguageAt(index) || index == language_[SourceSide])
         return;
     language_[SourceSide] = index;
+    ForgetMatches(SourceSide);
     StartFolding(SourceSide);
     emit TextsChanged(SourceSide);
     if (!filter_[SourceSide].isEmpty()) {
@@ -118,6 +124,7 @@ void PhraseEditor::SetDestinationLanguage(int index)
 void PhraseEditor::DestinationChanged()
 {
     counted_ = false;
+    ForgetMatches(DestinationSide);
     StartFolding(DestinationSide);
     emit TextsChanged(DestinationSide);
     MatchFilter(DestinationSide);
@@ -129,10 +136,20 @@ void PhraseEditor::BuildRows(TSide side, int languageIndex)
 {
     const PadLanguage *lang = LanguageAt(languageIndex);
     FinishFolding();
+    SetRows(side, lang ? RowList::Build(*lang) : RowList());
+}
+
+void PhraseEditor::SetRows(TSide side, RowList rows)
+{
+    FinishFolding();
     counted_ = false;
-    rows_[side] = lang ? ::BuildRows(*lang) : std::vector<RowData>();
+    rows_[side] = std::move(rows);
     visible_[side].assign(rows_[side].size(), 1);
+    shown_[side].clear();
+    allShown_[side] = true;
+    sameShown_ = false;
     foldedLanguage_[side] = -1;
+    ForgetMatches(side);
     MatchFilter(side);
     emit RowsRebuilt(side);
 }
@@ -178,12 +195,14 @@ bool PhraseEditor::HintPresent(TSide side, int row) const
 
 bool PhraseEditor::IsUntranslated(int row) const
 {
-    if (row < 0 || row >= RowCount(DestinationSide) || row >= RowCount(SourceSide) || !CanEdit(row) || IsKept(row))
+    if (row < 0 || row >= RowCount(DestinationSide) || row >= RowCount(SourceSide) || !LanguageAt(language_[DestinationSide]))
         return false;
-    const PadLanguage &dest = File.Languages[language_[DestinationSide]], &first = File.Languages.front();
-    const auto mine = RowBytes(dest, rows_[DestinationSide][row]);
-    const auto reference = RowBytes(first, rows_[SourceSide][row]);
-    if (!mine || !reference)
+    const PadLanguage &dest = File.Languages[size_t(language_[DestinationSide])], &first = File.Languages.front();
+    const auto mine = RowView(dest, rows_[DestinationSide][size_t(row)]);
+    if (!mine || IsKept(row))
+        return false;
+    const auto reference = RowView(first, rows_[SourceSide][size_t(row)]);
+    if (!reference)
         return RowText(DestinationSide, row, language_[DestinationSide]) == RowText(SourceSide, row, 0);
     // Decoding keeps the length, and plain ASCII reads the same in every code page: most rows are
     // told apart without decoding them.
@@ -196,7 +215,7 @@ bool PhraseEditor::IsUntranslated(int row) const
             std::all_of(mine->begin(), mine->end(), [](char c) { return uchar(c) < 0x80; }))
             return true;
     }
-    return AnsiToWide(*mine, *dest.CodePageRow) == AnsiToWide(*reference, *first.CodePageRow);
+    return AnsiToWide(mine->toByteArray(), *dest.CodePageRow) == AnsiToWide(reference->toByteArray(), *first.CodePageRow);
 }
 
 bool PhraseEditor::IsKept(int row) const
@@ -252,7 +271,7 @@ void PhraseEditor::MarkEdited(int row)
 bool PhraseEditor::CanEdit(int row) const
 {
     const PadLanguage *lang = LanguageAt(language_[DestinationSide]);
-    return lang && row >= 0 && row < RowCount(DestinationSide) && RowBytes(*lang, rows_[DestinationSide][row]);
+    return lang && row >= 0 && row < RowCount(DestinationSide) && RowView(*lang, rows_[DestinationSide][size_t(row)]);
 }
 
 char PhraseEditor::StateOf(int row) const
@@ -330,6 +349,7 @@ void PhraseEditor::FinishFolding(TSide side)
         return;
     folded_[side] = folding_[side].get();
     foldedLanguage_[side] = foldingLanguage_[side];
+    ForgetMatches(side);
     foldingLanguage_[side] = -1;
 }
 
@@ -346,6 +366,7 @@ const FoldedTexts &PhraseEditor::Folded(TSide side)
         const PadLanguage *lang = LanguageAt(language_[side]);
         folded_[side] = lang ? FoldedTexts::Build(*lang, rows_[side]) : FoldedTexts();
         foldedLanguage_[side] = language_[side];
+        ForgetMatches(side);
     }
     return folded_[side];
 }
@@ -355,34 +376,94 @@ void PhraseEditor::RefreshFolded(int row)
     FinishFolding();
     // The source side may show the destination language too.
     for (TSide side : {SourceSide, DestinationSide})
-        if (foldedLanguage_[side] == language_[DestinationSide])
+        if (foldedLanguage_[side] == language_[DestinationSide]) {
             folded_[side].Update(size_t(row), RowText(side, row, language_[side]));
+            ForgetMatches(side);
+        }
 }
 
 void PhraseEditor::MatchFilter(TSide side)
 {
     if (filter_[side].isEmpty()) {
         matches_[side].assign(rows_[side].size(), 1);
+        matched_[side].reset(); // the rows kept for filters typed before stay
         return;
     }
-    Folded(side).Match(filter_[side], matches_[side]);
+    const FoldedTexts &folded = Folded(side);
+    std::vector<char> &matches = matches_[side];
+    auto &recent = recent_[side];
+    // Erasing goes back through filters just typed: their rows are kept, one bit a row.
+    const auto known = std::find_if(recent.begin(), recent.end(), [&](const RecentMatch &m) { return m.Filter == filter_[side]; });
+    if (known != recent.end()) {
+        matches.resize(rows_[side].size());
+        for (size_t row = 0; row < matches.size(); ++row)
+            matches[row] = char((known->Rows[row / 64] >> (row % 64)) & 1);
+    } else {
+        // Typing on: only the rows that matched the shorter filter can match the longer one.
+        std::vector<char> before;
+        const bool narrow = matched_[side] && filter_[side].contains(*matched_[side]);
+        if (narrow)
+            before.swap(matches);
+        folded.Match(filter_[side], matches, narrow ? &before : nullptr);
+        constexpr size_t MaxRecent = 24;
+        if (recent.size() >= MaxRecent)
+            recent.erase(recent.begin());
+        RecentMatch m{filter_[side], std::vector<quint64>((matches.size() + 63) / 64)};
+        for (size_t row = 0; row < matches.size(); ++row)
+            m.Rows[row / 64] |= quint64(matches[row] != 0) << (row % 64);
+        recent.push_back(std::move(m));
+    }
+    matched_[side] = filter_[side];
+}
+
+void PhraseEditor::ForgetMatches(TSide side)
+{
+    matched_[side].reset();
+    recent_[side].clear();
 }
 
 void PhraseEditor::UpdateVisibility()
 {
     // A row shows when both filters and the untranslated view let it; paired rows go together.
-    const int rows = std::max(RowCount(SourceSide), RowCount(DestinationSide));
-    for (int row = 0; row < rows; ++row) {
-        bool show = true;
-        for (TSide side : {SourceSide, DestinationSide})
-            if (row < RowCount(side) && !matches_[side][row])
+    const int counts[2] = {RowCount(SourceSide), RowCount(DestinationSide)};
+    const int rows = std::max(counts[SourceSide], counts[DestinationSide]);
+    // Usually both sides have the same rows: one list serves both.
+    sameShown_ = counts[SourceSide] == counts[DestinationSide];
+    for (TSide side : {SourceSide, DestinationSide})
+        shown_[side].clear();
+    if (sameShown_ && !OnlyUntranslated) {
+        // A keystroke in a long list comes here: no more than it takes.
+        const char *source = matches_[SourceSide].data(), *destination = matches_[DestinationSide].data();
+        char *visibleSource = visible_[SourceSide].data(), *visibleDestination = visible_[DestinationSide].data();
+        std::vector<int> &shown = shown_[SourceSide];
+        shown.reserve(size_t(rows));
+        for (int row = 0; row < rows; ++row) {
+            const char show = char(source[row] && destination[row]);
+            visibleSource[row] = visibleDestination[row] = show;
+            if (show)
+                shown.push_back(row);
+        }
+    } else {
+        for (int row = 0; row < rows; ++row) {
+            bool show = true;
+            for (TSide side : {SourceSide, DestinationSide})
+                if (row < counts[side] && !matches_[side][size_t(row)])
+                    show = false;
+            if (OnlyUntranslated && row < counts[SourceSide] && row < counts[DestinationSide] && !IsUntranslated(row))
                 show = false;
-        if (OnlyUntranslated && row < RowCount(SourceSide) && row < RowCount(DestinationSide) && !IsUntranslated(row))
-            show = false;
-        for (TSide side : {SourceSide, DestinationSide})
-            if (row < RowCount(side))
-                visible_[side][row] = show;
+            for (TSide side : {SourceSide, DestinationSide})
+                if (row < counts[side]) {
+                    visible_[side][size_t(row)] = show;
+                    if (show && (side == SourceSide || !sameShown_))
+                        shown_[side].push_back(row);
+                }
+        }
     }
+    for (TSide side : {SourceSide, DestinationSide})
+        allShown_[side] = ShownRows(side).size() == size_t(counts[side]);
+    for (TSide side : {SourceSide, DestinationSide})
+        if (allShown_[side])
+            shown_[side].clear();
     emit VisibilityChanged();
 }
 
@@ -534,7 +615,7 @@ bool PhraseEditor::EditHint(int kind, int formIndex, int itemIndex)
     PadLanguage &destLang = File.Languages[language_[DestinationSide]];
     // A radio group keeps its TAB-separated items in the hint.
     const bool allowTabs = kind == RowData::ComponentText &&
-                           IsRadioGroupClass(destLang.Forms[formIndex].Components[itemIndex].ClassName);
+                           IsRadioGroupClass(destLang.ClassNameView(size_t(formIndex), size_t(itemIndex)));
     std::optional<QString> answer;
     for (;;) {
         answer = prompts_.AskHint(request);

@@ -47,7 +47,7 @@ public:
     void SetDestinationLanguage(int index);
 
     void BuildRows(TSide side, int languageIndex);
-    const std::vector<RowData> &Rows(TSide side) const { return rows_[side]; }
+    const RowList &Rows(TSide side) const { return rows_[side]; }
     int RowCount(TSide side) const { return int(rows_[side].size()); }
 
     QString RowText(TSide side, int row, int languageIndex) const;
@@ -72,6 +72,9 @@ public:
     QString StatusText() const;
 
     bool IsRowVisible(TSide side, int row) const { return visible_[side][row]; }
+    // Every row shows; else ShownRows lists the rows that do, in order.
+    bool AllShown(TSide side) const { return allShown_[side]; }
+    const std::vector<int> &ShownRows(TSide side) const { return shown_[sameShown_ ? SourceSide : side]; }
     // The filter of one side: rows whose text in that side's language contains it (in upper case).
     // Both sides' filters and the untranslated view hold together, whatever language is shown.
     void ApplyTextFilter(TSide filtered, const QString &filter);
@@ -120,6 +123,7 @@ signals:
 
 private:
     const PadLanguage *LanguageAt(int index) const;
+    void SetRows(TSide side, RowList rows);
     void DestinationChanged();
     std::optional<QByteArray> Narrow(const QString &text, const PadLanguage &lang, bool allowTabs);
     // Marks a changed destination row: edited, and counted again.
@@ -138,18 +142,32 @@ private:
     const FoldedTexts &Folded(TSide side);
     void RefreshFolded(int row);
     void MatchFilter(TSide side);
+    // The texts or the language of a side changed: the rows kept for its filters no longer hold.
+    void ForgetMatches(TSide side);
     void UpdateVisibility();
     bool WriteTo(const QString &path);
 
     PadPrompts &prompts_;
     bool loaded_ = false;
     int language_[2] = {-1, -1};
-    std::vector<RowData> rows_[2];
+    RowList rows_[2];
     std::vector<char> visible_[2];
+    std::vector<int> shown_[2];
+    bool allShown_[2] = {true, true};
+    bool sameShown_ = false; // shown_[SourceSide] serves both sides
     // Per language: the destination rows edited since the last save.
     std::map<int, std::set<int>> edited_;
     QString filter_[2];
     std::vector<char> matches_[2];
+    // The filter matches_ holds the rows of, while the texts stay as they were: a longer filter
+    // that contains it looks at those rows only.
+    std::optional<QString> matched_[2];
+    // The rows of the filters typed last on each side, while the texts stay as they were.
+    struct RecentMatch {
+        QString Filter;
+        std::vector<quint64> Rows;
+    };
+    std::vector<RecentMatch> recent_[2];
     FoldedTexts folded_[2];
     int foldedLanguage_[2] = {-1, -1};
     std::future<FoldedTexts> folding_[2];

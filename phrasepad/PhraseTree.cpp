@@ -50,20 +50,8 @@ QModelIndex PhraseTreeModel::IndexOfRow(int editorRow, int column) const
 
 void PhraseTreeModel::TakeVisibility()
 {
-    const int rows = editor_.RowCount(side_);
-    std::vector<int> shown;
-    bool all = true;
-    for (int row = 0; row < rows; ++row)
-        if (!editor_.IsRowVisible(side_, row)) {
-            all = false;
-            break;
-        }
-    if (!all) {
-        shown.reserve(size_t(rows));
-        for (int row = 0; row < rows; ++row)
-            if (editor_.IsRowVisible(side_, row))
-                shown.push_back(row);
-    }
+    const bool all = editor_.AllShown(side_);
+    const std::vector<int> &shown = editor_.ShownRows(side_);
     if (all == allShown_ && shown == shown_)
         return;
     // The current row, the selection and an open editor follow their rows; rows now hidden lose them.
@@ -73,7 +61,7 @@ void PhraseTreeModel::TakeVisibility()
     for (const QModelIndex &index : before)
         kept.push_back({EditorRow(index), index.column()});
     allShown_ = all;
-    shown_ = std::move(shown);
+    shown_ = shown;
     QModelIndexList after;
     for (const auto &[row, column] : kept)
         after << IndexOfRow(row, column);
@@ -300,15 +288,18 @@ void PhraseDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVie
 }
 
 PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent)
-    : QTreeView(parent), editor_(editor), side_(side), model_(new PhraseTreeModel(editor, side, this))
+    : QTableView(parent), editor_(editor), side_(side), model_(new PhraseTreeModel(editor, side, this))
 {
     setModel(model_);
     setItemDelegate(new PhraseDelegate(editor, side, this));
-    setRootIsDecorated(false);
-    setHeaderHidden(true);
-    // Every row is as high as the others except the one being edited: while nothing is edited, the
-    // view need not ask each row its height, which keeps a filter keystroke's relayout cheap.
-    setUniformRowHeights(true);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(PhraseEditor::DefaultRowHeight);
+    setShowGrid(false); // the delegate draws the lines
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(true);
@@ -317,21 +308,39 @@ PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setStretchLastSection(false);
+    horizontalHeader()->setStretchLastSection(false);
     setColumnWidth(0, PositionWidth);
     setColumnWidth(1, MarkerWidth);
     setColumnWidth(2, 400);
     if (side == SourceSide)
         verticalScrollBar()->setSingleStep(18);
 
-    connect(&editor_, &PhraseEditor::RowHeightsChanged, this, [this] {
-        // One grown row makes the view ask every row its height: in a very long list that is
-        // seconds, so there the rows stay of one height.
-        setUniformRowHeights(editor_.EditingRow() < 0 || model_->rowCount() > MaxRowsToGrow);
-        RelayoutRows();
+    connect(&editor_, &PhraseEditor::RowHeightsChanged, this, &PhraseTreeView::ApplyRowHeights);
+    // The filters move the edited row to another place among the shown rows, or hide it.
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &PhraseTreeView::ApplyRowHeights);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        grownRow_ = -1;
+        ApplyRowHeights();
     });
     connect(this, &QAbstractItemView::clicked, this, &PhraseTreeView::Clicked);
     connect(this, &QAbstractItemView::doubleClicked, this, &PhraseTreeView::Clicked);
+}
+
+void PhraseTreeView::ApplyRowHeights()
+{
+    QHeaderView *rows = verticalHeader();
+    const int editing = editor_.EditingRow();
+    const QModelIndex edited = editing >= 0 ? model_->IndexOfRow(editing, 0) : QModelIndex();
+    const int want = edited.isValid() ? edited.row() : -1;
+    // The header keeps a grown section with its row when the rows move: it goes back wherever it is.
+    if (grownRow_ >= 0 && grownRow_ != want && grownRow_ < model_->rowCount())
+        rows->resizeSection(grownRow_, PhraseEditor::DefaultRowHeight);
+    for (int row : {want - 1, want + 1})
+        if (row >= 0 && row < model_->rowCount() && rows->sectionSize(row) != PhraseEditor::DefaultRowHeight)
+            rows->resizeSection(row, PhraseEditor::DefaultRowHeight);
+    grownRow_ = want;
+    if (want >= 0)
+        rows->resizeSection(want, editor_.RowHeight(side_, editing));
 }
 
 bool PhraseTreeView::FinishEditing()
@@ -357,7 +366,7 @@ void PhraseTreeView::commitData(QWidget *editor)
             return;
         }
     }
-    QTreeView::commitData(editor);
+    QTableView::commitData(editor);
 }
 
 void PhraseTreeView::HoldEditor(PhraseTextEdit *edit, const TextRefusal &refusal)
@@ -385,7 +394,7 @@ void PhraseTreeView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEdit
         heldEditor_ = nullptr;
         return;
     }
-    QTreeView::closeEditor(editor, hint);
+    QTableView::closeEditor(editor, hint);
 }
 
 int PhraseTreeView::TextHeight(const QString &text) const
@@ -431,13 +440,11 @@ void PhraseTreeView::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 void PhraseTreeView::resizeEvent(QResizeEvent *event)
 {
-    QTreeView::resizeEvent(event);
+    QTableView::resizeEvent(event);
     setColumnWidth(2, std::max(20, width() - PositionWidth - MarkerWidth - 20));
-    if (side_ == DestinationSide)
-        RelayoutRows();
 }

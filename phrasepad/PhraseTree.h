@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
-#include <QTreeView>
+#include <QTableView>
 
 // Background of rows edited and not saved (the label beside the save button uses it too).
 inline QColor EditedRowColor() { return QColor(255, 230, 250); }
@@ -78,18 +78,19 @@ private:
     TSide side_;
 };
 
-class PhraseTreeView : public QTreeView {
+// A table without headers: its rows are of one height except the one being edited, so that a
+// million rows cost the view a few bytes each and a filter keystroke no walk through them all.
+class PhraseTreeView : public QTableView {
     Q_OBJECT
 public:
     static constexpr int PositionWidth = 30;
     static constexpr int MarkerWidth = 25;
-    // Above this many rows an edited row does not grow: its editor grows over the rows below.
-    static constexpr int MaxRowsToGrow = 50000;
 
     PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent = nullptr);
     PhraseTreeModel *Model() const { return model_; }
     TSide Side() const { return side_; }
-    void RelayoutRows() { scheduleDelayedItemsLayout(); }
+    // The edited row and its partner grow; every other row has the default height.
+    void ApplyRowHeights();
     // Accepts an edit in progress, as leaving the editor would; false when its text was refused
     // and the editor stays open.
     bool FinishEditing();
@@ -115,6 +116,7 @@ private:
     void HoldEditor(PhraseTextEdit *edit, const TextRefusal &refusal);
 
     QPointer<PhraseTextEdit> heldEditor_;
+    int grownRow_ = -1; // the view row given the edited row's height
     // One click away both moves the current row and takes the focus: tell a refusal only once.
     QPointer<PhraseTextEdit> toldEditor_;
     QString toldText_;

@@ -25,27 +25,6 @@ QWidget *Colored(QWidget *w, const QColor &color)
     return w;
 }
 
-// One side: heading row, tree, filter row.
-QWidget *side(const char *heading, QComboBox *selector, QWidget *extra, QTreeView *tree, QLineEdit *filter,
-              QVBoxLayout **layoutOut)
-{
-    auto *w = new QWidget;
-    auto *layout = new QVBoxLayout(w);
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(heading));
-    top->addWidget(selector, 1);
-    if (extra)
-        top->addWidget(extra);
-    layout->addLayout(top);
-    layout->addWidget(tree, 1);
-    auto *filterRow = new QHBoxLayout;
-    filterRow->addWidget(new QLabel("Filter:"));
-    filterRow->addWidget(filter, 1);
-    layout->addLayout(filterRow);
-    *layoutOut = layout;
-    return w;
-}
-
 } // namespace
 
 TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languageFilePath, QWidget *parent)
@@ -56,27 +35,6 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
     resize(879, 521);
     setMinimumSize(879, 400);
 
-    centralSplitter_ = buildEditorPage();
-    Pages = new QStackedWidget;
-    Pages->addWidget(centralSplitter_);
-    Pages->addWidget(buildOpenFailedPage());
-    setCentralWidget(Pages);
-    StatusLabel = new QLabel;
-    statusBar()->addWidget(StatusLabel, 1);
-    FileLabel = new QLabel;
-    statusBar()->addPermanentWidget(FileLabel);
-
-    buildMenus();
-    UpdateKeepAction();
-    connectEditor();
-
-    if (!languageFilePath.isEmpty())
-        Editor.Open(languageFilePath);
-    StatusLabel->setText(Editor.StatusText());
-}
-
-QWidget *TranslationWindow::buildEditorPage()
-{
     VST2 = new PhraseTreeView(Editor, SourceSide);
     VST2->setObjectName("VST2");
     VST1 = new PhraseTreeView(Editor, DestinationSide);
@@ -102,6 +60,25 @@ QWidget *TranslationWindow::buildEditorPage()
     bold.setBold(true);
     SaveButton->setFont(bold);
 
+    // One side: heading row, tree, filter row.
+    auto side = [](const char *heading, QComboBox *selector, QWidget *extra, QAbstractItemView *tree, QLineEdit *filter,
+                   QVBoxLayout **layoutOut) {
+        auto *w = new QWidget;
+        auto *layout = new QVBoxLayout(w);
+        auto *top = new QHBoxLayout;
+        top->addWidget(new QLabel(heading));
+        top->addWidget(selector, 1);
+        if (extra)
+            top->addWidget(extra);
+        layout->addLayout(top);
+        layout->addWidget(tree, 1);
+        auto *filterRow = new QHBoxLayout;
+        filterRow->addWidget(new QLabel("Filter:"));
+        filterRow->addWidget(filter, 1);
+        layout->addLayout(filterRow);
+        *layoutOut = layout;
+        return w;
+    };
     QVBoxLayout *leftLayout = nullptr, *rightLayout = nullptr;
     QWidget *left = side("Source language", sourceLanguageCombo, nullptr, VST2, sourceFilterEdit, &leftLayout);
     QWidget *right = side("Destination language", destinationLanguageCombo, NewButton, VST1, destinationFilterEdit, &rightLayout);
@@ -128,11 +105,7 @@ QWidget *TranslationWindow::buildEditorPage()
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({409, 879 - 409 - 5});
-    return splitter;
-}
 
-QWidget *TranslationWindow::buildOpenFailedPage()
-{
     OpenFailedPage = new QWidget;
     OpenFailedPage->setObjectName("OpenFailedPage");
     auto *failedLayout = new QVBoxLayout(OpenFailedPage);
@@ -164,11 +137,16 @@ QWidget *TranslationWindow::buildOpenFailedPage()
     failedLayout->setContentsMargins(60, 20, 60, 20);
     connect(OpenAnotherButton, &QPushButton::clicked, this, &TranslationWindow::OpenClicked);
     connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
-    return OpenFailedPage;
-}
 
-void TranslationWindow::buildMenus()
-{
+    Pages = new QStackedWidget;
+    Pages->addWidget(splitter);
+    Pages->addWidget(OpenFailedPage);
+    setCentralWidget(Pages);
+    StatusLabel = new QLabel;
+    statusBar()->addWidget(StatusLabel, 1);
+    FileLabel = new QLabel;
+    statusBar()->addPermanentWidget(FileLabel);
+
     QMenu *fileMenu = menuBar()->addMenu("&File");
     OpenAction = fileMenu->addAction("&Open...", QKeySequence::Open, this, &TranslationWindow::OpenClicked);
     SaveAction = fileMenu->addAction("&Save", QKeySequence::Save, this, [this] {
@@ -203,10 +181,9 @@ void TranslationWindow::buildMenus()
         UpdateTitle();
     });
     connect(&Editor, &PhraseEditor::OpenFailed, this, &TranslationWindow::ShowOpenFailed);
-}
+    centralSplitter_ = splitter;
+    UpdateKeepAction();
 
-void TranslationWindow::connectEditor()
-{
     connect(&Editor, &PhraseEditor::LanguagesChanged, this, &TranslationWindow::FillSelectors);
     connect(&Editor, &PhraseEditor::StatusChanged, this, [this] { StatusLabel->setText(Editor.StatusText()); });
     connect(&Editor, &PhraseEditor::TextsChanged, this, [this](TSide side) {
@@ -234,6 +211,10 @@ void TranslationWindow::connectEditor()
                     FocusedRowChanged(view->Side(), current.row());
                 });
     }
+
+    if (!languageFilePath.isEmpty())
+        Editor.Open(languageFilePath);
+    StatusLabel->setText(Editor.StatusText());
 }
 
 void TranslationWindow::ShowOpenFailed(const QString &path, const QString &why)

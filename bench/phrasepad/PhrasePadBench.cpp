@@ -1,7 +1,8 @@
 // Opening a large comps.txt (12 languages of 2 500 rows), and filter keystrokes over a typing
 // session, each beside its reference in the same run: a plain loop over texts decoded before (the
 // floor); the filter as it was (decoding every row on every keystroke) for comparison; in the
-// logic alone and in the window offscreen. --open measures a million-row file (see OpenOnce).
+// logic alone and in the window offscreen. --million and --open measure a million-row file beside a
+// plain read-and-split of it (see OpenOnce).
 #include "TranslationWindow.h"
 #include "LargeCompsFile.h"
 #include "PhraseTree.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -216,76 +218,164 @@ BENCHMARK(FilterKeystrokeWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
+// Peak resident memory of this process so far (VmHWM), in bytes.
+double PeakRss()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) * 1024;
+}
+
+// Processor time of the whole process (every thread), in ms: what a keystroke costs, whatever else
+// the machine runs meanwhile.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double P99(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(0.99 * double(v.size())))];
+}
+
+double Since(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The reference, in a process of its own so that its memory is its own: the file read and split
+// into lines in a plain loop (its time and peak memory), then each keystroke of the typing session
+// as a plain loop over the lines, upper-cased beforehand.
+int PlainReadAndSplit(const QString &path)
+{
+    auto t = std::chrono::steady_clock::now();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray bytes = f.readAll();
+    std::vector<QByteArrayView> lines;
+    for (qsizetype begin = 0; begin < bytes.size();) {
+        qsizetype end = begin;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        lines.emplace_back(bytes.constData() + begin, end - begin);
+        begin = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+    }
+    const double openMs = Since(t);
+    const double peak = PeakRss();
+    const QByteArray upper = bytes.toUpper();
+    std::vector<double> keys, cpu;
+    std::vector<char> shown(lines.size());
+    for (const Keystroke &k : TypingSession()) {
+        const QByteArray wanted = k.text.toUpper().toLatin1();
+        t = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuMs();
+        for (size_t i = 0; i < lines.size(); ++i)
+            shown[i] = QByteArrayView(upper.constData() + (lines[i].data() - bytes.constData()), lines[i].size()).contains(wanted);
+        benchmark::DoNotOptimize(shown.data());
+        keys.push_back(Since(t));
+        cpu.push_back(ProcessCpuMs() - cpuStart);
+    }
+    printf("plain %.1f %.0f %.2f %zu %.2f\n", openMs, peak, P99(keys), lines.size(), P99(cpu));
+    return 0;
+}
+
 // phrasepad_bench --write-million FILE: writes the million-row file.
-// phrasepad_bench --open FILE: beside its reference (reading the file and finding its lines in a
-// plain loop), opens it in the window, types one word into a filter and clears it again, and
-// prints the times, the ratio and the whole process's peak memory against the file's size (run
-// it under /usr/bin/time -v for the same figure from outside).
-int OpenOnce(const QString &path)
+// phrasepad_bench --open FILE: in one run, the reference (PlainReadAndSplit, in a child process) and
+// PhrasePad's window on the same file: time to open and show it, the process's peak memory against
+// the file's size, and every keystroke of the typing session typed into the filters from the moment
+// the window shows, to its repaint (first key, p50, p99, max), each with its ratio to the reference.
+// phrasepad_bench --million: the same on a million-row file written to a temporary folder.
+int OpenOnce(const QString &path, const char *self)
 {
     using Clock = std::chrono::steady_clock;
-    auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
     const qint64 size = QFileInfo(path).size();
-    auto t = Clock::now();
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return 1;
-        const QByteArray bytes = f.readAll();
-        qsizetype lines = 0;
-        for (char c : bytes)
-            lines += c == '\n';
-        benchmark::DoNotOptimize(lines);
-    }
-    const double floorMs = since(t);
+
+    QProcess plain;
+    plain.start(QString::fromLocal8Bit(self), {QStringLiteral("--plain"), path});
+    if (!plain.waitForFinished(300000) || plain.exitCode() != 0)
+        return 1;
+    const QList<QByteArray> ref = plain.readAllStandardOutput().trimmed().split(' ');
+    if (ref.size() != 6)
+        return 1;
+    const double refOpenMs = ref[1].toDouble(), refPeak = ref[2].toDouble(), refP99 = ref[3].toDouble(),
+                 refCpuP99 = ref[5].toDouble();
 
     SilentPrompts prompts;
-    t = Clock::now();
+    auto t = Clock::now();
     TranslationWindow form(prompts, path);
     form.show();
     QApplication::processEvents();
-    const double openMs = since(t);
+    const double openMs = Since(t);
 
-    std::vector<double> keys;
-    const QString word = QStringLiteral("setting 12");
-    for (qsizetype n = 1; n <= word.size() * 2; ++n) {
-        const QString text = word.left(n <= word.size() ? n : word.size() * 2 - n);
+    // A person starts typing once the window is there.
+    t = Clock::now();
+    while (Since(t) < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::vector<double> keys, cpu;
+    for (const Keystroke &k : TypingSession()) {
         t = Clock::now();
-        form.sourceFilterEdit->setText(text);
+        const double cpuStart = ProcessCpuMs();
+        (k.side == SourceSide ? form.sourceFilterEdit : form.destinationFilterEdit)->setText(k.text);
         QApplication::processEvents();
-        keys.push_back(since(t));
+        keys.push_back(Since(t));
+        cpu.push_back(ProcessCpuMs() - cpuStart);
     }
+    const double firstMs = keys.front();
+    std::sort(keys.begin(), keys.end());
+    auto at = [&](double q) { return keys[std::min(keys.size() - 1, size_t(q * double(keys.size())))]; };
     // Starting an edit grows the row: the only time the trees' rows are not of one height.
     t = Clock::now();
     form.VST1->setCurrentIndex(form.VST1->Model()->index(3, 2));
     form.VST1->edit(form.VST1->currentIndex());
     QApplication::processEvents();
-    const double editMs = since(t);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double peak = double(usage.ru_maxrss) * 1024;
-    printf("rows %d file_bytes %lld\n", form.Editor.RowCount(DestinationSide), (long long)size);
-    printf("open_ms %.0f floor_read_and_split_ms %.0f open_over_floor %.1f\n", openMs, floorMs, openMs / floorMs);
-    printf("key_ms");
-    for (double k : keys)
-        printf(" %.1f", k);
-    printf("\n");
-    printf("edit_start_ms %.0f\n", editMs);
-    printf("peak_rss_bytes %.0f peak_over_file %.2f\n", peak, peak / double(size));
+    const double editMs = Since(t);
+    const double peak = PeakRss();
+
+    const auto yes = [](bool ok) { return ok ? "met" : "NOT met"; };
+    printf("platform %s (keystroke to repaint under %s)\n", qPrintable(QGuiApplication::platformName()),
+           QGuiApplication::platformName() == "offscreen" ? "the offscreen platform" : "a display server");
+    printf("rows %d per tree, %s lines, file_bytes %lld\n", form.Editor.RowCount(DestinationSide), ref[4].constData(),
+           (long long)size);
+    printf("%-10s %12s %14s %8s\n", "", "PhrasePad", "read+split", "ratio");
+    printf("%-10s %12.0f %14.0f %8.2f   open_ms (target <= 1000: %s)\n", "open", openMs, refOpenMs, openMs / refOpenMs,
+           yes(openMs <= 1000));
+    printf("%-10s %12.2f %14.2f %8.2f   peak_rss / file_bytes (target <= 2: %s)\n", "memory", peak / double(size),
+           refPeak / double(size), peak / refPeak, yes(peak <= 2 * double(size)));
+    printf("%-10s %12.1f %14.1f %8.2f   keystroke p99_ms over %zu keys (target <= 8: %s)\n", "keystroke", at(0.99),
+           refP99, at(0.99) / std::max(refP99, 1e-6), keys.size(), yes(at(0.99) <= 8));
+    printf("%-10s %12.1f %14.1f %8.2f   keystroke p99 of the process's processor time, ms\n", "key cpu", P99(cpu),
+           refCpuP99, P99(cpu) / std::max(refCpuP99, 1e-6));
+    printf("keystroke first_ms %.1f p50_ms %.1f max_ms %.1f; edit_start_ms %.0f; peak_rss_bytes %.0f\n", firstMs,
+           at(0.5), keys.back(), editMs, peak);
     return form.Editor.RowCount(DestinationSide) > 0 ? 0 : 1;
 }
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Under a display server (xvfb-run) the keystroke's repaint is a real one; elsewhere offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && QByteArray(argv[1]) == "--plain")
+        return PlainReadAndSplit(QString::fromLocal8Bit(argv[2]));
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--write-million") {
         QFile f(QString::fromLocal8Bit(argv[2]));
         return f.open(QIODevice::WriteOnly) && f.write(MillionRowCompsFile()) > 0 ? 0 : 1;
     }
     if (argc == 3 && QByteArray(argv[1]) == "--open")
-        return OpenOnce(QString::fromLocal8Bit(argv[2]));
+        return OpenOnce(QString::fromLocal8Bit(argv[2]), argv[0]);
+    if (argc == 2 && QByteArray(argv[1]) == "--million") {
+        // Written by a child: the bytes made here would count in this process's peak memory.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("comps.txt");
+        if (QProcess::execute(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--write-million"), path}) != 0)
+            return 1;
+        return OpenOnce(path, argv[0]);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -34,24 +34,23 @@ TEST(PhrasePadRead, ReadsRecordsOfEveryKind)
     const PadLanguage &k = f.Languages[0];
     EXPECT_EQ(k.Name, "Deutsch");
     EXPECT_EQ(f.Generation, TModuleGeneration::LMT3);
-    ASSERT_EQ(k.Forms.size(), 1u);
-    EXPECT_EQ(k.Forms[0].Caption, "Haupt");
-    const auto &c = k.Forms[0].Components;
-    ASSERT_EQ(c.size(), 3u);
-    EXPECT_EQ(c[0].Text, "Speichern");
-    EXPECT_EQ(c[0].Hint, "Hinweis");
-    EXPECT_EQ(c[1].Text, "A\tB\t");
-    EXPECT_EQ(c[2].Text, "Wahl");
-    EXPECT_EQ(c[2].Hint, "Eins\tZwei"); // any letter case of the radio group class
-    ASSERT_EQ(k.Messages.size(), 1u);
-    EXPECT_EQ(k.Messages[0].Text, "Text");
+    ASSERT_EQ(k.FormCount(), 1u);
+    EXPECT_EQ(k.Form(0).Caption, "Haupt");
+    ASSERT_EQ(k.ComponentCount(0), 3u);
+    EXPECT_EQ(k.Component(0, 0).Text, "Speichern");
+    EXPECT_EQ(k.Component(0, 0).Hint, "Hinweis");
+    EXPECT_EQ(k.Component(0, 1).Text, "A\tB\t");
+    EXPECT_EQ(k.Component(0, 2).Text, "Wahl");
+    EXPECT_EQ(k.Component(0, 2).Hint, "Eins\tZwei"); // any letter case of the radio group class
+    ASSERT_EQ(k.MessageCount(), 1u);
+    EXPECT_EQ(k.Message(0), "Text");
 }
 
 TEST(PhrasePadRead, LinesEndAtCrLfLfOrCr)
 {
     const LanguageFile f = ReadOk("%A\t0\t0\r$one\n$two\r\n$three");
     ASSERT_EQ(f.Languages.size(), 1u);
-    EXPECT_EQ(f.Languages[0].Messages.size(), 3u);
+    EXPECT_EQ(f.Languages[0].MessageCount(), 3u);
 }
 
 TEST(PhrasePadRead, NamesAreCutCaptionsAndMessagesKeptWhole)
@@ -61,10 +60,10 @@ TEST(PhrasePadRead, NamesAreCutCaptionsAndMessagesKeptWhole)
                                          "&" + longName + "\t" + longName + "\tx", "$" + longText}));
     const PadLanguage &k = f.Languages[0];
     EXPECT_EQ(k.Name.size(), 30);
-    EXPECT_EQ(k.Forms[0].Name.size(), 30);
-    EXPECT_EQ(k.Forms[0].Caption.size(), 250);
-    EXPECT_EQ(k.Forms[0].Components[0].ClassName.size(), 30);
-    EXPECT_EQ(k.Messages[0].Text.size(), 250);
+    EXPECT_EQ(k.Form(0).Name.size(), 30);
+    EXPECT_EQ(k.Form(0).Caption.size(), 250);
+    EXPECT_EQ(k.Component(0, 0).ClassName.size(), 30);
+    EXPECT_EQ(k.Message(0).size(), 250);
 }
 
 TEST(PhrasePadRead, HeaderDeviceCodePage)
@@ -174,16 +173,34 @@ TEST(PhrasePadCompletion, CompletesLaterLanguagesByPosition)
     EXPECT_EQ(f.PadToReference(), std::vector<int>({0, 3}));
     EXPECT_FALSE(f.FileState.Changed); // nothing the translator did yet
     const PadLanguage &ru = f.Languages[1];
-    ASSERT_EQ(ru.Forms.size(), 2u);
-    EXPECT_EQ(ru.Forms[0].Caption, "Odin");
-    ASSERT_EQ(ru.Forms[0].Components.size(), 2u);
-    EXPECT_EQ(ru.Forms[0].Components[1].Text, "b");
-    EXPECT_EQ(ru.Forms[1].Components[0].Text, "c");
-    EXPECT_EQ(ru.Messages.size(), 3u); // extra messages stay
+    ASSERT_EQ(ru.FormCount(), 2u);
+    EXPECT_EQ(ru.Form(0).Caption, "Odin");
+    ASSERT_EQ(ru.ComponentCount(0), 2u);
+    EXPECT_EQ(ru.Component(0, 1).Text, "b");
+    EXPECT_EQ(ru.Component(1, 0).Text, "c");
+    EXPECT_EQ(ru.MessageCount(), 3u); // extra messages stay
 
     // Copies are independent of the first language.
-    f.Languages[1].Forms[1].Components[0].Text = "changed";
-    EXPECT_EQ(f.Languages[0].Forms[1].Components[0].Text, "c");
+    f.Languages[1].SetComponent(1, 0, {"C", "TButton", "changed", ""});
+    f.Languages[1].SetCaption(1, "Dva");
+    f.Languages[1].SetMessage(1, "M2 changed");
+    EXPECT_EQ(f.Languages[0].Component(1, 0).Text, "c");
+    EXPECT_EQ(f.Languages[0].Form(1).Caption, "Two");
+    EXPECT_EQ(f.Languages[0].Message(1), "m2");
+    EXPECT_EQ(f.Languages[1].Component(1, 0).Text, "changed");
+}
+
+// Languages read from two files into one list: each keeps reading its own bytes, and the
+// completion copies the first file's entries into the second's language.
+TEST(PhrasePadCompletion, CompletesAcrossFilesReadIntoOneList)
+{
+    LanguageFile f = ReadOk(Lines({"%En\t0\t0", "=F1\tOne", "&A\tTButton\ta\thint", "$m1", "$m2"}));
+    QString error;
+    ASSERT_TRUE(f.ReadLanguageBytes(Lines({"# other file, other offsets", "%Ru\t204\t0", "=F1\tOdin"}), "ru.txt", &error));
+    EXPECT_EQ(f.PadToReference(), std::vector<int>({0, 3}));
+    EXPECT_EQ(f.Serialize(), Lines({"@FileVersion\t2.00", "#Languages\tEn\tRu", "%En\t0\t0", "=F1\tOne",
+                                    "&A\tTButton\ta\thint", "$m1", "$m2", "%Ru\t204\t0", "=F1\tOdin",
+                                    "&A\tTButton\ta\thint", "$m1", "$m2"}));
 }
 
 TEST(PhrasePadCompletion, CompleteFileStaysUnchanged)
@@ -237,8 +254,8 @@ TEST(PhrasePadNewSection, CopiesFirstLanguageUnderNewName)
     EXPECT_EQ(ru.Charset, 204);
     EXPECT_EQ(ru.DeviceCodePage, 0);
     EXPECT_EQ(ru.CodePageRow, &CodePage1251);
-    EXPECT_EQ(ru.Forms[0].Components[0].Hint, "Hint");
-    EXPECT_EQ(ru.Messages.size(), 1u);
+    EXPECT_EQ(ru.Component(0, 0).Hint, "Hint");
+    EXPECT_EQ(ru.MessageCount(), 1u);
 }
 
 TEST(PhrasePadNewSection, RefusesWithoutFirstLanguageOrUnmappableName)
@@ -276,7 +293,7 @@ TEST(PhrasePadRead, EmptyLanguageNameReadsAsTheLoaderReadsIt)
     const LanguageFile f = ReadOk(Lines({"%\t0\t0", "$m", "%Russian\t204\t1"}));
     ASSERT_EQ(f.Languages.size(), 2u);
     EXPECT_EQ(f.Languages[0].Name, "");
-    EXPECT_EQ(f.Languages[0].Messages.size(), 1u);
+    EXPECT_EQ(f.Languages[0].MessageCount(), 1u);
 }
 
 TEST(PhrasePadRead, ReadingOnPastBadLinesListsThem)
@@ -308,7 +325,7 @@ TEST(PhrasePadRead, ReadingOnPastBadLinesListsThem)
         EXPECT_EQ(bad, c.bad) << c.file.constData();
         std::vector<size_t> messages;
         for (const PadLanguage &k : f.Languages)
-            messages.push_back(k.Messages.size());
+            messages.push_back(k.MessageCount());
         EXPECT_EQ(messages, c.messages) << c.file.constData();
         EXPECT_EQ(damage.CutLine, 0);
     }

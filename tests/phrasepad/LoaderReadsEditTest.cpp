@@ -22,15 +22,11 @@ TEST(PhrasePadToLoader, RussianEditOfTheShippedFileIsWhatTheLoaderReads)
     ASSERT_GE(russian, 0);
     editor.SetDestinationLanguage(russian);
     int row = -1;
-    const PadForm *form1 = nullptr;
-    for (const PadForm &f : editor.File.Languages[0].Forms)
-        if (f.Name == "Form1")
-            form1 = &f;
-    ASSERT_NE(form1, nullptr);
+    const PadLanguage &first = editor.File.Languages[0];
     for (int i = 0; i < editor.RowCount(DestinationSide) && row < 0; ++i) {
-        const RowData &r = editor.Rows(DestinationSide)[size_t(i)];
-        if (r.Kind == RowData::ComponentText && &editor.File.Languages[0].Forms[size_t(r.FormIndex)] == form1
-            && form1->Components[size_t(r.ItemIndex)].Name == "Button1")
+        const RowData r = editor.Rows(DestinationSide)[size_t(i)];
+        if (r.Kind == RowData::ComponentText && first.Form(size_t(r.FormIndex)).Name == "Form1"
+            && first.Component(size_t(r.FormIndex), size_t(r.ItemIndex)).Name == "Button1")
             row = i;
     }
     ASSERT_GE(row, 0) << "a row for Form1.Button1";

@@ -130,6 +130,25 @@ TEST_F(PhrasePadLogic, TextFilterIgnoresCaseAndPairsRows)
     EXPECT_EQ(Visible(SourceSide).size(), 145u);
 }
 
+// Erasing a filter back to one typed before finds what that filter finds now: an edit in between
+// counts, and so does the other language shown in between.
+TEST_F(PhrasePadLogic, ErasedFilterSeesEditsMadeSince)
+{
+    Open(TwoLanguageFile(true));
+    for (const QString &typed : {u"с"_qs, u"со"_qs, u"сох"_qs, u"сохр"_qs, u"сохрx"_qs})
+        editor->ApplyTextFilter(DestinationSide, typed);
+    EXPECT_TRUE(Visible(DestinationSide).empty());
+    ASSERT_TRUE(editor->StoreEdit(MessageRow(1), u"Сохранено"_qs));
+    editor->ApplyTextFilter(DestinationSide, u"сохр"_qs);
+    EXPECT_EQ(Visible(DestinationSide), std::vector<int>({ButtonRow, MessageRow(1)}));
+    editor->ApplyTextFilter(DestinationSide, u"save"_qs);
+    editor->SetDestinationLanguage(0);
+    EXPECT_EQ(Visible(DestinationSide), std::vector<int>({ButtonRow}));
+    editor->SetDestinationLanguage(1);
+    editor->ApplyTextFilter(DestinationSide, u"сохр"_qs);
+    EXPECT_EQ(Visible(DestinationSide), std::vector<int>({ButtonRow, MessageRow(1)}));
+}
+
 TEST_F(PhrasePadLogic, PairedRowCountsVisibleRows)
 {
     Open(TwoLanguageFile(true));
@@ -142,35 +161,35 @@ TEST_F(PhrasePadLogic, EditStoresThroughDestinationCodePage)
 {
     Open(TwoLanguageFile(true));
     ASSERT_TRUE(editor->StoreEdit(TabRow, u"Сервис"_qs));
-    EXPECT_EQ(editor->File.Languages[1].Forms[0].Components[2].Text, *WideToAnsi(u"Сервис"_qs, CodePage1251));
+    EXPECT_EQ(editor->File.Languages[1].Component(0, 2).Text, *WideToAnsi(u"Сервис"_qs, CodePage1251));
     EXPECT_TRUE(editor->Changed());
     EXPECT_TRUE(editor->IsEdited(TabRow));
     EXPECT_EQ(editor->EditedCount(), 1);
-    EXPECT_EQ(editor->File.Languages[0].Forms[0].Components[2].Text, "Service");
+    EXPECT_EQ(editor->File.Languages[0].Component(0, 2).Text, "Service");
 }
 
 TEST_F(PhrasePadLogic, EditOfListItemKeepsEmptyItem)
 {
     Open(TwoLanguageFile(true));
     ASSERT_TRUE(editor->StoreEdit(CurrentItemRow, u"Текущий"_qs));
-    EXPECT_EQ(editor->File.Languages[1].Forms[0].Components[1].Text,
+    EXPECT_EQ(editor->File.Languages[1].Component(0, 1).Text,
               *WideToAnsi(u"Авто\t\tТекущий"_qs, CodePage1251));
 }
 
 TEST_F(PhrasePadLogic, UnmappableCharacterIsRefusedAndNamed)
 {
     Open(TwoLanguageFile(true));
-    const QByteArray before = editor->File.Languages[1].Forms[0].Components[0].Text;
+    const QByteArray before = editor->File.Languages[1].Component(0, 0).Text;
     EXPECT_FALSE(editor->StoreEdit(ButtonRow, u"Išsaugoti"_qs)); // š is not in code page 1251
     ASSERT_EQ(prompts.Errors.size(), 1);
     EXPECT_TRUE(prompts.Errors[0].contains(u"\"š\""_qs)) << prompts.Errors[0].toStdString();
     EXPECT_TRUE(prompts.Errors[0].contains("1251"));
-    EXPECT_EQ(editor->File.Languages[1].Forms[0].Components[0].Text, before);
+    EXPECT_EQ(editor->File.Languages[1].Component(0, 0).Text, before);
     EXPECT_FALSE(editor->Changed());
     EXPECT_EQ(editor->EditedCount(), 0);
 
     EXPECT_FALSE(editor->StoreEdit(ButtonRow, "two\nlines"));
-    EXPECT_EQ(editor->File.Languages[1].Forms[0].Components[0].Text, before);
+    EXPECT_EQ(editor->File.Languages[1].Component(0, 0).Text, before);
 }
 
 TEST_F(PhrasePadLogic, EditedColourLastsUntilSave)
@@ -211,12 +230,12 @@ TEST_F(PhrasePadLogic, HintSavedOnMessageWithoutBackslash)
     EXPECT_EQ(prompts.HintRequests[0].SourceHint, "on screen");
     EXPECT_EQ(prompts.HintRequests[0].DestinationHint, "");
     EXPECT_EQ(prompts.HintRequests[0].DestinationName, "Russian");
-    EXPECT_EQ(editor->File.Languages[1].Messages[114].Text, *WideToAnsi(u"Сообщение 115\\"_qs, CodePage1251));
+    EXPECT_EQ(editor->File.Languages[1].Message(114), *WideToAnsi(u"Сообщение 115\\"_qs, CodePage1251));
     EXPECT_TRUE(editor->Changed());
 
     prompts.HintAnswers = {u"на экране"_qs};
     ASSERT_TRUE(editor->EditHint(m115));
-    EXPECT_EQ(editor->File.Languages[1].Messages[114].Text, *WideToAnsi(u"Сообщение 115\\на экране"_qs, CodePage1251));
+    EXPECT_EQ(editor->File.Languages[1].Message(114), *WideToAnsi(u"Сообщение 115\\на экране"_qs, CodePage1251));
     EXPECT_TRUE(editor->HintPresent(DestinationSide, m115));
 }
 
@@ -235,7 +254,7 @@ TEST_F(PhrasePadLogic, ComponentHintAndItsRefusals)
     ASSERT_EQ(prompts.HintRequests.size(), 4u);
     EXPECT_EQ(prompts.HintRequests[3].DestinationHint, u"Ωμέγα"_qs);
     EXPECT_EQ(prompts.HintRequests[3].Selection, std::make_pair(qsizetype(0), qsizetype(1)));
-    EXPECT_EQ(editor->File.Languages[1].Forms[0].Components[0].Hint, *WideToAnsi(u"Записать"_qs, CodePage1251));
+    EXPECT_EQ(editor->File.Languages[1].Component(0, 0).Hint, *WideToAnsi(u"Записать"_qs, CodePage1251));
     EXPECT_FALSE(editor->EditHint(TabRow)); // no hint on tab sheets
     EXPECT_FALSE(editor->EditHint(RowData::ListItem, 0, 1));
 }

@@ -147,3 +147,24 @@ TEST(PhrasePadFolded, MatchesRowByRowAndFollowsEdits)
     folded.Match("XY", matches);
     EXPECT_EQ(matches, std::vector<char>({0, 1, 0}));
 }
+
+// Letters whose upper case the code page cannot hold as one letter (ß is SS, µ is Greek Μ) are
+// found as upper-casing the Unicode text finds them; a filter of letters the code page lacks
+// finds nothing; a longer filter given the rows of a shorter one finds what it finds alone.
+TEST(PhrasePadFolded, UpperCaseOutsideTheCodePage)
+{
+    const PadLanguage pl = Parse("%Pl\t238\t0\r\n$" + *WideToAnsi(u"Straße 5 µm"_qs, CodePage1250) + "\r\n$strasse\r\n$abc\r\n");
+    const FoldedTexts folded = FoldedTexts::Build(pl, BuildRows(pl));
+    const struct { const char16_t *filter; std::vector<char> want; } cases[] = {
+        {u"STRASSE", {1, 1, 0}}, {u"SS", {1, 1, 0}}, {u"5 \u039CM", {1, 0, 0}}, {u"\u0416", {0, 0, 0}}, {u"ABC", {0, 0, 1}},
+    };
+    std::vector<char> matches;
+    for (const auto &c : cases) {
+        const QString filter = QString::fromUtf16(c.filter);
+        folded.Match(filter, matches);
+        EXPECT_EQ(matches, c.want) << filter.toStdString();
+        const std::vector<char> shorter{1, 1, 1};
+        folded.Match(filter, matches, &shorter);
+        EXPECT_EQ(matches, c.want) << filter.toStdString() << " narrowed";
+    }
+}

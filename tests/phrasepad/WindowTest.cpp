@@ -111,7 +111,9 @@ TEST_F(PhrasePadWindow, EditCyrillicRowSaveAndReadBytesBack)
 
 TEST_F(PhrasePadWindow, EditingRowGrowsInBothTrees)
 {
-    form.Editor.File.Languages[1].Forms[0].Components[0].Text = QByteArray(300, 'w') + " " + QByteArray(300, 'w');
+    PadComponent long_ = form.Editor.File.Languages[1].Component(0, 0);
+    long_.Text = QByteArray(300, 'w') + " " + QByteArray(300, 'w');
+    form.Editor.File.Languages[1].SetComponent(0, 0, long_);
     PhraseTextEdit *edit = OpenEditor(ButtonRow);
     ASSERT_NE(edit, nullptr);
     QApplication::processEvents();
