@@ -660,8 +660,9 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
         return failed(LinkFailure::What::Disconnected, 0);
     if (!awaitAnswer)
         return true;
-    // The module answers every command with a report (the frame that clears busy, if nothing
-    // else); none within the watchdog: it has fallen silent, and the send has failed.
+    // The module answers every command with a report that is not busy (the frame that clears
+    // busy, if nothing else). Its busy frames are no answer: a module busy with the command
+    // ignores the next one. No answer within the watchdog: it has fallen silent, or stayed busy.
     ++m_sendsWaiting;
     sending.emplace();
     // Silence counts from the module's last report, not from this write: a module that fell
@@ -669,10 +670,15 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
     const qint64 quietMs = m_sinceReport.isValid() ? m_sinceReport.elapsed() : 0;
     const int answerLimitMs = int(std::max<qint64>(1000, SequenceTimeoutMs - quietMs));
     const bool answered = WaitUntil(
-        [this] { return !m_connected || m_closing || m_reportsSeen > m_reportsAtAwaitedWrite; }, answerLimitMs);
+        [this] { return !m_connected || m_closing || (m_reportsSeen > m_reportsAtAwaitedWrite && !m_busy); },
+        answerLimitMs);
     --m_sendsWaiting;
-    if (!answered || !m_connected || m_closing)
-        return failed(LinkFailure::What::Silent, SequenceTimeoutMs);
+    if (!answered || !m_connected || m_closing) {
+        // Reports that kept coming with the busy bit: busy past the limit; none: silent.
+        const bool busy = m_busy && m_reportsSeen > m_reportsAtAwaitedWrite && m_sinceReport.isValid()
+                          && m_sinceReport.elapsed() < 1000;
+        return failed(busy ? LinkFailure::What::Busy : LinkFailure::What::Silent, SequenceTimeoutMs);
+    }
     return true;
 }
 
