@@ -150,4 +150,6 @@ enum LoaderMessage : int {
     ReadingChangedNothingMessage = 392,
     EndMarkNotTakenMessage = 393, // %1: settings written
     WrittenNotCheckedMessage = 394, // %1: settings written
+    // Failure causes of a base scan
+    StepBaseScanMessage = 395,
 };

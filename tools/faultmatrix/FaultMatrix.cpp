@@ -132,7 +132,7 @@ bool NamesCause(const QString &err)
 {
     for (int n : {int(CauseSilentMessage), int(CauseBusyMessage), int(CauseRefusedMessage), int(CauseGarbledMessage),
                   int(CauseDisconnectedMessage), int(CauseOwnMessageMessage), int(CauseBaseSilentMessage),
-                  int(CauseBaseBusyMessage), int(ModuleDisconnectedMessage)}) {
+                  int(CauseBaseBusyMessage), int(ModuleDisconnectedMessage), int(CheckDiffersMessage)}) {
         const QString words = ToolMessage(n).section(u'%', 0, 0).trimmed();
         if (!words.isEmpty() && err.contains(words, Qt::CaseInsensitive))
             return true;

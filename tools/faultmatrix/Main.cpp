@@ -5,8 +5,7 @@
 //   rz4m-faultmatrix [--ci] [--jobs N] [--positions N] [--kinds a,b,...]
 //     --ci         the subset CTest runs: the kinds marked for it, two positions per operation
 //   The exit code is 1 when a point hangs, reports a false success, fails later than its limit,
-//   fails an unplug without saying the module was disconnected, or fails without naming why
-//   (with --ci only the first, second and fourth: late and unclear points are listed).
+//   fails an unplug without saying the module was disconnected, or fails without naming why.
 //     --positions  request positions per operation (default 6)
 //   rz4m-faultmatrix --point KIND:read|write:POSITION --template FILE --deadline-ms MS
 //     one point in this process; prints its result as one JSON line
@@ -245,9 +244,7 @@ int RunDriver(bool ci, int jobsAtOnce, int positions, const QStringList &only)
                                    .arg(j.result.TotalMs)
                                    .arg(j.result.AfterFaultMs)
                                    .arg(j.result.Message.left(100));
-                // The CI subset holds the line on hangs, false successes and unsaid unplugs; a
-                // late failure or one that names no cause is listed there and fails the full run.
-                if (FailsTheRun(v) && !(ci && (v == Verdict::FailedUnclear || v == Verdict::FailedLate)))
+                if (FailsTheRun(v))
                     asserted = false;
             }
             if (n == 0)
