@@ -510,8 +510,7 @@ void TRZ4M::WatchdogExpired()
         return;
     }
     // Reports that kept coming with the busy bit: busy past the limit; none: silent.
-    const bool busy = m_busy && m_sinceTraffic.isValid() && m_sinceTraffic.elapsed() < 1000;
-    FailSequence(busy ? LinkFailure::What::Busy : LinkFailure::What::Silent, SequenceTimeoutMs);
+    FailSequence(keepsSayingBusy() ? LinkFailure::What::Busy : LinkFailure::What::Silent, SequenceTimeoutMs);
     SendEndOfBatch();
 }
 
@@ -545,6 +544,11 @@ void TRZ4M::FailSequence(LinkFailure::What what, int limitMs)
 bool TRZ4M::PauseOver() const
 {
     return m_pauseUntil.hasExpired();
+}
+
+bool TRZ4M::keepsSayingBusy() const
+{
+    return m_busy && m_sinceReport.isValid() && m_sinceReport.elapsed() < 1000;
 }
 
 bool TRZ4M::BusyIsStale() const
@@ -675,8 +679,7 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
     --m_sendsWaiting;
     if (!answered || !m_connected || m_closing) {
         // Reports that kept coming with the busy bit: busy past the limit; none: silent.
-        const bool busy = m_busy && m_reportsSeen > m_reportsAtAwaitedWrite && m_sinceReport.isValid()
-                          && m_sinceReport.elapsed() < 1000;
+        const bool busy = m_reportsSeen > m_reportsAtAwaitedWrite && keepsSayingBusy();
         return failed(busy ? LinkFailure::What::Busy : LinkFailure::What::Silent, SequenceTimeoutMs);
     }
     return true;
