@@ -14,6 +14,7 @@ struct LinkFailure {
         Pin,
         EndMark,
         Fn57PreStep,
+        BaseScan,      // looking for modules through the base
     };
     enum class What {
         None,

@@ -472,8 +472,7 @@ void TRZ4M::WatchdogExpired()
         return;
     }
     // Reports that kept coming with the busy bit: busy past the limit; none: silent.
-    const bool busy = m_busy && m_sinceTraffic.isValid() && m_sinceTraffic.elapsed() < 1000;
-    FailSequence(busy ? LinkFailure::What::Busy : LinkFailure::What::Silent, SequenceTimeoutMs);
+    FailSequence(keepsSayingBusy() ? LinkFailure::What::Busy : LinkFailure::What::Silent, SequenceTimeoutMs);
     SendEndOfBatch();
 }
 
@@ -507,6 +506,11 @@ void TRZ4M::FailSequence(LinkFailure::What what, int limitMs)
 bool TRZ4M::PauseOver() const
 {
     return m_pauseUntil.hasExpired();
+}
+
+bool TRZ4M::keepsSayingBusy() const
+{
+    return m_busy && m_sinceReport.isValid() && m_sinceReport.elapsed() < 1000;
 }
 
 bool TRZ4M::BusyIsStale() const
@@ -622,8 +626,9 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
         return failed(LinkFailure::What::Disconnected, 0);
     if (!awaitAnswer)
         return true;
-    // The module answers every command with a report (the frame that clears busy, if nothing
-    // else); none within the watchdog: it has fallen silent, and the send has failed.
+    // The module answers every command with a report that is not busy (the frame that clears
+    // busy, if nothing else). Its busy frames are no answer: a module busy with the command
+    // ignores the next one. No answer within the watchdog: it has fallen silent, or stayed busy.
     ++m_sendsWaiting;
     sending.emplace();
     // Silence counts from the module's last report, not from this write: a module that fell
@@ -631,10 +636,14 @@ bool TRZ4M::Submit(QByteArray report, bool twoReportRule, bool awaitAnswer)
     const qint64 quietMs = m_sinceReport.isValid() ? m_sinceReport.elapsed() : 0;
     const int answerLimitMs = int(std::max<qint64>(1000, SequenceTimeoutMs - quietMs));
     const bool answered = WaitUntil(
-        [this] { return !m_connected || m_closing || m_reportsSeen > m_reportsAtAwaitedWrite; }, answerLimitMs);
+        [this] { return !m_connected || m_closing || (m_reportsSeen > m_reportsAtAwaitedWrite && !m_busy); },
+        answerLimitMs);
     --m_sendsWaiting;
-    if (!answered || !m_connected || m_closing)
-        return failed(LinkFailure::What::Silent, SequenceTimeoutMs);
+    if (!answered || !m_connected || m_closing) {
+        // Reports that kept coming with the busy bit: busy past the limit; none: silent.
+        const bool busy = m_reportsSeen > m_reportsAtAwaitedWrite && keepsSayingBusy();
+        return failed(busy ? LinkFailure::What::Busy : LinkFailure::What::Silent, SequenceTimeoutMs);
+    }
     return true;
 }
 

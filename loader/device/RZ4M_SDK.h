@@ -59,6 +59,8 @@ public:
     bool isConnected() const { return m_connected; }
     // Status bits of the last module frame (a write marks busy until the module says otherwise).
     bool isBusy() const { return m_busy; }
+    // Busy, and the module's reports keep coming: busy, not silent.
+    bool keepsSayingBusy() const;
     bool moduleError() const { return m_moduleError; }
     bool isMonitoring() const { return m_monitoring; }
     bool passwordRequired() const { return m_passwordRequired; }

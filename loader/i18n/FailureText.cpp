@@ -28,6 +28,7 @@ QString FailureStepText(const LinkFailure &f)
     case S::Pin: return WideMess(StepPinMessage);
     case S::EndMark: return WideMess(StepEndMarkMessage);
     case S::Fn57PreStep: return WideMess(StepFn57PreStepMessage);
+    case S::BaseScan: return WideMess(StepBaseScanMessage);
     }
     return QString();
 }

@@ -159,4 +159,6 @@ enum LoaderMessage : int {
     EachModuleSummaryMessage = 400, // %1: count
     EachModuleStoppingMessage = 401,
     EachModuleWritingMessage = 402, // %1: module
+    // Failure causes of a base scan
+    StepBaseScanMessage = 403,
 };

@@ -16,6 +16,7 @@ public:
     QString Name() const override { return QStringLiteral("base"); }
     bool Connected() const override;
     bool Busy() const override;
+    bool ModuleKeepsBusy() const override { return false; }
     bool Refused() const override;
     bool ChosenByScan() const override { return true; }
 

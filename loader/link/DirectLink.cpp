@@ -22,6 +22,7 @@ LinkFailure DirectLink::ReadingFailure() const { return device_.sequenceFailure(
 LinkFailure DirectLink::SendFailure() const { return device_.sendFailure(); }
 
 bool DirectLink::Connected() const { return device_.isConnected(); }
+bool DirectLink::ModuleKeepsBusy() const { return device_.keepsSayingBusy(); }
 
 void DirectLink::GetFNandNN(uint8_t fn, uint8_t nn) { device_.GetFNandNN(fn, nn); }
 void DirectLink::GetWriteProg(uint8_t idx) { device_.GetWriteProg(idx); }

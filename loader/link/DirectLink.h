@@ -15,6 +15,7 @@ public:
     QString Name() const override { return QStringLiteral("direct"); }
     bool Connected() const override;
     bool Busy() const override { return false; }
+    bool ModuleKeepsBusy() const override;
     bool Refused() const override { return false; }
 
     void GetFNandNN(uint8_t fn, uint8_t nn) override;

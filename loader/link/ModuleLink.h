@@ -30,6 +30,9 @@ public:
     // The link refuses commands for now: the flows wait before each write while it is. A module
     // plugged in directly never is here: its sends wait for its busy bit themselves.
     virtual bool Busy() const = 0;
+    // The module itself keeps saying it is busy (its reports come, each with the busy bit): it is
+    // there, but takes no command. Not known through the base.
+    virtual bool ModuleKeepsBusy() const = 0;
     // The device refused the last command (the base's refusal lamp).
     virtual bool Refused() const = 0;
     // The link is used only once a scan chose its module and while that answers the pings (the

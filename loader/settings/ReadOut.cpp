@@ -231,6 +231,8 @@ void TReadOut::ReplyTimedOut()
         failure_.what = LinkFailure::What::Disconnected;
     else if (!garbled_ && link->Busy())
         failure_.what = LinkFailure::What::BaseBusy;
+    else if (!garbled_ && link->ModuleKeepsBusy())
+        failure_.what = LinkFailure::What::Busy;
     qCInfo(lcSettings, "reading failed: no answer at step %d", pos_);
     fail();
 }

@@ -38,6 +38,42 @@ TEST_F(ModuleTest, UnplugDuringTheSequenceEndsItAsFailedAtOnce)
     EXPECT_TRUE(rz.sequenceFailed());
 }
 
+// A module busy with a function write keeps sending busy frames: they are no answer. A short
+// spell ends with the write taken; one past the 5 s watchdog fails the write as busy, in time.
+struct BusyWriteCase {
+    const char *name;
+    int busyMs;
+    bool taken;
+};
+
+class BusyWrite : public ModuleTest, public ::testing::WithParamInterface<BusyWriteCase> {};
+
+TEST_P(BusyWrite, BusyFramesAreNoAnswerToAFunctionWrite)
+{
+    const BusyWriteCase &c = GetParam();
+    TRZ4M &rz = Start();
+    Module->Faults().BusyAtRequest = Module->RequestCount() + 1;
+    Module->Faults().BusyAtRequestMs = c.busyMs;
+    QElapsedTimer clock;
+    clock.start();
+    const bool taken = rz.SetFN_NN(0x12, 0x21);
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(taken, c.taken);
+    if (c.taken) {
+        EXPECT_GE(took, c.busyMs);
+        EXPECT_EQ(Module->FunctionValue(0x12), 0x21);
+    } else {
+        EXPECT_EQ(rz.sendFailure().what, LinkFailure::What::Busy);
+        EXPECT_EQ(rz.sendFailure().limitMs, TRZ4M::SequenceTimeoutMs);
+        EXPECT_GT(took, 4500);
+        EXPECT_LT(took, 6000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spells, BusyWrite,
+                         ::testing::Values(BusyWriteCase{"Short", 1500, true}, BusyWriteCase{"PastTheWatchdog", 7000, false}),
+                         [](const ::testing::TestParamInfo<BusyWriteCase> &info) { return std::string(info.param.name); });
+
 class FaultyModule : public ModuleTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(FaultyModule, RandomShortAndRepeatedReportsNeverHangTheLink)

@@ -18,6 +18,7 @@ public:
     QString Name() const override { return kind_ == Kind::Direct ? QStringLiteral("direct") : QStringLiteral("base"); }
     bool Connected() const override { return connected; }
     bool Busy() const override { return busy; }
+    bool ModuleKeepsBusy() const override { return false; }
     bool Refused() const override { return false; }
     bool ChosenByScan() const override { return kind_ == Kind::ThroughBase; }
     void GetFNandNN(uint8_t fn, uint8_t) override { record(QStringLiteral("GetFNandNN %1").arg(fn, 0, 16)); }

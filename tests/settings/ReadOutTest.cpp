@@ -201,6 +201,22 @@ TEST_F(SettingsReadOut, UnansweredRequestFailsTheReadOut)
     EXPECT_EQ(BusCommands(0x38).back().bytes[0], 0x24);
 }
 
+// A module whose busy frames keep coming past the reply time-out is busy, not silent.
+TEST_F(SettingsReadOut, AModuleBusyPastTheReplyTimeOutFailsAsBusy)
+{
+    QObject::connect(rz, &TRZ4M::OnRZ4MFNMemoryMap, [this](quint8 idx, const ByteVector &) {
+        if (idx == 15) {
+            // A request of the read-out, after the sequence's last two and its end mark.
+            module->Faults().BusyAtRequest = module->RequestCount() + 6;
+            module->Faults().BusyAtRequestMs = 7000;
+        }
+    });
+    StartReading();
+    ASSERT_TRUE(WaitUntil([&] { return readOutsFinished > 0; }, 12000));
+    EXPECT_FALSE(lastReadOutOk);
+    EXPECT_EQ(flows->ReadOut.Failure().what, LinkFailure::What::Busy);
+}
+
 TEST_F(SettingsReadOut, EmptyMapEndsWithoutValueRequests)
 {
     // No reading ran: the module's messages at start-up marked one failed, which a read-out
@@ -337,6 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenWriteCase{"Silent", [](ModuleFaults &f, int n) { f.SilentAfterRequests = n; }, 0,
                         [] { return WideMess(CauseSilentMessage).arg(5); }, 4500, 6000},
+        // Its busy frames are no answer: the write waits the 5 s watchdog, not the spell's 7 s.
+        BrokenWriteCase{"BusyPastTheWatchdog",
+                        [](ModuleFaults &f, int n) {
+                            f.BusyAtRequest = n + 1;
+                            f.BusyAtRequestMs = 7000;
+                        },
+                        0, [] { return WideMess(CauseBusyMessage).arg(5); }, 4500, 6000},
         BrokenWriteCase{"Unplugged", [](ModuleFaults &f, int n) { f.UnplugAfterRequests = n; },
                         ModuleDisconnectedMessage, [] { return WideMess(CauseDisconnectedMessage); }, 0, 1000}),
     [](const auto &info) { return std::string(info.param.name); });

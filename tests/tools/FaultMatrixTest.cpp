@@ -1,5 +1,6 @@
 // The fault matrix's judgement of a point and its spread of request positions.
 #include "FaultMatrix.h"
+#include "WindowMatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +69,21 @@ TEST(FaultMatrix, PointIdsRoundTripAndBadOnesAreRefused)
         EXPECT_FALSE(Point::Parse(bad, p)) << bad;
 }
 
+TEST(FaultMatrix, EveryWindowKindIsAKindOfTheTable)
+{
+    for (const QStringList *kinds : {&WindowKinds(), &WindowCiKinds()})
+        for (const QString &k : *kinds)
+            EXPECT_NE(KindNamed(k), nullptr) << k.toStdString();
+    for (const QString &k : WindowCiKinds())
+        EXPECT_TRUE(WindowKinds().contains(k)) << k.toStdString();
+}
+
 TEST(FaultMatrix, AFailureNamesItsCauseOnlyWithTheWordsOfOne)
 {
     EXPECT_TRUE(NamesCause("Stopped while reading FN24: the module gave no answer within 3 s."));
     EXPECT_TRUE(NamesCause("Stopped while writing FN10 = 5: the base stayed busy past the limit of 3 s."));
+    EXPECT_TRUE(NamesCause("RZ4M v6.05 SN:1 (direct): The check after writing found 1 of the 24 written settings held "
+                           "differently by the module: these are not in effect."));
     EXPECT_FALSE(NamesCause("Reading the module's settings failed. Reconnect the module and try again."));
     for (const Verdict v : {Verdict::Hang, Verdict::FalseSuccess, Verdict::FailedLate, Verdict::FailedUnclear})
         EXPECT_TRUE(FailsTheRun(v)) << VerdictName(v).toStdString();

@@ -155,14 +155,15 @@ TEST(ReadCommand, UnplugDuringTheReadingIsAFailure)
 // base's watchdog (silence) or its busy limit (busy past it), not at the tool's two-minute limit.
 TEST(ReadCommand, BaseScanWithoutAnAnswerFailsWithinTheBasesLimits)
 {
+    LoadToolMessages();
     const struct {
         const char *name;
         QJsonObject faults;
-        QString message;
+        QString cause;
         int minMs, maxMs;
     } cases[] = {
-        {"silent base", {{"silent", true}}, "No module answered through the programming base", 4500, 10000},
-        {"busy past its limit", {{"busyMs", 3500}}, "stayed busy past its 3000 ms limit", 2500, 6000},
+        {"silent base", {{"silent", true}}, ToolMessage(CauseBaseSilentMessage).arg(5), 4500, 10000},
+        {"busy past its limit", {{"busyMs", 3500}}, ToolMessage(CauseBaseBusyMessage).arg(3), 2500, 6000},
     };
     for (const auto &c : cases) {
         Scratch s;
@@ -171,7 +172,9 @@ TEST(ReadCommand, BaseScanWithoutAnAnswerFailsWithinTheBasesLimits)
         const ToolRun r = RunToolWith({"read", "--simulate", s.write("p.json", BaseProfile(10, c.faults)), "--json"});
         const qint64 took = clock.elapsed();
         EXPECT_EQ(r.code, ExitRefused) << c.name;
-        EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << r.err.toStdString();
+        // Where it stopped, why, and that nothing in the module changed.
+        for (const QString &words : {ToolMessage(StepBaseScanMessage), c.cause, ToolMessage(ReadingChangedNothingMessage)})
+            EXPECT_TRUE(r.err.contains(words)) << c.name << ": " << r.err.toStdString();
         EXPECT_GE(took, c.minMs) << c.name;
         EXPECT_LT(took, c.maxMs) << c.name;
     }

@@ -84,7 +84,8 @@ QJsonObject PointResult::ToJson() const
 {
     return {{"hang", Hang},         {"exit", Exit},        {"totalMs", TotalMs},   {"afterFaultMs", AfterFaultMs},
             {"dataOk", DataOk},     {"message", Message},  {"requests", Requests}, {"moduleRequests", ModuleRequests},
-            {"saysDisconnected", SaysDisconnected}, {"namesCause", NamesCause}};
+            {"saysDisconnected", SaysDisconnected}, {"namesCause", NamesCause},
+            {"readStartRequests", ReadStartRequests}, {"readStartModuleRequests", ReadStartModuleRequests}};
 }
 
 PointResult PointResult::FromJson(const QJsonObject &json)
@@ -100,6 +101,8 @@ PointResult PointResult::FromJson(const QJsonObject &json)
     r.ModuleRequests = json["moduleRequests"].toInt();
     r.SaysDisconnected = json["saysDisconnected"].toBool();
     r.NamesCause = json["namesCause"].toBool();
+    r.ReadStartRequests = json["readStartRequests"].toInt();
+    r.ReadStartModuleRequests = json["readStartModuleRequests"].toInt();
     return r;
 }
 
@@ -132,7 +135,7 @@ bool NamesCause(const QString &err)
 {
     for (int n : {int(CauseSilentMessage), int(CauseBusyMessage), int(CauseRefusedMessage), int(CauseGarbledMessage),
                   int(CauseDisconnectedMessage), int(CauseOwnMessageMessage), int(CauseBaseSilentMessage),
-                  int(CauseBaseBusyMessage), int(ModuleDisconnectedMessage)}) {
+                  int(CauseBaseBusyMessage), int(ModuleDisconnectedMessage), int(CheckDiffersMessage)}) {
         const QString words = ToolMessage(n).section(u'%', 0, 0).trimmed();
         if (!words.isEmpty() && err.contains(words, Qt::CaseInsensitive))
             return true;
@@ -171,6 +174,8 @@ QList<int> Spread(int first, int last, int count)
 }
 
 // ---------------------------------------------------------------- the module and its profile
+
+QList<QPair<int, int>> ExpectedReading();
 
 namespace {
 
@@ -259,8 +264,7 @@ bool ReadIsRight(const QString &out)
     for (int i = 0; i < fn.size() && i < value.size(); ++i)
         if (fn[i].toInt() != 0 && fn[i].toInt() != 0xFF)
             got << qMakePair(fn[i].toInt(), value[i].toInt());
-    for (int i = 0; i < int(std::size(kFunctions)); ++i)
-        want << qMakePair(kFunctions[i], Value(i, false));
+    want = ExpectedReading();
     QJsonArray programs;
     for (int i = 0; i < 5; ++i)
         programs.append(QJsonArray{12 + i, 1 + i});
@@ -268,8 +272,16 @@ bool ReadIsRight(const QString &out)
            && d["fn57Values"].toArray() == (QJsonArray{0, 1, 2, 3, 4, 5, 6, 7});
 }
 
-// After a write the module holds every value the template wrote, and what the car step of a
-// template (it holds no learned car: "Auto") stages: FN57 := 1, FN82-FN84 := 2, the car forgotten.
+} // namespace
+
+QList<QPair<int, int>> ExpectedReading()
+{
+    QList<QPair<int, int>> want;
+    for (int i = 0; i < int(std::size(kFunctions)); ++i)
+        want << qMakePair(kFunctions[i], Value(i, false));
+    return want;
+}
+
 bool WriteIsRight(const VirtualModule &module)
 {
     for (int i = 0; i < int(std::size(kFunctions)); ++i) {
@@ -281,8 +293,6 @@ bool WriteIsRight(const VirtualModule &module)
     }
     return true;
 }
-
-} // namespace
 
 bool SaveSourceTemplate(const QString &path, QString *error)
 {
@@ -303,39 +313,58 @@ bool SaveSourceTemplate(const QString &path, QString *error)
     return saved;
 }
 
-PointResult RunPoint(const Point &point, const QString &templatePath, const QString &dir,
-                     std::atomic<qint64> *struckAtMs)
+bool StartPoint(const Point &point, const QString &dir, PointDevices &devices, QString *error)
 {
-    PointResult result;
     const FaultKind &kind = *KindNamed(point.Kind);
     const QJsonObject faults = point.Position > 0 || !kind.AtRequest ? Switches(kind, point.Position) : QJsonObject{};
     const QJsonObject none;
     const QString profile = QDir(dir).filePath(QStringLiteral("profile.json"));
-    QString error;
     if (!WriteFile(profile, Profile(kind.Via, kind.Device == Target::Base ? none : faults,
-                                    kind.Device == Target::Base ? faults : none))
-        || !StartSimulation(profile, &error)) {
-        result.Message = QStringLiteral("cannot start the simulation: ") + error;
-        return result;
+                                    kind.Device == Target::Base ? faults : none))) {
+        *error = QStringLiteral("cannot write ") + profile;
+        return false;
     }
+    if (!StartSimulation(profile, error))
+        return false;
     Simulation &sim = CurrentSimulation();
-    VirtualBase *base = sim.OtherDevices.isEmpty() ? nullptr : qobject_cast<VirtualBase *>(sim.OtherDevices[0]);
-    VirtualModule *module = base ? base->Modules()[0].Module.get() : sim.Modules.value(0);
+    devices.Base = sim.OtherDevices.isEmpty() ? nullptr : qobject_cast<VirtualBase *>(sim.OtherDevices[0]);
+    devices.Module = devices.Base ? devices.Base->Modules()[0].Module.get() : sim.Modules.value(0);
+    return devices.Module != nullptr;
+}
 
-    QElapsedTimer clock;
-    std::atomic<qint64> &struckAt = *struckAtMs;
+void WatchStrike(const Point &point, const PointDevices &devices, const QElapsedTimer &clock,
+                 std::atomic<qint64> &struckAt)
+{
+    const FaultKind &kind = *KindNamed(point.Kind);
     struckAt = -1;
     const auto struck = [&struckAt, &clock] {
         if (struckAt < 0)
             struckAt = clock.elapsed();
     };
     if (kind.Device == Target::Base)
-        QObject::connect(base, &VirtualBase::FaultStruck, struck);
+        QObject::connect(devices.Base, &VirtualBase::FaultStruck, struck);
     else
-        QObject::connect(module, &VirtualModule::FaultStruck, struck);
+        QObject::connect(devices.Module, &VirtualModule::FaultStruck, struck);
     // A switch for the whole run strikes at once.
     if (!kind.AtRequest && kind.FixedKey)
         struckAt = 0;
+}
+
+PointResult RunPoint(const Point &point, const QString &templatePath, const QString &dir,
+                     std::atomic<qint64> *struckAtMs)
+{
+    PointResult result;
+    PointDevices devices;
+    QString error;
+    if (!StartPoint(point, dir, devices, &error)) {
+        result.Message = QStringLiteral("cannot start the simulation: ") + error;
+        return result;
+    }
+    VirtualBase *base = devices.Base;
+    VirtualModule *module = devices.Module;
+    QElapsedTimer clock;
+    std::atomic<qint64> &struckAt = *struckAtMs;
+    WatchStrike(point, devices, clock, struckAt);
 
     const QStringList args = point.Op == Operation::Read ? QStringList{"read", "--json"}
                                                          : QStringList{"write", templatePath};

@@ -7,7 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <QElapsedTimer>
+#include <QPair>
+
 #include <atomic>
+
+class VirtualBase;
+class VirtualModule;
 
 namespace FaultMatrix {
 
@@ -67,6 +73,9 @@ struct PointResult {
     QString Message;         // first line of the tool's error output
     int Requests = 0;        // requests the faulted device received (probes use it)
     int ModuleRequests = 0;  // requests the module behind the base received
+    // Requests before the reading began (the window's scan and pings before it; probes use it).
+    int ReadStartRequests = 0;
+    int ReadStartModuleRequests = 0;
     bool SaysDisconnected = false; // the tool's error output carries the loader's disconnected message
     bool NamesCause = false; // the error output says what happened (silence, busy, refusal, ...)
 
@@ -89,6 +98,20 @@ QString VerdictName(Verdict verdict);
 // time from the start until the fault first struck (another thread may read it).
 PointResult RunPoint(const Point &point, const QString &templatePath, const QString &dir,
                      std::atomic<qint64> *struckAtMs);
+// The virtual devices of a point, its fault switched on.
+struct PointDevices {
+    VirtualBase *Base = nullptr;     // through the base only
+    VirtualModule *Module = nullptr; // plugged in, or the one behind the base
+};
+bool StartPoint(const Point &point, const QString &dir, PointDevices &devices, QString *error);
+// struckAt gets the clock's time when the point's fault first strikes (-1 until then).
+void WatchStrike(const Point &point, const PointDevices &devices, const QElapsedTimer &clock,
+                 std::atomic<qint64> &struckAt);
+// The module's functions and values, as a reading must bring them.
+QList<QPair<int, int>> ExpectedReading();
+// After a write the module holds every value the template wrote, and what the car step of a
+// template (it holds no learned car: "Auto") stages: FN57 := 1, FN82-FN84 := 2, the car forgotten.
+bool WriteIsRight(const VirtualModule &module);
 // Saves the template that the write points write (values differ from the target's).
 bool SaveSourceTemplate(const QString &path, QString *error);
 

@@ -2,15 +2,19 @@
 // devices (see FaultMatrix.h) and prints a table. Each point runs in a child process of this
 // program with a hard deadline, several at once.
 //
-//   rz4m-faultmatrix [--ci] [--jobs N] [--positions N] [--kinds a,b,...]
+//   rz4m-faultmatrix [--window] [--ci] [--jobs N] [--positions N] [--kinds a,b,...]
+//     --window     the loader's window (offscreen) instead of rz4m-tool: the reading and "Save"
 //     --ci         the subset CTest runs: the kinds marked for it, two positions per operation
+//                  (with --window: its CI kinds, one position per operation)
 //   The exit code is 1 when a point hangs, reports a false success, fails later than its limit,
-//   fails an unplug without saying the module was disconnected, or fails without naming why
-//   (with --ci only the first, second and fourth: late and unclear points are listed).
+//   fails an unplug without saying the module was disconnected, or fails without naming why.
 //     --positions  request positions per operation (default 6)
-//   rz4m-faultmatrix --point KIND:read|write:POSITION --template FILE --deadline-ms MS
+//   rz4m-faultmatrix --point|--window-point KIND:read|write:POSITION --template FILE --deadline-ms MS
 //     one point in this process; prints its result as one JSON line
 #include "FaultMatrix.h"
+#include "WindowMatrix.h"
+
+#include <QApplication>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -48,7 +53,7 @@ void PrintLine(const QJsonObject &json)
 
 // ---------------------------------------------------------------- child side
 
-int RunChild(const QString &id, const QString &templatePath, int deadlineMs)
+int RunChild(const QString &id, const QString &templatePath, int deadlineMs, bool window)
 {
     Point point;
     if (!Point::Parse(id, point)) {
@@ -68,7 +73,8 @@ int RunChild(const QString &id, const QString &templatePath, int deadlineMs)
     }).detach();
     const PointResult result = [&] {
         QTemporaryDir dir;
-        return RunPoint(point, templatePath, dir.path(), &struckAt);
+        return window ? RunWindowPoint(point, templatePath, dir.path(), &struckAt)
+                      : RunPoint(point, templatePath, dir.path(), &struckAt);
     }();
     PrintLine(result.ToJson());
     // Without the static destructors: the watchdog thread is still sleeping.
@@ -85,7 +91,7 @@ struct Job {
 
 // Runs the jobs, at most `parallel` at once; each child is killed a little after its deadline in
 // case its own watchdog thread cannot end it.
-void RunJobs(QList<Job> &jobs, const QString &templatePath, int parallel, bool progress)
+void RunJobs(QList<Job> &jobs, const QString &templatePath, int parallel, bool progress, bool window)
 {
     int next = 0, running = 0, done = 0;
     QEventLoop loop;
@@ -125,7 +131,7 @@ void RunJobs(QList<Job> &jobs, const QString &templatePath, int parallel, bool p
             process->setProcessChannelMode(QProcess::SeparateChannels);
             process->setStandardErrorFile(QProcess::nullDevice());
             process->start(QCoreApplication::applicationFilePath(),
-                           {"--point", job.point.Id(), "--template", templatePath, "--deadline-ms",
+                           {window ? "--window-point" : "--point", job.point.Id(), "--template", templatePath, "--deadline-ms",
                             QString::number(job.deadlineMs)});
             killer->start(job.deadlineMs + 10000);
             ++running;
@@ -154,7 +160,7 @@ int Deadline(const FaultKind &kind, const Clean &clean, Operation op)
     return int(ms);
 }
 
-int RunDriver(bool ci, int jobsAtOnce, int positions, const QStringList &only)
+int RunDriver(bool window, bool ci, int jobsAtOnce, int positions, const QStringList &only)
 {
     QTemporaryDir dir;
     const QString templatePath = dir.filePath(QStringLiteral("source.tpl"));
@@ -177,7 +183,7 @@ int RunDriver(bool ci, int jobsAtOnce, int positions, const QStringList &only)
         for (const char *name : {"none-direct", "none-base"})
             for (Operation op : {Operation::Read, Operation::Write})
                 probes << Job{Point{name, op, 0}, 120000, {}};
-        RunJobs(probes, templatePath, jobsAtOnce, false);
+        RunJobs(probes, templatePath, jobsAtOnce, false, window);
         for (const Job &p : probes) {
             if (Judge(*KindNamed(p.point.Kind), p.result) != Verdict::Completed) {
                 fprintf(stderr, "the clean run %s did not complete: %s\n", qPrintable(p.point.Id()),
@@ -191,27 +197,34 @@ int RunDriver(bool ci, int jobsAtOnce, int positions, const QStringList &only)
 
     QList<Job> jobs;
     for (const FaultKind &kind : Kinds()) {
-        if ((ci && !kind.InCi) || (!only.isEmpty() && !only.contains(QLatin1String(kind.Name))))
+        const QString name = QLatin1String(kind.Name);
+        const bool inRun = window ? (ci ? WindowCiKinds() : WindowKinds()).contains(name) : (!ci || kind.InCi);
+        if (!inRun || (!only.isEmpty() && !only.contains(name)))
             continue;
+        const int count = !ci ? positions : window ? 1 : 2;
         const Clean &c = clean[kind.Via];
         for (Operation op : {Operation::Read, Operation::Write}) {
             if (kind.WriteOnly && op == Operation::Read)
                 continue;
             QList<int> at{0};
             if (kind.AtRequest) {
-                const auto count = [&kind](const PointResult &r) {
+                const auto requests = [&kind](const PointResult &r) {
                     return kind.Device == Target::ModuleBehindBase ? r.ModuleRequests : r.Requests;
                 };
                 // A write begins with the same reading: its own requests come after it.
-                const int readEnd = count(c.read);
-                at = op == Operation::Read ? Spread(1, readEnd, ci ? 2 : positions)
-                                           : Spread(readEnd + 1, count(c.write), ci ? 2 : positions);
+                // Through the window, a fault before the reading strikes an idle window (a scan
+                // without an answer keeps pinging): the read points start with the reading.
+                const int readStart = kind.Device == Target::ModuleBehindBase ? c.read.ReadStartModuleRequests
+                                                                              : c.read.ReadStartRequests;
+                const int readEnd = requests(c.read);
+                at = op == Operation::Read ? Spread(readStart + 1, readEnd, count)
+                                           : Spread(readEnd + 1, requests(c.write), count);
             }
             for (int p : at)
                 jobs << Job{Point{kind.Name, op, p}, Deadline(kind, c, op), {}};
         }
     }
-    RunJobs(jobs, templatePath, jobsAtOnce, true);
+    RunJobs(jobs, templatePath, jobsAtOnce, true, window);
 
     // The table: one row per kind and operation.
     const QList<Verdict> columns = {Verdict::Completed, Verdict::FailedInTime, Verdict::FailedLate,
@@ -245,9 +258,7 @@ int RunDriver(bool ci, int jobsAtOnce, int positions, const QStringList &only)
                                    .arg(j.result.TotalMs)
                                    .arg(j.result.AfterFaultMs)
                                    .arg(j.result.Message.left(100));
-                // The CI subset holds the line on hangs, false successes and unsaid unplugs; a
-                // late failure or one that names no cause is listed there and fails the full run.
-                if (FailsTheRun(v) && !(ci && (v == Verdict::FailedUnclear || v == Verdict::FailedLate)))
+                if (FailsTheRun(v))
                     asserted = false;
             }
             if (n == 0)
@@ -282,10 +293,17 @@ int RunDriver(bool ci, int jobsAtOnce, int positions, const QStringList &only)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A window point shows the loader's window, offscreen unless told otherwise; the driver and a
+    // tool point need no GUI.
+    bool windowPoint = false;
+    for (int i = 1; i < argc; ++i)
+        windowPoint = windowPoint || QByteArray(argv[i]) == "--window-point";
+    if (windowPoint && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(windowPoint ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     // Functions.csv and comps.txt sit beside the program, where the build copies them.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
-    const QStringList args = app.arguments().mid(1);
+    const QStringList args = app->arguments().mid(1);
     const auto value = [&args](const QString &name, const QString &fallback = QString()) {
         const int i = args.indexOf(name);
         return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
@@ -298,13 +316,14 @@ int main(int argc, char *argv[])
         }
         return 0;
     }
-    if (args.contains("--point"))
-        return RunChild(value("--point"), value("--template"), value("--deadline-ms", "60000").toInt());
+    if (args.contains("--point") || windowPoint)
+        return RunChild(value(windowPoint ? "--window-point" : "--point"), value("--template"),
+                        value("--deadline-ms", "60000").toInt(), windowPoint);
     const QStringList only = value("--kinds").split(u',', Qt::SkipEmptyParts);
     for (const QString &k : only)
         if (!KindNamed(k)) {
             fprintf(stderr, "unknown kind %s\n", qPrintable(k));
             return 2;
         }
-    return RunDriver(args.contains("--ci"), value("--jobs", "6").toInt(), value("--positions", "6").toInt(), only);
+    return RunDriver(args.contains("--window"), args.contains("--ci"), value("--jobs", "6").toInt(), value("--positions", "6").toInt(), only);
 }

@@ -1,5 +1,6 @@
 #include "ModuleSession.h"
 #include "ModuleCarLists.h"
+#include "FailureText.h"
 #include "InstalledData.h"
 #include "LanguageEngine.h"
 #include "MessageNumbers.h"
@@ -130,6 +131,16 @@ bool ModuleSession::ConnectAndRead(QString *error)
     return WaitForReading(mark, error);
 }
 
+// Where the scan stopped, why, and that nothing was read or changed.
+static QString ScanFailureText(LinkFailure::What what, int limitMs)
+{
+    LinkFailure failure;
+    failure.step = LinkFailure::Step::BaseScan;
+    failure.what = what;
+    failure.limitMs = limitMs;
+    return FailureText(failure) + u'\n' + WideMess(ReadingChangedNothingMessage);
+}
+
 bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
 {
     // The window scans for as long as it is left to; here the scan fails once the base answers
@@ -143,13 +154,12 @@ bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
         const quint64 answers = baseAnswers_;
         if (!WaitUntil([&] { return over() || baseAnswers_ != answers; }, silenceMs)) {
             waiting_ = false;
-            *error = QStringLiteral("No module answered through the programming base within %1 s").arg(silenceMs / 1000);
+            *error = ScanFailureText(LinkFailure::What::BaseSilent, silenceMs);
             return false;
         }
         if (baseOverBusy_ && !baseFlow_.moduleSelected()) {
             waiting_ = false;
-            *error = QStringLiteral("The programming base stayed busy past its %1 ms limit: no module was chosen")
-                         .arg(THFLatcher::BusyLimitMs);
+            *error = ScanFailureText(LinkFailure::What::BaseBusy, THFLatcher::BusyLimitMs);
             return false;
         }
         if (over())
