@@ -3,6 +3,7 @@
 #include "ByteHelpers.h"
 #include "Dialogs.h"
 #include "LanguageEngine.h"
+#include "Logging.h"
 #include "MessageNumbers.h"
 #include "ParameterTrees.h"
 #include "asciiTOunicode.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 namespace {
 
@@ -127,7 +129,9 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
     ParamNode *function = nullptr;
     bool started = false;
     const QList<QByteArray> lines = SplitTextLines(bytes);
+    bytes = QByteArray(); // the lines hold their own copies
     int functions = 0;
+    QSet<QStringList> sharedTexts;
     // The trees stay empty, as for a missing file; the view says why.
     const auto unusable = [this](DescriptionStatus::Kind kind, const QString &column = QString()) {
         Description.kind = kind;
@@ -149,8 +153,18 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
         auto field = [&](int pos) { return pos >= 1 && pos <= fields.size() ? fields[pos - 1] : QString(); };
         auto perLanguage = [&](int LanguageColumns::*member) {
             QStringList out;
+            out.reserve(qsizetype(cols.languages.size()));
             for (const LanguageColumns &l : cols.languages)
                 out << field(l.*member);
+            return out;
+        };
+        // Node texts repeat ("Off", "On", empty hints): equal lists share one copy.
+        auto nodeTexts = [&](int LanguageColumns::*member) {
+            QStringList out = perLanguage(member);
+            const auto known = sharedTexts.constFind(out);
+            if (known != sharedTexts.cend())
+                return *known;
+            sharedTexts.insert(out);
             return out;
         };
         auto isTopOf = [](ParamTree &tree, ParamNode *n) { return n && n->parent() == tree.root(); };
@@ -198,8 +212,8 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
                 if (!started)
                     continue;
                 ParamNode *n = tree.addChild(tree.root());
-                n->Data.Names = perLanguage(&LanguageColumns::name);
-                n->Data.Hints = perLanguage(&LanguageColumns::hint);
+                n->Data.Names = nodeTexts(&LanguageColumns::name);
+                n->Data.Hints = nodeTexts(&LanguageColumns::hint);
                 n->Data.TableMask = mask;
                 chapter = n;
             } else if (directive == "#FUNCTION") {
@@ -214,8 +228,8 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
                 if (!isTopOf(tree, chapter))
                     throw NoParent{};
                 ParamNode *n = tree.addChild(chapter);
-                n->Data.Names = perLanguage(&LanguageColumns::name);
-                n->Data.Hints = perLanguage(&LanguageColumns::hint);
+                n->Data.Names = nodeTexts(&LanguageColumns::name);
+                n->Data.Hints = nodeTexts(&LanguageColumns::hint);
                 n->Data.Number = number;
                 n->Data.TableMask = mask;
                 n->MultiLine = true;
@@ -236,8 +250,8 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
                 ParamTree &chapterTree = treeOf(chapter);
                 ParamNode *n = chapterTree.addChild(chapter);
                 n->Data.IsFlag = true;
-                n->Data.Names = perLanguage(&LanguageColumns::name);
-                n->Data.Hints = perLanguage(&LanguageColumns::hint);
+                n->Data.Names = nodeTexts(&LanguageColumns::name);
+                n->Data.Hints = nodeTexts(&LanguageColumns::hint);
                 n->Data.Number = number;
                 n->Data.AssignedFn1 = bitMask;
                 n->Data.TableMask = mask;
@@ -256,8 +270,8 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
                 if (!isTopOf(tree, function->parent()))
                     throw NoParent{};
                 TDescriptionNode d;
-                d.Names = perLanguage(&LanguageColumns::name);
-                d.Hints = perLanguage(&LanguageColumns::hint);
+                d.Names = nodeTexts(&LanguageColumns::name);
+                d.Hints = nodeTexts(&LanguageColumns::hint);
                 d.TableMask = mask;
                 const bool withAttributes = directive == "#PARAMETER_WITH_ATTRIBUTES";
                 if (withAttributes) {
@@ -269,8 +283,8 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
                     d.Max2 = digitsByte(field(cols.max2));
                     d.AssignedFn1 = strictHex(field(cols.assignedFn1));
                     d.AssignedFn2 = strictHex(field(cols.assignedFn2));
-                    d.Fn1Captions = perLanguage(&LanguageColumns::fn1Caption);
-                    d.Fn2Captions = perLanguage(&LanguageColumns::fn2Caption);
+                    d.Fn1Captions = nodeTexts(&LanguageColumns::fn1Caption);
+                    d.Fn2Captions = nodeTexts(&LanguageColumns::fn2Caption);
                     d.IsValueParameter = d.AssignedFn1 == 0 && d.AssignedFn2 == 0;
                     addReferenced(d.AssignedFn1);
                     addReferenced(d.AssignedFn2);
@@ -297,6 +311,9 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
     }
     if (functions == 0 && Description.kind == DescriptionStatus::Loaded)
         return unusable(DescriptionStatus::Empty);
+    if (Description.kind == DescriptionStatus::Loaded)
+        qCInfo(lcSettings, "%s: %d functions and flags in %lld lines", qUtf8Printable(fileName), functions,
+               qlonglong(lines.size()));
     ResetTrees();
     KeepDescriptionState();
 }
