@@ -11,8 +11,14 @@ class FailureCountingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
+        for (const Run &run : runs) {
             failed += run.error_occurred;
+            // Each benchmark's time per iteration in ms (the median of its repetitions), for the
+            // summary's ratios.
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                BenchSummary::Figures()["time " + run.run_name.function_name] = {
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000};
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     int failed = 0;
