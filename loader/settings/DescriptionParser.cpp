@@ -14,6 +14,10 @@
 #include <QLocale>
 #include <QSet>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 struct LanguageColumns {
@@ -316,4 +320,8 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
                qlonglong(lines.size()));
     ResetTrees();
     KeepDescriptionState();
+#ifdef __GLIBC__
+    // The file's lines and fields are free now; their pages go back rather than stay with the heap.
+    malloc_trim(0);
+#endif
 }
