@@ -1,6 +1,7 @@
 // Car list speed on the big list (100 000 rows, 8 400 models in no particular order): LoadCarList
 // beside its reference, a plain loop that reads the same file and splits it into lines and fields,
 // and the narrowing of the list to a module's programs. Ten repetitions each: median and spread.
+#include "BenchSummary.h"
 #include "BigData.h"
 #include "CarList.h"
 #include "CarSelection.h"
@@ -54,7 +55,10 @@ void LoadCarListBig(benchmark::State &state)
     const QString path = bigList().path;
     for (auto _ : state) {
         auto list = std::make_unique<CompactCarList>();
-        LoadCarList(path, *list);
+        if (!LoadCarList(path, *list)) {
+            state.SkipWithError("the big car list was refused");
+            break;
+        }
         benchmark::DoNotOptimize(list->size());
         state.PauseTiming();
         list.reset();
@@ -80,6 +84,7 @@ void FilterCarListBig(benchmark::State &state)
 }
 BENCHMARK(FilterCarListBig)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
-} // namespace
+const bool ratio = BenchSummary::AddRatio("loading the big car list against the plain loop", "LoadCarListBig",
+                                         "PlainReadAndSplit");
 
-BENCHMARK_MAIN();
+} // namespace

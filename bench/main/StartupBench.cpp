@@ -8,7 +8,13 @@
 // check at a closed local port. The loader runs offscreen with the category rz4m.start on; it
 // writes "main window shown" to standard error right after the first paint of its main window.
 // The time runs from just before the process is started until that line arrives.
+// A run fails when the loader did not take all of its data (the rows of the car list, the
+// functions of Functions.csv, as this process counts them) or opened a message box: a start
+// that stops at an error is no start-up figure. The big data set is set beside the shipped data
+// at the end, as ratios and as the difference in peak memory.
+#include "BenchSummary.h"
 #include "BigData.h"
+#include "CarList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,8 +22,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QThread>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -33,9 +43,25 @@ bool waitForLine(QProcess &p, QByteArray &output, const char *line)
     return true;
 }
 
+// How many rows the loader's own parser takes from list; how many functions and flags functions has.
+int carRows(const QByteArray &list)
+{
+    CompactCarList cars;
+    ParseCarList(list, cars);
+    return int(cars.RowCount());
+}
+int functionCount(const QByteArray &functions)
+{
+    int count = 0;
+    for (const QByteArray &line : functions.split('\n'))
+        count += line.startsWith("#FUNCTION\t") || line.startsWith("#FLAG\t");
+    return count;
+}
+
 class LoaderFolder {
 public:
     LoaderFolder(const QByteArray &carList, const QByteArray &functions, const QByteArray &comps)
+        : rows_(carRows(carList)), functions_(functionCount(functions))
     {
         for (const QString &d : {bin(), work(), data()})
             QDir().mkpath(d);
@@ -54,7 +80,7 @@ public:
     double start(QProcess &p, QByteArray *output = nullptr) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("RZ4M_BENCH_QPA", QStringLiteral("offscreen")));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("rz4m.start.debug=true\nrz4m.cars.debug=true"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("xdg")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
@@ -73,6 +99,25 @@ public:
         return double(clock.nsecsElapsed()) * 1e-9;
     }
 
+    // Why the loader's output shows that it did not take all of its data, or opened a box; empty
+    // when it did take it all.
+    QString refusal(const QByteArray &output) const
+    {
+        if (const qsizetype box = output.indexOf("message box:"); box >= 0)
+            return QStringLiteral("the loader opened a message box: ") + QString::fromUtf8(output.mid(box, 200).split('\n').first());
+        const auto number = [&output](const char *pattern) {
+            const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromUtf8(output));
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        const int rows = number("car list in place: (\\d+) rows");
+        if (rows != rows_)
+            return QStringLiteral("the loader took %1 car rows of %2").arg(rows).arg(rows_);
+        const int functions = number("Functions.csv: (\\d+) functions and flags");
+        if (functions != functions_)
+            return QStringLiteral("the loader took %1 functions of %2").arg(functions).arg(functions_);
+        return {};
+    }
+
 private:
     QString bin() const { return dir_.filePath(QStringLiteral("bin")); }
     QString work() const { return dir_.filePath(QStringLiteral("work")); }
@@ -84,6 +129,7 @@ private:
             qFatal("cannot write %s", qPrintable(path));
     }
     QTemporaryDir dir_;
+    int rows_ = 0, functions_ = 0;
 };
 
 const LoaderFolder &shippedData()
@@ -108,34 +154,52 @@ void stop(QProcess &p)
     p.waitForFinished(5000);
 }
 
-void startToShown(benchmark::State &state, const LoaderFolder &folder)
+
+// Waits for the car list, then lets the loader settle; false with *why when it did not take its data.
+bool settled(QProcess &p, QByteArray &output, const LoaderFolder &folder, QString *why)
+{
+    if (!waitForLine(p, output, "car list in place")) {
+        *why = QStringLiteral("the loader did not load its car list");
+        return false;
+    }
+    QThread::msleep(2500);
+    output += p.readAll();
+    *why = folder.refusal(output);
+    return why->isEmpty();
+}
+
+void startToShown(benchmark::State &state, const LoaderFolder &folder, const char *name)
 {
     for (auto _ : state) {
         QProcess p;
-        const double seconds = folder.start(p);
+        QByteArray output;
+        const double seconds = folder.start(p, &output);
+        QString why = QStringLiteral("the loader did not show its window");
+        const bool ok = seconds >= 0 && settled(p, output, folder, &why);
         stop(p);
-        if (seconds < 0) {
-            state.SkipWithError("the loader did not show its window");
+        if (!ok) {
+            state.SkipWithError(qPrintable(why));
             break;
         }
         state.SetIterationTime(seconds);
+        BenchSummary::Figures()[name].push_back(seconds * 1000);
     }
 }
 
 // VmHWM of the loader once the language file and the car list are in (it is idle by then): it has
 // said that the list is in place, and then had time to settle.
-void peakMemory(benchmark::State &state, const LoaderFolder &folder)
+void peakMemory(benchmark::State &state, const LoaderFolder &folder, const char *name)
 {
     double peakMb = 0;
     for (auto _ : state) {
         QProcess p;
         QByteArray output;
-        if (folder.start(p, &output) < 0 || !waitForLine(p, output, "car list in place")) {
+        QString why = QStringLiteral("the loader did not show its window");
+        if (folder.start(p, &output) < 0 || !settled(p, output, folder, &why)) {
             stop(p);
-            state.SkipWithError("the loader did not show its window or load its car list");
+            state.SkipWithError(qPrintable(why));
             break;
         }
-        QThread::msleep(2500);
         QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
         if (status.open(QIODevice::ReadOnly))
             for (const QByteArray &line : status.readAll().split('\n'))
@@ -143,18 +207,31 @@ void peakMemory(benchmark::State &state, const LoaderFolder &folder)
                     peakMb = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
         stop(p);
         state.SetIterationTime(1);
+        BenchSummary::Figures()[name].push_back(peakMb);
     }
     state.counters["peak_MB"] = peakMb;
 }
 
-void StartToShownShippedData(benchmark::State &state) { startToShown(state, shippedData()); }
-void StartToShownBigData(benchmark::State &state) { startToShown(state, bigData()); }
+void StartToShownShippedData(benchmark::State &state) { startToShown(state, shippedData(), "start shipped"); }
+void StartToShownBigData(benchmark::State &state) { startToShown(state, bigData(), "start big"); }
 BENCHMARK(StartToShownShippedData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(StartToShownBigData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
 
-void PeakMemoryShippedData(benchmark::State &state) { peakMemory(state, shippedData()); }
-void PeakMemoryBigData(benchmark::State &state) { peakMemory(state, bigData()); }
+void PeakMemoryShippedData(benchmark::State &state) { peakMemory(state, shippedData(), "peak shipped"); }
+void PeakMemoryBigData(benchmark::State &state) { peakMemory(state, bigData(), "peak big"); }
 BENCHMARK(PeakMemoryShippedData)->UseManualTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(PeakMemoryBigData)->UseManualTime()->Iterations(1)->Repetitions(5);
+
+const bool summary = BenchSummary::Add([] {
+    const auto pair = [](const char *big, const char *shipped, const char *what, const char *unit) {
+        const double b = BenchSummary::Median(big), s = BenchSummary::Median(shipped);
+        if (b <= 0 || s <= 0)
+            return;
+        std::printf("%s, medians: big data %.2f %s, shipped data %.2f %s: ratio %.3f, difference %+.2f %s\n", what, b,
+                    unit, s, unit, s > 0 ? b / s : 0.0, b - s, unit);
+    };
+    pair("start big", "start shipped", "start to first paint", "ms");
+    pair("peak big", "peak shipped", "peak memory (VmHWM)", "MB");
+});
 
 } // namespace

@@ -1,6 +1,7 @@
 // The search field on a description of about 2 000 lines: one filter pass per keystroke
 // ("s", "si", ... "siren 42"), side by side with its reference, a plain loop that only
 // tests every node's name for the text (the least any search must do).
+#include "BenchSummary.h"
 #include "Dialogs.h"
 #include "ParameterTrees.h"
 
@@ -82,5 +83,8 @@ void BM_PlainNameLoop(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PlainNameLoop)->Unit(benchmark::kMicrosecond);
+
+const bool ratio = BenchSummary::AddRatio("a search keystroke against the plain name loop", "BM_SearchKeystroke",
+                                         "BM_PlainNameLoop");
 
 } // namespace

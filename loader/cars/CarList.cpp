@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -116,37 +117,45 @@ using TextMap = std::unordered_map<std::string, V, TextHash, TextEqual>;
 
 } // namespace
 
-// Builds the compact list row by row. Makes and models are found through hash maps of their
-// case-folded names, so a row costs the same however many models the list already has; repeated
-// years share one text. Rows are kept in file order; at the end the models are put in make order
-// and each model gets its row numbers.
+// Builds the compact list row by row. Makes and models are found through open hash tables of
+// their numbers (the names themselves are in the list's text), so a row costs the same however
+// many models the list already has; repeated years share one text. Each row record is written
+// once, into the current block, and linked from the previous row of its model; at the end the
+// models are put in make order.
 class CarListBuilder {
 public:
     explicit CarListBuilder(CompactCarList &list) : list_(list)
     {
         list_.clear();
-        models_.reserve(16384);
+        modelSlots_.assign(16384, kEmpty);
     }
 
     void addLine(Text raw);
-    // Groups models by make and rows by model; the list is complete after this.
+    // Orders models by make; the list is complete after this.
     void finish();
     const CarListLoadStats &stats() const { return stats_; }
-    // Rows take 50 bytes or more in a real file; fewer only make the row arrays grow once more.
-    void expectBytes(qint64 size)
-    {
-        const size_t rows = size_t(std::max<qint64>(size, 0) / 50);
-        rowModel_.reserve(rows);
-        list_.rowYear_.reserve(rows);
-        list_.rowPairsEnd_.reserve(rows);
-        list_.rowFn57End_.reserve(rows);
-    }
 
 private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    static constexpr size_t kBlockSize = size_t(1) << CompactCarList::BlockBits;
     void addRow();
     uint32_t modelOf(Text make, Text model);
     uint32_t addText(Text bytes);
     uint32_t yearOf(Text bytes);
+    Text textOf(uint32_t id) const
+    {
+        const uint32_t first = id > 0 ? list_.textEnd_[id - 1] : 0;
+        return Text(list_.text_.constData() + first, list_.textEnd_[id] - first);
+    }
+    static size_t foldedHash(uint32_t make, Text model)
+    {
+        size_t h = 1469598103934665603ull ^ make;
+        for (char c : model)
+            h = (h ^ uint8_t(asciiLower(c))) * 1099511628211ull;
+        return h;
+    }
+    void growModelSlots();
+    uint32_t storeRecord();
     Text field(int pos) const { return (pos >= 1 && size_t(pos) <= fields_.size()) ? fields_[size_t(pos - 1)] : Text(); }
 
     CompactCarList &list_;
@@ -159,18 +168,56 @@ private:
     std::string lastMakeKey_;
     int lastMake_ = -1; // none yet
     TextMap<uint32_t> makes_;
-    TextMap<uint32_t> models_; // key: make number, then the folded model name
-    // By model number in order of first appearance: its make and its name's text.
-    std::vector<uint32_t> modelMake_, modelText_;
-    std::vector<uint32_t> rowModel_; // by row, in file order
+    // Model numbers by the hash of make number and folded name; kEmpty where free.
+    std::vector<uint32_t> modelSlots_;
+    // By model number in order of first appearance: its make, its name's text, its first and last
+    // row and how many rows it has.
+    std::vector<uint32_t> modelMake_, modelText_, modelFirst_, modelLast_, modelCount_;
     TextMap<uint32_t> yearIds_;
+    std::string record_, pairs_, values_; // the row being written
 };
 
 namespace {
 // Beyond this many distinct years the lookup stops growing; later ones are kept unshared,
 // so a file of all-different rows still loads.
 constexpr size_t kLookupLimit = 8192;
+
+void putCount(std::string &out, size_t n)
+{
+    while (n >= 0x80) {
+        out.push_back(char(uint8_t(n) | 0x80));
+        n >>= 7;
+    }
+    out.push_back(char(n));
+}
+
+size_t takeCount(const uint8_t *&p)
+{
+    size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t b = *p++;
+        n |= size_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return n;
+    }
+}
 } // namespace
+
+CompactCarList::Row CompactCarList::row(uint32_t ref) const
+{
+    const uint8_t *p = blocks_[ref >> BlockBits].data() + (ref & ((1u << BlockBits) - 1));
+    Row r;
+    r.list_ = this;
+    std::memcpy(&r.next_, p, sizeof r.next_);
+    p += sizeof r.next_;
+    r.year_ = uint32_t(takeCount(p));
+    r.pairCount_ = takeCount(p);
+    r.pairs_ = p;
+    p += 2 * r.pairCount_;
+    r.valueCount_ = takeCount(p);
+    r.values_ = p;
+    return r;
+}
 
 uint32_t CarListBuilder::addText(Text bytes)
 {
@@ -246,21 +293,33 @@ void CarListBuilder::addRow()
         const Text second = cutFirst(model, ' ');
         make = whole.substr(0, first.size() + 1 + second.size());
     }
-    rowModel_.push_back(modelOf(make, model));
-    list_.rowYear_.push_back(yearOf(field(col_.year)));
+    // References hold 16 bits of block number: 4 GB of rows, far beyond any real list.
+    if (list_.blocks_.size() >= (size_t(1) << (32 - CompactCarList::BlockBits)) - 1)
+        return;
+    const uint32_t modelId = modelOf(make, model);
 
-    auto &pairs = list_.pairs_;
-    forEachItem(field(col_.grPgr), [this, &pairs](Text item) {
+    // The record: the next row of the model (none yet), the year, the pairs, the FN57 values.
+    record_.assign(4, char(0xFF));
+    putCount(record_, yearOf(field(col_.year)));
+    std::string &pairs = pairs_;
+    pairs.clear();
+    size_t pairCount = 0;
+    forEachItem(field(col_.grPgr), [this, &pairs, &pairCount](Text item) {
         const Text group = cutFirst(item, '/');
         TRZ4GrPgr pair;
-        if (parseByte(group, &pair.Group) && parseByte(item, &pair.Subgroup))
-            pairs.push_back(pair);
-        else
+        if (parseByte(group, &pair.Group) && parseByte(item, &pair.Subgroup)) {
+            pairs.push_back(char(pair.Group));
+            pairs.push_back(char(pair.Subgroup));
+            ++pairCount;
+        } else {
             ++stats_.itemsDropped;
+        }
     });
-    list_.rowPairsEnd_.push_back(uint32_t(pairs.size()));
+    putCount(record_, pairCount);
+    record_ += pairs;
 
-    auto &values = list_.fn57_;
+    std::string &values = values_;
+    values.clear();
     forEachItem(field(col_.fn57), [this, &values](Text item) {
         // "?" marks are deleted; what is left empty, or "-", is no item.
         char digits[8];
@@ -283,7 +342,7 @@ void CarListBuilder::addRow()
                     cleaned.push_back(c);
             uint8_t v;
             if (parseByte(cleaned, &v))
-                values.push_back(v);
+                values.push_back(char(v));
             else
                 ++stats_.itemsDropped;
             return;
@@ -293,12 +352,54 @@ void CarListBuilder::addRow()
             return;
         uint8_t v;
         if (parseByte(cleaned, &v))
-            values.push_back(v);
+            values.push_back(char(v));
         else
             ++stats_.itemsDropped;
     });
-    list_.rowFn57End_.push_back(uint32_t(values.size()));
+    putCount(record_, values.size());
+    record_ += values;
+
+    const uint32_t ref = storeRecord();
+    if (modelLast_[modelId] == kEmpty) {
+        modelFirst_[modelId] = ref;
+    } else {
+        const uint32_t last = modelLast_[modelId];
+        std::memcpy(list_.blocks_[last >> CompactCarList::BlockBits].data() + (last & (kBlockSize - 1)), &ref, sizeof ref);
+    }
+    modelLast_[modelId] = ref;
+    ++modelCount_[modelId];
+    ++list_.rowCount_;
     ++stats_.rowsLoaded;
+}
+
+// Puts record_ at the end of the last block, or into a new one where it does not fit; a record
+// larger than a block gets a block of its own size.
+uint32_t CarListBuilder::storeRecord()
+{
+    auto &blocks = list_.blocks_;
+    if (blocks.empty() || blocks.back().size() + record_.size() > blocks.back().capacity()
+        || blocks.back().size() >= kBlockSize) {
+        blocks.emplace_back().reserve(std::max(kBlockSize, record_.size()));
+    }
+    std::vector<uint8_t> &block = blocks.back();
+    const uint32_t ref = uint32_t(blocks.size() - 1) << CompactCarList::BlockBits | uint32_t(block.size());
+    block.insert(block.end(), record_.begin(), record_.end());
+    return ref;
+}
+
+void CarListBuilder::growModelSlots()
+{
+    std::vector<uint32_t> grown(modelSlots_.size() * 2, kEmpty);
+    const size_t mask = grown.size() - 1;
+    for (uint32_t id : modelSlots_) {
+        if (id == kEmpty)
+            continue;
+        size_t at = foldedHash(modelMake_[id], textOf(modelText_[id])) & mask;
+        while (grown[at] != kEmpty)
+            at = (at + 1) & mask;
+        grown[at] = id;
+    }
+    modelSlots_ = std::move(grown);
 }
 
 uint32_t CarListBuilder::modelOf(Text make, Text model)
@@ -317,16 +418,26 @@ uint32_t CarListBuilder::modelOf(Text make, Text model)
         lastMake_ = int(m->second);
     }
     const uint32_t makeIndex = uint32_t(lastMake_);
-    key_.assign(reinterpret_cast<const char *>(&makeIndex), sizeof makeIndex);
-    for (char c : model)
-        key_.push_back(asciiLower(c));
-    auto md = models_.find(Text(key_));
-    if (md == models_.end()) {
-        md = models_.emplace(key_, uint32_t(modelMake_.size())).first;
-        modelMake_.push_back(makeIndex);
-        modelText_.push_back(addText(model));
+    const size_t mask = modelSlots_.size() - 1;
+    size_t at = foldedHash(makeIndex, model) & mask;
+    for (; modelSlots_[at] != kEmpty; at = (at + 1) & mask) {
+        const uint32_t id = modelSlots_[at];
+        const Text name = textOf(modelText_[id]);
+        if (modelMake_[id] == makeIndex && name.size() == model.size()
+            && std::equal(name.begin(), name.end(), model.begin(),
+                          [](char a, char b) { return asciiLower(a) == asciiLower(b); }))
+            return id;
     }
-    return md->second;
+    const uint32_t id = uint32_t(modelMake_.size());
+    modelSlots_[at] = id;
+    modelMake_.push_back(makeIndex);
+    modelText_.push_back(addText(model));
+    modelFirst_.push_back(kEmpty);
+    modelLast_.push_back(kEmpty);
+    modelCount_.push_back(0);
+    if (modelMake_.size() * 2 > modelSlots_.size())
+        growModelSlots();
+    return id;
 }
 
 void CarListBuilder::finish()
@@ -339,40 +450,24 @@ void CarListBuilder::finish()
         ++list_.makeModelsEnd_[make];
     for (size_t m = 1; m < makeCount; ++m)
         list_.makeModelsEnd_[m] += list_.makeModelsEnd_[m - 1];
-    std::vector<uint32_t> place(modelCount); // final number of each model
-    {
-        std::vector<uint32_t> next(makeCount);
-        for (size_t m = 1; m < makeCount; ++m)
-            next[m] = list_.makeModelsEnd_[m - 1];
-        for (size_t id = 0; id < modelCount; ++id)
-            place[id] = next[modelMake_[id]]++;
-    }
+    std::vector<uint32_t> next(makeCount);
+    for (size_t m = 1; m < makeCount; ++m)
+        next[m] = list_.makeModelsEnd_[m - 1];
     list_.modelName_.resize(modelCount);
-    for (size_t id = 0; id < modelCount; ++id)
-        list_.modelName_[place[id]] = modelText_[id];
+    list_.modelFirstRow_.resize(modelCount);
+    list_.modelRowCount_.resize(modelCount);
+    for (size_t id = 0; id < modelCount; ++id) {
+        const uint32_t place = next[modelMake_[id]]++;
+        list_.modelName_[place] = modelText_[id];
+        list_.modelFirstRow_[place] = modelFirst_[id];
+        list_.modelRowCount_[place] = modelCount_[id];
+    }
 
-    // Row numbers by model, each model's in file order: the same counting sort.
-    list_.modelRowsEnd_.assign(modelCount, 0);
-    for (uint32_t id : rowModel_)
-        ++list_.modelRowsEnd_[place[id]];
-    for (size_t m = 1; m < modelCount; ++m)
-        list_.modelRowsEnd_[m] += list_.modelRowsEnd_[m - 1];
-    std::vector<uint32_t> next(modelCount);
-    for (size_t m = 1; m < modelCount; ++m)
-        next[m] = list_.modelRowsEnd_[m - 1];
-    list_.rowOrder_.resize(rowModel_.size());
-    for (size_t row = 0; row < rowModel_.size(); ++row)
-        list_.rowOrder_[next[place[rowModel_[row]]]++] = uint32_t(row);
-
-    // What loading needed goes before the list is handed on; the arrays lose their spare room.
-    rowModel_ = {};
-    models_ = {};
+    // What loading needed goes before the list is handed on; the last block loses its spare room.
+    modelSlots_ = {};
     yearIds_ = {};
-    list_.rowYear_.shrink_to_fit();
-    list_.rowPairsEnd_.shrink_to_fit();
-    list_.rowFn57End_.shrink_to_fit();
-    list_.pairs_.shrink_to_fit();
-    list_.fn57_.shrink_to_fit();
+    if (!list_.blocks_.empty())
+        list_.blocks_.back().shrink_to_fit();
     list_.textEnd_.shrink_to_fit();
     list_.text_.squeeze();
 }
@@ -477,12 +572,12 @@ TCanDataArr CompactCarList::Nested() const
         outMake.Models.reserve(models.end - models.first);
         for (uint32_t model = models.first; model < models.end; ++model) {
             TCanModelData &outModel = outMake.Models.emplace_back(TCanModelData{ModelName(model), {}});
-            const std::span<const uint32_t> rows = Rows(model);
+            const RowRange rows = Rows(model);
             outModel.Params.reserve(qsizetype(rows.size()));
-            for (uint32_t row : rows) {
-                const auto pairs = GrPgr(row);
-                const auto values = FN57Values(row);
-                outModel.Params.append(TCanParamData{Year(row), TRZ4GrPgrArr(pairs.begin(), pairs.end()),
+            for (const Row &row : rows) {
+                const Pairs pairs = row.GrPgr();
+                const auto values = row.FN57Values();
+                outModel.Params.append(TCanParamData{row.Year(), TRZ4GrPgrArr(pairs.begin(), pairs.end()),
                                                      QList<uint8_t>(values.begin(), values.end())});
             }
         }
@@ -493,7 +588,6 @@ TCanDataArr CompactCarList::Nested() const
 bool ParseCarList(const QByteArray &text, CompactCarList &list, CarListLoadStats *stats)
 {
     CarListBuilder builder(list);
-    builder.expectBytes(text.size());
     LineFeeder lines(builder);
     lines.feed(text.constData(), size_t(text.size()));
     lines.finish();
@@ -519,7 +613,6 @@ bool LoadCarList(const QString &path, CompactCarList &list, CarListLoadStats *st
         return false;
     }
     CarListBuilder builder(list);
-    builder.expectBytes(f.size());
     LineFeeder lines(builder);
     // Piece by piece: the whole file is never in memory beside the list it becomes.
     std::vector<char> chunk(size_t(1) << 16);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -42,62 +43,139 @@ bool SameCarName(const QByteArray &a, const QByteArray &b);
 TCanParamData &FindOrAddCarRow(TCanDataArr &list, const QByteArray &make, const QByteArray &model);
 
 // The full car list as LoadCarList builds it: the same makes, models and rows in the same order as
-// the nested TCanDataArr, held in a few flat arrays. A row costs 16 bytes plus its items, where the
-// nested form costs over 100 in allocations of its own; a 100 000-row list stays near 2 MB.
-// Models and rows are numbered across the whole list; makes and models hand out their ranges.
+// the nested TCanDataArr, held in a few flat arrays. A row is one record of about 12 bytes in a
+// chain of 64 KB blocks: the next row of its model, its year (shared text), its programs and FN57
+// values; a 100 000-row list stays near 1.3 MB. Names and years are made into QByteArrays only
+// when asked for. Models are numbered across the whole list; makes hand out their ranges.
 class CompactCarList {
 public:
     struct Range {
         uint32_t first = 0, end = 0;
     };
 
+    // Group/Subgroup pairs of a row, decoded as they are walked.
+    class Pairs {
+    public:
+        class Iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = TRZ4GrPgr;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = TRZ4GrPgr;
+            explicit Iterator(const uint8_t *p = nullptr) : p_(p) {}
+            TRZ4GrPgr operator*() const { return TRZ4GrPgr{p_[0], p_[1]}; }
+            Iterator &operator++()
+            {
+                p_ += 2;
+                return *this;
+            }
+            bool operator==(const Iterator &) const = default;
+
+        private:
+            const uint8_t *p_;
+        };
+        Pairs(const uint8_t *first, size_t count) : first_(first), count_(count) {}
+        Iterator begin() const { return Iterator(first_); }
+        Iterator end() const { return Iterator(first_ + 2 * count_); }
+        size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+
+    private:
+        const uint8_t *first_;
+        size_t count_;
+    };
+
+    // One row, read in place.
+    class Row {
+    public:
+        QByteArray Year() const { return list_->text(year_); }
+        Pairs GrPgr() const { return {pairs_, pairCount_}; }
+        std::span<const uint8_t> FN57Values() const { return {values_, valueCount_}; }
+
+    private:
+        friend class CompactCarList;
+        const CompactCarList *list_ = nullptr;
+        uint32_t next_ = 0, year_ = 0;
+        const uint8_t *pairs_ = nullptr, *values_ = nullptr;
+        size_t pairCount_ = 0, valueCount_ = 0;
+    };
+
+    // The rows of one model in file order.
+    class RowRange {
+    public:
+        class Iterator {
+        public:
+            using value_type = Row;
+            using difference_type = std::ptrdiff_t;
+            Iterator() = default;
+            Iterator(const CompactCarList *list, uint32_t ref) : list_(list), ref_(ref) { load(); }
+            const Row &operator*() const { return row_; }
+            const Row *operator->() const { return &row_; }
+            Iterator &operator++()
+            {
+                ref_ = row_.next_;
+                load();
+                return *this;
+            }
+            bool operator==(const Iterator &o) const { return ref_ == o.ref_; }
+
+        private:
+            void load()
+            {
+                if (ref_ != NoRow)
+                    row_ = list_->row(ref_);
+            }
+            const CompactCarList *list_ = nullptr;
+            uint32_t ref_ = NoRow;
+            Row row_;
+        };
+        Iterator begin() const { return Iterator(list_, first_); }
+        Iterator end() const { return Iterator(list_, NoRow); }
+        uint32_t size() const { return count_; }
+
+    private:
+        friend class CompactCarList;
+        RowRange(const CompactCarList *list, uint32_t first, uint32_t count) : list_(list), first_(first), count_(count) {}
+        const CompactCarList *list_;
+        uint32_t first_, count_;
+    };
+
     // Makes, in order of first appearance.
     qsizetype size() const { return qsizetype(makeName_.size()); }
     bool isEmpty() const { return makeName_.empty(); }
     void clear() { *this = CompactCarList(); }
-    qsizetype RowCount() const { return qsizetype(rowYear_.size()); }
+    qsizetype RowCount() const { return qsizetype(rowCount_); }
 
     QByteArray MakeName(qsizetype make) const { return text(makeName_[size_t(make)]); }
     // Model numbers of the make, in order of first appearance within it.
     Range Models(qsizetype make) const { return {make > 0 ? makeModelsEnd_[size_t(make) - 1] : 0, makeModelsEnd_[size_t(make)]}; }
     QByteArray ModelName(uint32_t model) const { return text(modelName_[model]); }
-    // Row numbers of the model, in file order.
-    std::span<const uint32_t> Rows(uint32_t model) const
-    {
-        const uint32_t first = model > 0 ? modelRowsEnd_[model - 1] : 0;
-        return {rowOrder_.data() + first, modelRowsEnd_[model] - first};
-    }
-    QByteArray Year(uint32_t row) const { return text(rowYear_[row]); }
-    std::span<const TRZ4GrPgr> GrPgr(uint32_t row) const { return slice(pairs_, rowPairsEnd_, row); }
-    std::span<const uint8_t> FN57Values(uint32_t row) const { return slice(fn57_, rowFn57End_, row); }
+    // The model's rows, in file order.
+    RowRange Rows(uint32_t model) const { return RowRange(this, modelFirstRow_[model], modelRowCount_[model]); }
 
     // The nested form, for tools and checks that walk the list as TCanDataArr.
     TCanDataArr Nested() const;
 
 private:
     friend class CarListBuilder;
+    static constexpr uint32_t NoRow = 0xFFFFFFFFu;
+    static constexpr uint32_t BlockBits = 16; // a row starts within the first 64 KB of its block
     QByteArray text(uint32_t id) const
     {
         const uint32_t first = id > 0 ? textEnd_[id - 1] : 0;
         return QByteArray(text_.constData() + first, qsizetype(textEnd_[id] - first));
     }
-    template <class T>
-    static std::span<const T> slice(const std::vector<T> &items, const std::vector<uint32_t> &ends, uint32_t row)
-    {
-        const uint32_t first = row > 0 ? ends[row - 1] : 0;
-        return {items.data() + first, ends[row] - first};
-    }
+    Row row(uint32_t ref) const;
 
     // Names and years one after another; text i ends at textEnd_[i] and starts where i - 1 ends.
     QByteArray text_;
     std::vector<uint32_t> textEnd_;
     std::vector<uint32_t> makeName_, makeModelsEnd_;
-    std::vector<uint32_t> modelName_, modelRowsEnd_;
-    // Row numbers grouped by model (each model's in file order); rows themselves are in file order.
-    std::vector<uint32_t> rowOrder_;
-    std::vector<uint32_t> rowYear_, rowPairsEnd_, rowFn57End_;
-    std::vector<TRZ4GrPgr> pairs_;
-    std::vector<uint8_t> fn57_;
+    std::vector<uint32_t> modelName_, modelFirstRow_, modelRowCount_;
+    // Row records; a row's reference is its block number << BlockBits | where it starts in the block.
+    std::vector<std::vector<uint8_t>> blocks_;
+    uint32_t rowCount_ = 0;
 };
 
 // What a load met beyond the rows it kept; goes to the log, never to the person.

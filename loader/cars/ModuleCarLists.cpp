@@ -42,9 +42,9 @@ TCanDataArr FilterCarList(const CompactCarList &full, const TRZ4GrPgrArr &module
         const CompactCarList::Range models = full.Models(make);
         for (uint32_t model = models.first; model < models.end; ++model) {
             QByteArray modelName; // taken from the list once a row of the model matches
-            for (uint32_t row : full.Rows(model)) {
+            for (const CompactCarList::Row &row : full.Rows(model)) {
                 TCanParamData *target = nullptr;
-                for (const TRZ4GrPgr &pair : full.GrPgr(row)) {
+                for (const TRZ4GrPgr pair : row.GrPgr()) {
                     if (!has[size_t(pair.Group) << 8 | pair.Subgroup])
                         continue;
                     if (!target) {
@@ -53,8 +53,8 @@ TCanDataArr FilterCarList(const CompactCarList &full, const TRZ4GrPgrArr &module
                         if (modelName.isNull())
                             modelName = full.ModelName(model);
                         target = &FindOrAddCarRow(out, makeName, modelName);
-                        target->Year = full.Year(row);
-                        const auto values = full.FN57Values(row);
+                        target->Year = row.Year();
+                        const auto values = row.FN57Values();
                         target->FN57Values = QList<uint8_t>(values.begin(), values.end());
                     }
                     target->GrPgr.append(pair);

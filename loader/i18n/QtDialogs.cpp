@@ -1,4 +1,5 @@
 #include "QtDialogs.h"
+#include "Logging.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -131,6 +132,8 @@ void QtDialogs::KeepAboveProgress(QWidget *box)
 int QtDialogs::messageBox(Kind kind, const QString &title, const QString &text, int buttons,
                           const QString &yesText, const QString &noText, const QString &cancelText)
 {
+    // Said in the log too: a box that opens unasked (at start, in a measurement) is found there.
+    qCInfo(lcI18n).noquote() << "message box:" << title << "-" << text;
     QMessageBox box(parent);
     KeepAboveProgress(&box);
     switch (kind) {

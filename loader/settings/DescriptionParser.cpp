@@ -3,6 +3,7 @@
 #include "ByteHelpers.h"
 #include "Dialogs.h"
 #include "LanguageEngine.h"
+#include "Logging.h"
 #include "MessageNumbers.h"
 #include "ParameterTrees.h"
 #include "asciiTOunicode.h"
@@ -11,6 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -99,7 +105,10 @@ struct TParameterTrees::DescriptionLine {
     QString text, directive, rest;
     QStringList fields;
     const Columns &cols;
-    DescriptionLine(const QString &line, const Columns &columns) : text(line), rest(line), cols(columns)
+    // Node texts repeat ("Off", "On", empty hints): equal lists share one copy.
+    QSet<QStringList> *shared = nullptr;
+    DescriptionLine(const QString &line, const Columns &columns, QSet<QStringList> *sharedTexts = nullptr)
+        : text(line), rest(line), cols(columns), shared(sharedTexts)
     {
         SplitFirst(rest, QChar('\t'), directive);
         if (line.contains('\t'))
@@ -109,8 +118,14 @@ struct TParameterTrees::DescriptionLine {
     QStringList perLanguage(int LanguageColumns::*member) const
     {
         QStringList out;
+        out.reserve(qsizetype(cols.languages.size()));
         for (const LanguageColumns &l : cols.languages)
             out << field(l.*member);
+        if (!shared)
+            return out;
+        if (const auto known = shared->constFind(out); known != shared->cend())
+            return *known;
+        shared->insert(out);
         return out;
     }
 };
@@ -122,6 +137,7 @@ struct TParameterTrees::DescriptionParse {
     ParamNode *function = nullptr;
     bool started = false; // after #LANGUAGE
     int functions = 0;
+    QSet<QStringList> sharedTexts;
 };
 
 namespace {
@@ -209,10 +225,19 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
         PlainBox(dialogs, "Error opening file (" + fileName + ")", Dialogs::Kind::Custom);
         return;
     }
-    if (!parseDescription(SplitTextLines(bytes), fileName, dialogs))
-        return;
+    {
+        const QList<QByteArray> lines = SplitTextLines(bytes);
+        bytes = QByteArray(); // the lines hold their own copies
+        if (!parseDescription(lines, fileName, dialogs))
+            return;
+    }
     ResetTrees();
     KeepDescriptionState();
+#ifdef __GLIBC__
+    // The file's lines and fields are free once the trees are built; their pages go back to the
+    // system rather than stay with the heap.
+    malloc_trim(0);
+#endif
 }
 
 void TParameterTrees::descriptionUnusable(DescriptionStatus::Kind kind, const QString &column)
@@ -231,7 +256,7 @@ bool TParameterTrees::parseDescription(const QList<QByteArray> &lines, const QSt
 {
     DescriptionParse parse;
     for (qsizetype lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-        const DescriptionLine line(QString::fromUtf8(lines[lineIndex]), parse.cols);
+        const DescriptionLine line(QString::fromUtf8(lines[lineIndex]), parse.cols, &parse.sharedTexts);
         try {
             if (!parseDescriptionLine(parse, line))
                 return false;
@@ -255,6 +280,9 @@ bool TParameterTrees::parseDescription(const QList<QByteArray> &lines, const QSt
         descriptionUnusable(DescriptionStatus::Empty);
         return false;
     }
+    if (description_.kind == DescriptionStatus::Loaded)
+        qCInfo(lcSettings, "%s: %d functions and flags in %lld lines", qUtf8Printable(fileName), parse.functions,
+               qlonglong(lines.size()));
     return true;
 }
 

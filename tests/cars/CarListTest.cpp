@@ -141,15 +141,19 @@ TEST(CarListLoad, GivesWhatThePlainReadingGivesOnEveryRowRule)
     EXPECT_EQ(fastStats.rowsLoaded, 25);
 }
 
-// A file far larger than one read, with every kind of line end falling on the edges of the reads.
+// A file far larger than one read, with every kind of line end falling on the edges of the reads;
+// its rows fill several of the list's blocks, and one row alone is larger than a block.
 TEST(CarListLoad, LargeFileGivesWhatThePlainReadingGives)
 {
     QByteArray text = "x;NR.;Model;Year;Group/Subgroup;FN57\r\n";
     const char *const ends[] = {"\r\n", "\n", "\r"};
-    for (int i = 1; text.size() < 400 * 1024; ++i)
+    for (int i = 1; text.size() < 1024 * 1024; ++i) {
+        if (i == 3000)
+            text += ";3000;Make1 Model 1;2001;" + QByteArray("7/1 ").repeated(40000) + ";1\n";
         text += ";" + QByteArray::number(i) + ";Make" + QByteArray::number(i % 7) + " Model " + QByteArray::number(i % 331)
                 + ";" + QByteArray::number(1990 + i % 30) + ";" + QByteArray::number(i % 260) + "/" + QByteArray::number(i % 9)
                 + ";" + QByteArray::number(i % 5) + "?" + ends[(i / 3) % 3];
+    }
     QTemporaryDir dir;
     QFile f(dir.filePath("CANDATA_FULL.csv"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

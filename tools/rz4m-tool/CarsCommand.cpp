@@ -24,13 +24,13 @@ QJsonArray CarsJson(const CompactCarList &list)
         const CompactCarList::Range range = list.Models(make);
         for (uint32_t model = range.first; model < range.end; ++model) {
             QJsonArray params;
-            for (const uint32_t row : list.Rows(model)) {
+            for (const CompactCarList::Row &row : list.Rows(model)) {
                 QJsonArray pairs, fn57;
-                for (const TRZ4GrPgr &p : list.GrPgr(row))
+                for (const TRZ4GrPgr p : row.GrPgr())
                     pairs.append(QJsonArray{int(p.Group), int(p.Subgroup)});
-                for (const uint8_t v : list.FN57Values(row))
+                for (const uint8_t v : row.FN57Values())
                     fn57.append(int(v));
-                params.append(QJsonObject{{"year", Shown(list.Year(row))}, {"grPgr", pairs}, {"fn57Values", fn57}});
+                params.append(QJsonObject{{"year", Shown(row.Year())}, {"grPgr", pairs}, {"fn57Values", fn57}});
             }
             models.append(QJsonObject{{"name", Shown(list.ModelName(model))}, {"params", params}});
         }
