@@ -1,7 +1,7 @@
 #pragma once
 // PhrasePad's copy of comps.txt: every language with its forms, components and messages,
 // the reader, the completion from the first language, the writer and new language sections.
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>

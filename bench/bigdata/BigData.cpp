@@ -1,7 +1,7 @@
 #include "BigData.h"
 #include "ByteHelpers.h"
 #include "FileUtil.h"
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 
 #include <QDir>
 #include <QFile>

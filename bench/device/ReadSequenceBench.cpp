@@ -3,7 +3,7 @@
 // a 20 ms pause after every written report. write_span_ms: first write to end of the last pause.
 #include "PumpedWait.h"
 #include "HidTransport.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "Simulation.h"
 #include "VirtualModule.h"
 #include <QCoreApplication>

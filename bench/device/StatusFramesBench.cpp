@@ -1,7 +1,7 @@
 // Taking module frames whose busy bit flips on every frame, so each raises busyChanged, next to
 // the floor: a plain loop that only reads the same status bits. Argument 1: a handler listens
 // to every state signal, as a test's spy does; 0: nobody does, as in the window.
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "HidTransport.h"
 #include <QList>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Large comps.txt files for the benchmarks. Kept apart so that the shared big-data generator can
 // take their place.
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 #include <QByteArray>
 
 namespace {

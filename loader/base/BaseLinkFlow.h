@@ -3,7 +3,7 @@
 // choosing one, addressing it, and watching it with pings. What the flow asks of the program
 // around it comes through BaseLinkHost; what it shows, it announces with signals.
 #include "BaseLinkState.h"
-#include "HFLatcherSDK.h"
+#include "THFLatcher.h"
 #include "LinkOperations.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 // The language engine: one global list of languages read from comps.txt, the applied language,
 // numbered messages and the translated message box.
 #include "Dialogs.h"
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,5 @@
 #include "BaseModuleLink.h"
-#include "HFLatcherSDK.h"
+#include "THFLatcher.h"
 #include "LinkOperations.h"
 #include "PumpedWait.h"
 

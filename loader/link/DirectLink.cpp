@@ -1,5 +1,5 @@
 #include "DirectLink.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 
 DirectLink::DirectLink(TRZ4M &device, QObject *parent) : ModuleLink(parent), device_(device)
 {

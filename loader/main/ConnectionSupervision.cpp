@@ -8,7 +8,7 @@
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "PumpedWait.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "ReadOut.h"
 
 #include <QTimer>

@@ -6,9 +6,9 @@
 // settings flows build this and start readings themselves.
 #include "BaseModuleLink.h"
 #include "DirectLink.h"
-#include "HFLatcherSDK.h"
+#include "THFLatcher.h"
 #include "ModuleLinks.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "SettingsFlows.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 
 #include "AppSettings.h"
 #include "BaseLinkFlow.h"
-#include "HFLatcherSDK.h"
+#include "THFLatcher.h"
 #include "CarPageView.h"
 #include "CarSelection.h"
 #include "ConnectionSupervision.h"
@@ -25,7 +25,7 @@
 #include "ParameterTrees.h"
 #include "ParamTreeView.h"
 #include "PumpedWait.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "ReadOut.h"
 #include "SettingsFlows.h"
 #include "SettingsPages.h"

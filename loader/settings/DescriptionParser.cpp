@@ -6,7 +6,7 @@
 #include "Logging.h"
 #include "MessageNumbers.h"
 #include "ParameterTrees.h"
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ParameterTrees.h"
 #include "LanguageEngine.h"
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "SettingsFlows.h"
 #include "ParameterTrees.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 
 bool DeviceTemplateCapture::Capturing() const
 {

@@ -2,7 +2,7 @@
 // The main window's side of the update check: the start timer, the "Update car list
 // automatically" box, the completion handler, and the version comparison after a reading.
 #include "CarList.h"
-#include "TUpdateThreadUnit.h"
+#include "TUpdateThread.h"
 #include "VersionCheck.h"
 
 #include <QObject>

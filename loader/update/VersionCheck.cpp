@@ -1,6 +1,6 @@
 #include "VersionCheck.h"
 #include "ByteHelpers.h"
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 
 #include <climits>
 

@@ -3,7 +3,7 @@
 // and the base link flow with scripted dialogs and what the main window answers and shows recorded.
 #include "BaseLinkFlow.h"
 #include "BaseOverUsb.h"
-#include "HFLatcherSDK.h"
+#include "THFLatcher.h"
 #include "PumpedWait.h"
 #include "ScriptedDialogs.h"
 #include "SignalWait.h"

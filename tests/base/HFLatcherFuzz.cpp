@@ -1,6 +1,6 @@
 // Fuzz target: any sequence of input reports through THFLatcher's report processing, with every
 // event handled, during and outside a reading. Reports are cut from the input by a length byte.
-#include "HFLatcherSDK.h"
+#include "THFLatcher.h"
 #include "HidTransport.h"
 
 #include <QCoreApplication>

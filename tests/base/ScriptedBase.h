@@ -1,7 +1,7 @@
 #pragma once
 // A base on the simulated HID bus for tests: records every report THFLatcher writes and answers
 // through a script, as a device would (the host gets the answers queued).
-#include "HFLatcherSDK.h"
+#include "THFLatcher.h"
 #include "BaseOverUsb.h"
 #include "PumpedWait.h"
 #include "SignalWait.h"

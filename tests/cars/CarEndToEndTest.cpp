@@ -5,7 +5,7 @@
 #include "EngineStartPage.h"
 #include "ParameterTrees.h"
 #include "PumpedWait.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "ScriptedDialogs.h"
 #include "TestHttpServer.h"
 #include "CarPageUpdateHost.h"

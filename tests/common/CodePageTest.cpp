@@ -1,4 +1,4 @@
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 #include <gtest/gtest.h>
 #include <limits>
 

@@ -8,7 +8,7 @@
 #include "ParameterTrees.h"
 #include "ScriptedDialogs.h"
 #include "Templates.h"
-#include "TUpdateThreadUnit.h"
+#include "TUpdateThread.h"
 #include "ToolRun.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 // Records every event of a TRZ4M as text "Name(arg,arg)", in the order they are raised.
 // Connecting it assigns a handler to every event.
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include <QMetaMethod>
 #include <QStringList>
 #include <QVariant>

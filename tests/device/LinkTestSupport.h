@@ -4,7 +4,7 @@
 #include "HidController.h"
 #include "ModuleOverUsb.h"
 #include "PumpedWait.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "SignalWait.h"
 #include "VirtualHid.h"
 #include <QCoreApplication>

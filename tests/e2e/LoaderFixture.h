@@ -9,7 +9,7 @@
 #include "ParamTree.h"
 #include "PumpedWait.h"
 #include "QtDialogs.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "ReadOut.h"
 #include "ScriptedDialogs.h"
 #include "SignalWait.h"

@@ -3,7 +3,7 @@
 #include "HidApiCalls.h"
 #include "ModuleOverUsb.h"
 #include "PumpedWait.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "SignalWait.h"
 
 #include <QByteArray>

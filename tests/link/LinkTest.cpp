@@ -7,7 +7,7 @@
 #include "ModuleLinks.h"
 #include "ParameterTrees.h"
 #include "PumpedWait.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "ReadOut.h"
 #include "RecordingLink.h"
 #include "SignalWait.h"

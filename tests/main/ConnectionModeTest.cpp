@@ -9,7 +9,7 @@
 #include "ParameterTrees.h"
 #include "ReadOut.h"
 #include "RecordingLink.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "ScriptedDialogs.h"
 
 #include <QTimer>

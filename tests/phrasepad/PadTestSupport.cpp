@@ -1,5 +1,5 @@
 #include "PadTestSupport.h"
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 
 QByteArray TwoLanguageFile(bool lmt3, int russianMessages)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The base's transport as the device side builds it: USB HID (the simulated bus in tests).
-#include "HFLatcherSDK.h"
+#include "THFLatcher.h"
 #include "HidTransport.h"
 
 inline HidTransport *BaseOverUsb()

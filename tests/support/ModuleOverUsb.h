@@ -1,7 +1,7 @@
 #pragma once
 // The module's transport as the device side builds it: USB HID (the simulated bus in tests).
 #include "HidTransport.h"
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 
 inline HidTransport *ModuleOverUsb()
 {

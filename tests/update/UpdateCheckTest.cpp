@@ -2,7 +2,7 @@
 #include "PumpedWait.h"
 #include "TestHttpServer.h"
 #include "TUpdateOfferDialog.h"
-#include "TUpdateThreadUnit.h"
+#include "TUpdateThread.h"
 #include "UpdateCheckFlow.h"
 #include "AppSettings.h"
 #include "Reachability.h"

@@ -2,7 +2,7 @@
 // Windows 1252 stands for it here.
 #include "CarList.h"
 #include "RzTool.h"
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "RZ4M_SDK.h"
+#include "TRZ4M.h"
 #include "Logging.h"
 #include "LinkOperations.h"
 #include "PumpedWait.h"

@@ -1,4 +1,4 @@
-#include "TUpdateThreadUnit.h"
+#include "TUpdateThread.h"
 #include "AppSettings.h"
 #include "CarList.h"
 #include "FileUtil.h"

@@ -1,4 +1,4 @@
-#include "asciiTOunicode.h"
+#include "CodePages.h"
 
 #include <algorithm>
 #include <limits>

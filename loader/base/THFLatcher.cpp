@@ -1,4 +1,4 @@
-#include "HFLatcherSDK.h"
+#include "THFLatcher.h"
 #include "Logging.h"
 #include "LinkOperations.h"
 #include "PumpedWait.h"
