@@ -58,8 +58,11 @@ bool PhraseEditor::Open(const QString &requested)
     if (const PadLanguage *dest = LanguageAt(language_[DestinationSide]))
         destinationRows = std::async(std::launch::async, [dest] { return RowList::Build(*dest); });
     BuildRows(SourceSide, language_[SourceSide]);
-    RowList rows = destinationRows.valid() ? destinationRows.get() : RowList();
-    SetRows(DestinationSide, rows == rows_[SourceSide] ? rows_[SourceSide] : std::move(rows));
+    {
+        // Rows equal to the source's are dropped before the texts are folded: one list serves both.
+        RowList rows = destinationRows.valid() ? destinationRows.get() : RowList();
+        SetRows(DestinationSide, rows == rows_[SourceSide] ? rows_[SourceSide] : std::move(rows));
+    }
     StartFolding(SourceSide);
     DestinationChanged();
     emit FileOpened(path);
@@ -145,6 +148,10 @@ void PhraseEditor::SetRows(TSide side, RowList rows)
     counted_ = false;
     rows_[side] = std::move(rows);
     visible_[side].assign(rows_[side].size(), 1);
+    // The other tree keeps the list both shared.
+    const TSide other = side == SourceSide ? DestinationSide : SourceSide;
+    if (sameShown_ && other == DestinationSide)
+        shown_[other] = shown_[SourceSide];
     shown_[side].clear();
     allShown_[side] = true;
     sameShown_ = false;
@@ -428,20 +435,21 @@ void PhraseEditor::UpdateVisibility()
     const int counts[2] = {RowCount(SourceSide), RowCount(DestinationSide)};
     const int rows = std::max(counts[SourceSide], counts[DestinationSide]);
     // Usually both sides have the same rows: one list serves both.
-    sameShown_ = counts[SourceSide] == counts[DestinationSide];
-    for (TSide side : {SourceSide, DestinationSide})
-        shown_[side].clear();
-    if (sameShown_ && !OnlyUntranslated) {
+    const bool same = counts[SourceSide] == counts[DestinationSide];
+    // The trees read the lists as they are: the new ones are made beside them, and the trees are
+    // told before and after they take their place.
+    std::vector<int> shown[2];
+    if (same && !OnlyUntranslated) {
         // A keystroke in a long list comes here: no more than it takes.
         const char *source = matches_[SourceSide].data(), *destination = matches_[DestinationSide].data();
         char *visibleSource = visible_[SourceSide].data(), *visibleDestination = visible_[DestinationSide].data();
-        std::vector<int> &shown = shown_[SourceSide];
-        shown.reserve(size_t(rows));
+        std::vector<int> &list = shown[SourceSide];
+        list.reserve(size_t(rows));
         for (int row = 0; row < rows; ++row) {
             const char show = char(source[row] && destination[row]);
             visibleSource[row] = visibleDestination[row] = show;
             if (show)
-                shown.push_back(row);
+                list.push_back(row);
         }
     } else {
         for (int row = 0; row < rows; ++row) {
@@ -454,16 +462,28 @@ void PhraseEditor::UpdateVisibility()
             for (TSide side : {SourceSide, DestinationSide})
                 if (row < counts[side]) {
                     visible_[side][size_t(row)] = show;
-                    if (show && (side == SourceSide || !sameShown_))
-                        shown_[side].push_back(row);
+                    if (show && (side == SourceSide || !same))
+                        shown[side].push_back(row);
                 }
         }
     }
+    bool all[2];
     for (TSide side : {SourceSide, DestinationSide})
-        allShown_[side] = ShownRows(side).size() == size_t(counts[side]);
+        all[side] = shown[same ? SourceSide : side].size() == size_t(counts[side]);
     for (TSide side : {SourceSide, DestinationSide})
-        if (allShown_[side])
-            shown_[side].clear();
+        if (all[side] || (same && side == DestinationSide))
+            shown[side] = {};
+    if (same == sameShown_ && all[SourceSide] == allShown_[SourceSide] && all[DestinationSide] == allShown_[DestinationSide] &&
+        shown[SourceSide] == shown_[SourceSide] && shown[DestinationSide] == shown_[DestinationSide])
+        return;
+    emit VisibilityAboutToChange();
+    sameShown_ = same;
+    for (TSide side : {SourceSide, DestinationSide}) {
+        allShown_[side] = all[side];
+        shown_[side].swap(shown[side]);
+    }
+    for (TSide side : {SourceSide, DestinationSide})
+        shown[side] = {}; // the old lists go before anyone makes more
     emit VisibilityChanged();
 }
 

@@ -117,6 +117,8 @@ signals:
     void RowsRebuilt(TSide side);
     void LanguagesChanged();
     void TextsChanged(TSide side);
+    // The shown rows are about to change: the trees still read the lists as they were.
+    void VisibilityAboutToChange();
     void VisibilityChanged();
     void RowHeightsChanged();
     void StatusChanged();

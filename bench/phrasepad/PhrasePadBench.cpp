@@ -315,6 +315,7 @@ int OpenOnce(const QString &path, const char *self)
     t = Clock::now();
     while (Since(t) < 300)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double openPeak = PeakRss();
     std::vector<double> keys, cpu;
     for (const Keystroke &k : TypingSession()) {
         t = Clock::now();
@@ -349,8 +350,8 @@ int OpenOnce(const QString &path, const char *self)
            refP99, at(0.99) / std::max(refP99, 1e-6), keys.size(), yes(at(0.99) <= 8));
     printf("%-10s %12.1f %14.1f %8.2f   keystroke p99 of the process's processor time, ms\n", "key cpu", P99(cpu),
            refCpuP99, P99(cpu) / std::max(refCpuP99, 1e-6));
-    printf("keystroke first_ms %.1f p50_ms %.1f max_ms %.1f; edit_start_ms %.0f; peak_rss_bytes %.0f\n", firstMs,
-           at(0.5), keys.back(), editMs, peak);
+    printf("keystroke first_ms %.1f p50_ms %.1f max_ms %.1f; edit_start_ms %.0f; peak_rss_bytes %.0f (%.0f once open)\n",
+           firstMs, at(0.5), keys.back(), editMs, peak, openPeak);
     return form.Editor.RowCount(DestinationSide) > 0 ? 0 : 1;
 }
 
