@@ -67,7 +67,10 @@ void FoldedTexts::Match(const QString &wanted, std::vector<char> &matches, const
     }
     if (narrowed && narrowed->size() != rows)
         narrowed = nullptr;
-    matches.assign(rows, 0);
+    // Narrowed by the matches themselves: the rows that no longer match are cleared in place.
+    const bool inPlace = narrowed == &matches;
+    if (!inPlace)
+        matches.assign(rows, 0);
     // A filter the code page cannot hold matches none of the texts read from the file.
     const std::optional<QByteArray> needle = table_ ? WideToAnsi(wanted, *table_) : std::nullopt;
     if (needle) {
@@ -83,6 +86,8 @@ void FoldedTexts::Match(const QString &wanted, std::vector<char> &matches, const
         MatchRows(*needle, 0, rows / parts, matches, narrowed);
         for (auto &other : others)
             other.get();
+    } else if (inPlace) {
+        std::fill(matches.begin(), matches.end(), 0);
     }
     for (const auto &[row, text] : unfolded_)
         matches[row] = text.contains(wanted);

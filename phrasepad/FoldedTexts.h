@@ -20,7 +20,8 @@ public:
     // A row's text changed (an edit): filtered from now on by its new text.
     void Update(size_t row, const QString &text);
     // matches[row] := the row's upper-cased text contains wanted, which is upper-cased already.
-    // With narrowed, only the rows it marks can match (they matched a filter that wanted contains).
+    // With narrowed, only the rows it marks can match (they matched a filter that wanted contains);
+    // narrowed may be matches itself.
     void Match(const QString &wanted, std::vector<char> &matches, const std::vector<char> *narrowed = nullptr) const;
 
 private:

@@ -147,6 +147,7 @@ private:
     // The texts or the language of a side changed: the rows kept for its filters no longer hold.
     void ForgetMatches(TSide side);
     void UpdateVisibility();
+    void KeepSpare(std::initializer_list<std::vector<int> *> unused);
     bool WriteTo(const QString &path);
 
     PadPrompts &prompts_;
@@ -157,6 +158,7 @@ private:
     std::vector<int> shown_[2];
     bool allShown_[2] = {true, true};
     bool sameShown_ = false; // shown_[SourceSide] serves both sides
+    std::vector<int> spareShown_; // room for the next list
     // Per language: the destination rows edited since the last save.
     std::map<int, std::set<int>> edited_;
     QString filter_[2];

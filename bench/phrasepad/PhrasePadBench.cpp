@@ -321,9 +321,13 @@ int OpenOnce(const QString &path, const char *self)
         t = Clock::now();
         const double cpuStart = ProcessCpuMs();
         (k.side == SourceSide ? form.sourceFilterEdit : form.destinationFilterEdit)->setText(k.text);
+        const double filterMs = Since(t);
         QApplication::processEvents();
         keys.push_back(Since(t));
         cpu.push_back(ProcessCpuMs() - cpuStart);
+        if (qEnvironmentVariableIsSet("PAD_SLOW") && keys.back() > 8)
+            fprintf(stderr, "slow key %zu side %d '%s' %.1f ms (%.1f before the events)\n", keys.size() - 1, int(k.side),
+                    qPrintable(k.text), keys.back(), filterMs);
     }
     const double firstMs = keys.front();
     std::sort(keys.begin(), keys.end());

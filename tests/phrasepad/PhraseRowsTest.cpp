@@ -187,5 +187,8 @@ TEST(PhrasePadFolded, UpperCaseOutsideTheCodePage)
         const std::vector<char> shorter{1, 1, 1};
         folded.Match(filter, matches, &shorter);
         EXPECT_EQ(matches, c.want) << filter.toStdString() << " narrowed";
+        matches = shorter;
+        folded.Match(filter, matches, &matches);
+        EXPECT_EQ(matches, c.want) << filter.toStdString() << " narrowed in place";
     }
 }
