@@ -32,34 +32,23 @@ FoldedTexts FoldedTexts::Build(const PadLanguage &lang, const RowList &rows)
 {
     FoldedTexts folded;
     folded.table_ = lang.CodePageRow;
+    folded.source_ = lang.SourceBytes();
     const std::array<int, 256> fold = FoldTable(*lang.CodePageRow);
-    folded.starts_.reserve(rows.size() + 1);
-    // Room for every text at once: growing as it goes would copy the whole block each time, and
-    // hold two of them while it does.
-    qsizetype room = qsizetype(rows.size());
-    for (size_t row = 0; row < rows.size(); ++row)
-        if (const auto bytes = RowView(lang, rows[row]))
-            room += bytes->size();
-    folded.folded_.resize(room);
-    char *out = folded.folded_.data();
-    const char *begin = out;
+    for (size_t b = 0; b < fold.size(); ++b)
+        folded.upper_[b] = uchar(fold[b] >= 0 ? fold[b] : int(b)); // such rows are compared the long way
+    folded.spans_.resize(rows.size());
+    const char *begin = folded.source_.constData(), *end = begin + folded.source_.size();
     for (size_t row = 0; row < rows.size(); ++row) {
-        folded.starts_.push_back(quint32(out - begin));
-        if (const auto bytes = RowView(lang, rows[row])) {
-            bool plain = true;
-            for (char c : *bytes) {
-                const int f = fold[uchar(c)];
-                plain = plain && f >= 0;
-                *out++ = char(f);
-            }
-            if (!plain)
-                folded.unfolded_[row] = AnsiToWide(bytes->toByteArray(), *lang.CodePageRow).toUpper();
-        }
-        // Texts never hold a line end (it would have ended their record): a search cannot run
-        // from one row into the next.
-        *out++ = '\n';
+        const auto bytes = RowView(lang, rows[row]);
+        if (!bytes || bytes->isEmpty())
+            continue;
+        const bool inSource = bytes->data() >= begin && bytes->data() + bytes->size() <= end;
+        const bool plain = std::all_of(bytes->begin(), bytes->end(), [&](char c) { return fold[uchar(c)] >= 0; });
+        if (inSource && plain)
+            folded.spans_[row] = {quint32(bytes->data() - begin), quint32(bytes->data() + bytes->size() - begin)};
+        else
+            folded.unfolded_[row] = AnsiToWide(bytes->toByteArray(), *lang.CodePageRow).toUpper();
     }
-    folded.starts_.push_back(quint32(out - begin));
     return folded;
 }
 
@@ -78,10 +67,12 @@ void FoldedTexts::Match(const QString &wanted, std::vector<char> &matches, const
     }
     if (narrowed && narrowed->size() != rows)
         narrowed = nullptr;
-    matches.assign(rows, 0);
-    // A filter the code page cannot hold matches none of the block's texts.
-    const std::optional<QByteArray> needle =
-        table_ && !wanted.contains(u'\n') ? WideToAnsi(wanted, *table_) : std::nullopt;
+    // Narrowed by the matches themselves: the rows that no longer match are cleared in place.
+    const bool inPlace = narrowed == &matches;
+    if (!inPlace)
+        matches.assign(rows, 0);
+    // A filter the code page cannot hold matches none of the texts read from the file.
+    const std::optional<QByteArray> needle = table_ ? WideToAnsi(wanted, *table_) : std::nullopt;
     if (needle) {
         // The rows in a few parts searched side by side: a keystroke in a long list waits for the
         // slowest part, not for all of them one after another.
@@ -95,6 +86,8 @@ void FoldedTexts::Match(const QString &wanted, std::vector<char> &matches, const
         MatchRows(*needle, 0, rows / parts, matches, narrowed);
         for (auto &other : others)
             other.get();
+    } else if (inPlace) {
+        std::fill(matches.begin(), matches.end(), 0);
     }
     for (const auto &[row, text] : unfolded_)
         matches[row] = text.contains(wanted);
@@ -104,41 +97,53 @@ void FoldedTexts::MatchRows(const QByteArray &needle, size_t first, size_t last,
                             const std::vector<char> *narrowed) const
 {
     // Texts are short and a filter's first letter is often in every one of them: finding that
-    // letter and comparing the rest beats a search that sets itself up for each row.
-    const char first0 = needle[0];
-    const qsizetype rest = needle.size() - 1;
-    auto find = [&](const char *from, const char *to) -> const char * {
-        for (const char *at = from; to - at > rest;) {
-            at = static_cast<const char *>(memchr(at, first0, size_t(to - at - rest)));
-            if (!at)
-                return nullptr;
-            if (rest == 0 || memcmp(at + 1, needle.constData() + 1, size_t(rest)) == 0)
-                return at;
-            ++at;
+    // letter (in either case) and comparing the rest beats a search that sets itself up for each row.
+    const auto *wanted = reinterpret_cast<const uchar *>(needle.constData());
+    const size_t rest = size_t(needle.size()) - 1;
+    uchar firsts[4];
+    int firstCount = 0;
+    for (int b = 0; b < 256; ++b)
+        if (upper_[size_t(b)] == wanted[0]) {
+            if (firstCount == int(sizeof firsts))
+                firstCount = -1; // too many bytes read as that letter: compare byte by byte
+            if (firstCount < 0)
+                break;
+            firsts[firstCount++] = uchar(b);
         }
-        return nullptr;
+    const auto *source = reinterpret_cast<const uchar *>(source_.constData());
+    auto restMatches = [&](const uchar *at) {
+        for (size_t i = 1; i <= rest; ++i)
+            if (upper_[at[i]] != wanted[i])
+                return false;
+        return true;
     };
-    const char *begin = folded_.constData();
-    size_t candidates = last - first;
-    if (narrowed)
-        candidates = size_t(std::count(narrowed->begin() + qsizetype(first), narrowed->begin() + qsizetype(last), 1));
-    if (narrowed && candidates < (last - first) / 4) {
-        // Few rows left: each of them searched on its own.
-        for (size_t row = first; row < last; ++row)
-            if ((*narrowed)[row])
-                matches[row] = find(begin + starts_[row], begin + starts_[row + 1]) != nullptr;
-        return;
-    }
-    const char *end = begin + starts_[last];
-    size_t row = first; // hits come in row order: the row of each is found by walking on
-    for (const char *at = begin + starts_[first]; at < end;) {
-        const char *hit = find(at, end);
-        if (!hit)
-            break;
-        const auto offset = quint32(hit - begin);
-        while (starts_[row + 1] <= offset)
-            ++row;
-        matches[row] = 1;
-        at = begin + starts_[row + 1]; // the next row
-    }
+    auto contains = [&](const Span &span) {
+        const uchar *at = source + span.begin;
+        if (span.end - span.begin <= rest)
+            return false;
+        const uchar *stop = source + span.end - rest; // the last place the filter can start, plus one
+        while (at < stop) {
+            const uchar *hit = stop;
+            if (firstCount < 0) {
+                for (const uchar *p = at; p < stop; ++p)
+                    if (upper_[*p] == wanted[0]) {
+                        hit = p;
+                        break;
+                    }
+            } else {
+                for (int k = 0; k < firstCount; ++k)
+                    if (const void *p = memchr(at, firsts[k], size_t(hit - at)))
+                        hit = static_cast<const uchar *>(p);
+            }
+            if (hit == stop)
+                return false;
+            if (restMatches(hit))
+                return true;
+            at = hit + 1;
+        }
+        return false;
+    };
+    for (size_t row = first; row < last; ++row)
+        if (!narrowed || (*narrowed)[row])
+            matches[row] = char(contains(spans_[row]));
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The rows' texts of one side, upper-cased once, for the text filter: one block of bytes in the
-// language's own code page (a byte a character) with a line end after each row, so that a filter is
-// one search through it, and where each row starts. Rows with a letter whose upper case the code
-// page cannot hold as one byte are compared the long way.
+// The rows' texts of one side for the text filter, compared in upper case without a copy of them:
+// where each row's text lies in the bytes of the file read, and each byte's upper case in the
+// language's own code page. Rows with a letter whose upper case the code page cannot hold as one
+// byte, and rows changed since the file was read, are kept upper-cased and compared the long way.
 #include "LanguageFile.h"
 #include "PhraseRows.h"
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -15,21 +16,25 @@ public:
     // The texts of rows in lang (one that lacks an entry gives an empty text).
     static FoldedTexts Build(const PadLanguage &lang, const RowList &rows);
 
-    size_t RowCount() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+    size_t RowCount() const { return spans_.size(); }
     // A row's text changed (an edit): filtered from now on by its new text.
     void Update(size_t row, const QString &text);
     // matches[row] := the row's upper-cased text contains wanted, which is upper-cased already.
-    // With narrowed, only the rows it marks can match (they matched a filter that wanted contains).
+    // With narrowed, only the rows it marks can match (they matched a filter that wanted contains);
+    // narrowed may be matches itself.
     void Match(const QString &wanted, std::vector<char> &matches, const std::vector<char> *narrowed = nullptr) const;
 
 private:
+    struct Span {
+        quint32 begin = 0, end = 0;
+    };
     void MatchRows(const QByteArray &needle, size_t first, size_t last, std::vector<char> &matches,
                    const std::vector<char> *narrowed) const;
 
     const CodePageTable *table_ = nullptr;
-    QByteArray folded_;
-    std::vector<quint32> starts_;
-    // Rows compared through their upper-cased Unicode text: those with a letter the block cannot hold,
-    // and those edited since.
+    // Shares the language's bytes: they stay while the filter reads them, whatever the language does.
+    QByteArray source_;
+    std::array<uchar, 256> upper_{};
+    std::vector<Span> spans_;
     std::unordered_map<size_t, QString> unfolded_;
 };

@@ -63,6 +63,8 @@ public:
     // Into the last form.
     void AppendComponent(const PadComponent &component);
     void AppendMessage(const QByteArray &text);
+    // The bytes of the file read, where the records not changed since are.
+    const QByteArray &SourceBytes() const { return source_; }
 
 private:
     friend class LanguageFile;

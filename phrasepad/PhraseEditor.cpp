@@ -58,8 +58,11 @@ bool PhraseEditor::Open(const QString &requested)
     if (const PadLanguage *dest = LanguageAt(language_[DestinationSide]))
         destinationRows = std::async(std::launch::async, [dest] { return RowList::Build(*dest); });
     BuildRows(SourceSide, language_[SourceSide]);
-    RowList rows = destinationRows.valid() ? destinationRows.get() : RowList();
-    SetRows(DestinationSide, rows == rows_[SourceSide] ? rows_[SourceSide] : std::move(rows));
+    {
+        // Rows equal to the source's are dropped before the texts are folded: one list serves both.
+        RowList rows = destinationRows.valid() ? destinationRows.get() : RowList();
+        SetRows(DestinationSide, rows == rows_[SourceSide] ? rows_[SourceSide] : std::move(rows));
+    }
     StartFolding(SourceSide);
     DestinationChanged();
     emit FileOpened(path);
@@ -145,6 +148,10 @@ void PhraseEditor::SetRows(TSide side, RowList rows)
     counted_ = false;
     rows_[side] = std::move(rows);
     visible_[side].assign(rows_[side].size(), 1);
+    // The other tree keeps the list both shared.
+    const TSide other = side == SourceSide ? DestinationSide : SourceSide;
+    if (sameShown_ && other == DestinationSide)
+        shown_[other] = shown_[SourceSide];
     shown_[side].clear();
     allShown_[side] = true;
     sameShown_ = false;
@@ -395,22 +402,32 @@ void PhraseEditor::MatchFilter(TSide side)
     // Erasing goes back through filters just typed: their rows are kept, one bit a row.
     const auto known = std::find_if(recent.begin(), recent.end(), [&](const RecentMatch &m) { return m.Filter == filter_[side]; });
     if (known != recent.end()) {
-        matches.resize(rows_[side].size());
-        for (size_t row = 0; row < matches.size(); ++row)
-            matches[row] = char((known->Rows[row / 64] >> (row % 64)) & 1);
+        const size_t rows = rows_[side].size();
+        matches.resize(rows);
+        // A word of bits at a time: a keystroke in a long list does no more than it must.
+        for (size_t word = 0; word * 64 < rows; ++word) {
+            const quint64 bits = known->Rows[word];
+            char *out = matches.data() + word * 64;
+            const size_t count = std::min<size_t>(64, rows - word * 64);
+            for (size_t bit = 0; bit < count; ++bit)
+                out[bit] = char((bits >> bit) & 1);
+        }
     } else {
         // Typing on: only the rows that matched the shorter filter can match the longer one.
-        std::vector<char> before;
         const bool narrow = matched_[side] && filter_[side].contains(*matched_[side]);
-        if (narrow)
-            before.swap(matches);
-        folded.Match(filter_[side], matches, narrow ? &before : nullptr);
+        folded.Match(filter_[side], matches, narrow ? &matches : nullptr);
         constexpr size_t MaxRecent = 24;
         if (recent.size() >= MaxRecent)
             recent.erase(recent.begin());
         RecentMatch m{filter_[side], std::vector<quint64>((matches.size() + 63) / 64)};
-        for (size_t row = 0; row < matches.size(); ++row)
-            m.Rows[row / 64] |= quint64(matches[row] != 0) << (row % 64);
+        for (size_t word = 0; word < m.Rows.size(); ++word) {
+            const char *in = matches.data() + word * 64;
+            const size_t count = std::min<size_t>(64, matches.size() - word * 64);
+            quint64 bits = 0;
+            for (size_t bit = 0; bit < count; ++bit)
+                bits |= quint64(in[bit] != 0) << bit;
+            m.Rows[word] = bits;
+        }
         recent.push_back(std::move(m));
     }
     matched_[side] = filter_[side];
@@ -428,21 +445,26 @@ void PhraseEditor::UpdateVisibility()
     const int counts[2] = {RowCount(SourceSide), RowCount(DestinationSide)};
     const int rows = std::max(counts[SourceSide], counts[DestinationSide]);
     // Usually both sides have the same rows: one list serves both.
-    sameShown_ = counts[SourceSide] == counts[DestinationSide];
-    for (TSide side : {SourceSide, DestinationSide})
-        shown_[side].clear();
-    if (sameShown_ && !OnlyUntranslated) {
+    const bool same = counts[SourceSide] == counts[DestinationSide];
+    // The trees read the lists as they are: the new ones are made beside them, and the trees are
+    // told before and after they take their place.
+    std::vector<int> shown[2];
+    if (same && !OnlyUntranslated) {
         // A keystroke in a long list comes here: no more than it takes.
         const char *source = matches_[SourceSide].data(), *destination = matches_[DestinationSide].data();
         char *visibleSource = visible_[SourceSide].data(), *visibleDestination = visible_[DestinationSide].data();
-        std::vector<int> &shown = shown_[SourceSide];
-        shown.reserve(size_t(rows));
+        // Into the memory of the list before last: a new one would be paged in afresh.
+        std::vector<int> &list = shown[SourceSide];
+        list.swap(spareShown_);
+        list.resize(size_t(rows));
+        int *out = list.data();
         for (int row = 0; row < rows; ++row) {
             const char show = char(source[row] && destination[row]);
             visibleSource[row] = visibleDestination[row] = show;
-            if (show)
-                shown.push_back(row);
+            *out = row;
+            out += show;
         }
+        list.resize(size_t(out - list.data()));
     } else {
         for (int row = 0; row < rows; ++row) {
             bool show = true;
@@ -454,17 +476,43 @@ void PhraseEditor::UpdateVisibility()
             for (TSide side : {SourceSide, DestinationSide})
                 if (row < counts[side]) {
                     visible_[side][size_t(row)] = show;
-                    if (show && (side == SourceSide || !sameShown_))
-                        shown_[side].push_back(row);
+                    if (show && (side == SourceSide || !same))
+                        shown[side].push_back(row);
                 }
         }
     }
+    bool all[2];
     for (TSide side : {SourceSide, DestinationSide})
-        allShown_[side] = ShownRows(side).size() == size_t(counts[side]);
+        all[side] = shown[same ? SourceSide : side].size() == size_t(counts[side]);
     for (TSide side : {SourceSide, DestinationSide})
-        if (allShown_[side])
-            shown_[side].clear();
+        if (all[side] || (same && side == DestinationSide))
+            shown[side].clear();
+    if (same == sameShown_ && all[SourceSide] == allShown_[SourceSide] && all[DestinationSide] == allShown_[DestinationSide] &&
+        shown[SourceSide] == shown_[SourceSide] && shown[DestinationSide] == shown_[DestinationSide]) {
+        KeepSpare({&shown[SourceSide], &shown[DestinationSide]});
+        return;
+    }
+    emit VisibilityAboutToChange();
+    sameShown_ = same;
+    for (TSide side : {SourceSide, DestinationSide}) {
+        allShown_[side] = all[side];
+        shown_[side].swap(shown[side]);
+    }
+    KeepSpare({&shown[SourceSide], &shown[DestinationSide], shown_[SourceSide].empty() ? &shown_[SourceSide] : nullptr,
+               shown_[DestinationSide].empty() ? &shown_[DestinationSide] : nullptr});
     emit VisibilityChanged();
+}
+
+void PhraseEditor::KeepSpare(std::initializer_list<std::vector<int> *> unused)
+{
+    // The largest room is kept for the next keystroke's list; the rest goes.
+    for (std::vector<int> *list : unused)
+        if (list && list->capacity() > spareShown_.capacity())
+            spareShown_.swap(*list);
+    spareShown_.clear();
+    for (std::vector<int> *list : unused)
+        if (list)
+            *list = {};
 }
 
 void PhraseEditor::ApplyTextFilter(TSide filtered, const QString &filter)

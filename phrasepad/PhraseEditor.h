@@ -117,6 +117,8 @@ signals:
     void RowsRebuilt(TSide side);
     void LanguagesChanged();
     void TextsChanged(TSide side);
+    // The shown rows are about to change: the trees still read the lists as they were.
+    void VisibilityAboutToChange();
     void VisibilityChanged();
     void RowHeightsChanged();
     void StatusChanged();
@@ -145,6 +147,7 @@ private:
     // The texts or the language of a side changed: the rows kept for its filters no longer hold.
     void ForgetMatches(TSide side);
     void UpdateVisibility();
+    void KeepSpare(std::initializer_list<std::vector<int> *> unused);
     bool WriteTo(const QString &path);
 
     PadPrompts &prompts_;
@@ -155,6 +158,7 @@ private:
     std::vector<int> shown_[2];
     bool allShown_[2] = {true, true};
     bool sameShown_ = false; // shown_[SourceSide] serves both sides
+    std::vector<int> spareShown_; // room for the next list
     // Per language: the destination rows edited since the last save.
     std::map<int, std::set<int>> edited_;
     QString filter_[2];

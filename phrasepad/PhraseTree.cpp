@@ -22,11 +22,10 @@ PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *pare
         if (s != side_)
             return;
         beginResetModel();
-        allShown_ = true;
-        shown_.clear();
         endResetModel();
     });
-    connect(&editor_, &PhraseEditor::VisibilityChanged, this, &PhraseTreeModel::TakeVisibility);
+    connect(&editor_, &PhraseEditor::VisibilityAboutToChange, this, &PhraseTreeModel::VisibilityAboutToChange);
+    connect(&editor_, &PhraseEditor::VisibilityChanged, this, &PhraseTreeModel::VisibilityChanged);
     connect(&editor_, &PhraseEditor::TextsChanged, this, [this](TSide s) {
         if (s == side_ && rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -35,37 +34,46 @@ PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *pare
 
 int PhraseTreeModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : allShown_ ? editor_.RowCount(side_) : int(shown_.size());
+    return parent.isValid() ? 0 : editor_.AllShown(side_) ? editor_.RowCount(side_) : int(editor_.ShownRows(side_).size());
+}
+
+int PhraseTreeModel::EditorRow(int viewRow) const
+{
+    if (editor_.AllShown(side_))
+        return viewRow;
+    const std::vector<int> &shown = editor_.ShownRows(side_);
+    return viewRow >= 0 && size_t(viewRow) < shown.size() ? shown[size_t(viewRow)] : -1;
 }
 
 QModelIndex PhraseTreeModel::IndexOfRow(int editorRow, int column) const
 {
     if (editorRow < 0 || editorRow >= editor_.RowCount(side_))
         return QModelIndex();
-    if (allShown_)
+    if (editor_.AllShown(side_))
         return index(editorRow, column);
-    const auto at = std::lower_bound(shown_.begin(), shown_.end(), editorRow);
-    return at != shown_.end() && *at == editorRow ? index(int(at - shown_.begin()), column) : QModelIndex();
+    const std::vector<int> &shown = editor_.ShownRows(side_);
+    const auto at = std::lower_bound(shown.begin(), shown.end(), editorRow);
+    return at != shown.end() && *at == editorRow ? index(int(at - shown.begin()), column) : QModelIndex();
 }
 
-void PhraseTreeModel::TakeVisibility()
+void PhraseTreeModel::VisibilityAboutToChange()
 {
-    const bool all = editor_.AllShown(side_);
-    const std::vector<int> &shown = editor_.ShownRows(side_);
-    if (all == allShown_ && shown == shown_)
-        return;
     // The current row, the selection and an open editor follow their rows; rows now hidden lose them.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<std::pair<int, int>> kept; // editor row, column
-    for (const QModelIndex &index : before)
-        kept.push_back({EditorRow(index), index.column()});
-    allShown_ = all;
-    shown_ = shown;
+    persistent_ = persistentIndexList();
+    persistentRows_.clear();
+    for (const QModelIndex &index : persistent_)
+        persistentRows_.push_back({EditorRow(index), index.column()});
+}
+
+void PhraseTreeModel::VisibilityChanged()
+{
     QModelIndexList after;
-    for (const auto &[row, column] : kept)
+    for (const auto &[row, column] : persistentRows_)
         after << IndexOfRow(row, column);
-    changePersistentIndexList(before, after);
+    changePersistentIndexList(persistent_, after);
+    persistent_.clear();
+    persistentRows_.clear();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -29,19 +29,21 @@ public:
     TSide Side() const { return side_; }
 
     // The model holds only the rows that the filters let through; the editor counts all of them.
-    int EditorRow(int viewRow) const { return allShown_ ? viewRow : (viewRow >= 0 && size_t(viewRow) < shown_.size() ? shown_[size_t(viewRow)] : -1); }
+    int EditorRow(int viewRow) const;
     int EditorRow(const QModelIndex &index) const { return index.isValid() ? EditorRow(index.row()) : -1; }
     // The model index of an editor row; invalid while the filters hide it.
     QModelIndex IndexOfRow(int editorRow, int column) const;
 
 private:
-    // Takes the editor's visibility: one relayout of the shown rows, not one call per hidden row.
-    void TakeVisibility();
+    // The editor's visibility changes: one relayout of the shown rows, not one call per hidden row.
+    // The model reads the editor's list of shown rows; it keeps no copy of its own.
+    void VisibilityAboutToChange();
+    void VisibilityChanged();
 
     PhraseEditor &editor_;
     TSide side_;
-    bool allShown_ = true;
-    std::vector<int> shown_;
+    QModelIndexList persistent_; // during a change: the indexes that follow their rows
+    std::vector<std::pair<int, int>> persistentRows_; // and their editor rows and columns
 };
 
 // The in-place editor: wraps like the row, Enter accepts, and it never takes a line break.

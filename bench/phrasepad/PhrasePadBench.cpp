@@ -315,14 +315,19 @@ int OpenOnce(const QString &path, const char *self)
     t = Clock::now();
     while (Since(t) < 300)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double openPeak = PeakRss();
     std::vector<double> keys, cpu;
     for (const Keystroke &k : TypingSession()) {
         t = Clock::now();
         const double cpuStart = ProcessCpuMs();
         (k.side == SourceSide ? form.sourceFilterEdit : form.destinationFilterEdit)->setText(k.text);
+        const double filterMs = Since(t);
         QApplication::processEvents();
         keys.push_back(Since(t));
         cpu.push_back(ProcessCpuMs() - cpuStart);
+        if (qEnvironmentVariableIsSet("PAD_SLOW") && keys.back() > 8)
+            fprintf(stderr, "slow key %zu side %d '%s' %.1f ms (%.1f before the events)\n", keys.size() - 1, int(k.side),
+                    qPrintable(k.text), keys.back(), filterMs);
     }
     const double firstMs = keys.front();
     std::sort(keys.begin(), keys.end());
@@ -349,8 +354,8 @@ int OpenOnce(const QString &path, const char *self)
            refP99, at(0.99) / std::max(refP99, 1e-6), keys.size(), yes(at(0.99) <= 8));
     printf("%-10s %12.1f %14.1f %8.2f   keystroke p99 of the process's processor time, ms\n", "key cpu", P99(cpu),
            refCpuP99, P99(cpu) / std::max(refCpuP99, 1e-6));
-    printf("keystroke first_ms %.1f p50_ms %.1f max_ms %.1f; edit_start_ms %.0f; peak_rss_bytes %.0f\n", firstMs,
-           at(0.5), keys.back(), editMs, peak);
+    printf("keystroke first_ms %.1f p50_ms %.1f max_ms %.1f; edit_start_ms %.0f; peak_rss_bytes %.0f (%.0f once open)\n",
+           firstMs, at(0.5), keys.back(), editMs, peak, openPeak);
     return form.Editor.RowCount(DestinationSide) > 0 ? 0 : 1;
 }
 

@@ -148,6 +148,27 @@ TEST(PhrasePadFolded, MatchesRowByRowAndFollowsEdits)
     EXPECT_EQ(matches, std::vector<char>({0, 1, 0}));
 }
 
+// Each row's text is read where it lies among its record's fields: names, class names and hints
+// are not searched, a filter ends at the text's last letter, and a row changed before the texts
+// were taken is found by its new text.
+TEST(PhrasePadFolded, ReadsOnlyEachRowsOwnText)
+{
+    PadLanguage en = Parse(Lines({"%En\t0\t0", "=Form1\tMain form", "&Button1\tTTntButton\tStart\tPress it",
+                                  "$stats", "$old text"}));
+    en.SetMessage(1, "new text");
+    const FoldedTexts folded = FoldedTexts::Build(en, BuildRows(en));
+    ASSERT_EQ(folded.RowCount(), 4u);
+    const struct { const char *filter; std::vector<char> want; } cases[] = {
+        {"FORM", {1, 0, 0, 0}}, {"BUTTON", {0, 0, 0, 0}}, {"PRESS", {0, 0, 0, 0}}, {"ST", {0, 1, 1, 0}},
+        {"TS", {0, 0, 1, 0}},   {"STATS", {0, 0, 1, 0}},  {"OLD", {0, 0, 0, 0}},   {"NEW TEXT", {0, 0, 0, 1}},
+    };
+    std::vector<char> matches;
+    for (const auto &c : cases) {
+        folded.Match(c.filter, matches);
+        EXPECT_EQ(matches, c.want) << c.filter;
+    }
+}
+
 // Letters whose upper case the code page cannot hold as one letter (ß is SS, µ is Greek Μ) are
 // found as upper-casing the Unicode text finds them; a filter of letters the code page lacks
 // finds nothing; a longer filter given the rows of a shorter one finds what it finds alone.
@@ -166,5 +187,8 @@ TEST(PhrasePadFolded, UpperCaseOutsideTheCodePage)
         const std::vector<char> shorter{1, 1, 1};
         folded.Match(filter, matches, &shorter);
         EXPECT_EQ(matches, c.want) << filter.toStdString() << " narrowed";
+        matches = shorter;
+        folded.Match(filter, matches, &matches);
+        EXPECT_EQ(matches, c.want) << filter.toStdString() << " narrowed in place";
     }
 }
