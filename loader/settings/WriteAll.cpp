@@ -165,18 +165,57 @@ bool TWriteAll::Write(WritePlan plan)
     if (!capturing)
         scope.emplace(operations, LinkOperations::Kind::Write);
     WriteFailureCause = {};
+    if (!capturing && !mayStart(plan))
+        return false;
+    ModuleLink *const link = links_.Active();
+    const TFnMap toSend = beginWrite(plan, capturing);
+    const SendOutcome sent = sendPlan(plan, toSend, link, capturing);
+
+    if (!capturing)
+        dialogs_.showProgress(false);
+    window_.SetWindowEnabled(true);
+    LastPlan = plan;
+    if (!capturing && !plan.restoresDefaults)
+        qCInfo(lcSettings, "write %s: %d of %d settings sent%s", sent.written ? "done" : "cut short", SettingsWritten,
+               SettingsToWrite, sent.pinSent ? ", PIN sent" : "");
+    if (!capturing)
+        emit writeEnded(plan, sent.cutShort);
+    if (sent.cutShort)
+        reportCutShort(plan);
+    if (sent.endMarkLost)
+        TranslatedMessageBox(dialogs_,
+                             FailureText(WriteFailureCause) + u'\n' + WideMess(EndMarkNotTakenMessage).arg(SettingsWritten),
+                             Dialogs::Kind::Error, Dialogs::Ok);
+    if (capturing || !sent.written)
+        return false;
+    if (link)
+        safety_.WriteCompleted(plan.serial);
+    if (plan.Checkable())
+        emit writtenForCheck();
+    // Queued behind this write, which is over once the scope ends.
+    scope.reset();
+    window_.StartConnectReading();
+    return true;
+}
+
+bool TWriteAll::mayStart(const WritePlan &plan)
+{
     // A plan is for the module it was made for: another one plugged in meanwhile (while the
     // change list was open) gets nothing of it.
-    if (!capturing && links_.Active() && plan.serial != ActiveSerial()) {
+    if (links_.Active() && plan.serial != ActiveSerial()) {
         TranslatedMessageBox(dialogs_, WideMess(BackupFailedMessage).arg(WideMess(NoReadingToBackUpMessage)),
                              Dialogs::Kind::Error, Dialogs::Ok);
         return false;
     }
-    if (!capturing && !safety_.BackUpBeforeWrite()) {
+    if (!safety_.BackUpBeforeWrite()) {
         qCInfo(lcSettings, "write not started: no backup of the module's settings");
         return false;
     }
-    ModuleLink *const link = links_.Active();
+    return true;
+}
+
+TFnMap TWriteAll::beginWrite(WritePlan &plan, bool capturing)
+{
     links_.ResetReadingFlags();
     window_.SetWindowEnabled(false);
     if (!capturing) {
@@ -190,7 +229,11 @@ bool TWriteAll::Write(WritePlan plan)
     const TFnMap toSend = plan.MapToSend();
     qCInfo(lcSettings, "writing %d settings to %s%s", int(SentValues(toSend).size()), qUtf8Printable(plan.serial),
            plan.changedOnly ? " (only those that change)" : "");
+    return toSend;
+}
 
+TWriteAll::SendOutcome TWriteAll::sendPlan(WritePlan &plan, const TFnMap &toSend, ModuleLink *link, bool capturing)
+{
     if (!capturing && plan.restoresDefaults && link)
         link->RestoreRZ4MDefaults();
     bool preStepTaken = true;
@@ -199,28 +242,25 @@ bool TWriteAll::Write(WritePlan plan)
         pause(20);
     }
 
-    bool written = true;
-    bool cutShort = false;
-    bool endMarkLost = false;
-    std::optional<PinDigits> pinSent;
+    SendOutcome out;
     if (!preStepTaken && !capturing) {
         // A module that did not take the pre-step takes nothing after it: the write stops here.
         SettingsToWrite = int(SentValues(toSend).size());
         SettingsWritten = 0;
-        written = false;
-        cutShort = true;
+        out.written = false;
+        out.cutShort = true;
     } else if (!capturing && !plan.restoresDefaults) {
-        pinSent = confirmPin(plan);
-        if (pinSent)
-            SetPINOnLink((*pinSent)[0], (*pinSent)[1], (*pinSent)[2], (*pinSent)[3]);
+        out.pinSent = confirmPin(plan);
+        if (out.pinSent)
+            SetPINOnLink((*out.pinSent)[0], (*out.pinSent)[1], (*out.pinSent)[2], (*out.pinSent)[3]);
         sendCarStep(plan);
-        written = WriteMapToModule(toSend);
+        out.written = WriteMapToModule(toSend);
         // The module may have gone before the map began (while the PIN or the car went).
-        cutShort = link && (!written || links_.Active() != link);
-        written = written && !cutShort;
+        out.cutShort = link && (!out.written || links_.Active() != link);
+        out.written = out.written && !out.cutShort;
     }
     // What was sent is what the check expects: a PIN not confirmed stays the module's.
-    if (!pinSent) {
+    if (!out.pinSent) {
         plan.pin.reset();
         if (plan.pinStep != WritePlan::PinStep::OtherModule)
             plan.pinStep = WritePlan::PinStep::Keep;
@@ -228,49 +268,28 @@ bool TWriteAll::Write(WritePlan plan)
 
     // A module that went or fell silent during the map gets no end mark: it would only wait out
     // the same limit once more.
-    if (written && !sendWriteEndMark(plan.endMarkSent)) {
-        written = false;
-        endMarkLost = true;
+    if (out.written && !sendWriteEndMark(plan.endMarkSent)) {
+        out.written = false;
+        out.endMarkLost = true;
     }
+    return out;
+}
 
-    if (!capturing)
-        dialogs_.showProgress(false);
-    window_.SetWindowEnabled(true);
-    LastPlan = plan;
-    if (!capturing && !plan.restoresDefaults)
-        qCInfo(lcSettings, "write %s: %d of %d settings sent%s", written ? "done" : "cut short", SettingsWritten,
-               SettingsToWrite, pinSent ? ", PIN sent" : "");
-    if (!capturing)
-        emit writeEnded(plan, cutShort);
-    if (cutShort) {
-        // One box: why it stopped (a module gone before the map began is disconnected too), how
-        // far it got, and where its settings were kept.
-        // The step and what happened there, where it is known; else the old headline.
-        QString text = WriteFailureCause.Known()
-                           ? FailureText(WriteFailureCause)
-                           : WideMess(WriteFailure ? WriteFailure : int(ModuleDisconnectedMessage));
-        // A module that went away is told as such first.
-        if (WriteFailureCause.what == LinkFailure::What::Disconnected)
-            text = WideMess(ModuleDisconnectedMessage) + u'\n' + text;
-        text += u'\n' + WideMess(WriteIncompleteMessage).arg(SettingsWritten).arg(SettingsToWrite);
-        if (const QString kept = safety_.WriteCutShort(plan); !kept.isEmpty())
-            text += u'\n' + kept;
-        TranslatedMessageBox(dialogs_, text, Dialogs::Kind::Error, Dialogs::Ok);
-    }
-    if (endMarkLost)
-        TranslatedMessageBox(dialogs_,
-                             FailureText(WriteFailureCause) + u'\n' + WideMess(EndMarkNotTakenMessage).arg(SettingsWritten),
-                             Dialogs::Kind::Error, Dialogs::Ok);
-    if (capturing || !written)
-        return false;
-    if (link)
-        safety_.WriteCompleted(plan.serial);
-    if (plan.Checkable())
-        emit writtenForCheck();
-    // Queued behind this write, which is over once the scope ends.
-    scope.reset();
-    window_.StartConnectReading();
-    return true;
+void TWriteAll::reportCutShort(const WritePlan &plan)
+{
+    // One box: why it stopped (a module gone before the map began is disconnected too), how
+    // far it got, and where its settings were kept.
+    // The step and what happened there, where it is known; else the old headline.
+    QString text = WriteFailureCause.Known()
+                       ? FailureText(WriteFailureCause)
+                       : WideMess(WriteFailure ? WriteFailure : int(ModuleDisconnectedMessage));
+    // A module that went away is told as such first.
+    if (WriteFailureCause.what == LinkFailure::What::Disconnected)
+        text = WideMess(ModuleDisconnectedMessage) + u'\n' + text;
+    text += u'\n' + WideMess(WriteIncompleteMessage).arg(SettingsWritten).arg(SettingsToWrite);
+    if (const QString kept = safety_.WriteCutShort(plan); !kept.isEmpty())
+        text += u'\n' + kept;
+    TranslatedMessageBox(dialogs_, text, Dialogs::Kind::Error, Dialogs::Ok);
 }
 
 bool TWriteAll::WriteMapToModule(const TFnMap &planned)

@@ -78,6 +78,19 @@ signals:
     void writeEnded(const WritePlan &plan, bool cutShort);
 
 private:
+    struct SendOutcome {
+        bool written = true;
+        bool cutShort = false;
+        bool endMarkLost = false;
+        std::optional<PinDigits> pinSent;
+    };
+    // The plan is still for the plugged module, and its settings are backed up.
+    bool mayStart(const WritePlan &plan);
+    // Locks the window, shows progress and settles the edits; the map to send.
+    TFnMap beginWrite(WritePlan &plan, bool capturing);
+    // Defaults, pre-step, PIN, car, the map and the end mark, as the plan has them.
+    SendOutcome sendPlan(WritePlan &plan, const TFnMap &toSend, ModuleLink *link, bool capturing);
+    void reportCutShort(const WritePlan &plan);
     // Decides the PIN at sending: an invalid field is said so, a typed PIN asked for. The
     // digits to send, if any.
     std::optional<PinDigits> confirmPin(const WritePlan &plan);
