@@ -68,6 +68,7 @@ public:
 
 private:
     friend class LanguageFile;
+    friend class LanguageBytesReader;
     // A record: the offset of its line in source_, or with OwnedBit set the index of its line in owned_.
     using Entry = quint32;
     static constexpr Entry OwnedBit = 0x80000000u;
