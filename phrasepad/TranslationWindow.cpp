@@ -25,6 +25,27 @@ QWidget *Colored(QWidget *w, const QColor &color)
     return w;
 }
 
+// One side: heading row, tree, filter row.
+QWidget *SidePanel(const char *heading, QComboBox *selector, QWidget *extra, QAbstractItemView *tree, QLineEdit *filter,
+                   QVBoxLayout **layoutOut)
+{
+    auto *w = new QWidget;
+    auto *layout = new QVBoxLayout(w);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(heading));
+    top->addWidget(selector, 1);
+    if (extra)
+        top->addWidget(extra);
+    layout->addLayout(top);
+    layout->addWidget(tree, 1);
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel("Filter:"));
+    filterRow->addWidget(filter, 1);
+    layout->addLayout(filterRow);
+    *layoutOut = layout;
+    return w;
+}
+
 } // namespace
 
 TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languageFilePath, QWidget *parent)
@@ -35,6 +56,27 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
     resize(879, 521);
     setMinimumSize(879, 400);
 
+    centralSplitter_ = buildEditorPage();
+    OpenFailedPage = buildOpenFailedPage();
+    Pages = new QStackedWidget;
+    Pages->addWidget(centralSplitter_);
+    Pages->addWidget(OpenFailedPage);
+    setCentralWidget(Pages);
+    StatusLabel = new QLabel;
+    statusBar()->addWidget(StatusLabel, 1);
+    FileLabel = new QLabel;
+    statusBar()->addPermanentWidget(FileLabel);
+
+    buildMenus();
+    connectEditor();
+
+    if (!languageFilePath.isEmpty())
+        Editor.Open(languageFilePath);
+    StatusLabel->setText(Editor.StatusText());
+}
+
+QWidget *TranslationWindow::buildEditorPage()
+{
     VST2 = new PhraseTreeView(Editor, SourceSide);
     VST2->setObjectName("VST2");
     VST1 = new PhraseTreeView(Editor, DestinationSide);
@@ -60,28 +102,9 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
     bold.setBold(true);
     SaveButton->setFont(bold);
 
-    // One side: heading row, tree, filter row.
-    auto side = [](const char *heading, QComboBox *selector, QWidget *extra, QAbstractItemView *tree, QLineEdit *filter,
-                   QVBoxLayout **layoutOut) {
-        auto *w = new QWidget;
-        auto *layout = new QVBoxLayout(w);
-        auto *top = new QHBoxLayout;
-        top->addWidget(new QLabel(heading));
-        top->addWidget(selector, 1);
-        if (extra)
-            top->addWidget(extra);
-        layout->addLayout(top);
-        layout->addWidget(tree, 1);
-        auto *filterRow = new QHBoxLayout;
-        filterRow->addWidget(new QLabel("Filter:"));
-        filterRow->addWidget(filter, 1);
-        layout->addLayout(filterRow);
-        *layoutOut = layout;
-        return w;
-    };
     QVBoxLayout *leftLayout = nullptr, *rightLayout = nullptr;
-    QWidget *left = side("Source language", sourceLanguageCombo, nullptr, VST2, sourceFilterEdit, &leftLayout);
-    QWidget *right = side("Destination language", destinationLanguageCombo, NewButton, VST1, destinationFilterEdit, &rightLayout);
+    QWidget *left = SidePanel("Source language", sourceLanguageCombo, nullptr, VST2, sourceFilterEdit, &leftLayout);
+    QWidget *right = SidePanel("Destination language", destinationLanguageCombo, NewButton, VST1, destinationFilterEdit, &rightLayout);
     auto *keptLabel = new QLabel("Kept as it is (Ctrl+K)");
     keptLabel->setToolTip("Texts that need no translation in this language, such as names, numbers and units. "
                           "They are not counted as untranslated.");
@@ -105,10 +128,14 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({409, 879 - 409 - 5});
+    return splitter;
+}
 
-    OpenFailedPage = new QWidget;
-    OpenFailedPage->setObjectName("OpenFailedPage");
-    auto *failedLayout = new QVBoxLayout(OpenFailedPage);
+QWidget *TranslationWindow::buildOpenFailedPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName("OpenFailedPage");
+    auto *failedLayout = new QVBoxLayout(page);
     auto *failedTitle = new QLabel("The language file could not be opened");
     QFont titleFont = failedTitle->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
@@ -137,16 +164,11 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
     failedLayout->setContentsMargins(60, 20, 60, 20);
     connect(OpenAnotherButton, &QPushButton::clicked, this, &TranslationWindow::OpenClicked);
     connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
+    return page;
+}
 
-    Pages = new QStackedWidget;
-    Pages->addWidget(splitter);
-    Pages->addWidget(OpenFailedPage);
-    setCentralWidget(Pages);
-    StatusLabel = new QLabel;
-    statusBar()->addWidget(StatusLabel, 1);
-    FileLabel = new QLabel;
-    statusBar()->addPermanentWidget(FileLabel);
-
+void TranslationWindow::buildMenus()
+{
     QMenu *fileMenu = menuBar()->addMenu("&File");
     OpenAction = fileMenu->addAction("&Open...", QKeySequence::Open, this, &TranslationWindow::OpenClicked);
     SaveAction = fileMenu->addAction("&Save", QKeySequence::Save, this, [this] {
@@ -173,6 +195,10 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
     });
     VST1->setContextMenuPolicy(Qt::ActionsContextMenu);
     VST1->addAction(KeepAction);
+}
+
+void TranslationWindow::connectEditor()
+{
     connect(VST1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TranslationWindow::UpdateKeepAction);
     connect(&Editor, &PhraseEditor::TextsChanged, this, &TranslationWindow::UpdateKeepAction);
     connect(&Editor, &PhraseEditor::FileOpened, this, [this](const QString &path) {
@@ -181,7 +207,6 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
         UpdateTitle();
     });
     connect(&Editor, &PhraseEditor::OpenFailed, this, &TranslationWindow::ShowOpenFailed);
-    centralSplitter_ = splitter;
     UpdateKeepAction();
 
     connect(&Editor, &PhraseEditor::LanguagesChanged, this, &TranslationWindow::FillSelectors);
@@ -211,10 +236,6 @@ TranslationWindow::TranslationWindow(PadPrompts &prompts, const QString &languag
                     FocusedRowChanged(view->Side(), current.row());
                 });
     }
-
-    if (!languageFilePath.isEmpty())
-        Editor.Open(languageFilePath);
-    StatusLabel->setText(Editor.StatusText());
 }
 
 void TranslationWindow::ShowOpenFailed(const QString &path, const QString &why)
