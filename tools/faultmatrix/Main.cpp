@@ -160,41 +160,42 @@ int Deadline(const FaultKind &kind, const Clean &clean, Operation op)
     return int(ms);
 }
 
-int RunDriver(bool window, bool ci, int jobsAtOnce, int positions, const QStringList &only)
+// The template that the write points write.
+bool SaveSourceTemplate(const QString &templatePath)
 {
-    QTemporaryDir dir;
-    const QString templatePath = dir.filePath(QStringLiteral("source.tpl"));
-    QElapsedTimer clock;
-    clock.start();
-    {
-        QProcess save;
-        save.setStandardErrorFile(QProcess::nullDevice());
-        save.start(QCoreApplication::applicationFilePath(), {"--save-template", templatePath});
-        if (!save.waitForFinished(60000) || save.exitCode() != 0) {
-            fprintf(stderr, "cannot save the template the write points write\n");
-            return 2;
-        }
+    QProcess save;
+    save.setStandardErrorFile(QProcess::nullDevice());
+    save.start(QCoreApplication::applicationFilePath(), {"--save-template", templatePath});
+    if (!save.waitForFinished(60000) || save.exitCode() != 0) {
+        fprintf(stderr, "cannot save the template the write points write\n");
+        return false;
     }
+    return true;
+}
 
-    // Clean runs first: how many requests each operation makes, and how long it takes.
-    std::map<Link, Clean> clean;
-    {
-        QList<Job> probes;
-        for (const char *name : {"none-direct", "none-base"})
-            for (Operation op : {Operation::Read, Operation::Write})
-                probes << Job{Point{name, op, 0}, 120000, {}};
-        RunJobs(probes, templatePath, jobsAtOnce, false, window);
-        for (const Job &p : probes) {
-            if (Judge(*KindNamed(p.point.Kind), p.result) != Verdict::Completed) {
-                fprintf(stderr, "the clean run %s did not complete: %s\n", qPrintable(p.point.Id()),
-                        qPrintable(p.result.Message));
-                return 2;
-            }
-            Clean &c = clean[KindNamed(p.point.Kind)->Via];
-            (p.point.Op == Operation::Read ? c.read : c.write) = p.result;
+// Clean runs first: how many requests each operation makes, and how long it takes.
+bool RunCleanProbes(const QString &templatePath, int jobsAtOnce, bool window, std::map<Link, Clean> &clean)
+{
+    QList<Job> probes;
+    for (const char *name : {"none-direct", "none-base"})
+        for (Operation op : {Operation::Read, Operation::Write})
+            probes << Job{Point{name, op, 0}, 120000, {}};
+    RunJobs(probes, templatePath, jobsAtOnce, false, window);
+    for (const Job &p : probes) {
+        if (Judge(*KindNamed(p.point.Kind), p.result) != Verdict::Completed) {
+            fprintf(stderr, "the clean run %s did not complete: %s\n", qPrintable(p.point.Id()),
+                    qPrintable(p.result.Message));
+            return false;
         }
+        Clean &c = clean[KindNamed(p.point.Kind)->Via];
+        (p.point.Op == Operation::Read ? c.read : c.write) = p.result;
     }
+    return true;
+}
 
+// The fault points of the run, spread over the requests of the clean runs.
+QList<Job> PlanJobs(std::map<Link, Clean> &clean, bool window, bool ci, int positions, const QStringList &only)
+{
     QList<Job> jobs;
     for (const FaultKind &kind : Kinds()) {
         const QString name = QLatin1String(kind.Name);
@@ -224,9 +225,12 @@ int RunDriver(bool window, bool ci, int jobsAtOnce, int positions, const QString
                 jobs << Job{Point{kind.Name, op, p}, Deadline(kind, c, op), {}};
         }
     }
-    RunJobs(jobs, templatePath, jobsAtOnce, true, window);
+    return jobs;
+}
 
-    // The table: one row per kind and operation.
+// The table: one row per kind and operation; true when no point fails the run.
+bool PrintTable(const QList<Job> &jobs, std::map<Link, Clean> &clean, qint64 elapsedMs)
+{
     const QList<Verdict> columns = {Verdict::Completed, Verdict::FailedInTime, Verdict::FailedLate,
                                     Verdict::FailedShouldComplete, Verdict::FailedUnsaid, Verdict::FailedUnclear,
                                     Verdict::Hang, Verdict::FalseSuccess};
@@ -282,11 +286,27 @@ int RunDriver(bool window, bool ci, int jobsAtOnce, int positions, const QString
                  .arg(clean[Link::Direct].write.Requests).arg(clean[Link::Direct].write.TotalMs)
                  .arg(clean[Link::Base].read.Requests).arg(clean[Link::Base].read.TotalMs)
                  .arg(clean[Link::Base].write.Requests).arg(clean[Link::Base].write.TotalMs)
-                 .arg(clock.elapsed() / 1000);
+                 .arg(elapsedMs / 1000);
     if (!details.isEmpty())
         Out() << "points outside the limits:\n" << details.join('\n') << '\n';
     Out().flush();
-    return asserted ? 0 : 1;
+    return asserted;
+}
+
+int RunDriver(bool window, bool ci, int jobsAtOnce, int positions, const QStringList &only)
+{
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("source.tpl"));
+    QElapsedTimer clock;
+    clock.start();
+    if (!SaveSourceTemplate(templatePath))
+        return 2;
+    std::map<Link, Clean> clean;
+    if (!RunCleanProbes(templatePath, jobsAtOnce, window, clean))
+        return 2;
+    QList<Job> jobs = PlanJobs(clean, window, ci, positions, only);
+    RunJobs(jobs, templatePath, jobsAtOnce, true, window);
+    return PrintTable(jobs, clean, clock.elapsed()) ? 0 : 1;
 }
 
 } // namespace

@@ -85,6 +85,63 @@ bool MapIsRight(const TFnMap &map)
     return got == ExpectedReading();
 }
 
+// The time a window point may take to reach a state; the child's own deadline ends a hang.
+constexpr int StateMs = 60000;
+
+bool Failed(const MatrixDialogs &dialogs)
+{
+    return dialogs.FirstErrorMs >= 0;
+}
+
+bool ReadingEnded(const MatrixDialogs &dialogs, const TForm1 &form)
+{
+    return dialogs.progress.size() >= 2 && !dialogs.progressVisible && !form.Connection->readingMonitorTimer->isActive();
+}
+
+// From the window's start to the end of the first reading; false when it never got there.
+bool ReadInWindow(TForm1 &form, MatrixDialogs &dialogs, const PointDevices &devices, PointResult &result)
+{
+    const auto failed = [&] { return Failed(dialogs); };
+    bool ended = true;
+    if (devices.Base) {
+        // "Scan for another base" and the first module found; a base that fails first is told.
+        dialogs.moduleAnswers = {0};
+        ended = WaitUntil([&] { return failed() || form.scanBaseButton->isVisible(); }, StateMs);
+        if (ended && !failed())
+            form.scanBaseButton->click();
+    }
+    // What the base took before the module was chosen: a scan that finds nothing keeps pinging in
+    // the window, as the scan does; the reading starts with the choice.
+    bool chosen = false;
+    const auto noteChoice = [&] {
+        if (chosen || !devices.Base || !form.BaseFlow->moduleSelected())
+            return;
+        chosen = true;
+        result.ReadStartRequests = devices.Base->RequestCount();
+        result.ReadStartModuleRequests = devices.Module->RequestCount();
+    };
+    if (ended && !failed())
+        ended = WaitUntil([&] { noteChoice(); return failed() || ReadingEnded(dialogs, form); }, StateMs);
+    return ended;
+}
+
+// Loads the template and saves it to the module; false when the write never ended.
+bool WriteInWindow(TForm1 &form, MatrixDialogs &dialogs, const QString &templatePath)
+{
+    const auto failed = [&] { return Failed(dialogs); };
+    dialogs.fileAnswers = {templatePath};
+    form.Templates->LoadTemplate();
+    bool checked = false;
+    QObject::connect(form.Review, &WriteReview::checkShown, [&checked] { checked = true; });
+    const qsizetype informed = dialogs.messages.size();
+    form.saveButton->click();
+    // The write ends with the check after its read-back, or with an error box.
+    bool ended = WaitUntil([&] { return failed() || (checked && ReadingEnded(dialogs, form)); }, StateMs);
+    if (!failed() && dialogs.messages.size() == informed && !checked)
+        ended = false;
+    return ended;
+}
+
 } // namespace
 
 PointResult RunWindowPoint(const Point &point, const QString &templatePath, const QString &dir,
@@ -103,8 +160,6 @@ PointResult RunWindowPoint(const Point &point, const QString &templatePath, cons
     std::atomic<qint64> &struckAt = *struckAtMs;
     WatchStrike(point, devices, clock, struckAt);
     const FaultKind &kind = *KindNamed(point.Kind);
-    // The time a window point may take to reach a state; the child's own deadline ends a hang.
-    constexpr int StateMs = 60000;
 
     clock.start();
     MatrixDialogs dialogs(clock);
@@ -115,43 +170,11 @@ PointResult RunWindowPoint(const Point &point, const QString &templatePath, cons
     auto form = std::make_unique<TForm1>(dialogs, options);
     form->show();
 
-    const auto failed = [&] { return dialogs.FirstErrorMs >= 0; };
-    const auto readingEnded = [&] {
-        return dialogs.progress.size() >= 2 && !dialogs.progressVisible && !form->Connection->readingMonitorTimer->isActive();
-    };
-    bool ended = true;
-    if (devices.Base) {
-        // "Scan for another base" and the first module found; a base that fails first is told.
-        dialogs.moduleAnswers = {0};
-        ended = WaitUntil([&] { return failed() || form->scanBaseButton->isVisible(); }, StateMs);
-        if (ended && !failed())
-            form->scanBaseButton->click();
-    }
-    // What the base took before the module was chosen: a scan that finds nothing keeps pinging in
-    // the window, as the scan does; the reading starts with the choice.
-    bool chosen = false;
-    const auto noteChoice = [&] {
-        if (chosen || !devices.Base || !form->BaseFlow->moduleSelected())
-            return;
-        chosen = true;
-        result.ReadStartRequests = devices.Base->RequestCount();
-        result.ReadStartModuleRequests = devices.Module->RequestCount();
-    };
-    if (ended && !failed())
-        ended = WaitUntil([&] { noteChoice(); return failed() || readingEnded(); }, StateMs);
+    const auto failed = [&] { return Failed(dialogs); };
+    bool ended = ReadInWindow(*form, dialogs, devices, result);
     const bool readOk = ended && !failed();
-    if (readOk && point.Op == Operation::Write) {
-        dialogs.fileAnswers = {templatePath};
-        form->Templates->LoadTemplate();
-        bool checked = false;
-        QObject::connect(form->Review, &WriteReview::checkShown, [&checked] { checked = true; });
-        const qsizetype informed = dialogs.messages.size();
-        form->saveButton->click();
-        // The write ends with the check after its read-back, or with an error box.
-        ended = WaitUntil([&] { return failed() || (checked && readingEnded()); }, StateMs);
-        if (!failed() && dialogs.messages.size() == informed && !checked)
-            ended = false;
-    }
+    if (readOk && point.Op == Operation::Write)
+        ended = WriteInWindow(*form, dialogs, templatePath);
     // After a failure the progress box closes and the window is usable again.
     if (ended && failed())
         ended = WaitUntil([&] { return !dialogs.progressVisible && form->isEnabled(); }, kind.LimitMs + MarginMs);
