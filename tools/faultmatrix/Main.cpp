@@ -339,6 +339,18 @@ int main(int argc, char *argv[])
     if (args.contains("--point") || windowPoint)
         return RunChild(value(windowPoint ? "--window-point" : "--point"), value("--template"),
                         value("--deadline-ms", "60000").toInt(), windowPoint);
+    // An option the driver does not know (--help, a typo) says how to call it rather than start a
+    // run of several minutes.
+    static const QStringList flags{"--window", "--ci"}, valued{"--jobs", "--positions", "--kinds"};
+    for (int i = 0; i < args.size(); ++i) {
+        if (valued.contains(args[i]) && i + 1 < args.size()) {
+            ++i;
+        } else if (!flags.contains(args[i])) {
+            fprintf(stderr,
+                    "usage: rz4m-faultmatrix [--window] [--ci] [--jobs N] [--positions N] [--kinds a,b,...]\n");
+            return args[i] == "--help" ? 0 : 2;
+        }
+    }
     const QStringList only = value("--kinds").split(u',', Qt::SkipEmptyParts);
     for (const QString &k : only)
         if (!KindNamed(k)) {
