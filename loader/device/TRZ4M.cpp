@@ -1,4 +1,5 @@
 #include "TRZ4M.h"
+#include "ChangeSignal.h"
 #include "Logging.h"
 #include "LinkOperations.h"
 #include "PumpedWait.h"
@@ -100,22 +101,16 @@ bool TRZ4M::Assigned(Signal signal) const
 
 void TRZ4M::AnnounceChanges()
 {
-    // What was announced is updated before each signal, so a handler that changes the state
+    // The told copy takes each value before its signal, so a handler that changes the state
     // again and announces it is not overwritten by this call.
-    const auto announce = [this](bool &announced, bool now, void (TRZ4M::*changed)(bool)) {
-        if (announced == now)
-            return;
-        announced = now;
-        emit (this->*changed)(now);
-    };
-    announce(m_announced.Connected, m_connected, &TRZ4M::connectedChanged);
-    announce(m_announced.FirstReportPending, m_firstReportPending, &TRZ4M::firstReportPendingChanged);
-    announce(m_announced.Busy, m_busy, &TRZ4M::busyChanged);
-    announce(m_announced.ModuleError, m_moduleError, &TRZ4M::moduleErrorChanged);
-    announce(m_announced.Monitoring, m_monitoring, &TRZ4M::monitoringChanged);
-    announce(m_announced.PasswordRequired, m_passwordRequired, &TRZ4M::passwordRequiredChanged);
-    announce(m_announced.SequenceActive, m_sequenceActive, &TRZ4M::sequenceActiveChanged);
-    announce(m_announced.SequenceFailed, m_sequenceFailed, &TRZ4M::sequenceFailedChanged);
+    SetAndSignal(this, m_announced.Connected, m_connected, &TRZ4M::connectedChanged);
+    SetAndSignal(this, m_announced.FirstReportPending, m_firstReportPending, &TRZ4M::firstReportPendingChanged);
+    SetAndSignal(this, m_announced.Busy, m_busy, &TRZ4M::busyChanged);
+    SetAndSignal(this, m_announced.ModuleError, m_moduleError, &TRZ4M::moduleErrorChanged);
+    SetAndSignal(this, m_announced.Monitoring, m_monitoring, &TRZ4M::monitoringChanged);
+    SetAndSignal(this, m_announced.PasswordRequired, m_passwordRequired, &TRZ4M::passwordRequiredChanged);
+    SetAndSignal(this, m_announced.SequenceActive, m_sequenceActive, &TRZ4M::sequenceActiveChanged);
+    SetAndSignal(this, m_announced.SequenceFailed, m_sequenceFailed, &TRZ4M::sequenceFailedChanged);
 }
 
 // ---------------------------------------------------------------- connecting
