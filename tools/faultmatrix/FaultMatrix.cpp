@@ -354,6 +354,10 @@ PointResult RunPoint(const Point &point, const QString &templatePath, const QStr
                      std::atomic<qint64> *struckAtMs)
 {
     PointResult result;
+    // A data folder of its own: the tool's backups, history and settings stay out of the user's
+    // folders, and another point's unwritten settings are not offered.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir));
     PointDevices devices;
     QString error;
     if (!StartPoint(point, dir, devices, &error)) {

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -296,6 +297,9 @@ bool PrintTable(const QList<Job> &jobs, std::map<Link, Clean> &clean, qint64 ela
 int RunDriver(bool window, bool ci, int jobsAtOnce, int positions, const QStringList &only)
 {
     QTemporaryDir dir;
+    // The children's data and settings live in this run's folder, never in the user's.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
     const QString templatePath = dir.filePath(QStringLiteral("source.tpl"));
     QElapsedTimer clock;
     clock.start();

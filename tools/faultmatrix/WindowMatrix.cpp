@@ -150,6 +150,7 @@ PointResult RunWindowPoint(const Point &point, const QString &templatePath, cons
     PointResult result;
     // A data folder of its own: backups and unwritten settings of another point are not offered.
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir));
     PointDevices devices;
     QString error;
     if (!StartPoint(point, dir, devices, &error)) {
