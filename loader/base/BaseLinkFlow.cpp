@@ -1,6 +1,7 @@
 #include "BaseLinkFlow.h"
 #include "Dialogs.h"
 #include "LanguageEngine.h"
+#include "Logging.h"
 
 BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, BaseLinkHost &host, QObject *parent)
     : QObject(parent), m_hf(hf), m_dialogs(dialogs), m_host(host)
@@ -130,6 +131,7 @@ void BaseLinkFlow::BaseSelectTimerTimer()
         m_host.Operations().WhenFree([this] { BaseSelectTimerTimer(); });
         return;
     }
+    qCInfo(lcBase, "base scan: %lld modules found", qlonglong(Found.size()));
     if (Found.isEmpty()) {
         setSelecting(false);
         return;
@@ -152,6 +154,7 @@ void BaseLinkFlow::BaseSelectTimerTimer()
     }
     setSelecting(false);
     const THFBase module = Found[i];
+    qCInfo(lcBase, "base scan: %s chosen", qUtf8Printable(module.Caption));
     emit moduleCaptionChanged(module.Caption);
     if (module.Major * 100 + module.Minor <= OldestFirmware) {
         emit tooOldShown(true);

@@ -110,14 +110,7 @@ static QString SourceName(const WritePlan &plan, const QString &noted)
     // "Write these settings again" loads the record's settings as a template would.
     if (noted == QLatin1String("history"))
         return noted;
-    switch (plan.source) {
-    case WritePlan::Source::Template: return QStringLiteral("template");
-    case WritePlan::Source::Backup: return QStringLiteral("backup");
-    case WritePlan::Source::Unwritten: return QStringLiteral("unwritten");
-    case WritePlan::Source::Defaults: return QStringLiteral("defaults");
-    case WritePlan::Source::Edits: break;
-    }
-    return QStringLiteral("edits");
+    return plan.SourceName();
 }
 
 void HistoryRecorder::writeStarted(const WritePlan &plan)

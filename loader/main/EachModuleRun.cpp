@@ -90,6 +90,7 @@ void EachModuleRun::readingEnded(bool ok)
             return;
         }
         const ReadBackCheck check(writer.LastPlan, trees_.FnMap());
+        check.Log();
         moduleDone(check.Passed() ? Verdict::Checked : Verdict::CheckFailed);
     }
 }

@@ -34,7 +34,7 @@ void WriteReview::ReadingSucceeded()
         ReadingFailed();
         return;
     }
-    qCInfo(lcSettings, "check: %d settings compared, %d differ", int(check.Compared), int(check.Differences.size()));
+    check.Log();
     if (check.Passed())
         TranslatedMessageBox(dialogs_, WideMess(CheckPassedMessage).arg(check.Compared), Dialogs::Kind::Information,
                              Dialogs::Ok);

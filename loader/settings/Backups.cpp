@@ -113,8 +113,10 @@ std::optional<QString> Backups::Store(const QByteArray &file, const QString &ser
     QString path, why;
     for (int n = 1; n < 1000; ++n) {
         path = n == 1 ? stem + suffix : stem + u'-' + QString::number(n) + suffix;
-        if (WriteNewPrivateFile(path, file, &why))
+        if (WriteNewPrivateFile(path, file, &why)) {
+            qCInfo(lcSettings, "%s kept as %s", unwritten ? "settings not written" : "backup", qUtf8Printable(path));
             return path;
+        }
         if (!QFileInfo::exists(path))
             break; // the write itself failed
     }

@@ -1,5 +1,6 @@
 #include "ReadBackCheck.h"
 #include "LanguageEngine.h"
+#include "Logging.h"
 #include "MessageNumbers.h"
 #include "WritePlan.h"
 #include "WritePreview.h"
@@ -30,6 +31,11 @@ ReadBackCheck::ReadBackCheck(const WritePlan &plan, const TFnMap &reading)
         if (!same)
             Differences << Difference{0, true, 0, std::nullopt};
     }
+}
+
+void ReadBackCheck::Log() const
+{
+    qCInfo(lcSettings, "check: %d settings compared, %d differ", int(Compared), int(Differences.size()));
 }
 
 QStringList ReadBackCheck::Headers()

@@ -25,6 +25,8 @@ public:
     };
 
     ReadBackCheck(const WritePlan &plan, const TFnMap &reading);
+    // The verdict in the log, where a write is judged (not where a record is made).
+    void Log() const;
 
     // Settings compared: every function of the module and of the plan, the PIN as one.
     int Compared = 0;

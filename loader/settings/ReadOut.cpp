@@ -92,6 +92,10 @@ void TReadOut::StartReadOut()
 {
     failure_ = {};
     active_ = true;
+    readingClock_.start();
+    if (const ModuleLink *link = links_.Active())
+        qCInfo(lcSettings, "reading started: %s (%s)",
+               qUtf8Printable(link->Identity().isEmpty() ? link->SerialNumber() : link->Identity()), qUtf8Printable(link->Name()));
     fn57Phase_ = valuesPhase_ = programsPhase_ = Phase{true, false};
     pos_ = 0;
     awaited_ = Awaited{};
@@ -212,9 +216,9 @@ void TReadOut::complete(ModuleLink &link)
     if (wasActive) {
         trees_.RememberModuleReading();
         failed_ = false; // every phase of this read-out completed
-        qCInfo(lcSettings, "reading done: %d functions, %d program pages", int(std::count_if(
+        qCInfo(lcSettings, "reading done: %d functions, %d program pages in %lld ms", int(std::count_if(
             trees_.FnMap().Entries.begin(), trees_.FnMap().Entries.end(), [](const TFnMapEntry &e) { return e.Fn != 0; })),
-            programPageCount_);
+            programPageCount_, qlonglong(readingClock_.elapsed()));
         emit finished(true);
     }
 }
@@ -233,7 +237,7 @@ void TReadOut::ReplyTimedOut()
         failure_.what = LinkFailure::What::BaseBusy;
     else if (!garbled_ && link->ModuleKeepsBusy())
         failure_.what = LinkFailure::What::Busy;
-    qCInfo(lcSettings, "reading failed: no answer at step %d", pos_);
+    qCInfo(lcSettings, "reading failed: no answer at step %d after %lld ms", pos_, qlonglong(readingClock_.elapsed()));
     fail();
 }
 

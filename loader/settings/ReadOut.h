@@ -10,6 +10,7 @@ class ModuleLink;
 class ModuleLinks;
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QTimer>
 
 class TParameterTrees;
@@ -122,5 +123,6 @@ private:
     int programPageCount_ = 0;
     int writeProgChunkCount_ = 0;
     QTimer readStepTimer_;     // one-shot, 10 ms
+    QElapsedTimer readingClock_; // for the log: how long a reading took
     QTimer replyTimeoutTimer_; // reply time-out, 3000 ms
 };

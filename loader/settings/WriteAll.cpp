@@ -227,7 +227,9 @@ TFnMap TWriteAll::beginWrite(WritePlan &plan, bool capturing)
     trees_.VST2().endEdit();
     plan.changedOnly = changedOnly_ && !capturing && !plan.restoresDefaults;
     const TFnMap toSend = plan.MapToSend();
-    qCInfo(lcSettings, "writing %d settings to %s%s", int(SentValues(toSend).size()), qUtf8Printable(plan.serial),
+    qCInfo(lcSettings, "writing %d settings to %s from %s%s%s", int(SentValues(toSend).size()),
+           qUtf8Printable(plan.serial), qUtf8Printable(plan.SourceName()),
+           plan.sourceFile.isEmpty() ? "" : qUtf8Printable(' ' + plan.sourceFile),
            plan.changedOnly ? " (only those that change)" : "");
     return toSend;
 }

@@ -180,6 +180,18 @@ QList<ValueChange> ChangesFrom(const TFnMap &reading, const std::map<uint8_t, ui
     return changes;
 }
 
+QString WritePlan::SourceName() const
+{
+    switch (source) {
+    case Source::Template: return QStringLiteral("template");
+    case Source::Backup: return QStringLiteral("backup");
+    case Source::Unwritten: return QStringLiteral("unwritten");
+    case Source::Defaults: return QStringLiteral("defaults");
+    case Source::Edits: break;
+    }
+    return QStringLiteral("edits");
+}
+
 std::map<uint8_t, uint8_t> WritePlan::Sends() const
 {
     return SentValues(map);

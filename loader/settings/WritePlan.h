@@ -70,6 +70,8 @@ struct WritePlan {
     // The check still compares every function, so a setting not sent must already hold.
     bool changedOnly = false;
 
+    // Where it came from in one word: edits, template, backup, unwritten, defaults.
+    QString SourceName() const;
     // Function -> value of what the map sends (a later entry of a function wins).
     std::map<uint8_t, uint8_t> Sends() const;
     // The entries of map that a write sends: all of them, or with changedOnly those of the

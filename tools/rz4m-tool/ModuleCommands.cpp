@@ -109,6 +109,7 @@ int WritePlanAndCheck(Run &run, const WritePlan &plan, ToolIo &io)
         return ExitRefused;
     }
     const ReadBackCheck check(s.Flows.Writer.LastPlan, s.Trees.FnMap());
+    check.Log();
     if (!check.Passed()) {
         io.printError(s.Identity() + " (" + s.LinkName() + "): " + check.Text(s.Trees));
         return ExitRefused;
