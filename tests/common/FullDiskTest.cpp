@@ -130,6 +130,10 @@ struct Case {
     Writer writer;
     Disk disk;
 };
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.writer.name << (c.disk == Disk::FullTmpfs ? " on a full tmpfs" : " with an injected failure");
+}
 
 class FullDisk : public ::testing::TestWithParam<Case> {
 protected:

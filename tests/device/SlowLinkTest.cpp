@@ -45,6 +45,7 @@ struct BusyWriteCase {
     int busyMs;
     bool taken;
 };
+void PrintTo(const BusyWriteCase &c, std::ostream *os) { *os << c.name; }
 
 class BusyWrite : public ModuleTest, public ::testing::WithParamInterface<BusyWriteCase> {};
 

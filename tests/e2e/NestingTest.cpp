@@ -33,6 +33,7 @@ struct NestingCase {
     bool throughBase;
     LinkOperations::Kind during;
 };
+void PrintTo(const NestingCase &c, std::ostream *os) { *os << c.name; }
 
 class NestingTest : public LoaderTest, public ::testing::WithParamInterface<NestingCase> {
 protected:
