@@ -2,8 +2,9 @@
 // module of data/sim/default-module.json, set beside the protocol's floor in the same run.
 //
 // The floor of a reading, from its first request to its end, is 20 ms after every request but
-// the last, and 11 ms after the last (the answer and the read-out's last 10 ms step, which ends
-// without a request): 20 ms x 116 + 11 ms for the 117 requests of a module's reading. The tool logs
+// the last, and 11 ms after the last (its answer and one 10 ms step): 20 ms x 116 + 11 ms for the
+// 117 requests of a module's reading. The reading ends with its last answer, so it may come in
+// under that last step. The tool logs
 // every report it writes (rz4m.device at debug level) with the time since the process started,
 // so each run counts its own requests: the reading's span (first request to "reading done") and
 // the write's read-back (from "write done" to the last "reading done") are each set against the

@@ -20,7 +20,7 @@ TReadOut::TReadOut(TParameterTrees &trees, ModuleLinks &links, QObject *parent)
     replyTimeoutTimer_.setParent(this);
     readStepTimer_.setObjectName("NuskTimer");
     readStepTimer_.setSingleShot(true);
-    readStepTimer_.setInterval(10);
+    readStepTimer_.setInterval(ReadStepMs);
     replyTimeoutTimer_.setObjectName("NuskaitymoKlaidosTimer");
     replyTimeoutTimer_.setSingleShot(true);
     replyTimeoutTimer_.setInterval(3000);
@@ -129,7 +129,7 @@ void TReadOut::ReadStepDue()
     // a tick in between would start the values before the FN57 chunks; both walk ReadOutPos, so
     // the late FN57 phase would skip its chunks and ask the values again. Look again shortly.
     if (link->ReadOutWaitsForReading() && links_.AnyReadingRuns()) {
-        readStepTimer_.start();
+        readStepTimer_.start(ReadStepMs);
         return;
     }
     // The module's own reading failed: its map and counts are not whole, nothing is read on.
@@ -266,8 +266,28 @@ void TReadOut::OnFunctionListChunk(const ModuleLink &link, int Idx, const ByteVe
     // Otherwise the link's reading starts the ticks with its last reply.
     if (link.ReadOutStartsAtListEnd()) {
         emit diagnosticLine("NT - OnFOnRZ4MMemoryMap");
-        readStepTimer_.start();
+        readStepTimer_.start(ReadStepMs);
     }
+}
+
+bool TReadOut::nothingLeftToAsk() const
+{
+    if (!active_ || (fn57Phase_.pending && !fn57Phase_.done && writeProgChunkCount_ > 0))
+        return false;
+    if (valuesPhase_.pending && !valuesPhase_.done) {
+        for (int i = pos_; i < TFnMap::Size; ++i)
+            if (const uint8_t fn = trees_.FnMap()[i].Fn; fn != 0 && fn != 0xFF)
+                return false;
+        return !(programsPhase_.pending && programPageCount_ > 0);
+    }
+    return !(programsPhase_.pending && !programsPhase_.done && pos_ / 4 < programPageCount_);
+}
+
+void TReadOut::stepAfterAnswer()
+{
+    // The ticks pace the requests; after the reading's last answer there is nothing to pace, and
+    // the reading is done as soon as the event loop comes back.
+    readStepTimer_.start(nothingLeftToAsk() ? 0 : ReadStepMs);
 }
 
 bool TReadOut::answersAwaited(Awaited::Kind kind, int key)
@@ -289,7 +309,7 @@ void TReadOut::OnFNandNN(uint8_t B1, uint8_t B2)
         replyTimeoutTimer_.stop();
         emit answerShown(Hex2(B1));
     }
-    readStepTimer_.start();
+    stepAfterAnswer();
     emit diagnosticLine("NT - OnFNanNN");
 }
 
@@ -302,7 +322,7 @@ void TReadOut::OnReadProgCnt(uint16_t Data)
         return;
     replyTimeoutTimer_.stop();
     emit diagnosticLine("NT - OnReadProg");
-    readStepTimer_.start();
+    readStepTimer_.start(ReadStepMs);
 }
 
 void TReadOut::OnReadProg(const ByteVector &Data)
@@ -320,8 +340,8 @@ void TReadOut::OnReadProg(const ByteVector &Data)
     emit programPageRead(Data);
     replyTimeoutTimer_.stop();
     emit answerShown(Hex2(pos_));
+    stepAfterAnswer();
     emit diagnosticLine("NT - OnReadProg");
-    readStepTimer_.start();
 }
 
 void TReadOut::OnWriteProg(const ByteVector &Data)
@@ -338,7 +358,7 @@ void TReadOut::OnWriteProg(const ByteVector &Data)
     replyTimeoutTimer_.stop();
     if (!links_.AnyReadingRuns()) {
         emit diagnosticLine("NT - OnWriteProg");
-        readStepTimer_.start();
+        readStepTimer_.start(ReadStepMs);
     }
 }
 

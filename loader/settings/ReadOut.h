@@ -122,7 +122,11 @@ private:
     bool programListReset_ = false;
     int programPageCount_ = 0;
     int writeProgChunkCount_ = 0;
-    QTimer readStepTimer_;     // one-shot, 10 ms
+    static constexpr int ReadStepMs = 10;
+    QTimer readStepTimer_;     // one-shot, ReadStepMs between an answer and the next request
+    // The answer just taken was the read-out's last: the next tick would only complete it.
+    bool nothingLeftToAsk() const;
+    void stepAfterAnswer();
     QElapsedTimer readingClock_; // for the log: how long a reading took
     QTimer replyTimeoutTimer_; // reply time-out, 3000 ms
 };

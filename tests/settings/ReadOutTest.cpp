@@ -103,6 +103,29 @@ TEST_P(ReadingWireOrder, FollowsTheReadSequenceWhateverTheAnswerTime)
 
 INSTANTIATE_TEST_SUITE_P(AnswerDelayMs, ReadingWireOrder, ::testing::Values(0, 30));
 
+// Each answer waits the 10 ms tick before the next request; the reading's last answer ends it
+// at once, with no tick left to pace anything.
+TEST_F(SettingsReadOut, TheLastAnswerEndsTheReadingWithoutATick)
+{
+    auto *tick = flows->ReadOut.findChild<QTimer *>(QStringLiteral("NuskTimer"));
+    ASSERT_NE(tick, nullptr);
+    std::vector<int> intervals; // the tick as each answer of the read-out leaves it
+    QObject::connect(&flows->ReadOut, &TReadOut::diagnosticLine, [&](const QString &line) {
+        // The program count's line comes before its tick starts.
+        if ((line == QLatin1String("NT - OnFNanNN") || line == QLatin1String("NT - OnReadProg")) && tick->isActive())
+            intervals.push_back(tick->interval());
+    });
+    ASSERT_TRUE(ReadAll());
+    ASSERT_GE(intervals.size(), 2u);
+    EXPECT_EQ(intervals.back(), 0);
+    EXPECT_TRUE(std::all_of(intervals.begin(), intervals.end() - 1, [](int ms) { return ms == 10; }));
+    // The next reading paces its requests again.
+    intervals.clear();
+    ASSERT_TRUE(ReadAll());
+    ASSERT_GE(intervals.size(), 2u);
+    EXPECT_EQ(intervals.front(), 10);
+}
+
 TEST_F(SettingsReadOut, TreesShowTheModulesValues)
 {
     ASSERT_TRUE(ReadAll());
