@@ -1,12 +1,14 @@
 #include "BaseLinkFlow.h"
 #include "Dialogs.h"
+#include "FailureText.h"
+#include "MessageNumbers.h"
 #include "LanguageEngine.h"
 #include "Logging.h"
 
 BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, BaseLinkHost &host, QObject *parent)
     : QObject(parent), m_hf(hf), m_dialogs(dialogs), m_host(host)
 {
-    for (QTimer *t : {&RZ4MPingTimer, &RZ4MTimeOutTimer, &BaseSelectTimer})
+    for (QTimer *t : {&RZ4MPingTimer, &RZ4MTimeOutTimer, &BaseSelectTimer, &ScanWatchTimer})
         t->setParent(this);
     RZ4MPingTimer.setObjectName(QStringLiteral("RZ4MPingTimer"));
     RZ4MPingTimer.setInterval(ScanPingMs);
@@ -16,6 +18,14 @@ BaseLinkFlow::BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, BaseLinkHost &host,
     BaseSelectTimer.setObjectName(QStringLiteral("BaseSelectTimer"));
     BaseSelectTimer.setInterval(1);
     BaseSelectTimer.setSingleShot(true);
+
+    ScanWatchTimer.setObjectName(QStringLiteral("ScanWatchTimer"));
+    ScanWatchTimer.setInterval(ScanWatchMs);
+    connect(&ScanWatchTimer, &QTimer::timeout, this, &BaseLinkFlow::WatchScan);
+    connect(&m_hf, &THFLatcher::BusyLimitPassed, this, [this] {
+        if (m_scanning)
+            FailScan(LinkFailure::What::BaseBusy, THFLatcher::BusyLimitMs);
+    });
 
     connect(&RZ4MPingTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MPingTimerTimer);
     connect(&RZ4MTimeOutTimer, &QTimer::timeout, this, &BaseLinkFlow::RZ4MTimeOutTimerTimer);
@@ -46,6 +56,7 @@ void BaseLinkFlow::HFLatcherConnect()
 
 void BaseLinkFlow::HFLatcherDisconnect()
 {
+    setScanning(false);
     emit scanButtonShown(false);
     if (m_host.DirectModuleConnected())
         return;
@@ -58,7 +69,8 @@ void BaseLinkFlow::ScanForAnotherBase()
     if (!m_hf.isConnected())
         return;
     RZ4MPingTimer.stop();
-    emit scanningShown(true);
+    m_scanFailure = {};
+    setScanning(true);
     setScanCount(0);
     Found.clear();
     m_host.ClearReadOutFailed();
@@ -83,6 +95,8 @@ void BaseLinkFlow::RZ4MPingTimerTimer()
     if (m_state->moduleSelected() && !RZ4MTimeOutTimer.isActive())
         RZ4MTimeOutTimer.start();
     m_hf.Ping();
+    if (m_scanning && !m_sinceUnanswered.isValid() && m_hf.ReportsSeen() == m_reportsAtWatch)
+        m_sinceUnanswered.start();
 }
 
 void BaseLinkFlow::RZ4MTimeOutTimerTimer()
@@ -114,7 +128,7 @@ void BaseLinkFlow::HFLatcherData(const ByteVector &Data)
             RZ4MPingTimer.setInterval(ScanFollowMs);
             RZ4MPingTimer.start();
         } else {
-            emit scanningShown(false);
+            setScanning(false);
             setSelecting(true);
             BaseSelectTimer.start();
         }
@@ -177,6 +191,7 @@ void BaseLinkFlow::BaseSelectTimerTimer()
 
 void BaseLinkFlow::ModuleConnectedDirectly()
 {
+    setScanning(false);
     m_state->setModuleSelected(false);
     m_state->setPingTimedOut(false);
     RZ4MPingTimer.stop();
@@ -187,4 +202,49 @@ void BaseLinkFlow::ModuleConnectedDirectly()
 void BaseLinkFlow::RestartPinging()
 {
     RZ4MPingTimer.start();
+}
+
+void BaseLinkFlow::setScanning(bool on)
+{
+    if (on) {
+        m_reportsAtWatch = m_hf.ReportsSeen();
+        m_sinceUnanswered.invalidate();
+        ScanWatchTimer.start();
+    } else {
+        ScanWatchTimer.stop();
+    }
+    if (on == m_scanning)
+        return;
+    m_scanning = on;
+    emit scanningShown(on);
+}
+
+void BaseLinkFlow::WatchScan()
+{
+    // Every frame the base takes, pings too, brings a report, even with no module in reach: a
+    // scan whose pings hear nothing at all has a base that stopped speaking, and would ping
+    // forever. Pings skipped while something else runs do not count as unanswered.
+    if (m_hf.ReportsSeen() != m_reportsAtWatch) {
+        m_reportsAtWatch = m_hf.ReportsSeen();
+        m_sinceUnanswered.invalidate();
+    } else if (m_sinceUnanswered.isValid() && m_sinceUnanswered.elapsed() >= THFLatcher::WatchdogMs) {
+        FailScan(LinkFailure::What::BaseSilent, THFLatcher::WatchdogMs);
+    }
+}
+
+void BaseLinkFlow::FailScan(LinkFailure::What what, int limitMs)
+{
+    RZ4MPingTimer.stop();
+    setScanning(false);
+    m_scanFailure = {};
+    m_scanFailure.step = LinkFailure::Step::BaseScan;
+    m_scanFailure.what = what;
+    m_scanFailure.limitMs = limitMs;
+    qCInfo(lcBase, "base scan failed: %s", qUtf8Printable(FailureText(m_scanFailure)));
+    emit scanFailed(m_scanFailure);
+}
+
+QString BaseLinkFlow::ScanFailureText(const LinkFailure &failure)
+{
+    return FailureText(failure) + u'\n' + WideMess(ReadingChangedNothingMessage);
 }

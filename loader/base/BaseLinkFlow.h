@@ -4,8 +4,10 @@
 // around it comes through BaseLinkHost; what it shows, it announces with signals.
 #include "BaseLinkState.h"
 #include "THFLatcher.h"
+#include "LinkFailure.h"
 #include "LinkOperations.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -54,6 +56,7 @@ public:
     static constexpr int PingTimeOutMs = 3000;
     static constexpr int ScanAnswers = 6;       // a scan ends with this many answers
     static constexpr int OldestFirmware = 602;  // this version and older are not read
+    static constexpr int ScanWatchMs = 250;     // how often a scan looks whether the base still speaks
 
     BaseLinkFlow(THFLatcher &hf, Dialogs &dialogs, BaseLinkHost &host, QObject *parent = nullptr);
 
@@ -65,6 +68,11 @@ public:
     void UseState(BaseLinkState &state);
     // Answers the running scan has had, and whether the choice among them is under way.
     int scanCount() const { return m_scanCount; }
+    bool isScanning() const { return m_scanning; }
+    // Why the last scan ended without a module (step BaseScan), unknown while none failed.
+    const LinkFailure &scanFailure() const { return m_scanFailure; }
+    // The failure as the window and the tool tell it: where, why, and that nothing changed.
+    static QString ScanFailureText(const LinkFailure &failure);
     bool isSelecting() const { return m_selecting; }
     QList<THFBase> Found;
 
@@ -75,6 +83,7 @@ public:
     QTimer RZ4MPingTimer;
     QTimer RZ4MTimeOutTimer;
     QTimer BaseSelectTimer;
+    QTimer ScanWatchTimer;
 
     static QString CaptionFor(uint8_t major, uint8_t minor, uint64_t serialNo);
 
@@ -104,12 +113,23 @@ signals:
     void settingsControlsShown(bool shown);
     // Changes of the scan's state.
     void scanCountChanged(int count);
+    // The scan ended without a module: the base said nothing for its watchdog's time, or stayed
+    // busy past its limit. The pings stop; a new scan starts them again.
+    void scanFailed(const LinkFailure &failure);
     void selectingChanged(bool selecting);
 
 private:
     void setScanCount(int count) { SetAndSignal(this, m_scanCount, count, &BaseLinkFlow::scanCountChanged); }
     void setSelecting(bool on) { SetAndSignal(this, m_selecting, on, &BaseLinkFlow::selectingChanged); }
 
+    void setScanning(bool on);
+    void WatchScan();
+    void FailScan(LinkFailure::What what, int limitMs);
+
+    bool m_scanning = false;
+    quint64 m_reportsAtWatch = 0;
+    QElapsedTimer m_sinceUnanswered; // while scanning: since the first ping the base left unanswered
+    LinkFailure m_scanFailure;
     BaseLinkState m_ownState;
     BaseLinkState *m_state = &m_ownState;
     int m_scanCount = 0;

@@ -20,6 +20,14 @@ EachModuleRun::EachModuleRun(ModuleStack &stack, TParameterTrees &trees, EachMod
     connect(&stack_.Connection, &ConnectionSupervisor::moduleViewsCleared, this, &EachModuleRun::moduleGone);
     connect(&stack_.BaseFlow, &BaseLinkFlow::moduleCaptionChanged, this,
             [this](const QString &caption) { baseCaption_ = caption; });
+    // A base that falls silent or stays busy while the next module is looked for ends the run:
+    // no further module can be reached through it.
+    connect(&stack_.BaseFlow, &BaseLinkFlow::scanFailed, this, [this](const LinkFailure &failure) {
+        if (state_ != State::WaitingForModule)
+            return;
+        view_.ShowLine(BaseLinkFlow::ScanFailureText(failure));
+        finish();
+    });
 }
 
 void EachModuleRun::Start()

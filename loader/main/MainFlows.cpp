@@ -205,6 +205,9 @@ void TForm1::ConnectBase()
     connect(BaseFlow, &BaseLinkFlow::tooOldShown, tooOldLabel, &QWidget::setVisible);
     connect(BaseFlow, &BaseLinkFlow::pingTimeOutShown, pingTimeOutLabel, &QWidget::setVisible);
     connect(BaseFlow, &BaseLinkFlow::scanningShown, scanningLabel, &QWidget::setVisible);
+    connect(BaseFlow, &BaseLinkFlow::scanFailed, this, [this](const LinkFailure &failure) {
+        TranslatedMessageBox(dialogs, BaseLinkFlow::ScanFailureText(failure), Dialogs::Kind::Error, Dialogs::Ok);
+    });
     connect(BaseFlow, &BaseLinkFlow::scanButtonShown, scanBaseButton, &QWidget::setVisible);
     connect(BaseFlow, &BaseLinkFlow::scanButtonShown, BaseHintLabel, &QWidget::setVisible);
     // A new scan drops the chosen module: its settings stay in view but take no edits until the

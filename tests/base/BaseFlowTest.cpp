@@ -123,6 +123,40 @@ TEST(BaseScan, NoAnswerKeepsPingingEverySecond)
     EXPECT_TRUE(rig.flow->Found.isEmpty());
 }
 
+// A base that answers nothing at all ends the scan with that cause once its watchdog's time has
+// passed; a base that speaks while no module answers its pings keeps the scan going.
+TEST(BaseScan, ASilentBaseEndsTheScanAndOneWithoutModulesKeepsIt)
+{
+    const struct {
+        const char *name;
+        bool baseSilent;
+    } cases[] = {{"silent base", true}, {"no module answers", false}};
+    for (const auto &c : cases) {
+        FlowRig rig({ReachEntry(0x123456, 6, 5)});
+        rig.base->Modules()[0].AnswersPings = false;
+        rig.base->Faults().Silent = c.baseSilent;
+        QSignalSpy failed(rig.flow.get(), &BaseLinkFlow::scanFailed);
+        QElapsedTimer clock;
+        clock.start();
+        rig.flow->ScanForAnotherBase();
+        if (c.baseSilent) {
+            ASSERT_TRUE(failed.wait(10000)) << c.name;
+            // The first ping goes out after a second; silence counts from there.
+            EXPECT_GE(clock.elapsed(), 5500) << c.name;
+            EXPECT_EQ(rig.flow->scanFailure().step, LinkFailure::Step::BaseScan);
+            EXPECT_EQ(rig.flow->scanFailure().what, LinkFailure::What::BaseSilent);
+            EXPECT_EQ(rig.flow->scanFailure().limitMs, THFLatcher::WatchdogMs);
+            EXPECT_FALSE(rig.scanning) << c.name;
+            EXPECT_FALSE(rig.flow->RZ4MPingTimer.isActive()) << "no more pings into the silence";
+        } else {
+            EXPECT_FALSE(failed.wait(7500)) << c.name;
+            EXPECT_TRUE(rig.scanning) << c.name;
+            EXPECT_TRUE(rig.flow->RZ4MPingTimer.isActive()) << c.name;
+            EXPECT_FALSE(rig.flow->scanFailure().Known()) << c.name;
+        }
+    }
+}
+
 TEST(BaseScan, ScanWithoutABaseDoesNothing)
 {
     FlowRig rig({});

@@ -1,6 +1,8 @@
 // The main window with a programming base and two modules in its reach, no module plugged in.
 #include "LoaderFixture.h"
+#include "MessageNumbers.h"
 #include "ModuleStack.h"
+#include "LanguageEngine.h"
 
 #include "PageControl.h"
 #include "ReadOut.h"
@@ -114,6 +116,26 @@ TEST_F(BaseWindowTest, CancelledChoiceAfterARescanDropsTheSettingsReadBefore)
 
 // A module plugged in directly wins over the base: the scan and its hint go, and come back
 // together once that module is unplugged with the base still there.
+// A base that falls silent during the scan: the window stops pinging, hides "Scaning for
+// bases...", says where and why, and a new scan stays on offer.
+TEST_F(BaseWindowTest, BaseSilentDuringTheScanIsToldAndTheScanEnds)
+{
+    TForm1 &form = StartWithBase();
+    ASSERT_TRUE(WaitForSignal(form.BaseFlow, &BaseLinkFlow::scanButtonShown, [&] { return form.scanBaseButton->isVisible(); }, 5000));
+    Base->Faults().Silent = true;
+    form.scanBaseButton->click();
+    EXPECT_TRUE(form.scanningLabel->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return !Dialogs.messages.isEmpty(); }, 12000));
+    const QString text = Dialogs.messages[0].text;
+    for (const QString &words : {WideMess(StepBaseScanMessage), WideMess(CauseBaseSilentMessage).arg(5),
+                                 WideMess(ReadingChangedNothingMessage)})
+        EXPECT_TRUE(text.contains(words)) << text.toStdString();
+    EXPECT_FALSE(form.scanningLabel->isVisible());
+    EXPECT_FALSE(form.BaseFlow->RZ4MPingTimer.isActive());
+    EXPECT_TRUE(form.scanBaseButton->isVisible());
+    EXPECT_TRUE(Dialogs.moduleChoices.isEmpty());
+}
+
 TEST_F(BaseWindowTest, ModulePluggedInDirectlyHidesTheScanAndItsHintUntilUnplugged)
 {
     TForm1 &form = StartWithBase();

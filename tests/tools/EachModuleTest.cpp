@@ -11,6 +11,7 @@
 #include "WritePreview.h"
 #include "VirtualModule.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,6 +52,18 @@ QByteArray BaseWithThree()
     return QJsonDocument(QJsonObject{{"modules", QJsonArray{}},
                                      {"base", QJsonObject{{"product", "RZ4M Base"}, {"serial", "HF-1"}, {"modules", reach}}}})
         .toJson();
+}
+
+// The template of one module saved, and the base with three modules simulated in this process.
+void StartBaseWithThree(Scratch &s, QString &saved, VirtualBase *&base)
+{
+    saved = SaveTemplateFrom(s, QJsonDocument(QJsonObject{{"modules", QJsonArray{Module(10, "RZ4M-1")}}}).toJson());
+    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+    LoadToolMessages();
+    QString error;
+    ASSERT_TRUE(StartSimulation(s.write("base.json", BaseWithThree()), &error)) << error.toStdString();
+    base = qobject_cast<VirtualBase *>(CurrentSimulation().OtherDevices.value(0));
+    ASSERT_NE(base, nullptr);
 }
 
 QJsonArray History()
@@ -95,13 +108,9 @@ TEST(EachModule, ThreeModulesThroughTheBaseOneAfterAnother)
 TEST(EachModule, CtrlCEndsAfterTheModuleBeingWritten)
 {
     Scratch s;
-    const QString saved = SaveTemplateFrom(s, QJsonDocument(QJsonObject{{"modules", QJsonArray{Module(10, "RZ4M-1")}}}).toJson());
-    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
-    LoadToolMessages();
-    QString error;
-    ASSERT_TRUE(StartSimulation(s.write("base.json", BaseWithThree()), &error)) << error.toStdString();
-    auto *base = qobject_cast<VirtualBase *>(CurrentSimulation().OtherDevices.value(0));
-    ASSERT_NE(base, nullptr);
+    QString saved;
+    VirtualBase *base = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartBaseWithThree(s, saved, base));
     const int before = History().size();
     // The template's FN12 (45) reaching a module: its write is under way.
     QTimer watch;
@@ -121,6 +130,51 @@ TEST(EachModule, CtrlCEndsAfterTheModuleBeingWritten)
     const QJsonArray history = History();
     ASSERT_EQ(history.size(), before + 2) << "the first module's reading and write only";
     EXPECT_EQ(WrittenSerials(history, 1).size(), 1);
+}
+
+// The base falls silent while the run looks for the next module: the run ends with the module
+// written so far and says why, instead of waiting for a module it can no longer reach.
+TEST(EachModule, ABaseFallingSilentBetweenModulesEndsTheRun)
+{
+    Scratch s;
+    QString saved;
+    VirtualBase *base = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartBaseWithThree(s, saved, base));
+    // Once the first module holds the template's FN12 (45), the next frame that turns the common
+    // address on is the scan for the second module: from there the base answers nothing.
+    QTimer watch;
+    qsizetype seen = -1;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen < 0) {
+            if (base->Modules()[0].Module->FunctionValue(0x12) == 45)
+                seen = base->Received().size();
+            return;
+        }
+        for (qsizetype i = seen; i < base->Received().size(); ++i) {
+            const ByteVector &f = base->Received()[i];
+            if (f.size() > 2 && f[0] == 0x01 && f[1] == 0x06 && f[2] == 0x01) {
+                base->Faults().Silent = true;
+                watch.stop();
+                return;
+            }
+        }
+        seen = base->Received().size();
+    });
+    watch.start(1);
+    // A run that keeps waiting is stopped as Ctrl+C would, and then lacks the cause.
+    QTimer stopper;
+    stopper.setSingleShot(true);
+    QObject::connect(&stopper, &QTimer::timeout, [] { std::raise(SIGINT); });
+    stopper.start(40000);
+    QElapsedTimer clock;
+    clock.start();
+    const ToolRun r = RunToolWith({"write", saved, "--each"});
+    StopSimulation();
+    EXPECT_FALSE(watch.isActive()) << "the base was silenced";
+    EXPECT_TRUE(r.out.contains(ToolMessage(CauseBaseSilentMessage).arg(5)) || r.err.contains(ToolMessage(CauseBaseSilentMessage).arg(5)))
+        << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(ToolMessage(EachModuleSummaryMessage).arg(1))) << r.out.toStdString();
+    EXPECT_LT(clock.elapsed(), 40000);
 }
 
 class RecordingView : public EachModuleView {

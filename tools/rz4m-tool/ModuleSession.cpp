@@ -38,13 +38,13 @@ ModuleSession::ModuleSession(ConsoleDialogs &dialogs, Limits limits)
     };
     connect(&Device, &TRZ4M::OnDisconnect, this, [this] { ++disconnects_; });
     connect(&Base, &THFLatcher::OnDisconnect, this, [this] { ++disconnects_; });
+    // A module's answer to a scan's ping.
+    connect(&Base, &THFLatcher::OnData, this, [this] { ++moduleAnswers_; });
     readingLimit_.setSingleShot(true);
     connect(&readingLimit_, &QTimer::timeout, this, [this] {
         timedOut_ = true;
         Close();
     });
-    connect(&Base, &THFLatcher::OnData, this, [this] { ++baseAnswers_; });
-    connect(&Base, &THFLatcher::BusyLimitPassed, this, [this] { baseOverBusy_ = true; });
     Dialogs.openFile = [this] { return templatePath_; };
     Dialogs.saveFile = [this] { return templatePath_; };
     // The window's progress dialog: its title while it shows; a reading follows a write.
@@ -122,7 +122,6 @@ bool ModuleSession::ConnectAndRead(QString *error)
     WaitUntil([this] { return Links.Active() != nullptr; }, Links.Active() ? 0 : limits_.settleMs);
     if (!Links.Active()) {
         // "Scan for another base", with the first ping at once.
-        baseOverBusy_ = false;
         baseFlow_.ScanForAnotherBase();
         baseFlow_.RZ4MPingTimerTimer();
         if (!WaitForScan(mark, error))
@@ -131,40 +130,40 @@ bool ModuleSession::ConnectAndRead(QString *error)
     return WaitForReading(mark, error);
 }
 
-// Where the scan stopped, why, and that nothing was read or changed.
-static QString ScanFailureText(LinkFailure::What what, int limitMs)
-{
-    LinkFailure failure;
-    failure.step = LinkFailure::Step::BaseScan;
-    failure.what = what;
-    failure.limitMs = limitMs;
-    return FailureText(failure) + u'\n' + WideMess(ReadingChangedNothingMessage);
-}
-
 bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
 {
-    // The window scans for as long as it is left to; here the scan fails once the base answers
-    // nothing for its watchdog's time, or stays busy past its limit.
-    const int silenceMs = THFLatcher::WatchdogMs;
+    // The window scans for as long as it is left to. Here the scan ends with the flow's verdict
+    // on a base that falls silent or stays busy past its limit, or once no module has answered
+    // a ping for the base's watchdog time.
     const auto over = [&] {
-        return baseFlow_.moduleSelected() || tooOld_ || Device.isConnected() || !Base.isConnected() || baseOverBusy_ ||
-               disconnects_ != mark.disconnects;
+        return baseFlow_.moduleSelected() || tooOld_ || Device.isConnected() || !Base.isConnected() ||
+               baseFlow_.scanFailure().Known() || disconnects_ != mark.disconnects;
     };
+    LinkFailure failure;
     for (;;) {
-        const quint64 answers = baseAnswers_;
-        if (!WaitUntil([&] { return over() || baseAnswers_ != answers; }, silenceMs)) {
-            waiting_ = false;
-            *error = ScanFailureText(LinkFailure::What::BaseSilent, silenceMs);
-            return false;
+        const quint64 answers = moduleAnswers_;
+        if (!WaitUntil([&] { return over() || moduleAnswers_ != answers; }, THFLatcher::WatchdogMs)) {
+            // A base that went silent is the cause, not the module: the flow's watch says so
+            // within two of its looks.
+            if (WaitUntil([&] { return baseFlow_.scanFailure().Known(); }, 2 * BaseLinkFlow::ScanWatchMs)) {
+                failure = baseFlow_.scanFailure();
+            } else {
+                failure.step = LinkFailure::Step::BaseScan;
+                failure.what = LinkFailure::What::Silent;
+                failure.limitMs = THFLatcher::WatchdogMs;
+            }
+            break;
         }
-        if (baseOverBusy_ && !baseFlow_.moduleSelected()) {
-            waiting_ = false;
-            *error = ScanFailureText(LinkFailure::What::BaseBusy, THFLatcher::BusyLimitMs);
-            return false;
+        if (baseFlow_.scanFailure().Known() && !baseFlow_.moduleSelected()) {
+            failure = baseFlow_.scanFailure();
+            break;
         }
         if (over())
             return true;
     }
+    waiting_ = false;
+    *error = BaseLinkFlow::ScanFailureText(failure);
+    return false;
 }
 
 bool ModuleSession::WaitForReading(const Mark &mark, QString *error)

@@ -90,8 +90,6 @@ private:
     bool WaitForScan(const Mark &mark, QString *error);
     // Ends every wait of the module and the base: the run is over.
     void Close();
-    quint64 baseAnswers_ = 0;
-    bool baseOverBusy_ = false;
     QString TooOldText() const;
     // Runs a template action; true when it ended with its information box and no error box.
     bool TemplateAction(void (TTemplates::*action)(), const QString &path, QString *error);
@@ -101,6 +99,7 @@ private:
     QString templatePath_;
     QTimer readingLimit_;
     bool waiting_ = false;
+    quint64 moduleAnswers_ = 0;
     bool timedOut_ = false;
     Outcome outcome_ = Outcome::Running;
     bool tooOld_ = false;
