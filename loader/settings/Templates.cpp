@@ -55,8 +55,10 @@ QByteArray AppendMapToTemplate(QByteArray image, const TFnMap &map, bool savePin
         const bool neverSaved = !keepCar && e.Fn >= 5 && e.Fn <= 7;
         image.append(char((neverSaved || (pinDigit && !savePin)) ? 0xFF : e.Fn));
     }
+    // The PIN stays out of the file unless asked for: its digits' values go as 0xFF with their
+    // numbers, since a template is handed on to other installers.
     for (const TFnMapEntry &e : map.Entries)
-        image.append(char(e.Value));
+        image.append(char(e.Fn >= 1 && e.Fn <= 4 && !savePin ? 0xFF : e.Value));
     return image;
 }
 
@@ -120,10 +122,8 @@ void TTemplates::SaveTemplate()
     const QByteArray cipher = Rc4(TemplateKey(TemplatePassPhrase()), AppendMapToTemplate(image, trees_.FnMap(), savePin));
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QString error;
-    // A PIN in the file, also as the values of the entries written as 0xFF: no one else may read it.
-    const bool holdsPin = savePin || std::any_of(trees_.FnMap().Entries.begin(), trees_.FnMap().Entries.end(),
-                                                 [](const TFnMapEntry &e) { return e.Fn >= 1 && e.Fn <= 4; });
-    if (!WriteFileAtomically(fileName, cipher, &error, holdsPin ? FileAccess::OwnerOnly : FileAccess::Default)) {
+    // A PIN in the file: no one else may read it.
+    if (!WriteFileAtomically(fileName, cipher, &error, savePin ? FileAccess::OwnerOnly : FileAccess::Default)) {
         qCInfo(lcSettings, "template not saved as %s: %s", qUtf8Printable(fileName), qUtf8Printable(error));
         errorBox(WideMess(CouldNotWriteMessage).arg(QDir::toNativeSeparators(fileName), error));
         return;

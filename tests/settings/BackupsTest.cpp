@@ -157,7 +157,7 @@ TEST_F(BackupsFolder, TemplateFileDecodesToTheMapWithOrWithoutThePin)
         for (int i = 0; i < int(std::size(fns)); ++i) {
             const bool dropped = fns[i] <= 4 && !withPin;
             EXPECT_EQ(uint8_t(plain[offset + i]), dropped ? 0xFF : fns[i]) << withPin << " fn " << int(fns[i]);
-            EXPECT_EQ(uint8_t(plain[offset + 128 + i]), i + 3);
+            EXPECT_EQ(uint8_t(plain[offset + 128 + i]), dropped ? 0xFF : i + 3) << "a PIN left out leaves no digit";
         }
     }
 }

@@ -85,7 +85,8 @@ TEST_F(SettingsTemplates, RoundTripKeepsTheMapAndDropsPinUnlessAsked)
     EXPECT_EQ(uint8_t(plain[16 + 6]), 0xFF);
     EXPECT_EQ(uint8_t(plain[16 + 7]), 0x12);
     EXPECT_EQ(uint8_t(plain[16 + 128 + 7]), 2);
-    EXPECT_EQ(uint8_t(plain[16 + 128 + 0]), 1); // values go unchanged
+    EXPECT_EQ(plain.mid(16 + 128, 4).toHex(), "ffffffff") << "nor their values: the PIN stays out of the file";
+    EXPECT_EQ(uint8_t(plain[16 + 128 + 4]), trees.FnMap()[4].Value); // other values go unchanged
     EXPECT_EQ(dialogs.messages.last().text, WideMess(53));
 
     const TFnMap saved = trees.FnMap();
@@ -212,9 +213,8 @@ TEST_F(SettingsTemplates, DialogsStartInTheDataFoldersTemplates)
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
-// The PIN is in the file with "Save PIN to template", and as the values of the entries written
-// as 0xFF whenever the map holds it: such a file is the owner's alone, also when it replaces a
-// file that others could read.
+// The PIN is in the file only with "Save PIN to template": such a file is the owner's alone, also
+// when it replaces a file that others could read; without it the file holds no PIN to hide.
 TEST_F(SettingsTemplates, FilesHoldingAPinAreTheOwnersOnly)
 {
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
@@ -223,20 +223,16 @@ TEST_F(SettingsTemplates, FilesHoldingAPinAreTheOwnersOnly)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.close();
     old.setPermissions(ownerOnly | QFile::ReadGroup | QFile::ReadOther);
-    for (bool savePin : {true, false}) {
-        templates->SetSavePin(savePin);
-        SaveAndReadPlain(path);
-        EXPECT_FALSE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther)) << savePin;
-    }
-    // No PIN digits in the map: nothing to hide.
-    TFnMap withoutPin = trees.FnMap();
-    for (int i = 0; i < 4; ++i)
-        withoutPin[i] = {};
-    trees.ApplyMap(withoutPin);
+    templates->SetSavePin(true);
+    SaveAndReadPlain(path);
+    EXPECT_FALSE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther));
+
     templates->SetSavePin(false);
     const QString plain = Path("plain.tpl");
-    SaveAndReadPlain(plain);
+    const QByteArray bytes = SaveAndReadPlain(plain);
     EXPECT_TRUE(QFile::permissions(plain) & QFile::ReadOther);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(uint8_t(bytes[16 + 128 + i]), 0xFF) << "PIN digit " << i + 1;
 }
 
 TEST_F(SettingsTemplates, UnwritableFileIsNamedInTheError)
