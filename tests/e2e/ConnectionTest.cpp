@@ -384,7 +384,9 @@ TEST_F(LoaderTest, EditedLegendOnlyAfterAnEdit)
 {
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
-    PumpedSleep(300); // the car page's deferred refresh and the edit marks settle
+    // The car page's deferred refresh has run and the window's queued steps after the reading.
+    ASSERT_TRUE(WaitUntil([&] { return !form.Car->RefreshDue(); }, 3000));
+    ASSERT_TRUE(RunWhatIsQueued());
     ASSERT_EQ(form.pageControl->currentIndex(), int(TForm1::CarPageIndex));
     ASSERT_TRUE(form.Car->View().CurrentRadioButton->isChecked());
     EXPECT_FALSE(form.Trees->AnyEdited());

@@ -17,6 +17,7 @@
 #include "VirtualBase.h"
 #include "VirtualModule.h"
 
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -91,6 +92,15 @@ protected:
                        && !Form->Connection->readingMonitorTimer->isActive();
             },
             limitMs);
+    }
+
+    // Runs what the window queued for the event loop so far (a handler's QTimer::singleShot(0)),
+    // in the order queued: what follows sees its effects.
+    static bool RunWhatIsQueued()
+    {
+        bool reached = false;
+        QTimer::singleShot(0, [&reached] { reached = true; });
+        return WaitUntil([&reached] { return reached; }, 5000);
     }
 
     QString FunctionsFile = QStringLiteral(RZ4M_SOURCE_DIR "/data/Functions.csv");

@@ -109,7 +109,7 @@ TEST_P(WritePlanPaths, ModuleHoldsWhatWasMeant)
     TForm1 &form = Start();
     ASSERT_TRUE(WaitForReadingEnd());
     ASSERT_TRUE(form.Trees->ModuleMapValid());
-    PumpedSleep(200); // the offer of unwritten settings after the reading has run
+    ASSERT_TRUE(RunWhatIsQueued()); // the offer of unwritten settings after the reading has run
     GetParam().run(*this, form);
 }
 
