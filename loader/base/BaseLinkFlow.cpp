@@ -151,11 +151,11 @@ void BaseLinkFlow::BaseSelectTimerTimer()
         return;
     }
     int i = 0;
-    if (Found.size() >= 2) {
+    if (Found.size() >= 2 || ModuleChooser) {
         QStringList captions;
         for (const THFBase &b : Found)
             captions << b.Caption;
-        const int chosen = m_dialogs.chooseModule(captions);
+        const int chosen = ModuleChooser ? ModuleChooser(captions) : m_dialogs.chooseModule(captions);
         if (chosen < 0 || chosen >= Found.size()) {
             // Answers that came after the sixth kept the pings going; without this stop they
             // would start a new choice at once, though a cancelled scan wants a new scan.

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <functional>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -75,6 +76,9 @@ public:
     static QString ScanFailureText(const LinkFailure &failure);
     bool isSelecting() const { return m_selecting; }
     QList<THFBase> Found;
+    // While set, chooses among the modules a scan found instead of asking, also when only one
+    // answered: a run over each module in reach skips those it has done. -1 chooses none.
+    std::function<int(const QStringList &captions)> ModuleChooser;
 
     // The link through the base needs this (and no module plugged in directly).
     bool ModuleReachable() const { return m_hf.isConnected() && moduleSelected() && !pingTimedOut(); }

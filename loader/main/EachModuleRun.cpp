@@ -15,6 +15,8 @@ EachModuleRun::EachModuleRun(ModuleStack &stack, TParameterTrees &trees, EachMod
                              QObject *parent)
     : QObject(parent), stack_(stack), trees_(trees), view_(view), templatePath_(std::move(templatePath))
 {
+    // From the first scan on, the run chooses the base's next module itself, until it is over.
+    stack_.BaseFlow.ModuleChooser = [this](const QStringList &captions) { return ChooseNext(captions); };
     connect(&stack_.Connection, &ConnectionSupervisor::readingSucceeded, this, [this] { readingEnded(true); });
     connect(&stack_.Connection, &ConnectionSupervisor::readingFailed, this, [this] { readingEnded(false); });
     connect(&stack_.Connection, &ConnectionSupervisor::moduleViewsCleared, this, &EachModuleRun::moduleGone);
@@ -179,11 +181,17 @@ int EachModuleRun::ChooseNext(const QStringList &captions)
     return i;
 }
 
+EachModuleRun::~EachModuleRun()
+{
+    stack_.BaseFlow.ModuleChooser = nullptr;
+}
+
 void EachModuleRun::finish()
 {
     if (state_ == State::Over)
         return;
     state_ = State::Over;
+    stack_.BaseFlow.ModuleChooser = nullptr;
     for (const QString &line : Summary())
         view_.ShowLine(line);
     emit finished();

@@ -38,6 +38,7 @@ public:
 
     EachModuleRun(ModuleStack &stack, TParameterTrees &trees, EachModuleView &view, QString templatePath,
                   QObject *parent = nullptr);
+    ~EachModuleRun() override;
 
     // Begins with the module in use when it has been read, else waits for one.
     void Start();

@@ -37,10 +37,10 @@ QJsonObject Module(int base, const QString &serial)
                        {"programs", QJsonArray{QJsonArray{12, 3}}}, {"fn57", QJsonArray{0, 1, 2}}};
 }
 
-QByteArray BaseWithThree()
+QByteArray BaseWith(int modules)
 {
     QJsonArray reach;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < modules; ++k) {
         QJsonObject m = Module(50 + k, QString());
         m.remove("product");
         m.remove("serial");
@@ -54,6 +54,21 @@ QByteArray BaseWithThree()
         .toJson();
 }
 
+// Ctrl+C for a run that would otherwise wait on: it then ends as the person would end it, and
+// the test sees what it lacks instead of hanging.
+class CtrlCAfter {
+public:
+    explicit CtrlCAfter(int ms)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [] { std::raise(SIGINT); });
+        timer_.start(ms);
+    }
+
+private:
+    QTimer timer_;
+};
+
 // The template of one module saved, and the base with three modules simulated in this process.
 void StartBaseWithThree(Scratch &s, QString &saved, VirtualBase *&base)
 {
@@ -61,7 +76,7 @@ void StartBaseWithThree(Scratch &s, QString &saved, VirtualBase *&base)
     ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
     LoadToolMessages();
     QString error;
-    ASSERT_TRUE(StartSimulation(s.write("base.json", BaseWithThree()), &error)) << error.toStdString();
+    ASSERT_TRUE(StartSimulation(s.write("base.json", BaseWith(3)), &error)) << error.toStdString();
     base = qobject_cast<VirtualBase *>(CurrentSimulation().OtherDevices.value(0));
     ASSERT_NE(base, nullptr);
 }
@@ -85,22 +100,30 @@ QStringList WrittenSerials(const QJsonArray &history, int count)
     return serials;
 }
 
-TEST(EachModule, ThreeModulesThroughTheBaseOneAfterAnother)
+// Every module in the base's reach once, also the only one: the run ends when none is left.
+TEST(EachModule, EachModuleThroughTheBaseOnceThenTheRunEnds)
 {
-    Scratch s;
-    const QString saved = SaveTemplateFrom(s, QJsonDocument(QJsonObject{{"modules", QJsonArray{Module(10, "RZ4M-1")}}}).toJson());
-    ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
-    LoadToolMessages();
-    const int before = History().size();
-    const ToolRun r = RunToolWith({"write", saved, "--each", "--changed-only", "--simulate", s.write("base.json", BaseWithThree())});
-    EXPECT_EQ(r.code, ExitOk) << r.err.toStdString() << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(ToolMessage(EachModuleSummaryMessage).arg(3))) << r.out.toStdString();
-    EXPECT_EQ(r.out.count(ToolMessage(EachModuleCheckedMessage).section(u':', 1).trimmed()), 6) << "a verdict per module, and again in the summary";
-    // Each module's change list before it is written.
-    EXPECT_EQ(r.out.count(ToolMessage(WritePreviewTextMessage)), 3) << r.out.toStdString();
-    const QJsonArray history = History();
-    EXPECT_EQ(history.size(), before + 6) << "a reading and a write per module";
-    EXPECT_EQ(WrittenSerials(history, 3), (QStringList{QString::number(0x123450), QString::number(0x123451), QString::number(0x123452)}));
+    for (int modules : {3, 1}) {
+        Scratch s;
+        const QString saved = SaveTemplateFrom(s, QJsonDocument(QJsonObject{{"modules", QJsonArray{Module(10, "RZ4M-1")}}}).toJson());
+        ASSERT_TRUE(saved.endsWith("saved.tpl")) << saved.toStdString();
+        LoadToolMessages();
+        const int before = History().size();
+        const CtrlCAfter stopper(60000); // a run that never ends shows as one more module
+        const ToolRun r = RunToolWith({"write", saved, "--each", "--changed-only", "--simulate", s.write("base.json", BaseWith(modules))});
+        EXPECT_EQ(r.code, ExitOk) << modules << r.err.toStdString() << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(ToolMessage(EachModuleSummaryMessage).arg(modules))) << r.out.toStdString();
+        EXPECT_EQ(r.out.count(ToolMessage(EachModuleCheckedMessage).section(u':', 1).trimmed()), 2 * modules)
+            << "a verdict per module, and again in the summary";
+        // Each module's change list before it is written.
+        EXPECT_EQ(r.out.count(ToolMessage(WritePreviewTextMessage)), modules) << r.out.toStdString();
+        const QJsonArray history = History();
+        EXPECT_EQ(history.size(), before + 2 * modules) << "a reading and a write per module";
+        QStringList serials;
+        for (int k = 0; k < modules; ++k)
+            serials << QString::number(0x123450 + k);
+        EXPECT_EQ(WrittenSerials(history, modules), serials);
+    }
 }
 
 // Ctrl+C while the first module is written: that module is finished and checked, and the run
@@ -162,10 +185,7 @@ TEST(EachModule, ABaseFallingSilentBetweenModulesEndsTheRun)
     });
     watch.start(1);
     // A run that keeps waiting is stopped as Ctrl+C would, and then lacks the cause.
-    QTimer stopper;
-    stopper.setSingleShot(true);
-    QObject::connect(&stopper, &QTimer::timeout, [] { std::raise(SIGINT); });
-    stopper.start(40000);
+    const CtrlCAfter stopper(40000);
     QElapsedTimer clock;
     clock.start();
     const ToolRun r = RunToolWith({"write", saved, "--each"});

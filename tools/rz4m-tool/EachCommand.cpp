@@ -47,7 +47,6 @@ int WriteEachCommand(const ToolArgs &args, ToolIo &io)
     ModuleSession &s = *run.session;
     ConsoleEachView view(io);
     EachModuleRun each(s.Stack, s.Trees, view, QFileInfo(args.positional[0]).absoluteFilePath());
-    s.Dialogs.choose = [&each](const QStringList &captions) { return each.ChooseNext(captions); };
     // The loader's boxes go to standard error as they come; the session's own handling stays.
     const auto sessionHandler = s.Dialogs.onMessage;
     s.Dialogs.onMessage = [&](const ConsoleDialogs::Shown &m) {
