@@ -78,8 +78,9 @@ TEST_F(BackupWindowTest, CutShortWriteIsOfferedOnTheModulesNextConnectionAndYesW
         return fn == 0x11 || fn == 0x57 || fn == 0x59 || (fn >= 0x82 && fn <= 0x84);
     };
     for (const TFnMapEntry &e : intended.Entries)
-        if (e.Fn >= 0x10 && e.Fn <= 0xFE && !carOrMark(e.Fn))
+        if (e.Fn >= 0x10 && e.Fn <= 0xFE && !carOrMark(e.Fn)) {
             EXPECT_EQ(Module->FunctionValue(e.Fn), e.Value) << "fn " << int(e.Fn);
+        }
 
     // The check of that reading has its say before the next connection.
     ASSERT_TRUE(WaitUntil([&] { return Dialogs.messages.last().kind == Dialogs::Kind::Information; }, 5000));

@@ -96,7 +96,7 @@ TEST_F(LoaderTest, EachModulePluggedInIsWrittenCheckedAndRecorded)
     EXPECT_EQ(writes.join(' ').toStdString(), (Module->Profile().Serial.trimmed() + QStringLiteral(" RZ4M00002")).toStdString());
 
     if (const QString shots = qEnvironmentVariable("RZ4M_SHOT_DIR"); !shots.isEmpty())
-        for (const QByteArray language : {QByteArrayLiteral("English"), QByteArrayLiteral("Russian")}) {
+        for (const QByteArray &language : {QByteArrayLiteral("English"), QByteArrayLiteral("Russian")}) {
             LanguageEngine::ApplyLanguage(language);
             LanguageEngine::ApplyLanguage(language, {dialog});
             dialog->layout()->activate();

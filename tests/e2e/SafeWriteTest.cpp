@@ -100,8 +100,9 @@ TEST_F(SafeWriteTest, PreviewListsExactlyTheChangedSettingsAndCancelSendsNothing
             ASSERT_EQ(Dialogs.tables.size(), tables + 1);
             const ScriptedDialogs::ShownTable &t = Dialogs.tables.last();
             EXPECT_EQ(Numbers(t), c.rows);
-            if (!c.firstRow.isEmpty())
+            if (!c.firstRow.isEmpty()) {
                 EXPECT_EQ(t.table.rows.value(0), c.firstRow);
+            }
             EXPECT_EQ(t.yesText, WideMess(WriteButtonMessage));
             EXPECT_EQ(t.checkText, WideMess(DontAskAgainMessage));
             EXPECT_EQ(Dialogs.messages.size(), messages);

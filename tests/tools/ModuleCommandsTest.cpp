@@ -239,12 +239,14 @@ TEST(ReadCommand, PasswordFromTheEnvironmentOrTheTerminal)
         qunsetenv("RZ4M_USB_PASSWORD");
         EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err.toStdString();
         EXPECT_FALSE(r.out.contains("s3cret") || r.err.contains("s3cret") || r.err.contains("guess")) << c.name;
-        if (c.code == ExitOk)
+        if (c.code == ExitOk) {
             EXPECT_TRUE(r.out.contains("  FN12 = 45\n")) << c.name;
-        else
+        } else {
             EXPECT_TRUE(r.err.contains(ToolMessage(65))) << c.name << ": " << r.err.toStdString();
-        if (c.typed)
+        }
+        if (c.typed) {
             EXPECT_EQ(prompts, c.code == ExitOk ? 1 : 3) << c.name;
+        }
     }
 }
 
