@@ -94,7 +94,7 @@ namespace {
 // so a file of all-different rows still loads.
 constexpr size_t kLookupLimit = 8192;
 
-void putCount(std::string &out, size_t n)
+void putCount(std::string &out, uint64_t n)
 {
     while (n >= 0x80) {
         out.push_back(char(uint8_t(n) | 0x80));
@@ -103,32 +103,61 @@ void putCount(std::string &out, size_t n)
     out.push_back(char(n));
 }
 
-size_t takeCount(const uint8_t *&p)
+uint64_t takeCount(const uint8_t *&p)
 {
-    size_t n = 0;
+    uint64_t n = 0;
     for (int shift = 0;; shift += 7) {
         const uint8_t b = *p++;
-        n |= size_t(b & 0x7F) << shift;
+        n |= uint64_t(b & 0x7F) << shift;
         if (!(b & 0x80))
             return n;
     }
 }
+
+size_t varintSize(uint64_t n)
+{
+    size_t size = 1;
+    for (; n >= 0x80; n >>= 7)
+        ++size;
+    return size;
+}
+
+// A record starts with how far back the previous row of its model starts (0: none), then its head:
+// the year number above the low six bits, which say whether the values are two to a byte and how
+// many pairs (0-2, 3: a count follows) and values (0-6, 7: a count follows) there are.
+constexpr unsigned kHalvesBit = 5, kPairShift = 3, kPairEscape = 3, kValueEscape = 7, kYearShift = 6;
 } // namespace
 
 CompactCarList::Row CompactCarList::row(uint32_t ref) const
 {
-    const uint8_t *p = blocks_[ref >> BlockBits].data() + (ref & ((1u << BlockBits) - 1));
+    const uint8_t *p = at(ref);
+    takeCount(p); // the link back
+    const uint64_t head = takeCount(p);
     Row r;
     r.list_ = this;
-    std::memcpy(&r.next_, p, sizeof r.next_);
-    p += sizeof r.next_;
-    r.year_ = uint32_t(takeCount(p));
-    r.pairCount_ = takeCount(p);
+    r.year_ = size_t(head >> kYearShift);
+    r.halves_ = (head >> kHalvesBit) & 1;
+    r.pairCount_ = (head >> kPairShift) & kPairEscape;
+    r.valueCount_ = head & kValueEscape;
+    if (r.pairCount_ == kPairEscape)
+        r.pairCount_ = size_t(takeCount(p));
+    if (r.valueCount_ == kValueEscape)
+        r.valueCount_ = size_t(takeCount(p));
     r.pairs_ = p;
-    p += 2 * r.pairCount_;
-    r.valueCount_ = takeCount(p);
-    r.values_ = p;
+    r.values_ = p + 2 * r.pairCount_;
     return r;
+}
+
+CompactCarList::RowRange CompactCarList::Rows(uint32_t model) const
+{
+    std::vector<uint32_t> refs(modelRowCount_[model]);
+    uint32_t ref = modelLastRow_[model];
+    for (size_t i = refs.size(); i > 0; --i) {
+        refs[i - 1] = ref;
+        const uint8_t *p = at(ref);
+        ref -= uint32_t(takeCount(p));
+    }
+    return RowRange(this, std::move(refs));
 }
 
 uint32_t CarListBuilder::addText(Text bytes)
@@ -142,10 +171,11 @@ uint32_t CarListBuilder::yearOf(Text bytes)
 {
     if (const auto it = yearIds_.find(bytes); it != yearIds_.end())
         return it->second;
-    const uint32_t id = addText(bytes);
+    const uint32_t year = uint32_t(list_.yearText_.size());
+    list_.yearText_.push_back(addText(bytes));
     if (yearIds_.size() < kLookupLimit)
-        yearIds_.emplace(std::string(bytes), id);
-    return id;
+        yearIds_.emplace(std::string(bytes), year);
+    return year;
 }
 
 void CarListBuilder::addLine(Text raw)
@@ -200,13 +230,11 @@ void CarListBuilder::addRow()
     if (list_.blocks_.size() >= (size_t(1) << (32 - CompactCarList::BlockBits)) - 1)
         return;
     const uint32_t modelId = modelOf(make, model);
-
-    // The record: the next row of the model (none yet), the year, the pairs, the FN57 values.
-    record_.assign(4, char(0xFF));
-    putCount(record_, yearOf(field(col_.year)));
+    const uint32_t year = yearOf(field(col_.year));
     appendPairs(field(col_.grPgr));
     appendValues(field(col_.fn57));
-    linkRow(modelId, storeRecord());
+    writeTail(year);
+    linkRow(modelId, storeRecord(modelLast_[modelId]));
     ++list_.rowCount_;
     ++stats_.rowsLoaded;
 }
@@ -229,20 +257,16 @@ void CarListBuilder::appendPairs(Text column)
 {
     std::string &pairs = pairs_;
     pairs.clear();
-    size_t pairCount = 0;
-    forEachItem(column, [this, &pairs, &pairCount](Text item) {
+    forEachItem(column, [this, &pairs](Text item) {
         const Text group = cutFirst(item, '/');
         TRZ4GrPgr pair;
         if (parseByte(group, &pair.Group) && parseByte(item, &pair.Subgroup)) {
             pairs.push_back(char(pair.Group));
             pairs.push_back(char(pair.Subgroup));
-            ++pairCount;
         } else {
             ++stats_.itemsDropped;
         }
     });
-    putCount(record_, pairCount);
-    record_ += pairs;
 }
 
 void CarListBuilder::appendValues(Text column)
@@ -285,19 +309,34 @@ void CarListBuilder::appendValues(Text column)
         else
             ++stats_.itemsDropped;
     });
-    putCount(record_, values.size());
-    record_ += values;
 }
 
-// Links the stored row from the previous row of its model.
+// The record without its link back: head, counts beyond what the head holds, pairs and values.
+void CarListBuilder::writeTail(uint32_t year)
+{
+    const size_t pairCount = pairs_.size() / 2, valueCount = values_.size();
+    const bool halves =
+        valueCount >= 2 && std::all_of(values_.begin(), values_.end(), [](char v) { return uint8_t(v) < 16; });
+    const uint64_t head = uint64_t(year) << kYearShift | uint64_t(halves) << kHalvesBit
+                          | std::min<uint64_t>(pairCount, kPairEscape) << kPairShift
+                          | std::min<uint64_t>(valueCount, kValueEscape);
+    record_.clear();
+    putCount(record_, head);
+    if (pairCount >= kPairEscape)
+        putCount(record_, pairCount);
+    if (valueCount >= kValueEscape)
+        putCount(record_, valueCount);
+    record_ += pairs_;
+    if (!halves) {
+        record_ += values_;
+        return;
+    }
+    for (size_t i = 0; i < valueCount; i += 2)
+        record_.push_back(char(values_[i] | (i + 1 < valueCount ? values_[i + 1] << 4 : 0)));
+}
+
 void CarListBuilder::linkRow(uint32_t modelId, uint32_t ref)
 {
-    if (modelLast_[modelId] == kEmpty) {
-        modelFirst_[modelId] = ref;
-    } else {
-        const uint32_t last = modelLast_[modelId];
-        std::memcpy(list_.blocks_[last >> CompactCarList::BlockBits].data() + (last & (kBlockSize - 1)), &ref, sizeof ref);
-    }
     modelLast_[modelId] = ref;
     ++modelCount_[modelId];
 }
@@ -310,17 +349,24 @@ size_t CarListBuilder::foldedHash(uint32_t make, Text model)
     return h;
 }
 
-// Puts record_ at the end of the last block, or into a new one where it does not fit; a record
-// larger than a block gets a block of its own size.
-uint32_t CarListBuilder::storeRecord()
+// Puts the link back to previous (kEmpty: none) and record_ at the end of the last block, or into a
+// new one where they do not fit; a record larger than a block gets a block of its own size.
+uint32_t CarListBuilder::storeRecord(uint32_t previous)
 {
     auto &blocks = list_.blocks_;
-    if (blocks.empty() || blocks.back().size() + record_.size() > blocks.back().capacity()
-        || blocks.back().size() >= kBlockSize) {
-        blocks.emplace_back().reserve(std::max(kBlockSize, record_.size()));
+    const auto refAt = [&blocks] {
+        return uint32_t(blocks.size() - 1) << CompactCarList::BlockBits | uint32_t(blocks.back().size());
+    };
+    const auto linkTo = [previous](uint32_t ref) { return previous == kEmpty ? 0 : ref - previous; };
+    if (blocks.empty() || blocks.back().size() >= kBlockSize
+        || blocks.back().size() + varintSize(linkTo(refAt())) + record_.size() > blocks.back().capacity()) {
+        blocks.emplace_back().reserve(std::max(kBlockSize, record_.size() + 8));
     }
+    const uint32_t ref = refAt();
+    link_.clear();
+    putCount(link_, linkTo(ref));
     std::vector<uint8_t> &block = blocks.back();
-    const uint32_t ref = uint32_t(blocks.size() - 1) << CompactCarList::BlockBits | uint32_t(block.size());
+    block.insert(block.end(), link_.begin(), link_.end());
     block.insert(block.end(), record_.begin(), record_.end());
     return ref;
 }
@@ -370,7 +416,6 @@ uint32_t CarListBuilder::modelOf(Text make, Text model)
     modelSlots_[at] = id;
     modelMake_.push_back(makeIndex);
     modelText_.push_back(addText(model));
-    modelFirst_.push_back(kEmpty);
     modelLast_.push_back(kEmpty);
     modelCount_.push_back(0);
     if (modelMake_.size() * 2 > modelSlots_.size())
@@ -392,12 +437,12 @@ void CarListBuilder::finish()
     for (size_t m = 1; m < makeCount; ++m)
         next[m] = list_.makeModelsEnd_[m - 1];
     list_.modelName_.resize(modelCount);
-    list_.modelFirstRow_.resize(modelCount);
+    list_.modelLastRow_.resize(modelCount);
     list_.modelRowCount_.resize(modelCount);
     for (size_t id = 0; id < modelCount; ++id) {
         const uint32_t place = next[modelMake_[id]]++;
         list_.modelName_[place] = modelText_[id];
-        list_.modelFirstRow_[place] = modelFirst_[id];
+        list_.modelLastRow_[place] = modelLast_[id];
         list_.modelRowCount_[place] = modelCount_[id];
     }
 
@@ -407,6 +452,7 @@ void CarListBuilder::finish()
     if (!list_.blocks_.empty())
         list_.blocks_.back().shrink_to_fit();
     list_.textEnd_.shrink_to_fit();
+    list_.yearText_.shrink_to_fit();
     list_.text_.squeeze();
 }
 

@@ -16,8 +16,8 @@ inline char asciiLower(char c)
 // Builds the compact list row by row. Makes and models are found through open hash tables of
 // their numbers (the names themselves are in the list's text), so a row costs the same however
 // many models the list already has; repeated years share one text. Each row record is written
-// once, into the current block, and linked from the previous row of its model; at the end the
-// models are put in make order.
+// once, into the current block, with how far back the previous row of its model starts; at the end
+// the models are put in make order.
 class CarListBuilder {
 public:
     using Text = std::string_view;
@@ -54,6 +54,7 @@ private:
     static void splitMakeModel(Text field, Text &make, Text &model);
     void appendPairs(Text column);
     void appendValues(Text column);
+    void writeTail(uint32_t year);
     void linkRow(uint32_t modelId, uint32_t ref);
     uint32_t modelOf(Text make, Text model);
     uint32_t addText(Text bytes);
@@ -65,7 +66,7 @@ private:
     }
     static size_t foldedHash(uint32_t make, Text model);
     void growModelSlots();
-    uint32_t storeRecord();
+    uint32_t storeRecord(uint32_t previous);
     Text field(int pos) const { return (pos >= 1 && size_t(pos) <= fields_.size()) ? fields_[size_t(pos - 1)] : Text(); }
 
     CompactCarList &list_;
@@ -82,9 +83,9 @@ private:
     std::vector<uint32_t> modelSlots_;
     // By model number in order of first appearance: its make, its name's text, its first and last
     // row and how many rows it has.
-    std::vector<uint32_t> modelMake_, modelText_, modelFirst_, modelLast_, modelCount_;
+    std::vector<uint32_t> modelMake_, modelText_, modelLast_, modelCount_;
     TextMap<uint32_t> yearIds_;
-    std::string record_, pairs_, values_; // the row being written
+    std::string record_, link_, pairs_, values_; // the row being written
 };
 
 // Hands the lines of text to the builder: CR LF, LF and CR each end a line, also across the chunks

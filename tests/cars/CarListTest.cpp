@@ -142,7 +142,9 @@ TEST(CarListLoad, GivesWhatThePlainReadingGivesOnEveryRowRule)
 }
 
 // A file far larger than one read, with every kind of line end falling on the edges of the reads;
-// its rows fill several of the list's blocks, and one row alone is larger than a block.
+// its rows fill several of the list's blocks, and one row alone is larger than a block. Rows of a
+// model lie far apart, years run into the thousands, and rows hold from none to many programs and
+// FN57 values, small and large.
 TEST(CarListLoad, LargeFileGivesWhatThePlainReadingGives)
 {
     QByteArray text = "x;NR.;Model;Year;Group/Subgroup;FN57\r\n";
@@ -150,9 +152,14 @@ TEST(CarListLoad, LargeFileGivesWhatThePlainReadingGives)
     for (int i = 1; text.size() < 1024 * 1024; ++i) {
         if (i == 3000)
             text += ";3000;Make1 Model 1;2001;" + QByteArray("7/1 ").repeated(40000) + ";1\n";
+        QByteArray pairs, values;
+        for (int p = 0; p < i % 5; ++p)
+            pairs += QByteArray::number((i + p) % 260) + "/" + QByteArray::number((i * p) % 9) + " ";
+        for (int v = 0; v < i % 11; ++v)
+            values += QByteArray::number(i % 3 ? (i + v) % 16 : (i * v) % 256) + "? ";
         text += ";" + QByteArray::number(i) + ";Make" + QByteArray::number(i % 7) + " Model " + QByteArray::number(i % 331)
-                + ";" + QByteArray::number(1990 + i % 30) + ";" + QByteArray::number(i % 260) + "/" + QByteArray::number(i % 9)
-                + ";" + QByteArray::number(i % 5) + "?" + ends[(i / 3) % 3];
+                + ";" + QByteArray::number(i % 4 ? 1990 + i % 30 : i) + ";" + pairs.chopped(qMin<qsizetype>(1, pairs.size()))
+                + ";" + values + ends[(i / 3) % 3];
     }
     QTemporaryDir dir;
     QFile f(dir.filePath("CANDATA_FULL.csv"));
