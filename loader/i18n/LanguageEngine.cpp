@@ -40,12 +40,48 @@ constexpr int NameLimit = 30;
 constexpr int CaptionLimit = 100;
 constexpr int MessageLimit = 200;
 
-QByteArray NextField(QByteArray &rest)
-{
-    QByteArray head;
-    SplitFirst(rest, '\t', head);
-    return head;
-}
+// The TAB-separated fields of one record line in a decoded piece. Each field shares the piece's
+// memory rather than taking an allocation of its own: a language has thousands of short texts.
+// The piece is the parser's own, so each field's end is marked with a NUL in place, as a
+// QByteArray's data ends; it is written through the piece's data directly, since the piece is
+// shared by the fields already taken and must not be copied for that.
+class Fields {
+public:
+    // The line runs from begin to end in piece; piece[end] is made NUL (a NUL ends the last line).
+    Fields(QByteArray::DataPointer &piece, qsizetype begin, qsizetype end) : piece_(piece), pos_(begin), end_(end)
+    {
+        piece_.data()[end] = '\0';
+    }
+    // Up to the next TAB, or all that is left; longer than limit (when given) cut to limit.
+    QByteArray Next(qsizetype limit = -1)
+    {
+        char *data = piece_.data();
+        qsizetype tab = pos_;
+        while (tab < end_ && data[tab] != '\t')
+            ++tab;
+        data[tab] = '\0';
+        const QByteArray field = slice(pos_, tab - pos_, limit);
+        pos_ = tab < end_ ? tab + 1 : end_;
+        return field;
+    }
+    QByteArray Rest()
+    {
+        const QByteArray rest = slice(pos_, end_ - pos_, -1);
+        pos_ = end_;
+        return rest;
+    }
+
+private:
+    QByteArray slice(qsizetype from, qsizetype size, qsizetype limit)
+    {
+        if (limit >= 0 && size > limit)
+            return QByteArray(piece_.data() + from, limit);
+        piece_.d_ptr()->ref();
+        return QByteArray(QByteArray::DataPointer(piece_.d_ptr(), piece_.data() + from, size));
+    }
+    QByteArray::DataPointer &piece_;
+    qsizetype pos_, end_;
+};
 
 // A decimal integer with an optional sign that fits 32 bits; nothing else.
 bool ParseInt(const QByteArray &s, int &value)
@@ -79,13 +115,13 @@ bool IsComboClass(const QByteArray &cls)
 }
 
 // One line without its first character into the list; false when the line is bad.
-bool ParseLine(LanguageList &list, char kind, QByteArray rest)
+bool ParseLine(LanguageList &list, char kind, Fields &rest)
 {
     switch (kind) {
     case '%': {
         LanguageRecord lang;
-        lang.Name = NextField(rest).left(NameLimit);
-        if (!ParseInt(NextField(rest), lang.Charset) || !ParseInt(NextField(rest), lang.DeviceCodePage)) {
+        lang.Name = rest.Next(NameLimit);
+        if (!ParseInt(rest.Next(), lang.Charset) || !ParseInt(rest.Next(), lang.DeviceCodePage)) {
             list.clear();
             return false;
         }
@@ -97,8 +133,8 @@ bool ParseLine(LanguageList &list, char kind, QByteArray rest)
         if (list.isEmpty())
             return false;
         FormRecord form;
-        form.Name = NextField(rest).left(NameLimit);
-        form.Caption = NextField(rest).left(CaptionLimit);
+        form.Name = rest.Next(NameLimit);
+        form.Caption = rest.Next(CaptionLimit);
         if (form.Name.isEmpty())
             return false;
         list.last().Forms.append(form);
@@ -108,18 +144,18 @@ bool ParseLine(LanguageList &list, char kind, QByteArray rest)
         if (list.isEmpty() || list.last().Forms.isEmpty())
             return false;
         ComponentRecord comp;
-        comp.Name = NextField(rest).left(NameLimit);
-        comp.ClassName = NextField(rest).left(NameLimit);
+        comp.Name = rest.Next(NameLimit);
+        comp.ClassName = rest.Next(NameLimit);
         if (comp.Name.isEmpty() || comp.ClassName.isEmpty())
             return false;
         if (IsComboClass(comp.ClassName)) {
-            comp.Text = rest;
+            comp.Text = rest.Rest();
         } else if (comp.ClassName == "TRadioGroup" || comp.ClassName == "TTntRadioGroup") {
-            comp.Text = NextField(rest);
-            comp.Hint = rest;
+            comp.Text = rest.Next();
+            comp.Hint = rest.Rest();
         } else {
-            comp.Text = NextField(rest);
-            comp.Hint = NextField(rest);
+            comp.Text = rest.Next();
+            comp.Hint = rest.Next();
         }
         list.last().Forms.last().Components.append(comp);
         return true;
@@ -127,7 +163,7 @@ bool ParseLine(LanguageList &list, char kind, QByteArray rest)
     case '$':
         if (list.isEmpty())
             return false;
-        list.last().Messages.append(NextField(rest).left(MessageLimit));
+        list.last().Messages.append(rest.Next(MessageLimit));
         return true;
     default:
         return true;
@@ -157,11 +193,17 @@ void ForEachLine(const QByteArray &data, F &&f)
     }
 }
 
-bool ParseBytes(LanguageList &list, const QByteArray &data)
+// The texts taken from piece share its memory (see Fields).
+bool ParseBytes(LanguageList &list, QByteArray piece)
 {
+    piece.detach();
+    if (piece.isNull())
+        return true;
     bool ok = true;
-    ForEachLine(data, [&](int, qsizetype begin, qsizetype end) {
-        ok = ParseLine(list, data[begin], data.mid(begin + 1, end - begin - 1));
+    ForEachLine(piece, [&](int, qsizetype begin, qsizetype end) {
+        const char kind = piece.at(begin);
+        Fields rest(piece.data_ptr(), begin + 1, end);
+        ok = ParseLine(list, kind, rest);
         return ok;
     });
     return ok;
@@ -472,8 +514,11 @@ bool LoadLanguageFile(const QString &path, LanguageFileError *error)
 QList<QByteArray> SplitItems(QByteArray text)
 {
     QList<QByteArray> items;
-    while (!text.isEmpty())
-        items.append(NextField(text));
+    while (!text.isEmpty()) {
+        QByteArray head;
+        SplitFirst(text, '\t', head);
+        items.append(head);
+    }
     return items;
 }
 
