@@ -43,12 +43,12 @@ bool SameCarName(const QByteArray &a, const QByteArray &b);
 TCanParamData &FindOrAddCarRow(TCanDataArr &list, const QByteArray &make, const QByteArray &model);
 
 // The full car list as LoadCarList builds it: the same makes, models and rows in the same order as
-// the nested TCanDataArr, held in a few flat arrays. A row is one record of about 10 bytes in a
-// chain of 64 KB blocks: how far back the previous row of its model starts, one number for its
-// year (shared text) and how many programs and FN57 values it has, the programs, and the values
-// (two to a byte when they are small); a 100 000-row list stays near 1 MB. Names and years are
-// made into QByteArrays only when asked for. Models are numbered across the whole list; makes hand
-// out their ranges.
+// the nested TCanDataArr, held in a few flat arrays. A row is one record of about 7 bytes: one
+// number for its year (shared text) and how many programs and FN57 values it has, the programs,
+// and the values (two to a byte when they are small). The rows of a model lie one after another,
+// so a 100 000-row list stays near 0.7 MB with no links between rows. Names and years are made
+// into QByteArrays only when asked for. Models are numbered across the whole list; makes hand out
+// their ranges.
 class CompactCarList {
 public:
     struct Range {
@@ -119,8 +119,7 @@ public:
         bool halves_ = false;
     };
 
-    // The rows of one model in file order. Each row knows only the one before it, so the range
-    // holds the model's row references, gathered when it is made.
+    // The rows of one model in file order: its records one after another.
     class RowRange {
     public:
         class Iterator {
@@ -128,39 +127,41 @@ public:
             using value_type = Row;
             using difference_type = std::ptrdiff_t;
             Iterator() = default;
-            Iterator(const CompactCarList *list, const uint32_t *ref, const uint32_t *end) : list_(list), ref_(ref), end_(end)
+            Iterator(const CompactCarList *list, const uint8_t *at, uint32_t left) : list_(list), left_(left)
             {
-                load();
+                load(at);
             }
             const Row &operator*() const { return row_; }
             const Row *operator->() const { return &row_; }
             Iterator &operator++()
             {
-                ++ref_;
-                load();
+                --left_;
+                load(next_);
                 return *this;
             }
-            bool operator==(const Iterator &o) const { return ref_ == o.ref_; }
+            bool operator==(const Iterator &o) const { return left_ == o.left_; }
 
         private:
-            void load()
+            void load(const uint8_t *at)
             {
-                if (ref_ != end_)
-                    row_ = list_->row(*ref_);
+                if (left_ > 0)
+                    next_ = list_->row(at, row_);
             }
             const CompactCarList *list_ = nullptr;
-            const uint32_t *ref_ = nullptr, *end_ = nullptr;
+            const uint8_t *next_ = nullptr;
+            uint32_t left_ = 0;
             Row row_;
         };
-        Iterator begin() const { return Iterator(list_, refs_.data(), refs_.data() + refs_.size()); }
-        Iterator end() const { return Iterator(list_, refs_.data() + refs_.size(), refs_.data() + refs_.size()); }
-        uint32_t size() const { return uint32_t(refs_.size()); }
+        Iterator begin() const { return Iterator(list_, first_, count_); }
+        Iterator end() const { return Iterator(list_, nullptr, 0); }
+        uint32_t size() const { return count_; }
 
     private:
         friend class CompactCarList;
-        RowRange(const CompactCarList *list, std::vector<uint32_t> refs) : list_(list), refs_(std::move(refs)) {}
+        RowRange(const CompactCarList *list, const uint8_t *first, uint32_t count) : list_(list), first_(first), count_(count) {}
         const CompactCarList *list_;
-        std::vector<uint32_t> refs_;
+        const uint8_t *first_;
+        uint32_t count_;
     };
 
     // Makes, in order of first appearance.
@@ -174,31 +175,29 @@ public:
     Range Models(qsizetype make) const { return {make > 0 ? makeModelsEnd_[size_t(make) - 1] : 0, makeModelsEnd_[size_t(make)]}; }
     QByteArray ModelName(uint32_t model) const { return text(modelName_[model]); }
     // The model's rows, in file order.
-    RowRange Rows(uint32_t model) const;
+    RowRange Rows(uint32_t model) const { return RowRange(this, rows_.data() + modelFirstRow_[model], modelRowCount_[model]); }
 
     // The nested form, for tools and checks that walk the list as TCanDataArr.
     TCanDataArr Nested() const;
 
 private:
     friend class CarListBuilder;
-    static constexpr uint32_t BlockBits = 16; // a row starts within the first 64 KB of its block
     QByteArray text(uint32_t id) const
     {
         const uint32_t first = id > 0 ? textEnd_[id - 1] : 0;
         return QByteArray(text_.constData() + first, qsizetype(textEnd_[id] - first));
     }
-    const uint8_t *at(uint32_t ref) const { return blocks_[ref >> BlockBits].data() + (ref & ((1u << BlockBits) - 1)); }
-    Row row(uint32_t ref) const;
+    // Reads the record at at into row; where the next record starts.
+    const uint8_t *row(const uint8_t *at, Row &row) const;
 
     // Names and years one after another; text i ends at textEnd_[i] and starts where i - 1 ends.
     QByteArray text_;
     std::vector<uint32_t> textEnd_;
     std::vector<uint32_t> makeName_, makeModelsEnd_;
-    std::vector<uint32_t> modelName_, modelLastRow_, modelRowCount_;
+    std::vector<uint32_t> modelName_, modelFirstRow_, modelRowCount_;
     std::vector<uint32_t> yearText_; // a row's year number to its text
-    // Row records; a row's reference is its block number << BlockBits | where it starts in the
-    // block, so references grow in file order and a row can say how far back its model's last one is.
-    std::vector<std::vector<uint8_t>> blocks_;
+    // Row records, model after model; a model's rows start at modelFirstRow_.
+    std::vector<uint8_t> rows_;
     uint32_t rowCount_ = 0;
 };
 

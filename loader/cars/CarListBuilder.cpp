@@ -122,18 +122,15 @@ size_t varintSize(uint64_t n)
     return size;
 }
 
-// A record starts with how far back the previous row of its model starts (0: none), then its head:
-// the year number above the low six bits, which say whether the values are two to a byte and how
-// many pairs (0-2, 3: a count follows) and values (0-6, 7: a count follows) there are.
+// A record starts with its head: the year number above the low six bits, which say whether the
+// values are two to a byte and how many pairs (0-2, 3: a count follows) and values (0-6, 7: a
+// count follows) there are.
 constexpr unsigned kHalvesBit = 5, kPairShift = 3, kPairEscape = 3, kValueEscape = 7, kYearShift = 6;
 } // namespace
 
-CompactCarList::Row CompactCarList::row(uint32_t ref) const
+const uint8_t *CompactCarList::row(const uint8_t *p, Row &r) const
 {
-    const uint8_t *p = at(ref);
-    takeCount(p); // the link back
     const uint64_t head = takeCount(p);
-    Row r;
     r.list_ = this;
     r.year_ = size_t(head >> kYearShift);
     r.halves_ = (head >> kHalvesBit) & 1;
@@ -145,19 +142,7 @@ CompactCarList::Row CompactCarList::row(uint32_t ref) const
         r.valueCount_ = size_t(takeCount(p));
     r.pairs_ = p;
     r.values_ = p + 2 * r.pairCount_;
-    return r;
-}
-
-CompactCarList::RowRange CompactCarList::Rows(uint32_t model) const
-{
-    std::vector<uint32_t> refs(modelRowCount_[model]);
-    uint32_t ref = modelLastRow_[model];
-    for (size_t i = refs.size(); i > 0; --i) {
-        refs[i - 1] = ref;
-        const uint8_t *p = at(ref);
-        ref -= uint32_t(takeCount(p));
-    }
-    return RowRange(this, std::move(refs));
+    return r.values_ + (r.halves_ ? (r.valueCount_ + 1) / 2 : r.valueCount_);
 }
 
 uint32_t CarListBuilder::addText(Text bytes)
@@ -171,7 +156,13 @@ uint32_t CarListBuilder::yearOf(Text bytes)
 {
     if (const auto it = yearIds_.find(bytes); it != yearIds_.end())
         return it->second;
+    if (writing_) {
+        // Not in the lookup: the first pass gave this row the next year of its own.
+        return nextUnsharedYear_ < list_.yearText_.size() ? nextUnsharedYear_++ : kEmpty;
+    }
     const uint32_t year = uint32_t(list_.yearText_.size());
+    if (yearIds_.size() >= kLookupLimit && firstUnsharedYear_ == kEmpty)
+        firstUnsharedYear_ = nextUnsharedYear_ = year;
     list_.yearText_.push_back(addText(bytes));
     if (yearIds_.size() < kLookupLimit)
         yearIds_.emplace(std::string(bytes), year);
@@ -226,16 +217,27 @@ void CarListBuilder::addRow()
 {
     Text make, model;
     splitMakeModel(field(col_.model), make, model);
-    // References hold 16 bits of block number: 4 GB of rows, far beyond any real list.
-    if (list_.blocks_.size() >= (size_t(1) << (32 - CompactCarList::BlockBits)) - 1)
-        return;
     const uint32_t modelId = modelOf(make, model);
     const uint32_t year = yearOf(field(col_.year));
+    // Only when the text changed between the passes: a row the first pass did not see is left out.
+    if (modelId == kEmpty || year == kEmpty)
+        return;
     appendPairs(field(col_.grPgr));
     appendValues(field(col_.fn57));
-    writeTail(year);
-    linkRow(modelId, storeRecord(modelLast_[modelId]));
-    ++list_.rowCount_;
+    writeRecord(year);
+    if (!writing_) {
+        // Offsets hold 32 bits: 4 GB of rows, far beyond any real list.
+        if (modelBytes_[modelId] + uint64_t(record_.size()) > 0xFFFFFFFFu - 0xFFFFu)
+            return;
+        modelBytes_[modelId] += uint32_t(record_.size());
+    } else {
+        if (record_.size() > modelEnd_[modelId] - modelNext_[modelId])
+            return;
+        std::memcpy(list_.rows_.data() + modelNext_[modelId], record_.data(), record_.size());
+        modelNext_[modelId] += uint32_t(record_.size());
+        ++modelCount_[modelId];
+        ++list_.rowCount_;
+    }
     ++stats_.rowsLoaded;
 }
 
@@ -311,8 +313,8 @@ void CarListBuilder::appendValues(Text column)
     });
 }
 
-// The record without its link back: head, counts beyond what the head holds, pairs and values.
-void CarListBuilder::writeTail(uint32_t year)
+// The record: head, counts beyond what the head holds, pairs and values.
+void CarListBuilder::writeRecord(uint32_t year)
 {
     const size_t pairCount = pairs_.size() / 2, valueCount = values_.size();
     const bool halves =
@@ -335,40 +337,12 @@ void CarListBuilder::writeTail(uint32_t year)
         record_.push_back(char(values_[i] | (i + 1 < valueCount ? values_[i + 1] << 4 : 0)));
 }
 
-void CarListBuilder::linkRow(uint32_t modelId, uint32_t ref)
-{
-    modelLast_[modelId] = ref;
-    ++modelCount_[modelId];
-}
-
 size_t CarListBuilder::foldedHash(uint32_t make, Text model)
 {
     size_t h = 1469598103934665603ull ^ make;
     for (char c : model)
         h = (h ^ uint8_t(asciiLower(c))) * 1099511628211ull;
     return h;
-}
-
-// Puts the link back to previous (kEmpty: none) and record_ at the end of the last block, or into a
-// new one where they do not fit; a record larger than a block gets a block of its own size.
-uint32_t CarListBuilder::storeRecord(uint32_t previous)
-{
-    auto &blocks = list_.blocks_;
-    const auto refAt = [&blocks] {
-        return uint32_t(blocks.size() - 1) << CompactCarList::BlockBits | uint32_t(blocks.back().size());
-    };
-    const auto linkTo = [previous](uint32_t ref) { return previous == kEmpty ? 0 : ref - previous; };
-    if (blocks.empty() || blocks.back().size() >= kBlockSize
-        || blocks.back().size() + varintSize(linkTo(refAt())) + record_.size() > blocks.back().capacity()) {
-        blocks.emplace_back().reserve(std::max(kBlockSize, record_.size() + 8));
-    }
-    const uint32_t ref = refAt();
-    link_.clear();
-    putCount(link_, linkTo(ref));
-    std::vector<uint8_t> &block = blocks.back();
-    block.insert(block.end(), link_.begin(), link_.end());
-    block.insert(block.end(), record_.begin(), record_.end());
-    return ref;
 }
 
 void CarListBuilder::growModelSlots()
@@ -395,6 +369,8 @@ uint32_t CarListBuilder::modelOf(Text make, Text model)
     if (lastMake_ < 0 || key_ != lastMakeKey_) {
         auto m = makes_.find(Text(key_));
         if (m == makes_.end()) {
+            if (writing_)
+                return kEmpty;
             m = makes_.emplace(key_, uint32_t(list_.makeName_.size())).first;
             list_.makeName_.push_back(addText(make));
         }
@@ -412,21 +388,38 @@ uint32_t CarListBuilder::modelOf(Text make, Text model)
                           [](char a, char b) { return asciiLower(a) == asciiLower(b); }))
             return id;
     }
+    if (writing_)
+        return kEmpty;
     const uint32_t id = uint32_t(modelMake_.size());
     modelSlots_[at] = id;
     modelMake_.push_back(makeIndex);
     modelText_.push_back(addText(model));
-    modelLast_.push_back(kEmpty);
+    modelBytes_.push_back(0);
     modelCount_.push_back(0);
     if (modelMake_.size() * 2 > modelSlots_.size())
         growModelSlots();
     return id;
 }
 
-void CarListBuilder::finish()
+void CarListBuilder::endPass()
 {
-    // Models of one make together, makes in order of first appearance, each make's models in
-    // theirs: a counting sort by make keeps that order.
+    if (writing_) {
+        finish();
+        return;
+    }
+    placeModels();
+    writing_ = true;
+    stats_ = {};
+    haveHeader_ = false;
+    col_ = {};
+    lastMake_ = -1;
+    nextUnsharedYear_ = firstUnsharedYear_;
+}
+
+// Models of one make together, makes in order of first appearance, each make's models in theirs
+// (a counting sort by make keeps that order); each model's rows get their place in that order.
+void CarListBuilder::placeModels()
+{
     const size_t makeCount = list_.makeName_.size(), modelCount = modelMake_.size();
     list_.makeModelsEnd_.assign(makeCount, 0);
     for (uint32_t make : modelMake_)
@@ -436,24 +429,60 @@ void CarListBuilder::finish()
     std::vector<uint32_t> next(makeCount);
     for (size_t m = 1; m < makeCount; ++m)
         next[m] = list_.makeModelsEnd_[m - 1];
-    list_.modelName_.resize(modelCount);
-    list_.modelLastRow_.resize(modelCount);
-    list_.modelRowCount_.resize(modelCount);
-    for (size_t id = 0; id < modelCount; ++id) {
-        const uint32_t place = next[modelMake_[id]]++;
-        list_.modelName_[place] = modelText_[id];
-        list_.modelLastRow_[place] = modelLast_[id];
-        list_.modelRowCount_[place] = modelCount_[id];
+    std::vector<uint32_t> &place = modelPlace_;
+    place.resize(modelCount);
+    for (size_t id = 0; id < modelCount; ++id)
+        place[id] = next[modelMake_[id]]++;
+    std::vector<uint32_t> bytesInPlace(modelCount);
+    for (size_t id = 0; id < modelCount; ++id)
+        bytesInPlace[place[id]] = modelBytes_[id];
+    std::vector<uint32_t> start(modelCount);
+    uint64_t total = 0;
+    for (size_t p = 0; p < modelCount; ++p) {
+        start[p] = uint32_t(std::min<uint64_t>(total, 0xFFFFFFFFu));
+        total += bytesInPlace[p];
     }
-
-    // What loading needed goes before the list is handed on; the last block loses its spare room.
-    modelSlots_ = {};
-    yearIds_ = {};
-    if (!list_.blocks_.empty())
-        list_.blocks_.back().shrink_to_fit();
+    if (total > 0xFFFFFFFFu) {
+        // Beyond 4 GB of rows the later models keep none.
+        total = 0;
+        for (size_t p = 0; p < modelCount; ++p) {
+            if (total + bytesInPlace[p] > 0xFFFFFFFFu)
+                bytesInPlace[p] = 0;
+            start[p] = uint32_t(total);
+            total += bytesInPlace[p];
+        }
+    }
+    list_.rows_.resize(size_t(total));
+    modelNext_.resize(modelCount);
+    modelEnd_.resize(modelCount);
+    list_.modelName_.resize(modelCount);
+    list_.modelFirstRow_.resize(modelCount);
+    for (size_t id = 0; id < modelCount; ++id) {
+        const uint32_t p = place[id];
+        modelNext_[id] = start[p];
+        modelEnd_[id] = start[p] + bytesInPlace[p];
+        list_.modelName_[p] = modelText_[id];
+        list_.modelFirstRow_[p] = start[p];
+    }
+    // Nothing is added from here on: the tables lose their spare room before the rows come.
+    modelBytes_ = {};
+    modelMake_.shrink_to_fit();
+    modelText_.shrink_to_fit();
+    modelCount_.shrink_to_fit();
     list_.textEnd_.shrink_to_fit();
     list_.yearText_.shrink_to_fit();
     list_.text_.squeeze();
+}
+
+void CarListBuilder::finish()
+{
+    const size_t modelCount = modelMake_.size();
+    list_.modelRowCount_.resize(modelCount);
+    for (size_t id = 0; id < modelCount; ++id)
+        list_.modelRowCount_[modelPlace_[id]] = modelCount_[id];
+    // What loading needed goes before the list is handed on.
+    modelSlots_ = {};
+    yearIds_ = {};
 }
 
 void LineFeeder::feed(const char *data, size_t size)
@@ -485,7 +514,8 @@ void LineFeeder::finish()
     if (!carry_.empty())
         builder_.addLine(carry_);
     carry_.clear();
-    builder_.finish();
+    skipLf_ = false;
+    builder_.endPass();
 }
 
 void LineFeeder::hand(Text line)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <optional>
 
 extern const unsigned char BuiltInEnglishTexts[];
@@ -281,6 +282,8 @@ public:
         return true;
     }
 
+    Storer() { pending.reserve(PieceSize + 4096); }
+
     // Packs what is pending into the current language.
     void Close()
     {
@@ -289,7 +292,7 @@ public:
             packed.squeeze(); // qCompress keeps room for the unpacked size
             stored.last().records.append(packed);
         }
-        pending.clear();
+        pending.resize(0); // keeps its room for the next piece
     }
 
 private:
@@ -308,12 +311,18 @@ bool StoreFrom(QIODevice &source, LanguageFileError *error)
 {
     constexpr qint64 ChunkSize = 64 * 1024;
     Storer storer;
+    // The piece read and the unfinished line before it; read into in place, so that it stays at
+    // about one piece whatever the file's size.
     QByteArray buffer;
+    buffer.reserve(2 * ChunkSize);
+    qsizetype kept = 0;
     int lineNo = 0;
     bool atEnd = false;
     while (!atEnd) {
-        const QByteArray chunk = source.read(ChunkSize);
-        if (chunk.isEmpty()) {
+        buffer.resize(kept + ChunkSize);
+        const qint64 got = source.read(buffer.data() + kept, ChunkSize);
+        buffer.resize(kept + std::max<qint64>(got, 0));
+        if (got <= 0) {
             if (auto *file = qobject_cast<QFileDevice *>(&source); file && file->error() != QFileDevice::NoError) {
                 storer.Close();
                 if (error) {
@@ -324,7 +333,6 @@ bool StoreFrom(QIODevice &source, LanguageFileError *error)
             }
             atEnd = true;
         }
-        buffer += chunk;
         qsizetype pos = 0;
         const qsizetype size = buffer.size();
         while (pos < size) {
@@ -346,7 +354,9 @@ bool StoreFrom(QIODevice &source, LanguageFileError *error)
             }
             pos = end < size && buffer[end] == '\r' && end + 1 < size && buffer[end + 1] == '\n' ? end + 2 : end + 1;
         }
-        buffer.remove(0, std::min(pos, size));
+        pos = std::min(pos, size);
+        kept = size - pos;
+        std::memmove(buffer.data(), buffer.constData() + pos, size_t(kept));
     }
     storer.Close();
     return true;

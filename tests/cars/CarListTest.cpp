@@ -1,4 +1,5 @@
 #include "CarList.h"
+#include "CarListBuilder.h"
 #include "ReferenceCarList.h"
 
 #include <QFile>
@@ -173,6 +174,25 @@ TEST(CarListLoad, LargeFileGivesWhatThePlainReadingGives)
     EXPECT_EQ(DumpCarList(fast), DumpCarList(reference));
     EXPECT_EQ(fastStats.rowsLoaded, referenceStats.rowsLoaded);
     EXPECT_EQ(fastStats.itemsDropped, referenceStats.itemsDropped);
+}
+
+// The file is read twice; when it changes in between, rows the first reading did not make room
+// for (a longer row, a new model, a new year) are left out and the list stays whole.
+TEST(CarListLoad, TextChangedBetweenReadingsKeepsOnlyWhatHasRoom)
+{
+    CompactCarList list;
+    CarListBuilder builder(list);
+    const auto read = [&builder](const QByteArray &text) {
+        LineFeeder lines(builder);
+        lines.feed(text.constData(), size_t(text.size()));
+        lines.finish();
+    };
+    read("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Audi A4;2008;12/3;3\n;2;Kia Rio;2010;1/1;\n");
+    read("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Audi A4;2008;12/3 12/4 12/5;3 4 5\n;2;Kia Rio;2010;1/1;\n"
+         ";3;Opel Astra;2011;1/2;\n;4;Kia Rio;1999;1/1;\n");
+    EXPECT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(builder.stats().rowsLoaded, 1);
+    EXPECT_EQ(DumpCarList(list.Nested()), "Kia|Rio|2010|1/1|");
 }
 
 TEST(CarListLoad, MissingFileLeavesListAndEmptyFileEmptiesIt)
