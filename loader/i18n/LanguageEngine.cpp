@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <zlib.h>
 #include <optional>
 
 extern const unsigned char BuiltInEnglishTexts[];
@@ -283,15 +284,19 @@ public:
     }
 
     Storer() { pending.reserve(PieceSize + 4096); }
+    ~Storer()
+    {
+        if (packerReady)
+            deflateEnd(&packer);
+    }
+    Storer(const Storer &) = delete;
+    Storer &operator=(const Storer &) = delete;
 
     // Packs what is pending into the current language.
     void Close()
     {
-        if (!stored.isEmpty() && !pending.isEmpty()) {
-            QByteArray packed = qCompress(pending, 3);
-            packed.squeeze(); // qCompress keeps room for the unpacked size
-            stored.last().records.append(packed);
-        }
+        if (!stored.isEmpty() && !pending.isEmpty())
+            stored.last().records.append(Pack(pending));
         pending.resize(0); // keeps its room for the next piece
     }
 
@@ -302,7 +307,38 @@ private:
         *fault = why;
         return false;
     }
+    // In qCompress's form (the unpacked size, 4 bytes big-endian, then a zlib stream), so that
+    // qUncompress reads it. One packer of some 34 KB serves every piece, where qCompress would set
+    // up one of 256 KB for each beside everything else that start-up holds; an 8 KB window and a
+    // small hash at level 6 pack a language file as tightly, and as fast, as qCompress at level 3.
+    QByteArray Pack(const QByteArray &plain)
+    {
+        if (!packerReady) {
+            packer = {};
+            packerReady = deflateInit2(&packer, 6, Z_DEFLATED, 13, 2, Z_DEFAULT_STRATEGY) == Z_OK;
+            if (!packerReady)
+                return qCompress(plain, 3);
+        } else {
+            deflateReset(&packer);
+        }
+        const uLong bound = deflateBound(&packer, uLong(plain.size()));
+        QByteArray packed(qsizetype(4 + bound), Qt::Uninitialized);
+        const quint32 size = quint32(plain.size());
+        for (int i = 0; i < 4; ++i)
+            packed[i] = char(size >> (24 - 8 * i));
+        packer.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
+        packer.avail_in = uInt(plain.size());
+        packer.next_out = reinterpret_cast<Bytef *>(packed.data() + 4);
+        packer.avail_out = uInt(bound);
+        if (deflate(&packer, Z_FINISH) != Z_STREAM_END)
+            return qCompress(plain, 3);
+        packed.resize(qsizetype(4 + packer.total_out));
+        packed.squeeze();
+        return packed;
+    }
     QByteArray pending;
+    z_stream packer;
+    bool packerReady = false;
 };
 
 // Every line of what source delivers, read a piece at a time: CR LF, LF and CR each end one.
