@@ -403,7 +403,13 @@ LanguageRecord Decode(const StoredLanguage &lang)
     LanguageList one{LanguageRecord{lang.Name, lang.Charset, lang.DeviceCodePage, {}, {}}};
     for (const QByteArray &packed : lang.records)
         ParseBytes(one, qUncompress(packed));
-    return one.first();
+    // The lists grew a record at a time; nothing is added to a decoded language.
+    LanguageRecord &decoded = one.first();
+    for (FormRecord &form : decoded.Forms)
+        form.Components.squeeze();
+    decoded.Forms.squeeze();
+    decoded.Messages.squeeze();
+    return std::move(decoded);
 }
 
 } // namespace
