@@ -2,7 +2,7 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
 # qt6-translations-l10n: Qt's own dialogs in the loader's languages (the package recommends it).
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-          libhidapi-dev libudev-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-translations-l10n
+          libhidapi-dev libudev-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-translations-l10n
           libqt6sql6-sqlite poppler-utils)
 # Building the .deb (dpkg-shlibdeps), checking the desktop files and the package: test.sh and package.sh.
 PACKAGING=(dpkg-dev desktop-file-utils appstream lintian)

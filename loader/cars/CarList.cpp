@@ -66,9 +66,11 @@ TCanDataArr CompactCarList::Nested() const
 bool ParseCarList(const QByteArray &text, CompactCarList &list, CarListLoadStats *stats)
 {
     CarListBuilder builder(list);
-    LineFeeder lines(builder);
-    lines.feed(text.constData(), size_t(text.size()));
-    lines.finish();
+    for (int pass = 0; pass < 2; ++pass) {
+        LineFeeder lines(builder);
+        lines.feed(text.constData(), size_t(text.size()));
+        lines.finish();
+    }
     if (stats)
         *stats = builder.stats();
     return builder.stats().rowsLoaded > 0;
@@ -91,16 +93,27 @@ bool LoadCarList(const QString &path, CompactCarList &list, CarListLoadStats *st
         return false;
     }
     CarListBuilder builder(list);
-    LineFeeder lines(builder);
-    // Piece by piece: the whole file is never in memory beside the list it becomes.
-    std::vector<char> chunk(size_t(1) << 16);
-    for (;;) {
-        const qint64 n = f.read(chunk.data(), qint64(chunk.size()));
-        if (n <= 0)
-            break;
-        lines.feed(chunk.data(), size_t(n));
+    // Piece by piece, twice (see CarListBuilder): the whole file is never in memory beside the
+    // list it becomes. The second pass reads the same open file; what cannot be read twice (a
+    // pipe) is read once into memory.
+    QByteArray whole;
+    if (f.isSequential())
+        whole = f.readAll();
+    std::vector<char> chunk(whole.isNull() ? size_t(1) << 16 : 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        LineFeeder lines(builder);
+        if (!whole.isNull()) {
+            lines.feed(whole.constData(), size_t(whole.size()));
+        } else if (pass == 0 || f.seek(0)) {
+            for (;;) {
+                const qint64 n = f.read(chunk.data(), qint64(chunk.size()));
+                if (n <= 0)
+                    break;
+                lines.feed(chunk.data(), size_t(n));
+            }
+        }
+        lines.finish();
     }
-    lines.finish();
     const CarListLoadStats &s = builder.stats();
     if (s.itemsDropped > 0)
         qCInfo(lcCars, "%s: %d program or FN57 item(s) dropped as not a byte in decimal",

@@ -94,7 +94,7 @@ namespace {
 // so a file of all-different rows still loads.
 constexpr size_t kLookupLimit = 8192;
 
-void putCount(std::string &out, size_t n)
+void putCount(std::string &out, uint64_t n)
 {
     while (n >= 0x80) {
         out.push_back(char(uint8_t(n) | 0x80));
@@ -103,32 +103,46 @@ void putCount(std::string &out, size_t n)
     out.push_back(char(n));
 }
 
-size_t takeCount(const uint8_t *&p)
+uint64_t takeCount(const uint8_t *&p)
 {
-    size_t n = 0;
+    uint64_t n = 0;
     for (int shift = 0;; shift += 7) {
         const uint8_t b = *p++;
-        n |= size_t(b & 0x7F) << shift;
+        n |= uint64_t(b & 0x7F) << shift;
         if (!(b & 0x80))
             return n;
     }
 }
+
+size_t varintSize(uint64_t n)
+{
+    size_t size = 1;
+    for (; n >= 0x80; n >>= 7)
+        ++size;
+    return size;
+}
+
+// A record starts with its head: the year number above the low six bits, which say whether the
+// values are two to a byte and how many pairs (0-2, 3: a count follows) and values (0-6, 7: a
+// count follows) there are.
+constexpr unsigned kHalvesBit = 5, kPairShift = 3, kPairEscape = 3, kValueEscape = 7, kYearShift = 6;
 } // namespace
 
-CompactCarList::Row CompactCarList::row(uint32_t ref) const
+const uint8_t *CompactCarList::row(const uint8_t *p, Row &r) const
 {
-    const uint8_t *p = blocks_[ref >> BlockBits].data() + (ref & ((1u << BlockBits) - 1));
-    Row r;
+    const uint64_t head = takeCount(p);
     r.list_ = this;
-    std::memcpy(&r.next_, p, sizeof r.next_);
-    p += sizeof r.next_;
-    r.year_ = uint32_t(takeCount(p));
-    r.pairCount_ = takeCount(p);
+    r.year_ = size_t(head >> kYearShift);
+    r.halves_ = (head >> kHalvesBit) & 1;
+    r.pairCount_ = (head >> kPairShift) & kPairEscape;
+    r.valueCount_ = head & kValueEscape;
+    if (r.pairCount_ == kPairEscape)
+        r.pairCount_ = size_t(takeCount(p));
+    if (r.valueCount_ == kValueEscape)
+        r.valueCount_ = size_t(takeCount(p));
     r.pairs_ = p;
-    p += 2 * r.pairCount_;
-    r.valueCount_ = takeCount(p);
-    r.values_ = p;
-    return r;
+    r.values_ = p + 2 * r.pairCount_;
+    return r.values_ + (r.halves_ ? (r.valueCount_ + 1) / 2 : r.valueCount_);
 }
 
 uint32_t CarListBuilder::addText(Text bytes)
@@ -142,10 +156,17 @@ uint32_t CarListBuilder::yearOf(Text bytes)
 {
     if (const auto it = yearIds_.find(bytes); it != yearIds_.end())
         return it->second;
-    const uint32_t id = addText(bytes);
+    if (writing_) {
+        // Not in the lookup: the first pass gave this row the next year of its own.
+        return nextUnsharedYear_ < list_.yearText_.size() ? nextUnsharedYear_++ : kEmpty;
+    }
+    const uint32_t year = uint32_t(list_.yearText_.size());
+    if (yearIds_.size() >= kLookupLimit && firstUnsharedYear_ == kEmpty)
+        firstUnsharedYear_ = nextUnsharedYear_ = year;
+    list_.yearText_.push_back(addText(bytes));
     if (yearIds_.size() < kLookupLimit)
-        yearIds_.emplace(std::string(bytes), id);
-    return id;
+        yearIds_.emplace(std::string(bytes), year);
+    return year;
 }
 
 void CarListBuilder::addLine(Text raw)
@@ -196,18 +217,27 @@ void CarListBuilder::addRow()
 {
     Text make, model;
     splitMakeModel(field(col_.model), make, model);
-    // References hold 16 bits of block number: 4 GB of rows, far beyond any real list.
-    if (list_.blocks_.size() >= (size_t(1) << (32 - CompactCarList::BlockBits)) - 1)
-        return;
     const uint32_t modelId = modelOf(make, model);
-
-    // The record: the next row of the model (none yet), the year, the pairs, the FN57 values.
-    record_.assign(4, char(0xFF));
-    putCount(record_, yearOf(field(col_.year)));
+    const uint32_t year = yearOf(field(col_.year));
+    // Only when the text changed between the passes: a row the first pass did not see is left out.
+    if (modelId == kEmpty || year == kEmpty)
+        return;
     appendPairs(field(col_.grPgr));
     appendValues(field(col_.fn57));
-    linkRow(modelId, storeRecord());
-    ++list_.rowCount_;
+    writeRecord(year);
+    if (!writing_) {
+        // Offsets hold 32 bits: 4 GB of rows, far beyond any real list.
+        if (modelBytes_[modelId] + uint64_t(record_.size()) > 0xFFFFFFFFu - 0xFFFFu)
+            return;
+        modelBytes_[modelId] += uint32_t(record_.size());
+    } else {
+        if (record_.size() > modelEnd_[modelId] - modelNext_[modelId])
+            return;
+        std::memcpy(list_.rows_.data() + modelNext_[modelId], record_.data(), record_.size());
+        modelNext_[modelId] += uint32_t(record_.size());
+        ++modelCount_[modelId];
+        ++list_.rowCount_;
+    }
     ++stats_.rowsLoaded;
 }
 
@@ -229,20 +259,16 @@ void CarListBuilder::appendPairs(Text column)
 {
     std::string &pairs = pairs_;
     pairs.clear();
-    size_t pairCount = 0;
-    forEachItem(column, [this, &pairs, &pairCount](Text item) {
+    forEachItem(column, [this, &pairs](Text item) {
         const Text group = cutFirst(item, '/');
         TRZ4GrPgr pair;
         if (parseByte(group, &pair.Group) && parseByte(item, &pair.Subgroup)) {
             pairs.push_back(char(pair.Group));
             pairs.push_back(char(pair.Subgroup));
-            ++pairCount;
         } else {
             ++stats_.itemsDropped;
         }
     });
-    putCount(record_, pairCount);
-    record_ += pairs;
 }
 
 void CarListBuilder::appendValues(Text column)
@@ -285,21 +311,30 @@ void CarListBuilder::appendValues(Text column)
         else
             ++stats_.itemsDropped;
     });
-    putCount(record_, values.size());
-    record_ += values;
 }
 
-// Links the stored row from the previous row of its model.
-void CarListBuilder::linkRow(uint32_t modelId, uint32_t ref)
+// The record: head, counts beyond what the head holds, pairs and values.
+void CarListBuilder::writeRecord(uint32_t year)
 {
-    if (modelLast_[modelId] == kEmpty) {
-        modelFirst_[modelId] = ref;
-    } else {
-        const uint32_t last = modelLast_[modelId];
-        std::memcpy(list_.blocks_[last >> CompactCarList::BlockBits].data() + (last & (kBlockSize - 1)), &ref, sizeof ref);
+    const size_t pairCount = pairs_.size() / 2, valueCount = values_.size();
+    const bool halves =
+        valueCount >= 2 && std::all_of(values_.begin(), values_.end(), [](char v) { return uint8_t(v) < 16; });
+    const uint64_t head = uint64_t(year) << kYearShift | uint64_t(halves) << kHalvesBit
+                          | std::min<uint64_t>(pairCount, kPairEscape) << kPairShift
+                          | std::min<uint64_t>(valueCount, kValueEscape);
+    record_.clear();
+    putCount(record_, head);
+    if (pairCount >= kPairEscape)
+        putCount(record_, pairCount);
+    if (valueCount >= kValueEscape)
+        putCount(record_, valueCount);
+    record_ += pairs_;
+    if (!halves) {
+        record_ += values_;
+        return;
     }
-    modelLast_[modelId] = ref;
-    ++modelCount_[modelId];
+    for (size_t i = 0; i < valueCount; i += 2)
+        record_.push_back(char(values_[i] | (i + 1 < valueCount ? values_[i + 1] << 4 : 0)));
 }
 
 size_t CarListBuilder::foldedHash(uint32_t make, Text model)
@@ -308,21 +343,6 @@ size_t CarListBuilder::foldedHash(uint32_t make, Text model)
     for (char c : model)
         h = (h ^ uint8_t(asciiLower(c))) * 1099511628211ull;
     return h;
-}
-
-// Puts record_ at the end of the last block, or into a new one where it does not fit; a record
-// larger than a block gets a block of its own size.
-uint32_t CarListBuilder::storeRecord()
-{
-    auto &blocks = list_.blocks_;
-    if (blocks.empty() || blocks.back().size() + record_.size() > blocks.back().capacity()
-        || blocks.back().size() >= kBlockSize) {
-        blocks.emplace_back().reserve(std::max(kBlockSize, record_.size()));
-    }
-    std::vector<uint8_t> &block = blocks.back();
-    const uint32_t ref = uint32_t(blocks.size() - 1) << CompactCarList::BlockBits | uint32_t(block.size());
-    block.insert(block.end(), record_.begin(), record_.end());
-    return ref;
 }
 
 void CarListBuilder::growModelSlots()
@@ -349,6 +369,8 @@ uint32_t CarListBuilder::modelOf(Text make, Text model)
     if (lastMake_ < 0 || key_ != lastMakeKey_) {
         auto m = makes_.find(Text(key_));
         if (m == makes_.end()) {
+            if (writing_)
+                return kEmpty;
             m = makes_.emplace(key_, uint32_t(list_.makeName_.size())).first;
             list_.makeName_.push_back(addText(make));
         }
@@ -366,22 +388,38 @@ uint32_t CarListBuilder::modelOf(Text make, Text model)
                           [](char a, char b) { return asciiLower(a) == asciiLower(b); }))
             return id;
     }
+    if (writing_)
+        return kEmpty;
     const uint32_t id = uint32_t(modelMake_.size());
     modelSlots_[at] = id;
     modelMake_.push_back(makeIndex);
     modelText_.push_back(addText(model));
-    modelFirst_.push_back(kEmpty);
-    modelLast_.push_back(kEmpty);
+    modelBytes_.push_back(0);
     modelCount_.push_back(0);
     if (modelMake_.size() * 2 > modelSlots_.size())
         growModelSlots();
     return id;
 }
 
-void CarListBuilder::finish()
+void CarListBuilder::endPass()
 {
-    // Models of one make together, makes in order of first appearance, each make's models in
-    // theirs: a counting sort by make keeps that order.
+    if (writing_) {
+        finish();
+        return;
+    }
+    placeModels();
+    writing_ = true;
+    stats_ = {};
+    haveHeader_ = false;
+    col_ = {};
+    lastMake_ = -1;
+    nextUnsharedYear_ = firstUnsharedYear_;
+}
+
+// Models of one make together, makes in order of first appearance, each make's models in theirs
+// (a counting sort by make keeps that order); each model's rows get their place in that order.
+void CarListBuilder::placeModels()
+{
     const size_t makeCount = list_.makeName_.size(), modelCount = modelMake_.size();
     list_.makeModelsEnd_.assign(makeCount, 0);
     for (uint32_t make : modelMake_)
@@ -391,23 +429,60 @@ void CarListBuilder::finish()
     std::vector<uint32_t> next(makeCount);
     for (size_t m = 1; m < makeCount; ++m)
         next[m] = list_.makeModelsEnd_[m - 1];
+    std::vector<uint32_t> &place = modelPlace_;
+    place.resize(modelCount);
+    for (size_t id = 0; id < modelCount; ++id)
+        place[id] = next[modelMake_[id]]++;
+    std::vector<uint32_t> bytesInPlace(modelCount);
+    for (size_t id = 0; id < modelCount; ++id)
+        bytesInPlace[place[id]] = modelBytes_[id];
+    std::vector<uint32_t> start(modelCount);
+    uint64_t total = 0;
+    for (size_t p = 0; p < modelCount; ++p) {
+        start[p] = uint32_t(std::min<uint64_t>(total, 0xFFFFFFFFu));
+        total += bytesInPlace[p];
+    }
+    if (total > 0xFFFFFFFFu) {
+        // Beyond 4 GB of rows the later models keep none.
+        total = 0;
+        for (size_t p = 0; p < modelCount; ++p) {
+            if (total + bytesInPlace[p] > 0xFFFFFFFFu)
+                bytesInPlace[p] = 0;
+            start[p] = uint32_t(total);
+            total += bytesInPlace[p];
+        }
+    }
+    list_.rows_.resize(size_t(total));
+    modelNext_.resize(modelCount);
+    modelEnd_.resize(modelCount);
     list_.modelName_.resize(modelCount);
     list_.modelFirstRow_.resize(modelCount);
-    list_.modelRowCount_.resize(modelCount);
     for (size_t id = 0; id < modelCount; ++id) {
-        const uint32_t place = next[modelMake_[id]]++;
-        list_.modelName_[place] = modelText_[id];
-        list_.modelFirstRow_[place] = modelFirst_[id];
-        list_.modelRowCount_[place] = modelCount_[id];
+        const uint32_t p = place[id];
+        modelNext_[id] = start[p];
+        modelEnd_[id] = start[p] + bytesInPlace[p];
+        list_.modelName_[p] = modelText_[id];
+        list_.modelFirstRow_[p] = start[p];
     }
+    // Nothing is added from here on: the tables lose their spare room before the rows come.
+    modelBytes_ = {};
+    modelMake_.shrink_to_fit();
+    modelText_.shrink_to_fit();
+    modelCount_.shrink_to_fit();
+    list_.textEnd_.shrink_to_fit();
+    list_.yearText_.shrink_to_fit();
+    list_.text_.squeeze();
+}
 
-    // What loading needed goes before the list is handed on; the last block loses its spare room.
+void CarListBuilder::finish()
+{
+    const size_t modelCount = modelMake_.size();
+    list_.modelRowCount_.resize(modelCount);
+    for (size_t id = 0; id < modelCount; ++id)
+        list_.modelRowCount_[modelPlace_[id]] = modelCount_[id];
+    // What loading needed goes before the list is handed on.
     modelSlots_ = {};
     yearIds_ = {};
-    if (!list_.blocks_.empty())
-        list_.blocks_.back().shrink_to_fit();
-    list_.textEnd_.shrink_to_fit();
-    list_.text_.squeeze();
 }
 
 void LineFeeder::feed(const char *data, size_t size)
@@ -439,7 +514,8 @@ void LineFeeder::finish()
     if (!carry_.empty())
         builder_.addLine(carry_);
     carry_.clear();
-    builder_.finish();
+    skipLf_ = false;
+    builder_.endPass();
 }
 
 void LineFeeder::hand(Text line)

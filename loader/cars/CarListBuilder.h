@@ -15,9 +15,10 @@ inline char asciiLower(char c)
 
 // Builds the compact list row by row. Makes and models are found through open hash tables of
 // their numbers (the names themselves are in the list's text), so a row costs the same however
-// many models the list already has; repeated years share one text. Each row record is written
-// once, into the current block, and linked from the previous row of its model; at the end the
-// models are put in make order.
+// many models the list already has; repeated years share one text. The text is read twice: the
+// first pass finds the makes, models and years and how many bytes each model's rows take, and
+// places the models in make order; the second writes every row straight into its model's place.
+// So the rows of a model lie together without a link each, and nothing is moved afterwards.
 class CarListBuilder {
 public:
     using Text = std::string_view;
@@ -29,8 +30,10 @@ public:
     }
 
     void addLine(Text raw);
-    // Orders models by make; the list is complete after this.
-    void finish();
+    // Ends a pass over the lines: after the first the rows' places are known, after the second
+    // the list is complete.
+    void endPass();
+    bool writing() const { return writing_; }
     const CarListLoadStats &stats() const { return stats_; }
 
 private:
@@ -49,12 +52,13 @@ private:
     using TextMap = std::unordered_map<std::string, V, TextHash, TextEqual>;
 
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-    static constexpr size_t kBlockSize = size_t(1) << CompactCarList::BlockBits;
     void addRow();
     static void splitMakeModel(Text field, Text &make, Text &model);
     void appendPairs(Text column);
     void appendValues(Text column);
-    void linkRow(uint32_t modelId, uint32_t ref);
+    void writeRecord(uint32_t year);
+    void placeModels();
+    void finish();
     uint32_t modelOf(Text make, Text model);
     uint32_t addText(Text bytes);
     uint32_t yearOf(Text bytes);
@@ -65,10 +69,10 @@ private:
     }
     static size_t foldedHash(uint32_t make, Text model);
     void growModelSlots();
-    uint32_t storeRecord();
     Text field(int pos) const { return (pos >= 1 && size_t(pos) <= fields_.size()) ? fields_[size_t(pos - 1)] : Text(); }
 
     CompactCarList &list_;
+    bool writing_ = false; // the second pass
     CarListLoadStats stats_;
     bool haveHeader_ = false;
     Columns col_;
@@ -80,10 +84,13 @@ private:
     TextMap<uint32_t> makes_;
     // Model numbers by the hash of make number and folded name; kEmpty where free.
     std::vector<uint32_t> modelSlots_;
-    // By model number in order of first appearance: its make, its name's text, its first and last
-    // row and how many rows it has.
-    std::vector<uint32_t> modelMake_, modelText_, modelFirst_, modelLast_, modelCount_;
+    // By model number in order of first appearance: its make, its name's text, the bytes of its
+    // rows (first pass), then where its next row goes and where its place ends (second pass), and
+    // how many rows it has.
+    std::vector<uint32_t> modelMake_, modelText_, modelBytes_, modelNext_, modelEnd_, modelCount_;
+    std::vector<uint32_t> modelPlace_; // a model's number in make order
     TextMap<uint32_t> yearIds_;
+    uint32_t firstUnsharedYear_ = kEmpty, nextUnsharedYear_ = 0; // years beyond the lookup
     std::string record_, pairs_, values_; // the row being written
 };
 

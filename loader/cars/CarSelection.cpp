@@ -8,10 +8,8 @@
 #include "LanguageEngine.h"
 #include "ModuleLinks.h"
 #include "PumpedWait.h"
+#include "FreeMemory.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include "SettingsParts.h"
 
 #include <QCheckBox>
@@ -135,11 +133,9 @@ void CarSelectionFlow::takeLoadedList()
     const bool unusable = loadResult_->unusable;
     const QString path = loadResult_->path;
     loadResult_.reset();
-#ifdef __GLIBC__
     // The load's scratch (lookups, the old list) is free now, but its pages stay with the loading
     // thread's heap until given back.
-    malloc_trim(0);
-#endif
+    ReturnFreeMemory();
     if (unusable) {
         qCWarning(lcCars, "no car could be read from %s", qUtf8Printable(path));
         emit carListUnusable(path);

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+#include <zlib.h>
 #include <optional>
 
 extern const unsigned char BuiltInEnglishTexts[];
@@ -40,12 +42,48 @@ constexpr int NameLimit = 30;
 constexpr int CaptionLimit = 100;
 constexpr int MessageLimit = 200;
 
-QByteArray NextField(QByteArray &rest)
-{
-    QByteArray head;
-    SplitFirst(rest, '\t', head);
-    return head;
-}
+// The TAB-separated fields of one record line in a decoded piece. Each field shares the piece's
+// memory rather than taking an allocation of its own: a language has thousands of short texts.
+// The piece is the parser's own, so each field's end is marked with a NUL in place, as a
+// QByteArray's data ends; it is written through the piece's data directly, since the piece is
+// shared by the fields already taken and must not be copied for that.
+class Fields {
+public:
+    // The line runs from begin to end in piece; piece[end] is made NUL (a NUL ends the last line).
+    Fields(QByteArray::DataPointer &piece, qsizetype begin, qsizetype end) : piece_(piece), pos_(begin), end_(end)
+    {
+        piece_.data()[end] = '\0';
+    }
+    // Up to the next TAB, or all that is left; longer than limit (when given) cut to limit.
+    QByteArray Next(qsizetype limit = -1)
+    {
+        char *data = piece_.data();
+        qsizetype tab = pos_;
+        while (tab < end_ && data[tab] != '\t')
+            ++tab;
+        data[tab] = '\0';
+        const QByteArray field = slice(pos_, tab - pos_, limit);
+        pos_ = tab < end_ ? tab + 1 : end_;
+        return field;
+    }
+    QByteArray Rest()
+    {
+        const QByteArray rest = slice(pos_, end_ - pos_, -1);
+        pos_ = end_;
+        return rest;
+    }
+
+private:
+    QByteArray slice(qsizetype from, qsizetype size, qsizetype limit)
+    {
+        if (limit >= 0 && size > limit)
+            return QByteArray(piece_.data() + from, limit);
+        piece_.d_ptr()->ref();
+        return QByteArray(QByteArray::DataPointer(piece_.d_ptr(), piece_.data() + from, size));
+    }
+    QByteArray::DataPointer &piece_;
+    qsizetype pos_, end_;
+};
 
 // A decimal integer with an optional sign that fits 32 bits; nothing else.
 bool ParseInt(const QByteArray &s, int &value)
@@ -79,13 +117,13 @@ bool IsComboClass(const QByteArray &cls)
 }
 
 // One line without its first character into the list; false when the line is bad.
-bool ParseLine(LanguageList &list, char kind, QByteArray rest)
+bool ParseLine(LanguageList &list, char kind, Fields &rest)
 {
     switch (kind) {
     case '%': {
         LanguageRecord lang;
-        lang.Name = NextField(rest).left(NameLimit);
-        if (!ParseInt(NextField(rest), lang.Charset) || !ParseInt(NextField(rest), lang.DeviceCodePage)) {
+        lang.Name = rest.Next(NameLimit);
+        if (!ParseInt(rest.Next(), lang.Charset) || !ParseInt(rest.Next(), lang.DeviceCodePage)) {
             list.clear();
             return false;
         }
@@ -97,8 +135,8 @@ bool ParseLine(LanguageList &list, char kind, QByteArray rest)
         if (list.isEmpty())
             return false;
         FormRecord form;
-        form.Name = NextField(rest).left(NameLimit);
-        form.Caption = NextField(rest).left(CaptionLimit);
+        form.Name = rest.Next(NameLimit);
+        form.Caption = rest.Next(CaptionLimit);
         if (form.Name.isEmpty())
             return false;
         list.last().Forms.append(form);
@@ -108,18 +146,18 @@ bool ParseLine(LanguageList &list, char kind, QByteArray rest)
         if (list.isEmpty() || list.last().Forms.isEmpty())
             return false;
         ComponentRecord comp;
-        comp.Name = NextField(rest).left(NameLimit);
-        comp.ClassName = NextField(rest).left(NameLimit);
+        comp.Name = rest.Next(NameLimit);
+        comp.ClassName = rest.Next(NameLimit);
         if (comp.Name.isEmpty() || comp.ClassName.isEmpty())
             return false;
         if (IsComboClass(comp.ClassName)) {
-            comp.Text = rest;
+            comp.Text = rest.Rest();
         } else if (comp.ClassName == "TRadioGroup" || comp.ClassName == "TTntRadioGroup") {
-            comp.Text = NextField(rest);
-            comp.Hint = rest;
+            comp.Text = rest.Next();
+            comp.Hint = rest.Rest();
         } else {
-            comp.Text = NextField(rest);
-            comp.Hint = NextField(rest);
+            comp.Text = rest.Next();
+            comp.Hint = rest.Next();
         }
         list.last().Forms.last().Components.append(comp);
         return true;
@@ -127,7 +165,7 @@ bool ParseLine(LanguageList &list, char kind, QByteArray rest)
     case '$':
         if (list.isEmpty())
             return false;
-        list.last().Messages.append(NextField(rest).left(MessageLimit));
+        list.last().Messages.append(rest.Next(MessageLimit));
         return true;
     default:
         return true;
@@ -157,11 +195,17 @@ void ForEachLine(const QByteArray &data, F &&f)
     }
 }
 
-bool ParseBytes(LanguageList &list, const QByteArray &data)
+// The texts taken from piece share its memory (see Fields).
+bool ParseBytes(LanguageList &list, QByteArray piece)
 {
+    piece.detach();
+    if (piece.isNull())
+        return true;
     bool ok = true;
-    ForEachLine(data, [&](int, qsizetype begin, qsizetype end) {
-        ok = ParseLine(list, data[begin], data.mid(begin + 1, end - begin - 1));
+    ForEachLine(piece, [&](int, qsizetype begin, qsizetype end) {
+        const char kind = piece.at(begin);
+        Fields rest(piece.data_ptr(), begin + 1, end);
+        ok = ParseLine(list, kind, rest);
         return ok;
     });
     return ok;
@@ -239,15 +283,21 @@ public:
         return true;
     }
 
+    Storer() { pending.reserve(PieceSize + 4096); }
+    ~Storer()
+    {
+        if (packerReady)
+            deflateEnd(&packer);
+    }
+    Storer(const Storer &) = delete;
+    Storer &operator=(const Storer &) = delete;
+
     // Packs what is pending into the current language.
     void Close()
     {
-        if (!stored.isEmpty() && !pending.isEmpty()) {
-            QByteArray packed = qCompress(pending, 3);
-            packed.squeeze(); // qCompress keeps room for the unpacked size
-            stored.last().records.append(packed);
-        }
-        pending.clear();
+        if (!stored.isEmpty() && !pending.isEmpty())
+            stored.last().records.append(Pack(pending));
+        pending.resize(0); // keeps its room for the next piece
     }
 
 private:
@@ -257,7 +307,38 @@ private:
         *fault = why;
         return false;
     }
+    // In qCompress's form (the unpacked size, 4 bytes big-endian, then a zlib stream), so that
+    // qUncompress reads it. One packer of some 34 KB serves every piece, where qCompress would set
+    // up one of 256 KB for each beside everything else that start-up holds; an 8 KB window and a
+    // small hash at level 6 pack a language file as tightly, and as fast, as qCompress at level 3.
+    QByteArray Pack(const QByteArray &plain)
+    {
+        if (!packerReady) {
+            packer = {};
+            packerReady = deflateInit2(&packer, 6, Z_DEFLATED, 13, 2, Z_DEFAULT_STRATEGY) == Z_OK;
+            if (!packerReady)
+                return qCompress(plain, 3);
+        } else {
+            deflateReset(&packer);
+        }
+        const uLong bound = deflateBound(&packer, uLong(plain.size()));
+        QByteArray packed(qsizetype(4 + bound), Qt::Uninitialized);
+        const quint32 size = quint32(plain.size());
+        for (int i = 0; i < 4; ++i)
+            packed[i] = char(size >> (24 - 8 * i));
+        packer.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
+        packer.avail_in = uInt(plain.size());
+        packer.next_out = reinterpret_cast<Bytef *>(packed.data() + 4);
+        packer.avail_out = uInt(bound);
+        if (deflate(&packer, Z_FINISH) != Z_STREAM_END)
+            return qCompress(plain, 3);
+        packed.resize(qsizetype(4 + packer.total_out));
+        packed.squeeze();
+        return packed;
+    }
     QByteArray pending;
+    z_stream packer;
+    bool packerReady = false;
 };
 
 // Every line of what source delivers, read a piece at a time: CR LF, LF and CR each end one.
@@ -266,12 +347,18 @@ bool StoreFrom(QIODevice &source, LanguageFileError *error)
 {
     constexpr qint64 ChunkSize = 64 * 1024;
     Storer storer;
+    // The piece read and the unfinished line before it; read into in place, so that it stays at
+    // about one piece whatever the file's size.
     QByteArray buffer;
+    buffer.reserve(2 * ChunkSize);
+    qsizetype kept = 0;
     int lineNo = 0;
     bool atEnd = false;
     while (!atEnd) {
-        const QByteArray chunk = source.read(ChunkSize);
-        if (chunk.isEmpty()) {
+        buffer.resize(kept + ChunkSize);
+        const qint64 got = source.read(buffer.data() + kept, ChunkSize);
+        buffer.resize(kept + std::max<qint64>(got, 0));
+        if (got <= 0) {
             if (auto *file = qobject_cast<QFileDevice *>(&source); file && file->error() != QFileDevice::NoError) {
                 storer.Close();
                 if (error) {
@@ -282,7 +369,6 @@ bool StoreFrom(QIODevice &source, LanguageFileError *error)
             }
             atEnd = true;
         }
-        buffer += chunk;
         qsizetype pos = 0;
         const qsizetype size = buffer.size();
         while (pos < size) {
@@ -304,7 +390,9 @@ bool StoreFrom(QIODevice &source, LanguageFileError *error)
             }
             pos = end < size && buffer[end] == '\r' && end + 1 < size && buffer[end + 1] == '\n' ? end + 2 : end + 1;
         }
-        buffer.remove(0, std::min(pos, size));
+        pos = std::min(pos, size);
+        kept = size - pos;
+        std::memmove(buffer.data(), buffer.constData() + pos, size_t(kept));
     }
     storer.Close();
     return true;
@@ -315,7 +403,13 @@ LanguageRecord Decode(const StoredLanguage &lang)
     LanguageList one{LanguageRecord{lang.Name, lang.Charset, lang.DeviceCodePage, {}, {}}};
     for (const QByteArray &packed : lang.records)
         ParseBytes(one, qUncompress(packed));
-    return one.first();
+    // The lists grew a record at a time; nothing is added to a decoded language.
+    LanguageRecord &decoded = one.first();
+    for (FormRecord &form : decoded.Forms)
+        form.Components.squeeze();
+    decoded.Forms.squeeze();
+    decoded.Messages.squeeze();
+    return std::move(decoded);
 }
 
 } // namespace
@@ -472,8 +566,11 @@ bool LoadLanguageFile(const QString &path, LanguageFileError *error)
 QList<QByteArray> SplitItems(QByteArray text)
 {
     QList<QByteArray> items;
-    while (!text.isEmpty())
-        items.append(NextField(text));
+    while (!text.isEmpty()) {
+        QByteArray head;
+        SplitFirst(text, '\t', head);
+        items.append(head);
+    }
     return items;
 }
 

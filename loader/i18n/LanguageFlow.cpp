@@ -5,6 +5,7 @@
 #include "FormTranslation.h"
 #include "LanguageEngine.h"
 #include "MessageNumbers.h"
+#include "FreeMemory.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -80,6 +81,8 @@ void LanguageFlow::LoadLanguagesDue()
             languageCombo->findData(saved, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
     LanguageChosen(true);
+    // Reading the file packed it a piece at a time; that scratch is free now.
+    ReturnFreeMemory();
     emit startUpFinished(true);
 }
 

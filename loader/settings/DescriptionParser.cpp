@@ -7,6 +7,7 @@
 #include "MessageNumbers.h"
 #include "ParameterTrees.h"
 #include "CodePages.h"
+#include "FreeMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,6 @@
 #include <QLocale>
 #include <QSet>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -233,11 +231,9 @@ void TParameterTrees::LoadFunctionsDescription(const QString &fileName, Dialogs 
     }
     ResetTrees();
     KeepDescriptionState();
-#ifdef __GLIBC__
     // The file's lines and fields are free once the trees are built; their pages go back to the
     // system rather than stay with the heap.
-    malloc_trim(0);
-#endif
+    ReturnFreeMemory();
 }
 
 void TParameterTrees::descriptionUnusable(DescriptionStatus::Kind kind, const QString &column)

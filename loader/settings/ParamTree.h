@@ -9,21 +9,22 @@
 #include <memory>
 #include <vector>
 
+// Fields are grouped by size so that the node holds no padding: a big description has thousands.
 struct TDescriptionNode {
     QStringList Names;
     QStringList Hints;
+    QStringList Fn1Captions;
+    QStringList Fn2Captions;
+    double Step1 = 0;
+    double Step2 = 0;
     uint8_t Number = 0;
     bool IsValueParameter = false;
     bool IsFlag = false;
-    double Step1 = 0;
     uint8_t Min1 = 0, Max1 = 0;
-    double Step2 = 0;
     uint8_t Min2 = 0, Max2 = 0;
     uint8_t AssignedFn1 = 0;
-    QStringList Fn1Captions;
     uint8_t Value1 = 0;
     uint8_t AssignedFn2 = 0;
-    QStringList Fn2Captions;
     uint8_t Value2 = 0;
     bool LiveOn = false;
     uint8_t TableMask = 0;
@@ -38,7 +39,7 @@ struct TFuncLang {
 // Text of a per-language list in language lang; empty when the list is shorter.
 QString LangText(const QStringList &list, int lang);
 
-enum class CheckType { None, CheckBox, Radio };
+enum class CheckType : uint8_t { None, CheckBox, Radio };
 
 class ParamNode {
 public:

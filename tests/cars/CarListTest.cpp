@@ -1,4 +1,5 @@
 #include "CarList.h"
+#include "CarListBuilder.h"
 #include "ReferenceCarList.h"
 
 #include <QFile>
@@ -142,7 +143,9 @@ TEST(CarListLoad, GivesWhatThePlainReadingGivesOnEveryRowRule)
 }
 
 // A file far larger than one read, with every kind of line end falling on the edges of the reads;
-// its rows fill several of the list's blocks, and one row alone is larger than a block.
+// its rows fill several of the list's blocks, and one row alone is larger than a block. Rows of a
+// model lie far apart, years run into the thousands, and rows hold from none to many programs and
+// FN57 values, small and large.
 TEST(CarListLoad, LargeFileGivesWhatThePlainReadingGives)
 {
     QByteArray text = "x;NR.;Model;Year;Group/Subgroup;FN57\r\n";
@@ -150,9 +153,14 @@ TEST(CarListLoad, LargeFileGivesWhatThePlainReadingGives)
     for (int i = 1; text.size() < 1024 * 1024; ++i) {
         if (i == 3000)
             text += ";3000;Make1 Model 1;2001;" + QByteArray("7/1 ").repeated(40000) + ";1\n";
+        QByteArray pairs, values;
+        for (int p = 0; p < i % 5; ++p)
+            pairs += QByteArray::number((i + p) % 260) + "/" + QByteArray::number((i * p) % 9) + " ";
+        for (int v = 0; v < i % 11; ++v)
+            values += QByteArray::number(i % 3 ? (i + v) % 16 : (i * v) % 256) + "? ";
         text += ";" + QByteArray::number(i) + ";Make" + QByteArray::number(i % 7) + " Model " + QByteArray::number(i % 331)
-                + ";" + QByteArray::number(1990 + i % 30) + ";" + QByteArray::number(i % 260) + "/" + QByteArray::number(i % 9)
-                + ";" + QByteArray::number(i % 5) + "?" + ends[(i / 3) % 3];
+                + ";" + QByteArray::number(i % 4 ? 1990 + i % 30 : i) + ";" + pairs.chopped(qMin<qsizetype>(1, pairs.size()))
+                + ";" + values + ends[(i / 3) % 3];
     }
     QTemporaryDir dir;
     QFile f(dir.filePath("CANDATA_FULL.csv"));
@@ -166,6 +174,25 @@ TEST(CarListLoad, LargeFileGivesWhatThePlainReadingGives)
     EXPECT_EQ(DumpCarList(fast), DumpCarList(reference));
     EXPECT_EQ(fastStats.rowsLoaded, referenceStats.rowsLoaded);
     EXPECT_EQ(fastStats.itemsDropped, referenceStats.itemsDropped);
+}
+
+// The file is read twice; when it changes in between, rows the first reading did not make room
+// for (a longer row, a new model, a new year) are left out and the list stays whole.
+TEST(CarListLoad, TextChangedBetweenReadingsKeepsOnlyWhatHasRoom)
+{
+    CompactCarList list;
+    CarListBuilder builder(list);
+    const auto read = [&builder](const QByteArray &text) {
+        LineFeeder lines(builder);
+        lines.feed(text.constData(), size_t(text.size()));
+        lines.finish();
+    };
+    read("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Audi A4;2008;12/3;3\n;2;Kia Rio;2010;1/1;\n");
+    read("x;NR.;Model;Year;Group/Subgroup;FN57\n;1;Audi A4;2008;12/3 12/4 12/5;3 4 5\n;2;Kia Rio;2010;1/1;\n"
+         ";3;Opel Astra;2011;1/2;\n;4;Kia Rio;1999;1/1;\n");
+    EXPECT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(builder.stats().rowsLoaded, 1);
+    EXPECT_EQ(DumpCarList(list.Nested()), "Kia|Rio|2010|1/1|");
 }
 
 TEST(CarListLoad, MissingFileLeavesListAndEmptyFileEmptiesIt)

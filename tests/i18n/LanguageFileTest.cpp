@@ -190,6 +190,32 @@ TEST(LanguageFile, LinesAcrossReadPiecesCountOnce)
     }
 }
 
+// The decoded texts share their piece of the file: each must still end where it ends (a NUL, as
+// a QByteArray's data does), stay as it was when the language is dropped or another is applied,
+// and a change to one must not show in the others.
+TEST(LanguageFile, DecodedTextsStandAlone)
+{
+    LanguageEngine::Reset();
+    ASSERT_TRUE(LanguageEngine::LoadLanguageBytes("%A\t0\t0\n=F\tCaption\n&B\tTButton\tPress\tHint\n$first\n$second\r\n"
+                                                  "%B\t0\t0\n$other\n",
+                                                  nullptr));
+    ASSERT_TRUE(LanguageEngine::ApplyLanguage("A", {}));
+    QByteArray first = MessageText(1);
+    const QByteArray second = MessageText(2);
+    const FormRecord *form = LanguageEngine::FindForm(*LanguageEngine::CurrentLanguageRecord(), "F");
+    ASSERT_NE(form, nullptr);
+    const ComponentRecord button = form->Components.value(0);
+    for (const QByteArray &text : {first, second, form->Caption, button.Name, button.ClassName, button.Text, button.Hint})
+        EXPECT_EQ(text.constData()[text.size()], '\0') << text.constData();
+    first.append("!!");
+    EXPECT_EQ(MessageText(2), "second");
+    ASSERT_TRUE(LanguageEngine::ApplyLanguage("B", {}));
+    LanguageEngine::Reset();
+    EXPECT_EQ(first, "first!!");
+    EXPECT_EQ(second, "second");
+    EXPECT_EQ(button.Text + "/" + button.Hint, "Press/Hint");
+}
+
 // Only the applied language is decoded from the stored file: what it shows must be what the file
 // says also when a later file goes on with it, when a load fails midway, and after a switch.
 TEST(LanguageFile, AppliedLanguageShowsEveryRecordLoadedForIt)
