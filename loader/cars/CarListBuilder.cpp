@@ -114,14 +114,6 @@ uint64_t takeCount(const uint8_t *&p)
     }
 }
 
-size_t varintSize(uint64_t n)
-{
-    size_t size = 1;
-    for (; n >= 0x80; n >>= 7)
-        ++size;
-    return size;
-}
-
 // A record starts with its head: the year number above the low six bits, which say whether the
 // values are two to a byte and how many pairs (0-2, 3: a count follows) and values (0-6, 7: a
 // count follows) there are.

@@ -80,8 +80,9 @@ TEST_F(TreeEditing, TypedValuesAreTakenOnlyInsideTheRangeAndOnAStep)
         // A refusal says why, with the range and the step the editor allows.
         const QString why = trees.CellProblemText(siren(), 1, c.text);
         EXPECT_EQ(why.isEmpty(), c.taken) << c.text;
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_TRUE(why.contains(trees.RangeText(siren(), 1))) << why.toStdString();
+        }
     }
     EXPECT_EQ(trees.RangeText(siren(), 1), WideMess(EditRangeMessage).arg("1 s", "30 s", "0.5"));
 }
