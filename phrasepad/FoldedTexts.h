@@ -5,6 +5,7 @@
 // byte, and rows changed since the file was read, are kept upper-cased and compared the long way.
 #include "LanguageFile.h"
 #include "PhraseRows.h"
+#include "RowBits.h"
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -19,17 +20,17 @@ public:
     size_t RowCount() const { return spans_.size(); }
     // A row's text changed (an edit): filtered from now on by its new text.
     void Update(size_t row, const QString &text);
-    // matches[row] := the row's upper-cased text contains wanted, which is upper-cased already.
-    // With narrowed, only the rows it marks can match (they matched a filter that wanted contains);
+    // Sets the rows whose upper-cased text contains wanted, which is upper-cased already.
+    // With narrowed, only the rows it sets can match (they matched a filter that wanted contains);
     // narrowed may be matches itself.
-    void Match(const QString &wanted, std::vector<char> &matches, const std::vector<char> *narrowed = nullptr) const;
+    void Match(const QString &wanted, RowBits &matches, const RowBits *narrowed = nullptr) const;
 
 private:
     struct Span {
         quint32 begin = 0, end = 0;
     };
-    void MatchRows(const QByteArray &needle, size_t first, size_t last, std::vector<char> &matches,
-                   const std::vector<char> *narrowed) const;
+    // The rows of the words [first, last) of matches.
+    void MatchWords(const QByteArray &needle, size_t first, size_t last, quint64 *matches, const quint64 *narrowed) const;
 
     const CodePageTable *table_ = nullptr;
     // Shares the language's bytes: they stay while the filter reads them, whatever the language does.
