@@ -156,6 +156,7 @@ private:
     int language_[2] = {-1, -1};
     RowList rows_[2];
     RowBits visible_[2];
+    RowBits nextShown_[2]; // room for the next keystroke's rows
     // Per language: the destination rows edited since the last save.
     std::map<int, std::set<int>> edited_;
     QString filter_[2];

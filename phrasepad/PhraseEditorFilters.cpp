@@ -90,7 +90,8 @@ void PhraseEditor::UpdateVisibility()
 {
     // A row shows when both filters and the untranslated view let it; paired rows go together.
     const int counts[2] = {RowCount(SourceSide), RowCount(DestinationSide)};
-    RowBits shown[2];
+    // Made in the memory of the rows shown before last: a keystroke asks the system for none.
+    RowBits (&shown)[2] = nextShown_;
     if (counts[SourceSide] == counts[DestinationSide] && !OnlyUntranslated &&
         matches_[SourceSide].Size() == size_t(counts[SourceSide]) && matches_[DestinationSide].Size() == size_t(counts[SourceSide])) {
         // A keystroke in a long list comes here: a word of rows at a time.
@@ -120,7 +121,7 @@ void PhraseEditor::UpdateVisibility()
     // The trees read the rows as they were until told the change is there.
     emit VisibilityAboutToChange();
     for (TSide side : {SourceSide, DestinationSide})
-        visible_[side] = std::move(shown[side]);
+        std::swap(visible_[side], shown[side]);
     emit VisibilityChanged();
 }
 
