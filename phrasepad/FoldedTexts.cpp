@@ -1,6 +1,7 @@
 #include "FoldedTexts.h"
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <QThreadPool>
 #include <latch>
 #include <thread>
@@ -40,18 +41,42 @@ FoldedTexts FoldedTexts::Build(const PadLanguage &lang, const RowList &rows)
     const std::array<int, 256> fold = FoldTable(*lang.CodePageRow);
     for (size_t b = 0; b < fold.size(); ++b)
         folded.upper_[b] = uchar(fold[b] >= 0 ? fold[b] : int(b)); // such rows are compared the long way
+    // The letters seen most in the first rows get bits of their own.
+    std::array<size_t, 256> seen{};
+    for (size_t row = 0; row < std::min<size_t>(rows.size(), 20000); ++row)
+        if (const auto bytes = RowView(lang, rows[row]))
+            for (char c : *bytes)
+                ++seen[folded.upper_[uchar(c)]];
+    std::array<int, 256> byUse;
+    std::iota(byUse.begin(), byUse.end(), 0);
+    std::stable_sort(byUse.begin(), byUse.end(), [&](int a, int b) { return seen[size_t(a)] > seen[size_t(b)]; });
+    folded.letterBit_.fill(uchar(SharedBit));
+    for (int bit = 0; bit < SharedBit && seen[size_t(byUse[size_t(bit)])] > 0; ++bit)
+        folded.letterBit_[size_t(byUse[size_t(bit)])] = uchar(bit);
+
     folded.spans_.resize(rows.size());
+    folded.letters_.resize(rows.size());
     const char *begin = folded.source_.constData(), *end = begin + folded.source_.size();
     for (size_t row = 0; row < rows.size(); ++row) {
         const auto bytes = RowView(lang, rows[row]);
         if (!bytes || bytes->isEmpty())
             continue;
         const bool inSource = bytes->data() >= begin && bytes->data() + bytes->size() <= end;
-        const bool plain = std::all_of(bytes->begin(), bytes->end(), [&](char c) { return fold[uchar(c)] >= 0; });
-        if (inSource && plain)
+        bool plain = true;
+        quint32 letters = 0;
+        for (char c : *bytes) {
+            if (fold[uchar(c)] < 0) {
+                plain = false;
+                break;
+            }
+            letters |= folded.LetterBit(uchar(fold[uchar(c)]));
+        }
+        if (inSource && plain) {
             folded.spans_[row] = {quint32(bytes->data() - begin), quint32(bytes->data() + bytes->size() - begin)};
-        else
+            folded.letters_[row] = letters;
+        } else {
             folded.unfolded_[row] = AnsiToWide(bytes->toByteArray(), *lang.CodePageRow).toUpper();
+        }
     }
     return folded;
 }
@@ -179,6 +204,10 @@ void FoldedTexts::MatchWords(const QByteArray &needle, size_t first, size_t last
                 return true;
         return false;
     };
+    quint32 needed = 0;
+    for (size_t i = 0; i <= rest; ++i)
+        needed |= LetterBit(wanted[i]);
+    const bool lettersTell = rest == 0 && letterBit_[wanted[0]] != SharedBit;
     const size_t rows = spans_.size();
     for (size_t word = first; word < last; ++word) {
         const size_t base = word * 64, count = std::min<size_t>(64, rows - base);
@@ -188,7 +217,8 @@ void FoldedTexts::MatchWords(const QByteArray &needle, size_t first, size_t last
         quint64 bits = 0;
         for (; left; left &= left - 1) {
             const int bit = std::countr_zero(left);
-            if (contains(spans_[base + size_t(bit)]))
+            const size_t row = base + size_t(bit);
+            if ((letters_[row] & needed) == needed && (lettersTell || contains(spans_[row])))
                 bits |= quint64(1) << bit;
         }
         matches[word] = bits;

@@ -31,11 +31,18 @@ private:
     };
     // The rows of the words [first, last) of matches.
     void MatchWords(const QByteArray &needle, size_t first, size_t last, quint64 *matches, const quint64 *narrowed) const;
+    quint32 LetterBit(uchar upper) const { return quint32(1) << letterBit_[upper]; }
 
     const CodePageTable *table_ = nullptr;
     // Shares the language's bytes: they stay while the filter reads them, whatever the language does.
     QByteArray source_;
     std::array<uchar, 256> upper_{};
     std::vector<Span> spans_;
+    // The letters each row's text holds, a bit a letter for those the texts use most (the others
+    // share one bit): a row that lacks one of the filter's letters is not read, and a filter of
+    // one letter with a bit of its own is answered from the bits alone.
+    static constexpr int SharedBit = 31;
+    std::array<uchar, 256> letterBit_{};
+    std::vector<quint32> letters_;
     std::unordered_map<size_t, QString> unfolded_;
 };

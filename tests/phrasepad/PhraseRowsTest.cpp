@@ -221,6 +221,32 @@ TEST(PhrasePadFolded, LongTextsMatchAsSearchingEachText)
     }
 }
 
+// The letters the texts use most have a bit each; the rest share one: a filter of a letter that
+// shares it finds only the rows that hold that letter, not those holding another rare one.
+TEST(PhrasePadFolded, LettersSharingABitAreStillCompared)
+{
+    QByteArrayList lines = {"%En\t0\t0"};
+    for (int row = 0; row < 40; ++row)
+        lines << "$abcdefghijklmnopqrstuvwxyz0123456789";
+    lines << "$x#y" << "$x%y" << "$x&y" << "$#%";
+    const PadLanguage en = Parse(lines.join("\r\n") + "\r\n");
+    const FoldedTexts folded = FoldedTexts::Build(en, BuildRows(en));
+    ASSERT_EQ(folded.RowCount(), 44u);
+    const struct { const char *filter; std::vector<int> rows; } cases[] = {
+        {"#", {40, 43}}, {"%", {41, 43}}, {"#%", {43}}, {"X&", {42}}, {"Y&", {}}, {"Q", {}}, {"Z", {}}, {"Z0", {}},
+    };
+    RowBits matches;
+    for (const auto &c : cases) {
+        std::vector<char> want(44, 0);
+        for (int row : c.rows)
+            want[size_t(row)] = 1;
+        if (c.filter[0] == 'Q' || c.filter[0] == 'Z')
+            std::fill(want.begin(), want.begin() + 40, char(1));
+        folded.Match(c.filter, matches);
+        EXPECT_EQ(Chars(matches), want) << c.filter;
+    }
+}
+
 // Each row's text is read where it lies among its record's fields: names, class names and hints
 // are not searched, a filter ends at the text's last letter, and a row changed before the texts
 // were taken is found by its new text.
