@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 namespace {
 // The editor's row of a model index of either tree.
@@ -327,9 +328,31 @@ void PhraseDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVie
     editor->setGeometry(rect.adjusted(0, 0, -1, -1));
 }
 
+RowScrollBar::Look RowScrollBar::Shown() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+            value() == minimum(), value() == maximum(), minimum() < maximum()};
+}
+
+void RowScrollBar::sliderChange(SliderChange change)
+{
+    if (change == SliderRangeChange && painted_ && *painted_ == Shown())
+        return;
+    QScrollBar::sliderChange(change);
+}
+
+void RowScrollBar::paintEvent(QPaintEvent *event)
+{
+    painted_ = Shown();
+    QScrollBar::paintEvent(event);
+}
+
 PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent)
     : QTableView(parent), editor_(editor), side_(side), model_(new PhraseTreeModel(editor, side, this))
 {
+    setVerticalScrollBar(new RowScrollBar(Qt::Vertical, this));
     setModel(model_);
     // The hidden row header follows the count alone: told about a relayout of the rows, it would
     // walk through all of them on every filter keystroke.

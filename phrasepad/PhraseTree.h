@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -97,6 +98,27 @@ private:
 
     PhraseEditor &editor_;
     TSide side_;
+};
+
+// The trees' scroll bar: repaints when what it shows changes. A filter keystroke changes the range
+// of a long list, mostly without moving the handle by a pixel.
+class RowScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Look {
+        QRect Handle;
+        bool AtStart = false, AtEnd = false, Movable = false;
+        bool operator==(const Look &other) const = default;
+    };
+    Look Shown() const;
+    std::optional<Look> painted_;
 };
 
 // A table without headers: its rows are of one height except the one being edited, so that a

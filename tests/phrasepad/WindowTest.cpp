@@ -222,6 +222,24 @@ TEST_F(PhrasePadWindow, FilterAndSelectionKeepSidesTogether)
     EXPECT_EQ(form.VST2->verticalScrollBar()->value(), 300);
 }
 
+// A scroll bar repaints only when its look changes: on the screen it shows what painting it afresh
+// shows, whichever way the filters change the rows' count.
+TEST_F(PhrasePadWindow, ScrollBarsOnScreenFollowTheFilters)
+{
+    form.resize(900, 500);
+    QTest::qWait(100);
+    for (const char *filter : {"message 11", "", "message 1", "mess", "", "zz", "message"}) {
+        form.sourceFilterEdit->setText(filter);
+        QTest::qWait(50); // the repaint that follows a keystroke
+        const QImage window = form.screen()->grabWindow(form.winId()).toImage();
+        for (PhraseTreeView *view : {form.VST1, form.VST2}) {
+            QScrollBar *bar = view->verticalScrollBar();
+            const QImage shown = window.copy(QRect(bar->mapTo(&form, QPoint(0, 0)), bar->size()));
+            EXPECT_EQ(shown, bar->grab().toImage().convertToFormat(shown.format())) << filter;
+        }
+    }
+}
+
 TEST_F(PhrasePadWindow, RightClickSelectsEnterEditsF2DoesNothing)
 {
     QTest::mouseClick(form.VST2->viewport(), Qt::RightButton, {}, Cell(form.VST2, 6, 2));
