@@ -147,14 +147,7 @@ void PhraseEditor::SetRows(TSide side, RowList rows)
     FinishFolding();
     counted_ = false;
     rows_[side] = std::move(rows);
-    visible_[side].assign(rows_[side].size(), 1);
-    // The other tree keeps the list both shared.
-    const TSide other = side == SourceSide ? DestinationSide : SourceSide;
-    if (sameShown_ && other == DestinationSide)
-        shown_[other] = shown_[SourceSide];
-    shown_[side].clear();
-    allShown_[side] = true;
-    sameShown_ = false;
+    visible_[side].Assign(rows_[side].size(), true);
     foldedLanguage_[side] = -1;
     ForgetMatches(side);
     MatchFilter(side);

@@ -71,10 +71,12 @@ public:
     int EditedCount() const;
     QString StatusText() const;
 
-    bool IsRowVisible(TSide side, int row) const { return visible_[side][row]; }
-    // Every row shows; else ShownRows lists the rows that do, in order.
-    bool AllShown(TSide side) const { return allShown_[side]; }
-    const std::vector<int> &ShownRows(TSide side) const { return shown_[sameShown_ ? SourceSide : side]; }
+    bool IsRowVisible(TSide side, int row) const { return row >= 0 && visible_[side].Test(size_t(row)); }
+    // The rows that show, in order: how many, the one at a place among them (or -1), and the
+    // place of a row among them (or -1 while it is hidden).
+    int ShownCount(TSide side) const { return int(visible_[side].Ones()); }
+    int ShownRow(TSide side, int place) const { return place < 0 ? -1 : int(visible_[side].Select(size_t(place))); }
+    int ShownPlace(TSide side, int row) const { return IsRowVisible(side, row) ? int(visible_[side].Rank(size_t(row))) : -1; }
     // The filter of one side: rows whose text in that side's language contains it (in upper case).
     // Both sides' filters and the untranslated view hold together, whatever language is shown.
     void ApplyTextFilter(TSide filtered, const QString &filter);
@@ -147,29 +149,25 @@ private:
     // The texts or the language of a side changed: the rows kept for its filters no longer hold.
     void ForgetMatches(TSide side);
     void UpdateVisibility();
-    void KeepSpare(std::initializer_list<std::vector<int> *> unused);
     bool WriteTo(const QString &path);
 
     PadPrompts &prompts_;
     bool loaded_ = false;
     int language_[2] = {-1, -1};
     RowList rows_[2];
-    std::vector<char> visible_[2];
-    std::vector<int> shown_[2];
-    bool allShown_[2] = {true, true};
-    bool sameShown_ = false; // shown_[SourceSide] serves both sides
-    std::vector<int> spareShown_; // room for the next list
+    RowBits visible_[2];
+    RowBits nextShown_[2]; // room for the next keystroke's rows
     // Per language: the destination rows edited since the last save.
     std::map<int, std::set<int>> edited_;
     QString filter_[2];
-    std::vector<char> matches_[2];
+    RowBits matches_[2];
     // The filter matches_ holds the rows of, while the texts stay as they were: a longer filter
     // that contains it looks at those rows only.
     std::optional<QString> matched_[2];
     // The rows of the filters typed last on each side, while the texts stay as they were.
     struct RecentMatch {
         QString Filter;
-        std::vector<quint64> Rows;
+        RowBits Rows;
     };
     std::vector<RecentMatch> recent_[2];
     FoldedTexts folded_[2];

@@ -57,26 +57,17 @@ void PhraseEditor::RefreshFolded(int row)
 void PhraseEditor::MatchFilter(TSide side)
 {
     if (filter_[side].isEmpty()) {
-        matches_[side].assign(rows_[side].size(), 1);
+        matches_[side].Assign(rows_[side].size(), true);
         matched_[side].reset(); // the rows kept for filters typed before stay
         return;
     }
     const FoldedTexts &folded = Folded(side);
-    std::vector<char> &matches = matches_[side];
+    RowBits &matches = matches_[side];
     auto &recent = recent_[side];
-    // Erasing goes back through filters just typed: their rows are kept, one bit a row.
+    // Erasing goes back through filters just typed: their rows are kept.
     const auto known = std::find_if(recent.begin(), recent.end(), [&](const RecentMatch &m) { return m.Filter == filter_[side]; });
     if (known != recent.end()) {
-        const size_t rows = rows_[side].size();
-        matches.resize(rows);
-        // A word of bits at a time: a keystroke in a long list does no more than it must.
-        for (size_t word = 0; word * 64 < rows; ++word) {
-            const quint64 bits = known->Rows[word];
-            char *out = matches.data() + word * 64;
-            const size_t count = std::min<size_t>(64, rows - word * 64);
-            for (size_t bit = 0; bit < count; ++bit)
-                out[bit] = char((bits >> bit) & 1);
-        }
+        matches = known->Rows;
     } else {
         // Typing on: only the rows that matched the shorter filter can match the longer one.
         const bool narrow = matched_[side] && filter_[side].contains(*matched_[side]);
@@ -84,16 +75,7 @@ void PhraseEditor::MatchFilter(TSide side)
         constexpr size_t MaxRecent = 24;
         if (recent.size() >= MaxRecent)
             recent.erase(recent.begin());
-        RecentMatch m{filter_[side], std::vector<quint64>((matches.size() + 63) / 64)};
-        for (size_t word = 0; word < m.Rows.size(); ++word) {
-            const char *in = matches.data() + word * 64;
-            const size_t count = std::min<size_t>(64, matches.size() - word * 64);
-            quint64 bits = 0;
-            for (size_t bit = 0; bit < count; ++bit)
-                bits |= quint64(in[bit] != 0) << bit;
-            m.Rows[word] = bits;
-        }
-        recent.push_back(std::move(m));
+        recent.push_back({filter_[side], matches});
     }
     matched_[side] = filter_[side];
 }
@@ -108,76 +90,39 @@ void PhraseEditor::UpdateVisibility()
 {
     // A row shows when both filters and the untranslated view let it; paired rows go together.
     const int counts[2] = {RowCount(SourceSide), RowCount(DestinationSide)};
-    const int rows = std::max(counts[SourceSide], counts[DestinationSide]);
-    // Usually both sides have the same rows: one list serves both.
-    const bool same = counts[SourceSide] == counts[DestinationSide];
-    // The trees read the lists as they are: the new ones are made beside them, and the trees are
-    // told before and after they take their place.
-    std::vector<int> shown[2];
-    if (same && !OnlyUntranslated) {
-        // A keystroke in a long list comes here: no more than it takes.
-        const char *source = matches_[SourceSide].data(), *destination = matches_[DestinationSide].data();
-        char *visibleSource = visible_[SourceSide].data(), *visibleDestination = visible_[DestinationSide].data();
-        // Into the memory of the list before last: a new one would be paged in afresh.
-        std::vector<int> &list = shown[SourceSide];
-        list.swap(spareShown_);
-        list.resize(size_t(rows));
-        int *out = list.data();
-        for (int row = 0; row < rows; ++row) {
-            const char show = char(source[row] && destination[row]);
-            visibleSource[row] = visibleDestination[row] = show;
-            *out = row;
-            out += show;
-        }
-        list.resize(size_t(out - list.data()));
+    // Made in the memory of the rows shown before last: a keystroke asks the system for none.
+    RowBits (&shown)[2] = nextShown_;
+    if (counts[SourceSide] == counts[DestinationSide] && !OnlyUntranslated &&
+        matches_[SourceSide].Size() == size_t(counts[SourceSide]) && matches_[DestinationSide].Size() == size_t(counts[SourceSide])) {
+        // A keystroke in a long list comes here: a word of rows at a time.
+        shown[SourceSide] = matches_[SourceSide];
+        quint64 *out = shown[SourceSide].Words();
+        const quint64 *other = matches_[DestinationSide].Words();
+        for (size_t word = 0; word < shown[SourceSide].WordCount(); ++word)
+            out[word] &= other[word];
+        shown[DestinationSide] = shown[SourceSide];
     } else {
+        const int rows = std::max(counts[SourceSide], counts[DestinationSide]);
+        for (TSide side : {SourceSide, DestinationSide})
+            shown[side].Assign(size_t(counts[side]), false);
         for (int row = 0; row < rows; ++row) {
             bool show = true;
             for (TSide side : {SourceSide, DestinationSide})
-                if (row < counts[side] && !matches_[side][size_t(row)])
+                if (row < counts[side] && !matches_[side].Test(size_t(row)))
                     show = false;
             if (OnlyUntranslated && row < counts[SourceSide] && row < counts[DestinationSide] && !IsUntranslated(row))
                 show = false;
             for (TSide side : {SourceSide, DestinationSide})
-                if (row < counts[side]) {
-                    visible_[side][size_t(row)] = show;
-                    if (show && (side == SourceSide || !same))
-                        shown[side].push_back(row);
-                }
+                shown[side].Set(size_t(row), show);
         }
     }
-    bool all[2];
-    for (TSide side : {SourceSide, DestinationSide})
-        all[side] = shown[same ? SourceSide : side].size() == size_t(counts[side]);
-    for (TSide side : {SourceSide, DestinationSide})
-        if (all[side] || (same && side == DestinationSide))
-            shown[side].clear();
-    if (same == sameShown_ && all[SourceSide] == allShown_[SourceSide] && all[DestinationSide] == allShown_[DestinationSide] &&
-        shown[SourceSide] == shown_[SourceSide] && shown[DestinationSide] == shown_[DestinationSide]) {
-        KeepSpare({&shown[SourceSide], &shown[DestinationSide]});
+    if (shown[SourceSide] == visible_[SourceSide] && shown[DestinationSide] == visible_[DestinationSide])
         return;
-    }
+    // The trees read the rows as they were until told the change is there.
     emit VisibilityAboutToChange();
-    sameShown_ = same;
-    for (TSide side : {SourceSide, DestinationSide}) {
-        allShown_[side] = all[side];
-        shown_[side].swap(shown[side]);
-    }
-    KeepSpare({&shown[SourceSide], &shown[DestinationSide], shown_[SourceSide].empty() ? &shown_[SourceSide] : nullptr,
-               shown_[DestinationSide].empty() ? &shown_[DestinationSide] : nullptr});
+    for (TSide side : {SourceSide, DestinationSide})
+        std::swap(visible_[side], shown[side]);
     emit VisibilityChanged();
-}
-
-void PhraseEditor::KeepSpare(std::initializer_list<std::vector<int> *> unused)
-{
-    // The largest room is kept for the next keystroke's list; the rest goes.
-    for (std::vector<int> *list : unused)
-        if (list && list->capacity() > spareShown_.capacity())
-            spareShown_.swap(*list);
-    spareShown_.clear();
-    for (std::vector<int> *list : unused)
-        if (list)
-            *list = {};
 }
 
 void PhraseEditor::ApplyTextFilter(TSide filtered, const QString &filter)
@@ -203,14 +148,6 @@ void PhraseEditor::SetOnlyUntranslated(bool on)
 
 int PhraseEditor::PairedRow(TSide from, int row) const
 {
-    if (row < 0 || row >= RowCount(from) || !visible_[from][row])
-        return -1;
-    int k = 0;
-    for (int r = 0; r < row; ++r)
-        k += visible_[from][r];
     const TSide other = from == SourceSide ? DestinationSide : SourceSide;
-    for (int r = 0; r < RowCount(other); ++r)
-        if (visible_[other][r] && k-- == 0)
-            return r;
-    return -1;
+    return ShownRow(other, ShownPlace(from, row));
 }

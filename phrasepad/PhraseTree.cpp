@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 namespace {
 // The editor's row of a model index of either tree.
@@ -15,13 +16,51 @@ int RowOf(const QModelIndex &index)
 }
 } // namespace
 
+int RowCountModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int RowCountModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant RowCountModel::data(const QModelIndex &, int) const
+{
+    return QVariant();
+}
+
+void RowCountModel::SetRows(int rows)
+{
+    // Told of rows added at its end, the header makes them one at a time: a reset makes them in
+    // one go. Fewer rows, the header checks every row it keeps for being hidden: it makes them
+    // afresh in less time.
+    if (rows > rows_) {
+        Reset(rows);
+    } else if (rows < rows_) {
+        if (rows > 0)
+            Reset(0);
+        Reset(rows);
+    }
+}
+
+void RowCountModel::Reset(int rows)
+{
+    beginResetModel();
+    rows_ = rows;
+    endResetModel();
+}
+
 PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *parent)
     : QAbstractTableModel(parent), editor_(editor), side_(side)
 {
+    rowCounts_.Reset(rowCount());
     connect(&editor_, &PhraseEditor::RowsRebuilt, this, [this](TSide s) {
         if (s != side_)
             return;
         beginResetModel();
+        rowCounts_.Reset(rowCount());
         endResetModel();
     });
     connect(&editor_, &PhraseEditor::VisibilityAboutToChange, this, &PhraseTreeModel::VisibilityAboutToChange);
@@ -34,26 +73,18 @@ PhraseTreeModel::PhraseTreeModel(PhraseEditor &editor, TSide side, QObject *pare
 
 int PhraseTreeModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : editor_.AllShown(side_) ? editor_.RowCount(side_) : int(editor_.ShownRows(side_).size());
+    return parent.isValid() ? 0 : editor_.ShownCount(side_);
 }
 
 int PhraseTreeModel::EditorRow(int viewRow) const
 {
-    if (editor_.AllShown(side_))
-        return viewRow;
-    const std::vector<int> &shown = editor_.ShownRows(side_);
-    return viewRow >= 0 && size_t(viewRow) < shown.size() ? shown[size_t(viewRow)] : -1;
+    return editor_.ShownRow(side_, viewRow);
 }
 
 QModelIndex PhraseTreeModel::IndexOfRow(int editorRow, int column) const
 {
-    if (editorRow < 0 || editorRow >= editor_.RowCount(side_))
-        return QModelIndex();
-    if (editor_.AllShown(side_))
-        return index(editorRow, column);
-    const std::vector<int> &shown = editor_.ShownRows(side_);
-    const auto at = std::lower_bound(shown.begin(), shown.end(), editorRow);
-    return at != shown.end() && *at == editorRow ? index(int(at - shown.begin()), column) : QModelIndex();
+    const int place = editor_.ShownPlace(side_, editorRow);
+    return place >= 0 ? index(place, column) : QModelIndex();
 }
 
 void PhraseTreeModel::VisibilityAboutToChange()
@@ -74,6 +105,8 @@ void PhraseTreeModel::VisibilityChanged()
     changePersistentIndexList(persistent_, after);
     persistent_.clear();
     persistentRows_.clear();
+    // The header learns the new count before anyone asks it where the rows are.
+    rowCounts_.SetRows(rowCount());
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -295,10 +328,35 @@ void PhraseDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVie
     editor->setGeometry(rect.adjusted(0, 0, -1, -1));
 }
 
+RowScrollBar::Look RowScrollBar::Shown() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+            value() == minimum(), value() == maximum(), minimum() < maximum()};
+}
+
+void RowScrollBar::sliderChange(SliderChange change)
+{
+    if (change == SliderRangeChange && painted_ && *painted_ == Shown())
+        return;
+    QScrollBar::sliderChange(change);
+}
+
+void RowScrollBar::paintEvent(QPaintEvent *event)
+{
+    painted_ = Shown();
+    QScrollBar::paintEvent(event);
+}
+
 PhraseTreeView::PhraseTreeView(PhraseEditor &editor, TSide side, QWidget *parent)
     : QTableView(parent), editor_(editor), side_(side), model_(new PhraseTreeModel(editor, side, this))
 {
+    setVerticalScrollBar(new RowScrollBar(Qt::Vertical, this));
     setModel(model_);
+    // The hidden row header follows the count alone: told about a relayout of the rows, it would
+    // walk through all of them on every filter keystroke.
+    verticalHeader()->setModel(model_->RowCounts());
     setItemDelegate(new PhraseDelegate(editor, side, this));
     horizontalHeader()->hide();
     verticalHeader()->hide();

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -16,6 +17,22 @@ inline QColor KeptRowColor() { return QColor(214, 236, 214); }
 
 // Where a row's text is used ("Message 26", "Form1 > Button1").
 constexpr int ContextRole = Qt::UserRole + 1;
+
+// Only the number of rows a tree shows, for the tree's hidden row header: the header needs no more,
+// and told of a change in this count alone it does not go through the rows to see which moved.
+class RowCountModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    void SetRows(int rows);
+    void Reset(int rows);
+
+private:
+    int rows_ = 0;
+};
 
 class PhraseTreeModel : public QAbstractTableModel {
     Q_OBJECT
@@ -33,6 +50,8 @@ public:
     int EditorRow(const QModelIndex &index) const { return index.isValid() ? EditorRow(index.row()) : -1; }
     // The model index of an editor row; invalid while the filters hide it.
     QModelIndex IndexOfRow(int editorRow, int column) const;
+    // What the view's row header is shown: the rows' count, kept with the model's.
+    RowCountModel *RowCounts() { return &rowCounts_; }
 
 private:
     // The editor's visibility changes: one relayout of the shown rows, not one call per hidden row.
@@ -44,6 +63,7 @@ private:
     TSide side_;
     QModelIndexList persistent_; // during a change: the indexes that follow their rows
     std::vector<std::pair<int, int>> persistentRows_; // and their editor rows and columns
+    RowCountModel rowCounts_;
 };
 
 // The in-place editor: wraps like the row, Enter accepts, and it never takes a line break.
@@ -78,6 +98,27 @@ private:
 
     PhraseEditor &editor_;
     TSide side_;
+};
+
+// The trees' scroll bar: repaints when what it shows changes. A filter keystroke changes the range
+// of a long list, mostly without moving the handle by a pixel.
+class RowScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Look {
+        QRect Handle;
+        bool AtStart = false, AtEnd = false, Movable = false;
+        bool operator==(const Look &other) const = default;
+    };
+    Look Shown() const;
+    std::optional<Look> painted_;
 };
 
 // A table without headers: its rows are of one height except the one being edited, so that a

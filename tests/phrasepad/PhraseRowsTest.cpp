@@ -37,7 +37,44 @@ PadLanguage Parse(const QByteArray &bytes)
     return f.Languages.at(0);
 }
 
+std::vector<char> Chars(const RowBits &bits)
+{
+    std::vector<char> out;
+    for (size_t row = 0; row < bits.Size(); ++row)
+        out.push_back(char(bits.Test(row)));
+    return out;
+}
+
 } // namespace
+
+// Finding a shown row by its place among the shown ones and back, across word boundaries, in
+// rows of every kind: none set, all set, a few, and a row count that ends inside a word.
+TEST(PhrasePadRowBits, PlaceAndRowFindEachOther)
+{
+    const struct { size_t rows; std::vector<size_t> set; } cases[] = {
+        {0, {}}, {1, {0}}, {64, {63}}, {65, {0, 64}}, {130, {1, 63, 64, 65, 127, 128, 129}}, {200, {}},
+    };
+    for (const auto &c : cases) {
+        RowBits bits(c.rows);
+        for (size_t row : c.set)
+            bits.Set(row, true);
+        ASSERT_EQ(bits.Ones(), c.set.size()) << c.rows;
+        for (size_t k = 0; k < c.set.size(); ++k) {
+            EXPECT_EQ(bits.Select(k), ptrdiff_t(c.set[k])) << c.rows << " place " << k;
+            EXPECT_EQ(bits.Rank(c.set[k]), k) << c.rows << " row " << c.set[k];
+        }
+        EXPECT_EQ(bits.Select(c.set.size()), -1) << c.rows;
+        EXPECT_EQ(bits.Rank(c.rows), c.set.size()) << c.rows;
+    }
+    // Every row set, then one cleared: the counts follow the change.
+    RowBits all(130, true);
+    EXPECT_EQ(all.Ones(), 130u);
+    EXPECT_EQ(all.Select(129), 129);
+    all.Set(64, false);
+    EXPECT_EQ(all.Ones(), 129u);
+    EXPECT_EQ(all.Select(64), 65);
+    EXPECT_EQ(all.Rank(65), 64u);
+}
 
 TEST(PhrasePadRows, SkipsEmptyTextsAndCountsEmptyItems)
 {
@@ -136,16 +173,78 @@ TEST(PhrasePadFolded, MatchesRowByRowAndFollowsEdits)
     const struct { const char16_t *filter; std::vector<char> want; } cases[] = {
         {u"", {1, 1, 1}}, {u"ЩЕНИЕ", {1, 0, 0}}, {u"C", {0, 1, 1}}, {u"ABCCDE", {0, 0, 0}}, {u"Z", {0, 0, 0}},
     };
-    std::vector<char> matches;
+    RowBits matches;
     for (const auto &c : cases) {
         folded.Match(QString::fromUtf16(c.filter), matches);
-        EXPECT_EQ(matches, c.want) << QString::fromUtf16(c.filter).toStdString();
+        EXPECT_EQ(Chars(matches), c.want) << QString::fromUtf16(c.filter).toStdString();
     }
     folded.Update(1, "xyz");
     folded.Match("C", matches);
-    EXPECT_EQ(matches, std::vector<char>({0, 0, 1}));
+    EXPECT_EQ(Chars(matches), std::vector<char>({0, 0, 1}));
     folded.Match("XY", matches);
-    EXPECT_EQ(matches, std::vector<char>({0, 1, 0}));
+    EXPECT_EQ(Chars(matches), std::vector<char>({0, 1, 0}));
+}
+
+// Long texts are searched many letters at a time: a filter found across those steps, at a text's
+// very end or start, in more than one word of rows and narrowed there, is found as upper-casing
+// the texts and searching them one by one finds it, and never in the next row or record.
+TEST(PhrasePadFolded, LongTextsMatchAsSearchingEachText)
+{
+    QByteArrayList lines = {"%En\t0\t0"};
+    QStringList texts;
+    for (int row = 0; row < 150; ++row) {
+        QByteArray text = QByteArray(row % 37, 'x') + (row % 3 ? "Needle" : "nEEDLe") + QByteArray(row % 23, 'y');
+        if (row % 5 == 0)
+            text = QByteArray(row % 40, 'z') + "needl";
+        lines << "$" + text;
+        texts << QString::fromLatin1(text).toUpper();
+    }
+    QByteArray bytes = lines.join("\r\n") + "\r\n";
+    bytes.chop(2); // the last text ends where the bytes end
+    const PadLanguage en = Parse(bytes);
+    const FoldedTexts folded = FoldedTexts::Build(en, BuildRows(en));
+    ASSERT_EQ(folded.RowCount(), 150u);
+    RowBits matches;
+    for (const char *filter : {"N", "NEEDLE", "DLEY", "XN", "ZN", "LEYY", "NEEDLZ", "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZNEEDL", "LN", "D"}) {
+        std::vector<char> want;
+        for (const QString &text : texts)
+            want.push_back(char(text.contains(QLatin1String(filter))));
+        folded.Match(filter, matches);
+        EXPECT_EQ(Chars(matches), want) << filter;
+        RowBits narrowed(150, false);
+        for (size_t row = 0; row < 150; row += 2)
+            narrowed.Set(row, true);
+        folded.Match(filter, matches, &narrowed);
+        for (size_t row = 1; row < 150; row += 2)
+            want[row] = 0;
+        EXPECT_EQ(Chars(matches), want) << filter << " narrowed";
+    }
+}
+
+// The letters the texts use most have a bit each; the rest share one: a filter of a letter that
+// shares it finds only the rows that hold that letter, not those holding another rare one.
+TEST(PhrasePadFolded, LettersSharingABitAreStillCompared)
+{
+    QByteArrayList lines = {"%En\t0\t0"};
+    for (int row = 0; row < 40; ++row)
+        lines << "$abcdefghijklmnopqrstuvwxyz0123456789";
+    lines << "$x#y" << "$x%y" << "$x&y" << "$#%";
+    const PadLanguage en = Parse(lines.join("\r\n") + "\r\n");
+    const FoldedTexts folded = FoldedTexts::Build(en, BuildRows(en));
+    ASSERT_EQ(folded.RowCount(), 44u);
+    const struct { const char *filter; std::vector<int> rows; } cases[] = {
+        {"#", {40, 43}}, {"%", {41, 43}}, {"#%", {43}}, {"X&", {42}}, {"Y&", {}}, {"Q", {}}, {"Z", {}}, {"Z0", {}},
+    };
+    RowBits matches;
+    for (const auto &c : cases) {
+        std::vector<char> want(44, 0);
+        for (int row : c.rows)
+            want[size_t(row)] = 1;
+        if (c.filter[0] == 'Q' || c.filter[0] == 'Z')
+            std::fill(want.begin(), want.begin() + 40, char(1));
+        folded.Match(c.filter, matches);
+        EXPECT_EQ(Chars(matches), want) << c.filter;
+    }
 }
 
 // Each row's text is read where it lies among its record's fields: names, class names and hints
@@ -162,10 +261,10 @@ TEST(PhrasePadFolded, ReadsOnlyEachRowsOwnText)
         {"FORM", {1, 0, 0, 0}}, {"BUTTON", {0, 0, 0, 0}}, {"PRESS", {0, 0, 0, 0}}, {"ST", {0, 1, 1, 0}},
         {"TS", {0, 0, 1, 0}},   {"STATS", {0, 0, 1, 0}},  {"OLD", {0, 0, 0, 0}},   {"NEW TEXT", {0, 0, 0, 1}},
     };
-    std::vector<char> matches;
+    RowBits matches;
     for (const auto &c : cases) {
         folded.Match(c.filter, matches);
-        EXPECT_EQ(matches, c.want) << c.filter;
+        EXPECT_EQ(Chars(matches), c.want) << c.filter;
     }
 }
 
@@ -179,16 +278,16 @@ TEST(PhrasePadFolded, UpperCaseOutsideTheCodePage)
     const struct { const char16_t *filter; std::vector<char> want; } cases[] = {
         {u"STRASSE", {1, 1, 0}}, {u"SS", {1, 1, 0}}, {u"5 \u039CM", {1, 0, 0}}, {u"\u0416", {0, 0, 0}}, {u"ABC", {0, 0, 1}},
     };
-    std::vector<char> matches;
+    RowBits matches;
     for (const auto &c : cases) {
         const QString filter = QString::fromUtf16(c.filter);
         folded.Match(filter, matches);
-        EXPECT_EQ(matches, c.want) << filter.toStdString();
-        const std::vector<char> shorter{1, 1, 1};
+        EXPECT_EQ(Chars(matches), c.want) << filter.toStdString();
+        const RowBits shorter(3, true);
         folded.Match(filter, matches, &shorter);
-        EXPECT_EQ(matches, c.want) << filter.toStdString() << " narrowed";
+        EXPECT_EQ(Chars(matches), c.want) << filter.toStdString() << " narrowed";
         matches = shorter;
         folded.Match(filter, matches, &matches);
-        EXPECT_EQ(matches, c.want) << filter.toStdString() << " narrowed in place";
+        EXPECT_EQ(Chars(matches), c.want) << filter.toStdString() << " narrowed in place";
     }
 }

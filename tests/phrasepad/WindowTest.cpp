@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +76,16 @@ struct PhrasePadWindow : ::testing::Test {
         QTest::mouseClick(form.VST1->viewport(), Qt::LeftButton, {}, Cell(form.VST1, row, 2));
         return form.VST1->viewport()->findChild<PhraseTextEdit *>();
     }
+    // The button's destination text made long enough to wrap, and its editor opened: the row grows.
+    PhraseTextEdit *OpenGrownEditor()
+    {
+        PadComponent long_ = form.Editor.File.Languages[1].Component(0, 0);
+        long_.Text = QByteArray(300, 'w') + " " + QByteArray(300, 'w');
+        form.Editor.File.Languages[1].SetComponent(0, 0, long_);
+        PhraseTextEdit *edit = OpenEditor(ButtonRow);
+        QApplication::processEvents();
+        return edit;
+    }
 };
 
 } // namespace
@@ -111,12 +122,8 @@ TEST_F(PhrasePadWindow, EditCyrillicRowSaveAndReadBytesBack)
 
 TEST_F(PhrasePadWindow, EditingRowGrowsInBothTrees)
 {
-    PadComponent long_ = form.Editor.File.Languages[1].Component(0, 0);
-    long_.Text = QByteArray(300, 'w') + " " + QByteArray(300, 'w');
-    form.Editor.File.Languages[1].SetComponent(0, 0, long_);
-    PhraseTextEdit *edit = OpenEditor(ButtonRow);
+    PhraseTextEdit *edit = OpenGrownEditor();
     ASSERT_NE(edit, nullptr);
-    QApplication::processEvents();
     const int want = form.Editor.RowHeight(DestinationSide, ButtonRow);
     EXPECT_GT(want, PhraseEditor::DefaultRowHeight);
     EXPECT_EQ(form.VST1->visualRect(form.VST1->Model()->index(ButtonRow, 2)).height(), want);
@@ -125,6 +132,33 @@ TEST_F(PhrasePadWindow, EditingRowGrowsInBothTrees)
     QApplication::processEvents();
     EXPECT_EQ(form.VST1->visualRect(form.VST1->Model()->index(ButtonRow, 2)).height(), PhraseEditor::DefaultRowHeight);
     EXPECT_FALSE(form.Editor.Changed());
+}
+
+// A filter moves the edited row to another place among the shown rows: its editor, the current
+// row and its height go with it in both trees, and the place it left has the usual height again.
+TEST_F(PhrasePadWindow, FilterMovesEditedRowWithItsEditorAndHeight)
+{
+    PhraseTextEdit *edit = OpenGrownEditor();
+    ASSERT_NE(edit, nullptr);
+    const int grown = form.Editor.RowHeight(DestinationSide, ButtonRow);
+    ASSERT_GT(grown, PhraseEditor::DefaultRowHeight);
+    // The filters read the texts as the file has them: the button's is "Сохранить".
+    const struct { QString filter; int place; } steps[] = {{u"сохр"_qs, 0}, {"", ButtonRow}, {u"сохра"_qs, 0}};
+    for (const auto &step : steps) {
+        form.destinationFilterEdit->setText(step.filter);
+        QApplication::processEvents();
+        EXPECT_EQ(form.VST1->viewport()->findChild<PhraseTextEdit *>(), edit) << step.filter.toStdString();
+        EXPECT_EQ(form.VST1->Model()->EditorRow(form.VST1->currentIndex()), ButtonRow) << step.filter.toStdString();
+        for (PhraseTreeView *view : {form.VST1, form.VST2}) {
+            // The view scrolls through the rows shown, no more.
+            EXPECT_EQ(view->verticalHeader()->count(), view->Model()->rowCount()) << step.filter.toStdString();
+            EXPECT_EQ(view->Model()->IndexOfRow(ButtonRow, 2).row(), step.place) << step.filter.toStdString();
+            EXPECT_EQ(view->rowHeight(step.place), grown) << step.filter.toStdString();
+            for (int place : {step.place - 1, step.place + 1})
+                if (place >= 0 && place < view->Model()->rowCount())
+                    EXPECT_EQ(view->rowHeight(place), PhraseEditor::DefaultRowHeight) << step.filter.toStdString() << " " << place;
+        }
+    }
 }
 
 TEST_F(PhrasePadWindow, RefusedCharacterKeepsEditorOpenWithItSelected)
@@ -186,6 +220,24 @@ TEST_F(PhrasePadWindow, FilterAndSelectionKeepSidesTogether)
     QApplication::processEvents();
     form.VST1->verticalScrollBar()->setValue(300);
     EXPECT_EQ(form.VST2->verticalScrollBar()->value(), 300);
+}
+
+// A scroll bar repaints only when its look changes: on the screen it shows what painting it afresh
+// shows, whichever way the filters change the rows' count.
+TEST_F(PhrasePadWindow, ScrollBarsOnScreenFollowTheFilters)
+{
+    form.resize(900, 500);
+    QTest::qWait(100);
+    for (const char *filter : {"message 11", "", "message 1", "mess", "", "zz", "message"}) {
+        form.sourceFilterEdit->setText(filter);
+        QTest::qWait(50); // the repaint that follows a keystroke
+        const QImage window = form.screen()->grabWindow(form.winId()).toImage();
+        for (PhraseTreeView *view : {form.VST1, form.VST2}) {
+            QScrollBar *bar = view->verticalScrollBar();
+            const QImage shown = window.copy(QRect(bar->mapTo(&form, QPoint(0, 0)), bar->size()));
+            EXPECT_EQ(shown, bar->grab().toImage().convertToFormat(shown.format())) << filter;
+        }
+    }
 }
 
 TEST_F(PhrasePadWindow, RightClickSelectsEnterEditsF2DoesNothing)
