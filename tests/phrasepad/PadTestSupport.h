@@ -53,11 +53,11 @@ private:
     // The next scripted answer, or the cautious one when the script has run out.
     template <typename T> static T Next(std::deque<T> &script, T whenEmpty)
     {
-        if (script.empty())
-            return whenEmpty;
-        T a = script.front();
-        script.pop_front();
-        return a;
+        if (!script.empty()) {
+            whenEmpty = std::move(script.front());
+            script.pop_front();
+        }
+        return whenEmpty;
     }
 };
 

@@ -155,8 +155,9 @@ TEST_F(PhrasePadWindow, FilterMovesEditedRowWithItsEditorAndHeight)
             EXPECT_EQ(view->Model()->IndexOfRow(ButtonRow, 2).row(), step.place) << step.filter.toStdString();
             EXPECT_EQ(view->rowHeight(step.place), grown) << step.filter.toStdString();
             for (int place : {step.place - 1, step.place + 1})
-                if (place >= 0 && place < view->Model()->rowCount())
+                if (place >= 0 && place < view->Model()->rowCount()) {
                     EXPECT_EQ(view->rowHeight(place), PhraseEditor::DefaultRowHeight) << step.filter.toStdString() << " " << place;
+                }
         }
     }
 }
@@ -514,14 +515,14 @@ TEST(PhrasePadNewLanguage, RefusedNameShowsReasonAndSelectsCharacter)
 TEST(PhrasePadHintDialog, SourceSideOnlyWithSourceHint)
 {
     HintDialog dialog;
-    dialog.Prepare({"Russian", "English", u"подсказка"_qs, ""});
+    dialog.Prepare({"Russian", "English", u"подсказка"_qs, "", std::nullopt});
     dialog.show();
     EXPECT_FALSE(dialog.SourceSide()->isVisible());
     EXPECT_EQ(dialog.DestinationHeading()->text(), "Destination: Russian");
     QTest::keyClick(dialog.DestinationMemo(), Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 
-    dialog.Prepare({"Russian", "English", u"подсказка"_qs, "hint"});
+    dialog.Prepare({"Russian", "English", u"подсказка"_qs, "hint", std::nullopt});
     dialog.show();
     Shot(&dialog, "hint");
     EXPECT_TRUE(dialog.SourceSide()->isVisible());
@@ -531,7 +532,7 @@ TEST(PhrasePadHintDialog, SourceSideOnlyWithSourceHint)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.DestinationHint(), u"подсказка!"_qs); // caret was after the last character
 
-    PadPrompts::HintRequest refused{"Russian", "English", u"aΩb"_qs, ""};
+    PadPrompts::HintRequest refused{"Russian", "English", u"aΩb"_qs, "", std::nullopt};
     refused.Selection = {1, 1};
     dialog.Prepare(refused);
     dialog.show();
