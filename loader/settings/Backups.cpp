@@ -244,6 +244,7 @@ WritePlan TBackupFlow::FilePlan(const TBackupFile &file, const TFnMap &fileMap, 
     r.reading = trees_.ModuleMapValid() ? trees_.ModuleMap() : TFnMap{};
     r.sourceMap = fileMap;
     r.withOtherModulePin = withOtherModulePin;
+    r.endMarkFollows = writer_.EndMarkFollows();
     return BuildWritePlan(r);
 }
 

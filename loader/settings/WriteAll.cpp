@@ -47,6 +47,12 @@ QString TWriteAll::ActiveSerial() const
     return l ? l->SerialNumber() : QString();
 }
 
+bool TWriteAll::EndMarkFollows() const
+{
+    const ModuleLink *l = links_.Active();
+    return l && l->SendsWriteEndMark();
+}
+
 WritePlan TWriteAll::SavePlan()
 {
     trees_.VT().endEdit();
@@ -62,6 +68,7 @@ WritePlan TWriteAll::SavePlan()
     r.storedBaseline = trees_.StoredBaseline();
     r.pinField = trees_.Pin();
     r.car = car_.Choice();
+    r.endMarkFollows = EndMarkFollows();
     return BuildWritePlan(r);
 }
 
@@ -72,6 +79,7 @@ WritePlan TWriteAll::DefaultsPlan()
     r.serial = ActiveSerial();
     r.reading = trees_.ModuleMapValid() ? trees_.ModuleMap() : TFnMap{};
     r.car = car_.Choice();
+    r.endMarkFollows = EndMarkFollows();
     return BuildWritePlan(r);
 }
 

@@ -33,6 +33,8 @@ public:
     WritePlan DefaultsPlan();
     // The serial of the module in use; empty without one.
     QString ActiveSerial() const;
+    // The link in use sends the end mark after the map (direct, not through the base).
+    bool EndMarkFollows() const;
 
     // The write-all of "Save" (fromDefaults false) or of "Set default", without a change list:
     // builds the plan and writes it. Template saving calls it while the device captures.

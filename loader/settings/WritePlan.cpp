@@ -263,6 +263,7 @@ WritePlan BuildWritePlan(const PlanRequest &r)
     plan.sourceSerial = r.sourceSerial;
     plan.serial = r.serial;
     plan.reading = r.reading;
+    plan.endMarkFollows = r.endMarkFollows;
     if (r.source == WritePlan::Source::Defaults) {
         plan.restoresDefaults = true;
         plan.fn57PreStep = r.car.mode == CarChoice::Mode::Auto;

@@ -63,6 +63,9 @@ struct WritePlan {
     uint8_t group = 0, subgroup = 0; // SetCar
     QString carName;                 // SetCar: as the car page showed it
     bool fn57PreStep = false;        // FN57 := 1 first (Auto)
+    // The link in use ends the write with the end mark (function 0x11 := 1): whatever the map
+    // sends for it, the module holds 1 after the write, so the change list leaves it out.
+    bool endMarkFollows = false;
 
     // Set by the writer: the end mark (function 0x11 := 1) followed the map.
     bool endMarkSent = false;
@@ -120,6 +123,7 @@ struct PlanRequest {
     // Backup of another module: write its PIN too.
     bool withOtherModulePin = false;
     CarChoice car;
+    bool endMarkFollows = false;
 };
 
 // The one builder.

@@ -1,4 +1,5 @@
 #include "WritePreview.h"
+#include "ReadBackCheck.h"
 #include "AppSettings.h"
 #include "Dialogs.h"
 #include "LanguageEngine.h"
@@ -165,7 +166,8 @@ WritePreview::WritePreview(const TParameterTrees &trees, const WritePlan &plan) 
     }
     const SettingTexts texts(trees);
     for (const ValueChange &c : ChangesFrom(plan.reading, plan.Sends()))
-        Changes << texts.Rows(c.fn, c.before, c.after);
+        if (!(plan.endMarkFollows && c.fn == ReadBackCheck::EndMarkFn))
+            Changes << texts.Rows(c.fn, c.before, c.after);
     if (plan.pin)
         Changes << SettingRow{QString(), WideMess(PinChangesMessage), QString(), QString()};
 }

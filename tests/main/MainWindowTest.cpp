@@ -217,9 +217,10 @@ TEST(PageTabs, EveryCaptionIsWholeAtTheDefaultWidthAndWide)
                     << c.captions[i].toStdString();
             }
         }
-        if (c.width >= 1280)
+        if (c.width >= 1280) {
             for (int i = 0; i < c.captions.size(); ++i)
                 EXPECT_EQ(pages.Tabs()->CaptionLines(i, c.width).size(), 1) << "no wrap when there is room";
+        }
     }
 }
 

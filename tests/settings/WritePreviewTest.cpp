@@ -52,7 +52,7 @@ WritePlan PlanOf(const Entries &reading, const Entries &sends)
 TEST_F(WritePreviewTest, ListsExactlyWhatTheWriteChangesAsTheTreesShowIt)
 {
     const Entries module{{0x20, 1}, {0x22, 30}, {0x26, 10}, {0x30, 0x01}, {0x32, 0x02}, {0x40, 7}, {0x57, 4}, {0x05, 1},
-                         {0x06, 12}, {0x07, 4}};
+                         {0x06, 12}, {0x07, 4}, {0x11, 1}};
     const QString on = WideMess(FlagOnMessage), off = WideMess(FlagOffMessage);
     const QString missing = WideMess(NotInModuleMessage);
     const auto reset = [](WritePlan &p) { p.car = WritePlan::CarStep::Reset; };
@@ -85,6 +85,9 @@ TEST_F(WritePreviewTest, ListsExactlyWhatTheWriteChangesAsTheTreesShowIt)
          {{"", WideMess(PinChangesMessage), "", ""}}},
         {"CarReset", module, reset, {{"", WideMess(CarForgetsMessage).arg("12/4"), "12/4", WideMess(CarAutoMessage)}}},
         {"CarSet", module, setCar, {{"", WideMess(CarProgramMessage), "12/4", "Audi A4 2010 (13/1)"}}},
+        // The end mark of the last write: the map's value goes, and stays only where no end mark follows.
+        {"EndMarkThroughTheBase", {{0x11, 0}}, {}, {{"FN11", "", "1", "0"}}},
+        {"EndMarkFollows", {{0x11, 0}}, [](WritePlan &p) { p.endMarkFollows = true; }, {}},
     };
     for (const auto &c : cases) {
         WritePlan plan = PlanOf(module, c.after);
