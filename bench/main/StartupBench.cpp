@@ -23,7 +23,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
@@ -155,14 +154,44 @@ void stop(QProcess &p)
 }
 
 
-// Waits for the car list, then lets the loader settle; false with *why when it did not take its data.
+// The processor time the process has used so far, in clock ticks (-1 once it is gone).
+long long processorTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+// Until the process has used no processor time for 300 ms (at most 10 s): what the start-up
+// queued after its last milestone has run, and its memory peak with it.
+void waitUntilIdle(QProcess &p)
+{
+    QElapsedTimer limit, quiet;
+    limit.start();
+    quiet.start();
+    long long last = processorTicks(p.processId());
+    while (last >= 0 && quiet.elapsed() < 300 && limit.elapsed() < 10000) {
+        p.waitForReadyRead(50);
+        const long long now = processorTicks(p.processId());
+        if (now != last)
+            quiet.start();
+        last = now;
+    }
+}
+
+// Waits for the car list and the languages, then for the loader to go idle; false with *why when
+// it did not take its data.
 bool settled(QProcess &p, QByteArray &output, const LoaderFolder &folder, QString *why)
 {
-    if (!waitForLine(p, output, "car list in place")) {
-        *why = QStringLiteral("the loader did not load its car list");
+    if (!waitForLine(p, output, "car list in place") || !waitForLine(p, output, "languages in place")) {
+        *why = QStringLiteral("the loader did not load its car list or its languages");
         return false;
     }
-    QThread::msleep(2500);
+    waitUntilIdle(p);
     output += p.readAll();
     *why = folder.refusal(output);
     return why->isEmpty();

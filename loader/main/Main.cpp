@@ -130,6 +130,7 @@ void TForm1::FormCreate()
         NoteDataFileInUse(functionsInUse);
         NoteDataFileInUse(Language->languageFile());
         languageStarted = true;
+        qCDebug(lcStart, "languages in place");
         const QList<std::function<QString()>> problems = std::exchange(startProblems, {});
         for (const auto &text : problems)
             TranslatedMessageBox(dialogs, text(), Dialogs::Kind::Error, Dialogs::Ok);

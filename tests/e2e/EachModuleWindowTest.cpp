@@ -100,7 +100,7 @@ TEST_F(LoaderTest, EachModulePluggedInIsWrittenCheckedAndRecorded)
             LanguageEngine::ApplyLanguage(language);
             LanguageEngine::ApplyLanguage(language, {dialog});
             dialog->layout()->activate();
-            QTest::qWait(50);
+            QCoreApplication::sendPostedEvents(); // the language change's relayouts
             dialog->grab().save(QStringLiteral("%1/each-module-%2.png").arg(shots, QString::fromLatin1(language)));
             auto *page = form.findChild<TemplatesPage *>();
             page->resize(520, 300);

@@ -228,15 +228,23 @@ TEST_F(PhrasePadWindow, FilterAndSelectionKeepSidesTogether)
 TEST_F(PhrasePadWindow, ScrollBarsOnScreenFollowTheFilters)
 {
     form.resize(900, 500);
-    QTest::qWait(100);
+    // What the screen shows of a tree's scroll bar, and what painting it afresh shows.
+    const auto onScreenAndFresh = [this](QScrollBar *bar) {
+        const QImage window = form.screen()->grabWindow(form.winId()).toImage();
+        const QImage shown = window.copy(QRect(bar->mapTo(&form, QPoint(0, 0)), bar->size()));
+        return std::pair{shown, bar->grab().toImage().convertToFormat(shown.format())};
+    };
     for (const char *filter : {"message 11", "", "message 1", "mess", "", "zz", "message"}) {
         form.sourceFilterEdit->setText(filter);
-        QTest::qWait(50); // the repaint that follows a keystroke
-        const QImage window = form.screen()->grabWindow(form.winId()).toImage();
         for (PhraseTreeView *view : {form.VST1, form.VST2}) {
-            QScrollBar *bar = view->verticalScrollBar();
-            const QImage shown = window.copy(QRect(bar->mapTo(&form, QPoint(0, 0)), bar->size()));
-            EXPECT_EQ(shown, bar->grab().toImage().convertToFormat(shown.format())) << filter;
+            // The repaint that follows a keystroke comes from the event loop; one that never
+            // comes leaves the old look on the screen.
+            (void)QTest::qWaitFor([&] {
+                const auto [shown, fresh] = onScreenAndFresh(view->verticalScrollBar());
+                return shown == fresh;
+            }, 1000);
+            const auto [shown, fresh] = onScreenAndFresh(view->verticalScrollBar());
+            EXPECT_EQ(shown, fresh) << filter;
         }
     }
 }
