@@ -236,12 +236,18 @@ void BaseLinkFlow::FailScan(LinkFailure::What what, int limitMs)
 {
     RZ4MPingTimer.stop();
     setScanning(false);
-    m_scanFailure = {};
-    m_scanFailure.step = LinkFailure::Step::BaseScan;
-    m_scanFailure.what = what;
-    m_scanFailure.limitMs = limitMs;
+    m_scanFailure = ScanFailure(what, limitMs);
     qCInfo(lcBase, "base scan failed: %s", qUtf8Printable(FailureText(m_scanFailure)));
     emit scanFailed(m_scanFailure);
+}
+
+LinkFailure BaseLinkFlow::ScanFailure(LinkFailure::What what, int limitMs)
+{
+    LinkFailure failure;
+    failure.step = LinkFailure::Step::BaseScan;
+    failure.what = what;
+    failure.limitMs = limitMs;
+    return failure;
 }
 
 QString BaseLinkFlow::ScanFailureText(const LinkFailure &failure)

@@ -69,9 +69,9 @@ public:
     void UseState(BaseLinkState &state);
     // Answers the running scan has had, and whether the choice among them is under way.
     int scanCount() const { return m_scanCount; }
-    bool isScanning() const { return m_scanning; }
     // Why the last scan ended without a module (step BaseScan), unknown while none failed.
     const LinkFailure &scanFailure() const { return m_scanFailure; }
+    static LinkFailure ScanFailure(LinkFailure::What what, int limitMs);
     // The failure as the window and the tool tell it: where, why, and that nothing changed.
     static QString ScanFailureText(const LinkFailure &failure);
     bool isSelecting() const { return m_selecting; }

@@ -145,13 +145,9 @@ bool ModuleSession::WaitForScan(const Mark &mark, QString *error)
         if (!WaitUntil([&] { return over() || moduleAnswers_ != answers; }, THFLatcher::WatchdogMs)) {
             // A base that went silent is the cause, not the module: the flow's watch says so
             // within two of its looks.
-            if (WaitUntil([&] { return baseFlow_.scanFailure().Known(); }, 2 * BaseLinkFlow::ScanWatchMs)) {
-                failure = baseFlow_.scanFailure();
-            } else {
-                failure.step = LinkFailure::Step::BaseScan;
-                failure.what = LinkFailure::What::Silent;
-                failure.limitMs = THFLatcher::WatchdogMs;
-            }
+            const bool baseSilent = WaitUntil([&] { return baseFlow_.scanFailure().Known(); }, 2 * BaseLinkFlow::ScanWatchMs);
+            failure = baseSilent ? baseFlow_.scanFailure()
+                                 : BaseLinkFlow::ScanFailure(LinkFailure::What::Silent, THFLatcher::WatchdogMs);
             break;
         }
         if (baseFlow_.scanFailure().Known() && !baseFlow_.moduleSelected()) {
